@@ -1,0 +1,22 @@
+// Subcommands of the vexdoc tool register themselves with a static
+// CommandRegistration, one file per subcommand.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct Command {
+  const char* name;
+  const char* usage;    // arguments after the name, for the help text
+  const char* summary;  // one line
+  int (*run)(const std::vector<std::string>& args);  // exit status
+};
+
+struct CommandRegistration {
+  explicit CommandRegistration(const Command& c);
+};
+
+const std::vector<Command>& allCommands();
+
+// Prints "vexdoc: <message>" to stderr and returns the status for a failed command.
+int commandError(const std::string& message);
