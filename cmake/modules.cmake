@@ -26,19 +26,33 @@ function(vex_module name)
   set(VEX_MODULES ${VEX_MODULES} ${name} CACHE INTERNAL "")
 endfunction()
 
-# One test program per tests/<folder>, linked with the module of the same name.
+# Every tests/<folder>/**/*_test.cpp is its own test program, linked with the
+# module of the same name, so one unfinished test cannot stop the others from
+# building. Other .cpp files of the folder are shared helpers of its tests.
 function(vex_test_folder name)
-  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.cpp)
-  if(NOT srcs)
-    return()
+  file(GLOB_RECURSE tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*_test.cpp)
+  file(GLOB_RECURSE all CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.cpp)
+  set(helpers ${all})
+  if(tests)
+    list(REMOVE_ITEM helpers ${tests})
   endif()
-  add_executable(${name}_tests ${srcs})
-  target_link_libraries(${name}_tests PRIVATE vex_${name} vex_testsupport GTest::gtest GTest::gtest_main)
-  target_compile_definitions(${name}_tests PRIVATE
-    VEX_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-    VEX_FIXTURE_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures"
-    VEX_CORPUS_DIR="${CMAKE_SOURCE_DIR}/../shared/corpus")
-  gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST
-    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES LABELS "${name}" TIMEOUT 600)
+  set(helper_lib "")
+  if(helpers)
+    add_library(${name}_testhelpers STATIC ${helpers})
+    target_link_libraries(${name}_testhelpers PUBLIC vex_${name} vex_testsupport GTest::gtest)
+    set(helper_lib ${name}_testhelpers)
+  endif()
+  foreach(src ${tests})
+    get_filename_component(stem ${src} NAME_WE)
+    set(exe ${name}_${stem})
+    add_executable(${exe} ${src})
+    target_link_libraries(${exe} PRIVATE ${helper_lib} vex_${name} vex_testsupport GTest::gtest GTest::gtest_main)
+    target_compile_definitions(${exe} PRIVATE
+      VEX_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+      VEX_FIXTURE_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures"
+      VEX_CORPUS_DIR="${CMAKE_SOURCE_DIR}/../shared/corpus")
+    gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST
+      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+      PROPERTIES LABELS "${name}" TIMEOUT 600)
+  endforeach()
 endfunction()
