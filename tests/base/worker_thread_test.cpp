@@ -1,0 +1,47 @@
+#include "base/worker_thread.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace {
+
+struct Work {
+  std::atomic<int> calls{0};
+  std::atomic<bool> release{false};
+};
+
+void waitThenCount(void* arg) {
+  auto* w = static_cast<Work*>(arg);
+  while (!w->release.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  w->calls++;
+}
+
+void countOnly(void* arg) { static_cast<Work*>(arg)->calls += 100; }
+
+TEST(WorkerThread, StartJoinAndRestart) {
+  WorkerThread t;
+  EXPECT_EQ(joinWorkerThread(&t), 0);  // no thread: nothing to wait for
+
+  Work a, b;
+  ASSERT_TRUE(startWorkerThread(&t, waitThenCount, &a));
+  EXPECT_TRUE(t.handle);
+  // Starting while a thread is set reports success and changes nothing.
+  EXPECT_TRUE(startWorkerThread(&t, countOnly, &b));
+  EXPECT_EQ(t.function, &waitThenCount);
+  EXPECT_EQ(t.argument, &a);
+  a.release = true;
+  EXPECT_EQ(joinWorkerThread(&t), 0);
+  EXPECT_FALSE(t.handle);
+  EXPECT_EQ(a.calls.load(), 1);
+  EXPECT_EQ(b.calls.load(), 0);
+
+  // Joined: the record takes new work.
+  ASSERT_TRUE(startWorkerThread(&t, countOnly, &b));
+  EXPECT_EQ(joinWorkerThread(&t), 0);
+  EXPECT_EQ(b.calls.load(), 100);
+}
+
+}  // namespace
