@@ -1,0 +1,31 @@
+// The encryptor interface through which the writers encrypt the strings and
+// streams of the objects they write. A concrete encryptor (the document
+// encryptor made from a security handler or for Encrypt As) derives from it.
+#pragma once
+
+#include <cstdint>
+
+#include "base/pdf_object.h"
+
+class EncryptorBase {
+ public:
+  EncryptorBase() = default;
+  EncryptorBase(const EncryptorBase&) = delete;
+  EncryptorBase& operator=(const EncryptorBase&) = delete;
+
+  // Clears the Encrypt dictionary.
+  virtual ~EncryptorBase() { clearDict(&encryptDict); }
+
+  // Size of the output block needed to encrypt length plain bytes. The base
+  // keeps the length (no padding, no IV).
+  virtual int32_t outputLength(int32_t length) { return length; }
+
+  // Encrypts length bytes of input for the object (objNum, gen) into output,
+  // which holds outputLength(length) bytes, and stores the count written in
+  // *outLength. Returns true.
+  virtual bool encrypt(int32_t objNum, int32_t gen, const uint8_t* input, int32_t length,
+                       uint8_t* output, int32_t* outLength) = 0;
+
+  // The Encrypt dictionary that belongs with the encrypted output.
+  PdfDict encryptDict;
+};

@@ -1,0 +1,63 @@
+// The security-handler interface: decides whether an encrypted document may be
+// opened, holds the file key and decrypts every string and stream read from
+// the file. The standard (password) and public-key (certificate) handlers
+// derive from it.
+#pragma once
+
+#include <cstdint>
+
+#include "base/byte_string.h"
+#include "base/pdf_object.h"
+
+class EncryptorBase;
+
+class SecurityHandler {
+ public:
+  SecurityHandler() = default;
+  SecurityHandler(const SecurityHandler&) = delete;
+  SecurityHandler& operator=(const SecurityHandler&) = delete;
+
+  // Frees every buffer the handler holds; the base frees the file key.
+  virtual void reset() { clearByteString(&fileKey); }
+
+  // Frees the file key and clears the dictionary copy. A subclass's
+  // destructor runs its own reset first.
+  virtual ~SecurityHandler() {
+    clearByteString(&fileKey);
+    clearDict(&encryptDict);
+  }
+
+  // Size of the output block decrypt needs for length input bytes; callers
+  // allocate this plus one byte for a NUL.
+  virtual int32_t outputLength(int32_t length) { return length; }
+
+  // firstId: the first string of the trailer's ID array, or null.
+  // Returns true when the document may be opened. The base copies the
+  // Encrypt dictionary and accepts; handlers override it with their test.
+  virtual bool open(const ByteString* firstId, const PdfDict* encrypt) {
+    (void)firstId;
+    copyDict(&encryptDict, encrypt);
+    return true;
+  }
+
+  // Decrypts length bytes for the object (objNum, gen) into output (which
+  // holds outputLength(length) + 1 bytes), writes a NUL after them and stores
+  // their count in *outLength. May overwrite the first 16 bytes of input.
+  virtual bool decrypt(int32_t objNum, int32_t gen, uint8_t* input, int32_t length,
+                       uint8_t* output, int32_t* outLength) = 0;
+
+  // A new encryptor (owned by the caller) that writes with this handler's key.
+  virtual EncryptorBase* createEncryptor() = 0;
+
+  // Deep copy of the document's Encrypt dictionary.
+  PdfDict encryptDict;
+  // The P value; -1 (every bit set) until a handler reads it.
+  int32_t permissions = -1;
+  // 0 when the Encrypt dictionary's EncryptMetadata is false.
+  int32_t encryptMetadata = 1;
+  // Strings and streams of this object number are never decrypted; -1 none.
+  int32_t exemptObject = -1;
+  ByteString fileKey;
+  // 1 standard (password) handler, 2 public-key handler.
+  int32_t kind = 0;
+};
