@@ -1,0 +1,303 @@
+// The blend functions: one template per variant, instantiated per mode.
+//
+// All arithmetic is 32-bit integer on bytes. Result alpha of every mode:
+// ar = as + ab - ((as * (ab + 1)) >> 8). Normal mixes with w = as * 256 / ar;
+// the other modes apply (1 - as/ar) * Cb + (as/ar) * ((1 - ab) * Cs + ab * B)
+// with as/ar taken as k/256 and ab as ab/256, in 1/65536 steps.
+#include "raster/blend.h"
+
+#include <cstring>
+
+namespace {
+
+inline uint32_t resultAlpha(uint32_t as, uint32_t ab) {
+  return as + ab - ((as * (ab + 1)) >> 8);
+}
+
+inline int32_t clampByte(int32_t v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
+
+// ---- separable modes: B(Cb, Cs) per channel --------------------------------
+
+struct Multiply {
+  static int32_t b(int32_t cb, int32_t cs) { return (cs * cb + 128) >> 8; }
+};
+struct Screen {
+  static int32_t b(int32_t cb, int32_t cs) { return cs + cb - ((cs * (cb + 1)) >> 8); }
+};
+struct HardLight {
+  static int32_t b(int32_t cb, int32_t cs) {
+    if (cs >= 128) {
+      int32_t t = 2 * cs - 255;
+      return cb + t - ((t * (cb + 1)) >> 8);
+    }
+    return (2 * cs * cb) / 255;
+  }
+};
+struct Overlay {
+  static int32_t b(int32_t cb, int32_t cs) { return HardLight::b(cs, cb); }
+};
+struct Darken {
+  static int32_t b(int32_t cb, int32_t cs) { return cs < cb ? cs : cb; }
+};
+struct Lighten {
+  static int32_t b(int32_t cb, int32_t cs) { return cs > cb ? cs : cb; }
+};
+struct ColorDodge {
+  static int32_t b(int32_t cb, int32_t cs) {
+    if (cs == 255) return 255;
+    int32_t v = (cb * 256) / (255 - cs);
+    return v > 255 ? 255 : v;
+  }
+};
+struct ColorBurn {
+  static int32_t b(int32_t cb, int32_t cs) {
+    if (cs == 0) return 0;
+    int32_t t = (256 * (255 - cb)) / cs;
+    return t < 255 ? 255 - t : 0;
+  }
+};
+struct SoftLight {
+  static int32_t b(int32_t cb, int32_t cs) {
+    if (cs < 128) return cb - (((256 - cb) * (256 - 2 * cs) * cb) >> 16);
+    int32_t d;
+    if (cb >= 64)
+      d = isqrt255(static_cast<uint32_t>(cb * 255));
+    else
+      d = (((16 * cb - 3060) * cb + 260100) * cb) >> 16;
+    return cb + (((d - cb) * (2 * cs - 255)) >> 8);
+  }
+};
+struct Difference {
+  static int32_t b(int32_t cb, int32_t cs) { return cs > cb ? cs - cb : cb - cs; }
+};
+struct Exclusion {
+  static int32_t b(int32_t cb, int32_t cs) { return cs + cb - (cs * cb) / 128; }
+};
+
+template <class M>
+struct Separable {
+  static void blend(const uint8_t* s, const uint8_t* bd, int32_t out[3]) {
+    for (int i = 0; i < 3; ++i) out[i] = M::b(bd[i], s[i]);
+  }
+};
+
+// ---- non-separable modes ----------------------------------------------------
+
+inline int32_t lum(const int32_t c[3]) { return (306 * c[2] + 601 * c[1] + 117 * c[0]) >> 10; }
+
+inline int32_t sat(const int32_t c[3]) {
+  int32_t mx = c[0], mn = c[0];
+  for (int i = 1; i < 3; ++i) {
+    if (c[i] > mx) mx = c[i];
+    if (c[i] < mn) mn = c[i];
+  }
+  return mx - mn;
+}
+
+// Largest channel becomes s, smallest 0, the middle one scaled; ties settled
+// by a fixed order of tests.
+void setSat(int32_t c[3], int32_t s) {
+  int iMax, iMid, iMin;
+  if (c[2] < c[0]) {
+    if (c[1] >= c[0]) {
+      iMax = 1; iMid = 0; iMin = 2;
+    } else if (c[2] < c[1]) {
+      iMax = 0; iMid = 1; iMin = 2;
+    } else {
+      iMax = 0; iMid = 2; iMin = 1;
+    }
+  } else if (c[1] < c[2]) {
+    if (c[0] < c[1]) {
+      iMax = 2; iMid = 1; iMin = 0;
+    } else {
+      iMax = 2; iMid = 0; iMin = 1;
+    }
+  } else if (c[1] != c[0]) {
+    iMax = 1; iMid = 2; iMin = 0;
+  } else {
+    c[0] = c[1] = c[2] = 0;
+    return;
+  }
+  int32_t mid = ((c[iMid] - c[iMin]) * s) / (c[iMax] - c[iMin]);
+  c[iMax] = s;
+  c[iMid] = mid;
+  c[iMin] = 0;
+}
+
+// Each channel moves by the same delta and is clamped on its own.
+void setLum(int32_t c[3], int32_t l) {
+  int32_t delta = l - lum(c);
+  for (int i = 0; i < 3; ++i) c[i] = clampByte(c[i] + delta);
+}
+
+inline void load(int32_t c[3], const uint8_t* p) {
+  c[0] = p[0];
+  c[1] = p[1];
+  c[2] = p[2];
+}
+
+struct Hue {
+  static void blend(const uint8_t* s, const uint8_t* bd, int32_t out[3]) {
+    int32_t b[3];
+    load(out, s);
+    load(b, bd);
+    setSat(out, sat(b));
+    setLum(out, lum(b));
+  }
+};
+struct Saturation {
+  static void blend(const uint8_t* s, const uint8_t* bd, int32_t out[3]) {
+    int32_t cs[3];
+    load(cs, s);
+    load(out, bd);
+    int32_t l = lum(out);
+    setSat(out, sat(cs));
+    setLum(out, l);
+  }
+};
+struct Color {
+  static void blend(const uint8_t* s, const uint8_t* bd, int32_t out[3]) {
+    int32_t b[3];
+    load(out, s);
+    load(b, bd);
+    setLum(out, lum(b));
+  }
+};
+struct Luminosity {
+  static void blend(const uint8_t* s, const uint8_t* bd, int32_t out[3]) {
+    int32_t cs[3];
+    load(cs, s);
+    load(out, bd);
+    setLum(out, lum(cs));
+  }
+};
+
+// ---- the shared per-pixel formulas -------------------------------------------
+
+struct NormalMode {};
+
+template <class M>
+inline void compose(uint8_t* dst, const uint8_t* s, const uint8_t* bd) {
+  uint32_t as = s[3], ab = bd[3];
+  uint32_t ar = resultAlpha(as, ab);
+  if (ar == 0) {
+    // Both transparent: nothing to mix.
+    std::memcpy(dst, bd, 4);
+    return;
+  }
+  uint32_t k = (as * 256) / ar;
+  uint32_t e = k * 256;
+  uint32_t q = ab * k;
+  int32_t b[3];
+  M::blend(s, bd, b);
+  uint8_t out[4];
+  for (int i = 0; i < 3; ++i)
+    out[i] = static_cast<uint8_t>(((e - q) * s[i] + (65536 - e) * bd[i] +
+                                   q * static_cast<uint32_t>(b[i])) >> 16);
+  out[3] = static_cast<uint8_t>(ar);
+  std::memcpy(dst, out, 4);
+}
+
+template <>
+inline void compose<NormalMode>(uint8_t* dst, const uint8_t* s, const uint8_t* bd) {
+  uint32_t as = s[3], ab = bd[3];
+  uint32_t ar = resultAlpha(as, ab);
+  if (ar == 0) {
+    std::memcpy(dst, bd, 4);
+    return;
+  }
+  uint32_t w = (as * 256) / ar;
+  uint8_t out[4];
+  for (int i = 0; i < 3; ++i) out[i] = static_cast<uint8_t>((bd[i] * (256 - w) + w * s[i]) >> 8);
+  out[3] = static_cast<uint8_t>(ar);
+  std::memcpy(dst, out, 4);
+}
+
+template <class M>
+void pixelBlend(uint8_t* dst, const uint8_t* src, const uint8_t* backdrop) {
+  compose<M>(dst, src, backdrop);
+}
+
+template <class M>
+void rowBlend(uint8_t* dst, const uint8_t* src, const uint8_t* backdrop, int32_t count) {
+  for (int32_t i = 0; i < count; ++i, dst += 4, src += 4, backdrop += 4) {
+    if (backdrop[3] == 0)
+      std::memcpy(dst, src, 4);
+    else if (src[3] != 0)
+      compose<M>(dst, src, backdrop);
+  }
+}
+
+template <class M>
+void rowColorBlend(uint8_t* dst, const uint8_t* colour, const uint8_t* backdrop, int32_t count) {
+  for (int32_t i = 0; i < count; ++i, dst += 4, backdrop += 4) {
+    if (backdrop[3] == 0)
+      std::memcpy(dst, colour, 4);
+    else
+      compose<M>(dst, colour, backdrop);
+  }
+}
+
+// An opaque colour in Normal mode replaces every pixel: the common case of
+// page fills, done as plain stores.
+template <>
+void rowColorBlend<NormalMode>(uint8_t* dst, const uint8_t* colour, const uint8_t* backdrop,
+                               int32_t count) {
+  if (colour[3] == 255 && dst == backdrop) {
+    for (int32_t i = 0; i < count; ++i, dst += 4) std::memcpy(dst, colour, 4);
+    return;
+  }
+  for (int32_t i = 0; i < count; ++i, dst += 4, backdrop += 4) {
+    if (backdrop[3] == 0)
+      std::memcpy(dst, colour, 4);
+    else
+      compose<NormalMode>(dst, colour, backdrop);
+  }
+}
+
+}  // namespace
+
+#define VEX_BLEND_MODES(X)                                                                   \
+  X(NormalMode), X(NormalMode), X(Separable<Multiply>), X(Separable<Screen>),                \
+      X(Separable<Overlay>), X(Separable<Darken>), X(Separable<Lighten>),                    \
+      X(Separable<ColorDodge>), X(Separable<ColorBurn>), X(Separable<HardLight>),            \
+      X(Separable<SoftLight>), X(Separable<Difference>), X(Separable<Exclusion>), X(Hue),    \
+      X(Saturation), X(Color), X(Luminosity)
+
+#define VEX_PIXEL(M) pixelBlend<M>
+#define VEX_ROW(M) rowBlend<M>
+#define VEX_ROWCOLOR(M) rowColorBlend<M>
+
+const BlendFunc pixelBlendTable[kBlendModeCount] = {VEX_BLEND_MODES(VEX_PIXEL)};
+const BlendRowFunc rowBlendTable[kBlendModeCount] = {VEX_BLEND_MODES(VEX_ROW)};
+const BlendRowColorFunc rowColorBlendTable[kBlendModeCount] = {VEX_BLEND_MODES(VEX_ROWCOLOR)};
+
+#undef VEX_PIXEL
+#undef VEX_ROW
+#undef VEX_ROWCOLOR
+#undef VEX_BLEND_MODES
+
+void setBlendMode(BlendState& state, int32_t mode) {
+  if (mode < 0 || mode >= kBlendModeCount) mode = 0;
+  state.mode = mode;
+  state.pixel = pixelBlendTable[mode];
+  state.row = rowBlendTable[mode];
+  state.rowColor = rowColorBlendTable[mode];
+}
+
+int32_t isqrt255(uint32_t v) {
+  if (v > 0xFE00) return 255;
+  uint32_t root = 0;
+  uint32_t bit = 1u << 14;  // highest power of four not above 0xFE00
+  while (bit > v) bit >>= 2;
+  while (bit != 0) {
+    if (v >= root + bit) {
+      v -= root + bit;
+      root = (root >> 1) + bit;
+    } else {
+      root >>= 1;
+    }
+    bit >>= 2;
+  }
+  return static_cast<int32_t>(root);
+}

@@ -1,0 +1,308 @@
+// Blend functions against a double-precision implementation of the PDF
+// compositing and blend-mode formulas, plus the documented integer
+// deviations checked on their own.
+#include "raster/blend.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <random>
+
+namespace {
+
+// ---- double reference -------------------------------------------------------
+
+double refSeparable(int mode, double cb, double cs) {
+  switch (mode) {
+    case 0:
+    case 1: return cs;
+    case 2: return cb * cs;
+    case 3: return cb + cs - cb * cs;
+    case 4: return refSeparable(9, cs, cb);  // Overlay = HardLight, roles exchanged
+    case 5: return std::min(cb, cs);
+    case 6: return std::max(cb, cs);
+    case 7:
+      if (cb == 0) return 0;
+      if (cs >= 1) return 1;
+      return std::min(1.0, cb / (1 - cs));
+    case 8:
+      if (cb >= 1) return 1;
+      if (cs <= 0) return 0;
+      return 1 - std::min(1.0, (1 - cb) / cs);
+    case 9:
+      if (cs <= 0.5) return cb * 2 * cs;
+      return refSeparable(3, cb, 2 * cs - 1);
+    case 10: {
+      if (cs <= 0.5) return cb - (1 - 2 * cs) * cb * (1 - cb);
+      double d = cb <= 0.25 ? ((16 * cb - 12) * cb + 4) * cb : std::sqrt(cb);
+      return cb + (2 * cs - 1) * (d - cb);
+    }
+    case 11: return std::fabs(cb - cs);
+    case 12: return cb + cs - 2 * cb * cs;
+  }
+  return 0;
+}
+
+// Colours in r, g, b order here.
+double refLum(const double c[3]) { return 0.3 * c[0] + 0.59 * c[1] + 0.11 * c[2]; }
+
+// Returns whether ClipColor had to change anything (a documented deviation:
+// the integer functions clamp each channel on its own).
+bool refSetLum(double c[3], double l) {
+  double d = l - refLum(c);
+  for (int i = 0; i < 3; ++i) c[i] += d;
+  double L = refLum(c);
+  double n = std::min({c[0], c[1], c[2]}), x = std::max({c[0], c[1], c[2]});
+  bool clipped = false;
+  if (n < -1e-9) {
+    for (int i = 0; i < 3; ++i) c[i] = L + (c[i] - L) * L / (L - n);
+    clipped = true;
+  }
+  if (x > 1 + 1e-9) {
+    for (int i = 0; i < 3; ++i) c[i] = L + (c[i] - L) * (1 - L) / (x - L);
+    clipped = true;
+  }
+  return clipped;
+}
+
+double refSat(const double c[3]) {
+  return std::max({c[0], c[1], c[2]}) - std::min({c[0], c[1], c[2]});
+}
+
+void refSetSat(double c[3], double s) {
+  int mx = 0, mn = 0;
+  for (int i = 1; i < 3; ++i) {
+    if (c[i] > c[mx]) mx = i;
+    if (c[i] < c[mn]) mn = i;
+  }
+  if (c[mx] == c[mn]) {
+    c[0] = c[1] = c[2] = 0;
+    return;
+  }
+  int md = 3 - mx - mn;
+  c[md] = (c[md] - c[mn]) * s / (c[mx] - c[mn]);
+  c[mx] = s;
+  c[mn] = 0;
+}
+
+// Non-separable B in r, g, b order; returns false when ClipColor acted.
+bool refNonSeparable(int mode, const double cb[3], const double cs[3], double out[3]) {
+  double t[3];
+  switch (mode) {
+    case 13:
+      std::memcpy(t, cs, sizeof t);
+      refSetSat(t, refSat(cb));
+      std::memcpy(out, t, sizeof t);
+      return !refSetLum(out, refLum(cb));
+    case 14:
+      std::memcpy(t, cb, sizeof t);
+      refSetSat(t, refSat(cs));
+      std::memcpy(out, t, sizeof t);
+      return !refSetLum(out, refLum(cb));
+    case 15:
+      std::memcpy(out, cs, sizeof t);
+      return !refSetLum(out, refLum(cb));
+    case 16:
+      std::memcpy(out, cb, sizeof t);
+      return !refSetLum(out, refLum(cs));
+  }
+  return false;
+}
+
+// Composites src over backdrop (bytes b, g, r, a) in doubles; returns false
+// for the pairs where a documented deviation applies.
+bool reference(int mode, const uint8_t* s, const uint8_t* b, double out[4]) {
+  double as = s[3] / 255.0, ab = b[3] / 255.0;
+  double ar = as + ab - as * ab;
+  double cs[3], cb[3], bl[3];
+  for (int i = 0; i < 3; ++i) {  // to r, g, b
+    cs[i] = s[2 - i] / 255.0;
+    cb[i] = b[2 - i] / 255.0;
+  }
+  if (mode >= 13) {
+    if (!refNonSeparable(mode, cb, cs, bl)) return false;
+  } else {
+    for (int i = 0; i < 3; ++i) {
+      if (mode == 7 && s[2 - i] == 255 && b[2 - i] == 0) return false;
+      if (mode == 8 && s[2 - i] == 0 && b[2 - i] == 255) return false;
+      bl[i] = refSeparable(mode, cb[i], cs[i]);
+    }
+  }
+  // The compositing weights are defined in integer form: as/ar as k/256 with the
+  // integer k, ab as ab/256 (so two opaque pixels mix 1/256 of Cs into B).
+  uint32_t iar = s[3] + b[3] - ((s[3] * (b[3] + 1u)) >> 8);
+  double f = iar ? ((s[3] * 256u) / iar) / 256.0 : 0;
+  double abw = mode <= 1 ? 0 : b[3] / 256.0;
+  for (int i = 0; i < 3; ++i) {
+    double c = (1 - f) * cb[i] + f * ((1 - abw) * cs[i] + abw * bl[i]);
+    out[2 - i] = c * 255;
+  }
+  out[3] = ar * 255;
+  return true;
+}
+
+uint32_t word(const uint8_t* p) {
+  uint32_t w;
+  std::memcpy(&w, p, 4);
+  return w;
+}
+
+}  // namespace
+
+// Levels compare against the reference rounded to the nearest level. The
+// integer forms the blend modes are defined by stay within 2 levels, except
+// SoftLight (its square root and cubic truncate) and the non-separable modes
+// (luminosity weights 306/601/117 of 1024), which reach 3 on a few pairs.
+TEST(Blend, EveryModeAgainstDoubleReference) {
+  std::mt19937 rng(1234);
+  for (int mode = 0; mode < kBlendModeCount; ++mode) {
+    const double tolerance = (mode == 10 || mode >= 13) ? 3 : 2;
+    int checked = 0, beyondTwo = 0;
+    double sum = 0;
+    for (int n = 0; n < 100000; ++n) {
+      uint8_t s[4], b[4], d[4];
+      uint32_t r1 = rng(), r2 = rng();
+      std::memcpy(s, &r1, 4);
+      std::memcpy(b, &r2, 4);
+      if (b[3] == 0) b[3] = 1;  // the pixel functions need a backdrop alpha
+      double ref[4];
+      if (!reference(mode, s, b, ref)) continue;
+      std::memcpy(d, b, 4);
+      pixelBlendTable[mode](d, s, d);
+      for (int i = 0; i < 4; ++i) {
+        double e = std::fabs(d[i] - std::nearbyint(ref[i]));
+        sum += e;
+        if (e > 2) ++beyondTwo;
+        ASSERT_LE(e, tolerance) << "mode " << mode << " channel " << i << std::hex << " src "
+                                << word(s) << " backdrop " << word(b) << " got " << word(d);
+      }
+      ++checked;
+    }
+    // Only the pairs with a documented deviation are left out.
+    EXPECT_GT(checked, mode >= 13 ? 30000 : 99000) << "mode " << mode;
+    EXPECT_LT(sum / (checked * 4.0), 0.6) << "mode " << mode;
+    EXPECT_LT(beyondTwo, checked / 1000) << "mode " << mode;
+  }
+}
+
+TEST(Blend, RowVariantsFollowThePixelFunction) {
+  std::mt19937 rng(77);
+  for (int mode = 0; mode < kBlendModeCount; ++mode) {
+    uint8_t src[4 * 64], bd[4 * 64], rowOut[4 * 64], colOut[4 * 64];
+    for (int i = 0; i < 4 * 64; ++i) {
+      src[i] = static_cast<uint8_t>(rng());
+      bd[i] = static_cast<uint8_t>(rng());
+    }
+    for (int i = 0; i < 64; i += 5) bd[4 * i + 3] = 0;  // transparent backdrop
+    for (int i = 2; i < 64; i += 7) src[4 * i + 3] = 0;  // transparent source
+    std::memcpy(rowOut, bd, sizeof bd);
+    rowBlendTable[mode](rowOut, src, rowOut, 64);
+    std::memcpy(colOut, bd, sizeof bd);
+    rowColorBlendTable[mode](colOut, src + 4, colOut, 64);
+    for (int i = 0; i < 64; ++i) {
+      uint8_t e[4];
+      // Row: transparent backdrop takes the source, transparent source leaves it.
+      if (bd[4 * i + 3] == 0)
+        std::memcpy(e, src + 4 * i, 4);
+      else if (src[4 * i + 3] == 0)
+        std::memcpy(e, bd + 4 * i, 4);
+      else {
+        std::memcpy(e, bd + 4 * i, 4);
+        pixelBlendTable[mode](e, src + 4 * i, e);
+      }
+      EXPECT_EQ(word(e), word(rowOut + 4 * i)) << "mode " << mode << " pixel " << i;
+      // One colour: transparent backdrop takes the colour, else the formula.
+      if (bd[4 * i + 3] == 0)
+        std::memcpy(e, src + 4, 4);
+      else {
+        std::memcpy(e, bd + 4 * i, 4);
+        pixelBlendTable[mode](e, src + 4, e);
+      }
+      EXPECT_EQ(word(e), word(colOut + 4 * i)) << "mode " << mode << " pixel " << i;
+    }
+  }
+}
+
+namespace {
+uint32_t blendWords(int mode, uint32_t src, uint32_t backdrop) {
+  uint8_t s[4], d[4];
+  std::memcpy(s, &src, 4);
+  std::memcpy(d, &backdrop, 4);
+  pixelBlendTable[mode](d, s, d);
+  return word(d);
+}
+}  // namespace
+
+TEST(Blend, DocumentedResults) {
+  struct Case {
+    int mode;
+    uint32_t src, backdrop, expect;
+  } cases[] = {
+      {1, 0xFF123456, 0x80ABCDEF, 0xFF123456},  // opaque Normal source wins exactly
+      {0, 0xFF123456, 0xFFABCDEF, 0xFF123456},
+      {1, 0x80FFFFFF, 0xFF000000, 0xFF7F7F7F},  // half white over black: 127
+      {1, 0x01FFFFFF, 0x01000000, 0x027F7F7F},  // alpha 1 over 1: alpha 2, weight 128
+      // Multiply of two opaque whites: B is 254, composite (256*255 + 65280*254) >> 16.
+      {2, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFEFEFE},
+      {2, 0xFF000000, 0xFFFFFFFF, 0xFF000000},
+      {3, 0xFFFFFFFF, 0xFF102030, 0xFFFFFFFF},  // Screen with white
+      // ColorDodge: Cs 255 gives 255 even over Cb 0; ColorBurn: Cs 0 gives 0 over Cb 255.
+      {7, 0xFFFFFFFF, 0xFF000000, 0xFFFFFFFF},
+      {8, 0xFF000000, 0xFFFFFFFF, 0xFF000000},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(c.expect, blendWords(c.mode, c.src, c.backdrop))
+        << "mode " << c.mode << std::hex << " src " << c.src << " backdrop " << c.backdrop;
+}
+
+TEST(Blend, Isqrt255) {
+  EXPECT_EQ(0, isqrt255(0));
+  EXPECT_EQ(254, isqrt255(65024));
+  for (uint32_t v = 65025; v < 70000; ++v) ASSERT_EQ(255, isqrt255(v));
+  EXPECT_EQ(255, isqrt255(0xFFFFFFFFu));
+  for (uint32_t v = 0; v <= 0xFE00; ++v) {
+    uint32_t r = static_cast<uint32_t>(isqrt255(v));
+    ASSERT_TRUE(r * r <= v && (r + 1) * (r + 1) > v) << v;
+  }
+}
+
+TEST(Blend, OpaqueSeparableGrid) {
+  // Through the composite with both alphas 255, a channel is
+  // (256 * Cs + 65280 * B) >> 16; a B outside 0..255 would leave the byte range.
+  for (int mode = 2; mode <= 12; ++mode)
+    for (int cs = 0; cs < 256; ++cs)
+      for (int cb = 0; cb < 256; cb += 3) {
+        uint32_t s = 0xFF000000u | cs, b = 0xFF000000u | cb;
+        uint32_t r = blendWords(mode, s, b) & 0xFF;
+        double ref[4];
+        uint8_t sb[4], bb[4];
+        std::memcpy(sb, &s, 4);
+        std::memcpy(bb, &b, 4);
+        if (!reference(mode, sb, bb, ref)) continue;
+        ASSERT_LE(std::fabs(r - std::nearbyint(ref[0])), mode == 10 ? 3.0 : 2.0) << "mode " << mode << " cs " << cs << " cb " << cb;
+      }
+}
+
+TEST(Blend, HueOfGraySourceKeepsBackdropLuminosity) {
+  // Gray source: saturation 0, every channel becomes Lum(Cb) before compositing.
+  uint32_t backdrop = 0xFF2080C0;  // r 0x20, g 0x80, b 0xC0
+  int lum = (306 * 0x20 + 601 * 0x80 + 117 * 0xC0) >> 10;
+  uint32_t out = blendWords(13, 0xFF777777, backdrop);
+  for (int i = 0; i < 3; ++i) {
+    int c = (out >> (8 * i)) & 0xFF;
+    int src = 0x77;
+    EXPECT_EQ((256 * src + 65280 * lum) >> 16, c);
+  }
+}
+
+TEST(Blend, SetBlendModeRejectsUnknownNumbers) {
+  BlendState st;
+  setBlendMode(st, 99);
+  EXPECT_EQ(0, st.mode);
+  EXPECT_EQ(pixelBlendTable[0], st.pixel);
+  setBlendMode(st, 16);
+  EXPECT_EQ(16, st.mode);
+  EXPECT_EQ(rowColorBlendTable[16], st.rowColor);
+}
