@@ -1,0 +1,57 @@
+// DCTDecode: JPEG data decoded one scan line at a time by libjpeg from a
+// memory source. Rows come out pixel-interleaved with 1 (gray), 3 (RGB or
+// unconverted YCbCr) or 4 (CMYK) bytes per pixel.
+#pragma once
+
+#include <csetjmp>
+#include <cstdio>
+
+#include <jpeglib.h>
+
+#include "filters/stream_filter.h"
+
+class DctFilter : public StreamFilter {
+ public:
+  // Takes over data unless borrowed; call start before reading.
+  DctFilter(const uint8_t* data, int32_t length, int32_t borrowed);
+  ~DctFilter() override;
+
+  void close() override;
+  int32_t read(uint8_t* dst, int32_t n) override;
+
+  // Creates the decompressor, reads the header, starts decompression and
+  // reads the first scan line. colorTransform is the DecodeParms value
+  // (-1 when absent). Returns nonzero on success; on failure width and height
+  // are 0 and every read returns 0.
+  virtual int32_t start(int32_t colorTransform);
+
+  int32_t bytesPerPixel = 0;
+  uint8_t* scanline = nullptr;
+  int32_t readPos = 0;
+  int32_t bufferSize = 0;
+  int32_t rowBytes = 0;
+  int32_t linesRead = 0;
+  int32_t width = 0;
+  int32_t height = 0;
+
+  // Memory libjpeg may use for one image (multi-scan images keep all their
+  // coefficients), and the most scans a progressive image may have.
+  static constexpr long kMaxDecoderMemory = 512L << 20;
+  static constexpr int kMaxScans = 1000;
+
+ private:
+  struct ErrorManager {
+    jpeg_error_mgr pub;
+  };
+
+  static void onFatalError(j_common_ptr cinfo);
+  static void onMessage(j_common_ptr cinfo);
+  static void onProgress(j_common_ptr cinfo);
+  void destroyDecoder();
+
+  jpeg_decompress_struct cinfo;
+  ErrorManager errorManager;
+  jpeg_progress_mgr progress;
+  std::jmp_buf fatalJump;
+  bool decoderLive = false;
+};

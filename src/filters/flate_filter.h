@@ -1,0 +1,37 @@
+// FlateDecode: zlib inflate into a fixed 8 KiB output window, optionally
+// followed by a predictor.
+#pragma once
+
+#include <zlib.h>
+
+#include "filters/predictor.h"
+
+class FlateFilter : public PredictedFilter {
+ public:
+  // Takes over data unless borrowed; call init before reading.
+  FlateFilter(const uint8_t* data, int32_t length, int32_t borrowed);
+  ~FlateFilter() override;
+
+  void close() override;
+  int32_t read(uint8_t* dst, int32_t n) override;
+  int readByte() override;
+  int32_t readRaw(uint8_t* dst, int32_t n) override;
+
+  // Sets the predictor up (none for 1) and starts a new inflate stream over
+  // the whole input with an empty window.
+  void init(int32_t predictor, int32_t columns, int32_t colors, int32_t bitsPerComponent);
+
+  static constexpr int32_t kWindowSize = 8192;
+
+ private:
+  bool refill();
+  void endInflate();
+
+  z_stream zs;
+  bool zsLive = false;
+  bool windowFilled = false;  // the last inflate call filled the whole window
+  bool emptyInput = false;
+  uint8_t window[kWindowSize];
+  int32_t windowCount = 0;
+  int32_t windowPos = 0;
+};

@@ -1,0 +1,57 @@
+// Undoing TIFF (predictor 2) and PNG (predictors 10 and up) row differencing
+// on the output of a general-purpose decoder, and the base class of the two
+// decoders that may carry a predictor (Flate and LZW).
+#pragma once
+
+#include <cstdint>
+
+#include "filters/stream_filter.h"
+
+class PredictedFilter;
+
+// One predictor per filter. The rows block holds the current row (with one
+// leading zero pixel standing for the pixel left of the first) followed by a
+// work row of the same length.
+struct PredictorState {
+  PredictedFilter* owner = nullptr;
+  int32_t predictor = 1;
+  int32_t columns = 0;
+  int32_t colors = 0;
+  int32_t bitsPerComponent = 0;
+  int32_t pixelBytes = 0;
+  int32_t rowLength = 0;  // one row plus the leading pixel
+  uint8_t* rows = nullptr;
+  int32_t readPos = 0;
+
+  // Decodes one row into the current row: true when a row was produced.
+  bool decodeRow();
+};
+
+// Makes the predictor state for the given DecodeParms values: null for
+// predictor 1. The row buffers exist only when the row length is sound (all
+// values positive and the row within bounds); without them the filter
+// delivers nothing.
+PredictorState* createPredictor(PredictedFilter* owner, int32_t predictor, int32_t columns, int32_t colors,
+                                int32_t bitsPerComponent);
+void destroyPredictor(PredictorState* state);
+
+// A decoder whose output may pass through a predictor.
+class PredictedFilter : public StreamFilter {
+ public:
+  using StreamFilter::StreamFilter;
+  ~PredictedFilter() override;
+
+  void close() override;
+  // Predicted rows when a predictor is set, else readRaw.
+  int32_t read(uint8_t* dst, int32_t n) override;
+
+  // The next decoded byte (0-255), or -1 at the end.
+  virtual int readByte() = 0;
+  // Up to n decoded bytes before prediction; 0 at the end.
+  virtual int32_t readRaw(uint8_t* dst, int32_t n) = 0;
+
+ protected:
+  void setPredictor(int32_t predictor, int32_t columns, int32_t colors, int32_t bitsPerComponent);
+
+  PredictorState* predictorState = nullptr;
+};
