@@ -1,0 +1,197 @@
+// Cell geometry shared by the scan converters: cutting an edge piece that
+// lies inside one pixel row into per-column cells, sorting a row's cells by
+// column and merging cells of equal column. Internal to the raster engine.
+#pragma once
+
+#include <cstdint>
+#include <utility>
+
+namespace scancells {
+
+// Wrapping 32-bit sum: cover and area totals of hostile paths may exceed 32
+// bits; the sums stay defined and the outputs clamp coverage anyway.
+inline int32_t wrapAdd(int32_t a, int32_t b) {
+  return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+
+// How the carried value of a cell is found (colour and shade converters).
+enum PieceKind {
+  kInsideColumn,  // the piece stays in one column: average of its two ends
+  kAtBorder,      // the piece ends at a column border of y = yEnd
+  kLastPiece,     // the piece ends at the segment's end point
+};
+
+// Cuts the piece (x0, y0)-(x1, y1) (1/128 pixel, y range inside one pixel
+// row) into cells and calls emit(column, cover, area, kind, yEnd) for each
+// cell with a non-zero cover. The x values must stay within 2^30 in
+// magnitude; borders are stepped with 1/256 sub-unit precision in 64 bits.
+template <class Emit>
+inline void walkSegment(int32_t x0, int32_t y0, int32_t x1, int32_t y1, Emit&& emit) {
+  const int32_t dy = y1 - y0;
+  if ((static_cast<uint32_t>(x0) ^ static_cast<uint32_t>(x1)) <= 127) {
+    if (dy == 0) return;
+    const int64_t right = (static_cast<int64_t>(x0 >> 7) + 1) * 128;
+    emit(x0 >> 7, dy, static_cast<int32_t>((2 * right - x0 - x1) * dy), kInsideColumn, y1);
+    return;
+  }
+  const int64_t dx = static_cast<int64_t>(x1) - x0;
+  const int64_t g = (static_cast<int64_t>(dy) * 32768) / dx;
+  int64_t xPrev = x0;
+  int32_t yPrev = y0;
+  if (dx > 0) {
+    int64_t f = (static_cast<int64_t>(x0) + 128) & ~static_cast<int64_t>(127);
+    if (f >= x1) {
+      // x1 lies exactly on the first border: the piece belongs to x0's column.
+      if (dy == 0) return;
+      emit(x0 >> 7, dy, static_cast<int32_t>((2 * f - x0 - x1) * dy), kInsideColumn, y1);
+      return;
+    }
+    int64_t m = ((f - x0) * dy * 256) / dx;
+    while (f < x1) {
+      const int32_t yf = y0 + static_cast<int32_t>(m >> 8);
+      const int32_t cover = yf - yPrev;
+      if (cover != 0)
+        emit(static_cast<int32_t>(f >> 7) - 1, cover, static_cast<int32_t>((f - xPrev) * cover),
+             kAtBorder, yf);
+      xPrev = f;
+      yPrev = yf;
+      f += 128;
+      m += g;
+    }
+    const int32_t cover = y1 - yPrev;
+    if (cover != 0)
+      emit(static_cast<int32_t>(xPrev >> 7), cover,
+           static_cast<int32_t>((2 * (xPrev + 128) - xPrev - x1) * cover), kLastPiece, y1);
+  } else {
+    int64_t border = static_cast<int64_t>(x0) & ~static_cast<int64_t>(127);
+    int64_t m = ((border - x0) * dy * 256) / dx;
+    while (border > x1) {
+      const int32_t yb = y0 + static_cast<int32_t>(m >> 8);
+      const int32_t cover = yb - yPrev;
+      if (cover != 0)
+        emit(static_cast<int32_t>(border >> 7), cover,
+             static_cast<int32_t>((2 * (border + 128) - xPrev - border) * cover), kAtBorder, yb);
+      xPrev = border;
+      yPrev = yb;
+      border -= 128;
+      m -= g;
+    }
+    const int32_t cover = y1 - yPrev;
+    if (cover != 0)
+      emit(x1 >> 7, cover, static_cast<int32_t>((xPrev - x1) * cover), kLastPiece, y1);
+  }
+}
+
+// ---- sorting by column ----
+
+template <class Cell>
+inline void sortThreeCells(Cell* a, Cell* b, Cell* c) {
+  if (b->column < a->column) std::swap(*a, *b);
+  if (c->column < b->column) {
+    std::swap(*b, *c);
+    if (b->column < a->column) std::swap(*a, *b);
+  }
+}
+
+// Four to eight cells: the largest column moves to the end of the unsorted
+// range (the first of equal maxima wins), which then shrinks.
+template <class Cell>
+inline void selectionSortCells(Cell* cells, int32_t count) {
+  for (int32_t end = count - 1; end > 0; --end) {
+    int32_t best = 0;
+    for (int32_t i = 1; i <= end; ++i)
+      if (cells[i].column > cells[best].column) best = i;
+    if (best != end) std::swap(cells[best], cells[end]);
+  }
+}
+
+template <class Cell>
+inline void sortSmallCells(Cell* cells, int32_t count) {
+  if (count < 2) return;
+  if (count == 2) {
+    if (cells[1].column < cells[0].column) std::swap(cells[0], cells[1]);
+  } else if (count == 3) {
+    sortThreeCells(cells, cells + 1, cells + 2);
+  } else {
+    selectionSortCells(cells, count);
+  }
+}
+
+// Median-of-three quicksort with an explicit stack: the larger part waits on
+// the stack, the smaller is sorted at once, so the stack holds at most 32
+// ranges. Cells equal to the pivot are left out of both parts.
+template <class Cell>
+void quickSortCells(Cell* cells, int32_t count) {
+  struct Range {
+    Cell* base;
+    int32_t count;
+  } stack[40];
+  int depth = 0;
+  Cell* base = cells;
+  int32_t n = count;
+  for (;;) {
+    if (n <= 8) {
+      sortSmallCells(base, n);
+      if (depth == 0) return;
+      --depth;
+      base = stack[depth].base;
+      n = stack[depth].count;
+      continue;
+    }
+    sortThreeCells(base, base + n / 2, base + n - 1);
+    const int32_t pivot = base[n / 2].column;
+    int32_t lt = 0, i = 0, gt = n;
+    while (i < gt) {
+      const int32_t c = base[i].column;
+      if (c < pivot)
+        std::swap(base[lt++], base[i++]);
+      else if (c > pivot)
+        std::swap(base[i], base[--gt]);
+      else
+        ++i;
+    }
+    Cell* leftBase = base;
+    const int32_t leftCount = lt;
+    Cell* rightBase = base + gt;
+    const int32_t rightCount = n - gt;
+    if (leftCount < rightCount) {
+      stack[depth++] = {rightBase, rightCount};
+      base = leftBase;
+      n = leftCount;
+    } else {
+      stack[depth++] = {leftBase, leftCount};
+      base = rightBase;
+      n = rightCount;
+    }
+  }
+}
+
+template <class Cell>
+inline void sortCellArray(Cell* cells, int32_t count) {
+  if (cells == nullptr || count < 2) return;
+  if (count <= 8)
+    sortSmallCells(cells, count);
+  else
+    quickSortCells(cells, count);
+}
+
+// Merges runs of equal column of a sorted array into their first cell
+// (cover and area summed; the carried value of the last cell of the run is
+// kept through `keep`); returns the new count.
+template <class Cell, class Keep>
+inline int32_t mergeSortedCells(Cell* cells, int32_t count, Keep&& keep) {
+  if (count < 2) return count;
+  int32_t out = 0;
+  for (int32_t i = 1; i < count; ++i) {
+    if (cells[i].column == cells[out].column) {
+      cells[out].cover = wrapAdd(cells[out].cover, cells[i].cover);
+      cells[out].area = wrapAdd(cells[out].area, cells[i].area);
+      keep(cells[out], cells[i]);
+    } else {
+      cells[++out] = cells[i];
+    }
+  }
+  return out + 1;
+}
+
+}  // namespace scancells
