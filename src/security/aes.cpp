@@ -93,7 +93,12 @@ void expandKey(const uint8_t* key, int32_t bits, uint32_t* w) {
 }
 
 inline void xorBlock(uint8_t* dst, const uint8_t* a, const uint8_t* b) {
-  for (int k = 0; k < 16; k++) dst[k] = uint8_t(a[k] ^ b[k]);
+  uint64_t x[2], y[2];
+  std::memcpy(x, a, 16);
+  std::memcpy(y, b, 16);
+  x[0] ^= y[0];
+  x[1] ^= y[1];
+  std::memcpy(dst, x, 16);
 }
 
 // One block through the table-driven rounds. Row r of output column c comes
