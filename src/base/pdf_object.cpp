@@ -13,7 +13,14 @@ namespace {
 
 constexpr int32_t kGrowStep = 8;
 // Largest item or slot count a container may reach before growth is refused.
-constexpr int32_t kMaxCapacity = INT32_MAX - kGrowStep;
+constexpr int32_t kMaxCapacity = INT32_MAX / 2;
+
+// Containers grow by 8 places; past 1024 by a quarter of their size (still a
+// multiple of 8), so that building a very large array is not quadratic when
+// the allocator has to move the block on every resize.
+int32_t growStep(int32_t capacity) {
+  return capacity < 1024 ? kGrowStep : (capacity / 4) & ~(kGrowStep - 1);
+}
 
 char* copyText(const char* text) {
   size_t n = strlen(text);
@@ -45,18 +52,7 @@ bool copyInto(PdfObject* tmp, const PdfObject* src) {
   bool ok = true;
   switch (src->kind) {
     case KIND_STRING:
-      tmp->kind = KIND_STRING;
-      if (src->bytes && src->length >= 0) {
-        uint8_t* b = static_cast<uint8_t*>(memAlloc(static_cast<size_t>(src->length) + 1));
-        if (b) {
-          memcpy(b, src->bytes, static_cast<size_t>(src->length));
-          b[src->length] = 0;
-          tmp->bytes = b;
-          tmp->length = src->length;
-        } else {
-          ok = false;
-        }
-      }
+      ok = setStringValue(tmp, src->bytes, src->length);
       break;
     case KIND_NAME:
       if (src->name) {
@@ -172,14 +168,11 @@ bool setNameValue(PdfObject* value, const char* text) {
 bool setStringValue(PdfObject* value, const void* bytes, int32_t n) {
   clearValue(value);
   value->kind = KIND_STRING;
-  if (!bytes || n < 0) return true;
-  uint8_t* b = static_cast<uint8_t*>(memAlloc(static_cast<size_t>(n) + 1));
-  if (!b) return false;
-  memcpy(b, bytes, static_cast<size_t>(n));
-  b[n] = 0;
-  value->bytes = b;
-  value->length = n;
-  return true;
+  ByteString s;
+  bool ok = setByteString(&s, bytes, n);
+  value->bytes = s.bytes;
+  value->length = s.length;
+  return ok;
 }
 
 PdfArray* setArrayValue(PdfObject* value) {
@@ -243,14 +236,15 @@ bool arrayReserveOne(PdfArray* array) {
     clearArray(array);
     return false;
   }
-  int32_t cap = array->capacity + kGrowStep;
+  int32_t cap = array->capacity + growStep(array->capacity);
   PdfObject* items = static_cast<PdfObject*>(
       memRealloc(array->items, static_cast<size_t>(cap) * sizeof(PdfObject)));
   if (!items) {
     clearArray(array);
     return false;
   }
-  memset(static_cast<void*>(items + array->capacity), 0, kGrowStep * sizeof(PdfObject));
+  memset(static_cast<void*>(items + array->capacity), 0,
+         static_cast<size_t>(cap - array->capacity) * sizeof(PdfObject));
   array->items = items;
   array->capacity = cap;
   return true;
@@ -374,11 +368,12 @@ DictEntry* dictInsertKey(PdfDict* dict, const char* key, int32_t index) {
   if (index > dict->count) index = dict->count;
   if (dict->count >= dict->capacity) {
     if (dict->capacity > kMaxCapacity) return nullptr;
-    int32_t cap = dict->capacity + kGrowStep;
+    int32_t cap = dict->capacity + growStep(dict->capacity);
     DictEntry** slots = static_cast<DictEntry**>(
         memRealloc(dict->entries, static_cast<size_t>(cap) * sizeof(DictEntry*)));
     if (!slots) return nullptr;
-    memset(static_cast<void*>(slots + dict->capacity), 0, kGrowStep * sizeof(DictEntry*));
+    memset(static_cast<void*>(slots + dict->capacity), 0,
+           static_cast<size_t>(cap - dict->capacity) * sizeof(DictEntry*));
     dict->entries = slots;
     dict->capacity = cap;
   }

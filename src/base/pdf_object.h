@@ -57,7 +57,8 @@ struct PdfObject {
 static_assert(sizeof(PdfObject) == 16, "kind, first word, 8-byte payload");
 
 // Items 0 .. count-1 are live; the rest of the block (up to capacity) is
-// zero-filled. Capacity grows in steps of 8.
+// zero-filled. Capacity grows in steps of 8 (a quarter of the size, still a
+// multiple of 8, beyond 1024 items).
 struct PdfArray {
   PdfObject* items = nullptr;
   int32_t count = 0;

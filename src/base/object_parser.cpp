@@ -1,0 +1,651 @@
+// PDF object syntax into PdfObject values. Every routine works on window
+// indexes (never on pointers kept across a refill) and bounds each look-ahead
+// by the data in the window.
+#include "base/object_parser.h"
+
+#include <cstring>
+
+#include "base/io_stream.h"
+#include "base/mem.h"
+#include "security/security_handler.h"
+
+namespace {
+
+// Strings and names stop collecting bytes at this size; the rest is consumed
+// and dropped, so a length never leaves 32 bits.
+constexpr int32_t kMaxTextBytes = INT32_MAX - 4096;
+
+inline bool isWhite(uint8_t c) {
+  return c == 0 || c == 0x09 || c == 0x0A || c == 0x0B || c == 0x0C || c == 0x0D || c == 0x20;
+}
+inline bool isDigit(uint8_t c) { return c >= '0' && c <= '9'; }
+inline bool isLetter(uint8_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+inline bool isAlnum(uint8_t c) { return isLetter(c) || isDigit(c); }
+inline bool isKeywordByte(uint8_t c) { return isLetter(c) || c == '"' || c == '\'' || c == '*'; }
+inline bool isNameEnd(uint8_t c) {
+  return isWhite(c) || c == '(' || c == ')' || c == '/' || c == '<' || c == '>' || c == '[' ||
+         c == ']';
+}
+inline int hexValue(uint8_t c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+inline uint8_t cur(const ParseBuffer* b) { return b->buffer[b->position]; }
+// Byte at window index i, 0 beyond the data.
+inline uint8_t at(const ParseBuffer* b, int32_t i) { return i < b->length ? b->buffer[i] : 0; }
+inline bool isMark(const PdfObject* v) { return v->kind == KIND_NULL && v->mark == -1; }
+
+// White space (not comments), refilling; false at the end of input.
+bool skipWhite(ParseBuffer* b) {
+  for (;;) {
+    while (b->position < b->length && isWhite(b->buffer[b->position])) b->position++;
+    if (b->position < b->length) return true;
+    if (!b->advance(0)) return false;
+  }
+}
+
+// White space and any number of comments.
+const uint8_t* skipAllComments(ParseBuffer* b) {
+  const uint8_t* p = skipWhitespaceAndComments(b);
+  while (p && *p == '%') p = skipWhitespaceAndComments(b);
+  return p;
+}
+
+// A growing byte block: grows by 32 bytes while small, by half its size
+// beyond, with two bytes of room for the NUL.
+struct Collector {
+  uint8_t* data = nullptr;
+  int32_t count = 0;
+  int32_t capacity = 0;
+  bool failed = false;
+
+  void put(uint8_t c) {
+    if (failed) return;
+    if (count == capacity) {
+      if (capacity >= kMaxTextBytes) return;
+      int32_t step = capacity < 4096 ? 32 : capacity / 2;
+      if (step > kMaxTextBytes - capacity) step = kMaxTextBytes - capacity;
+      uint8_t* d = static_cast<uint8_t*>(memRealloc(data, static_cast<size_t>(capacity) + step + 2));
+      if (!d) {
+        memFree(data);
+        data = nullptr;
+        count = capacity = 0;
+        failed = true;
+        return;
+      }
+      data = d;
+      capacity += step;
+    }
+    data[count++] = c;
+  }
+};
+
+// Decimal value with an optional sign, wrapping in 32 bits.
+int32_t readDecimal(ParseBuffer* b) {
+  b->compact(32);
+  bool neg = false;
+  if (b->more() && (cur(b) == '+' || cur(b) == '-')) {
+    neg = cur(b) == '-';
+    b->position++;
+  }
+  uint32_t v = 0;
+  while (b->more() && isDigit(cur(b))) {
+    v = v * 10 + static_cast<uint32_t>(cur(b) - '0');
+    b->position++;
+  }
+  return static_cast<int32_t>(neg ? 0u - v : v);
+}
+
+// Number, white space, optional number; for references and object headers.
+void readNumberPair(ParseBuffer* b, int32_t* n, int32_t* g) {
+  *n = readDecimal(b);
+  skipWhite(b);
+  *g = readDecimal(b);
+}
+
+void parseName(PdfObject* result, ParseBuffer* b) {
+  b->advance(1);  // the '/'
+  Collector text;
+  while (b->more()) {
+    uint8_t c = cur(b);
+    if (isNameEnd(c)) break;
+    b->position++;
+    if (c == '#') {
+      int h = b->more() ? hexValue(cur(b)) : -1;
+      c = 0;
+      if (h >= 0) {
+        b->position++;
+        int l = b->more() ? hexValue(cur(b)) : -1;
+        if (l >= 0) {
+          b->position++;
+          h = h * 16 + l;
+        }
+        c = static_cast<uint8_t>(h);
+      }
+    }
+    text.put(c);
+  }
+  if (!text.failed && !text.data) text.data = static_cast<uint8_t*>(memAlloc(1));  // the empty name
+  if (!text.data) return;
+  text.data[text.count] = 0;
+  result->kind = KIND_NAME;
+  result->name = reinterpret_cast<char*>(text.data);
+}
+
+void parseKeyword(PdfObject* result, ParseBuffer* b) {
+  int k = 0;
+  while (k < 7 && b->position < b->length && isKeywordByte(cur(b))) {
+    result->keyword[k++] = static_cast<char>(cur(b));
+    b->position++;
+  }
+  if (k == 0) {
+    *result = PdfObject();
+    result->mark = -1;  // unrecognised byte, left unread
+    return;
+  }
+  result->keyword[k] = 0;
+  result->kind = KIND_KEYWORD;
+}
+
+// Skips a container nested deeper than the parser follows: brackets and
+// dictionary delimiters are counted, strings, names and comments passed over.
+void skipNested(ParseBuffer* b) {
+  int32_t open = 0;
+  while (b->more()) {
+    uint8_t c = cur(b);
+    if (c == '[' || c == ']') {
+      b->advance(1);
+      open += c == '[' ? 1 : -1;
+      if (open <= 0) return;
+    } else if (c == '<' || c == '>') {
+      b->compact(2);
+      if (at(b, b->position + 1) == c) {
+        b->advance(2);
+        open += c == '<' ? 1 : -1;
+        if (open <= 0) return;
+      } else if (c == '<') {
+        ByteString s;
+        parseStringToken(b, &s, nullptr);
+        clearByteString(&s);
+      } else {
+        b->advance(1);
+      }
+    } else if (c == '(') {
+      ByteString s;
+      parseStringToken(b, &s, nullptr);
+      clearByteString(&s);
+    } else if (c == '/') {
+      b->advance(1);
+      while (b->more() && !isNameEnd(cur(b))) b->position++;
+    } else if (c == '%') {
+      while (b->more() && cur(b) != '\r' && cur(b) != '\n') b->position++;
+    } else {
+      b->advance(1);
+    }
+  }
+}
+
+// Is the data of length len at off followed (after white space) by endstream?
+bool lengthFits(IoStream* src, int64_t off, int64_t len) {
+  char text[31];
+  int64_t back = src->tell();
+  src->seek(0, off + len);
+  int64_t n = src->read(text, 30);
+  src->seek(0, back);
+  if (n <= 0) return false;
+  if (n > 30) n = 30;
+  int64_t i = 0;
+  while (i < n && isWhite(static_cast<uint8_t>(text[i]))) i++;
+  return n - i >= 9 && memcmp(text + i, "endstream", 9) == 0;
+}
+
+// Scans from the current byte for "endstream". On a match returns true with
+// the data length from dataStart to the match, less the end-of-line bytes
+// before it (never below 0), and leaves the buffer 2 bytes before the match.
+bool scanToEndstream(ParseBuffer* b, int64_t dataStart, int64_t* dataLength) {
+  static const char kKey[] = "endstream";
+  constexpr int32_t kKeep = 11;  // kept bytes when a window holds no match
+  for (;;) {
+    b->compact(kKeep + 1);
+    int32_t from = b->position;
+    int32_t n = b->length - from;
+    const void* hit = n >= 9 ? memmem(b->buffer + from, static_cast<size_t>(n), kKey, 9) : nullptr;
+    if (hit) {
+      int32_t i = static_cast<int32_t>(static_cast<const uint8_t*>(hit) - b->buffer);
+      int64_t e = b->offsetOf(i);
+      int64_t len = e - dataStart;
+      if (len >= 2 && i >= 2 && b->buffer[i - 2] == '\r' && b->buffer[i - 1] == '\n') {
+        len -= 2;
+      } else if (len >= 1 && i >= 1 && (b->buffer[i - 1] == '\r' || b->buffer[i - 1] == '\n')) {
+        len -= 1;
+      }
+      if (len < 0) len = 0;
+      *dataLength = len;
+      b->position = i >= 2 ? i - 2 : i;
+      return true;
+    }
+    if (b->ended) {
+      b->position = b->length;
+      return false;
+    }
+    // Keep the last bytes: a match may straddle the refill, and the two
+    // bytes before a match tell whether an end-of-line precedes it.
+    b->position = n > kKeep ? b->length - kKeep : from;
+  }
+}
+
+// The indirect object definition "N G obj body" at the current byte.
+void parseIndirect(PdfObject* result, ParseBuffer* b, const DecryptContext* ctx) {
+  int32_t num, gen;
+  readNumberPair(b, &num, &gen);
+  skipWhite(b);
+  b->advance(3);  // "obj"
+  const uint8_t* p = skipAllComments(b);
+  if (!p) return;
+  if (b->depth >= kMaxParseDepth) return;  // header consumed, body left to the caller
+  PdfObject body;
+  b->depth++;
+  parseObject(&body, b, ctx);
+  b->depth--;
+  if (!b->more()) {
+    *result = body;
+    return;
+  }
+  b->compact(6);
+  if (body.kind == KIND_DICT && b->length - b->position >= 6 &&
+      memcmp(b->buffer + b->position, "stream", 6) == 0) {
+    PdfStream* s = new PdfStream();
+    if (parseStreamData(s, b, num, gen, body.dict)) {
+      result->kind = KIND_STREAM;
+      result->stream = s;
+    } else {
+      delete s;
+    }
+    clearValue(&body);
+    return;
+  }
+  *result = body;  // moved: body is not cleared
+}
+
+void parseReference(PdfObject* result, ParseBuffer* b) {
+  int32_t num, gen;
+  readNumberPair(b, &num, &gen);
+  while (b->more() && cur(b) != 'R') b->position++;
+  b->advance(1);
+  setRefValue(result, num, gen);
+}
+
+void parseRealValue(PdfObject* result, ParseBuffer* b) {
+  Fixed26 v;
+  parseReal(b, &v);
+  setRealValue(result, v);
+}
+
+// A token that starts with a digit: integer, real, reference or object header.
+void parseUnsigned(PdfObject* result, ParseBuffer* b, const DecryptContext* ctx) {
+  const uint8_t* d = b->buffer;
+  int32_t start = b->position;
+  int32_t lim = b->length < start + 64 ? b->length : start + 64;
+  int32_t p = start;
+  while (p < lim && isDigit(d[p])) p++;
+  int32_t digits = p - start;
+  while (p < lim && d[p] != 0 && isWhite(d[p])) p++;
+  int32_t afterFirst = p;
+  if (p < lim && d[p] >= '0') {
+    while (p < lim && isDigit(d[p])) p++;
+    while (p < lim && d[p] != 0 && isWhite(d[p])) p++;
+  }
+  uint8_t x = p < lim ? d[p] : 0;
+  if (x == 'o' && at(b, p + 1) == 'b' && at(b, p + 2) == 'j' && !isAlnum(at(b, p + 3))) {
+    parseIndirect(result, b, ctx);
+  } else if (x == 'R' && !isAlnum(at(b, p + 1))) {
+    parseReference(result, b);
+  } else if ((afterFirst < lim && d[afterFirst] == '.') || digits > 9) {
+    parseRealValue(result, b);
+  } else {
+    setIntValue(result, readDecimal(b));
+  }
+}
+
+// A token that starts with '+' or '-': integer, real or signed reference.
+void parseSigned(PdfObject* result, ParseBuffer* b) {
+  const uint8_t* d = b->buffer;
+  int32_t start = b->position;
+  int32_t lim = b->length < start + 64 ? b->length : start + 64;
+  int32_t p = start + 1;
+  while (p < lim && isDigit(d[p])) p++;
+  int32_t stop = p;
+  if (p < lim && d[p] != 0 && isWhite(d[p])) {
+    while (p < lim && d[p] != 0 && isWhite(d[p])) p++;
+    stop = p;
+    if (p < lim && isDigit(d[p])) {
+      while (p < lim && isDigit(d[p])) p++;
+      while (p < lim && d[p] != 0 && isWhite(d[p])) p++;
+      stop = p;
+      if (p < lim && d[p] == 'R') {
+        parseReference(result, b);
+        return;
+      }
+    }
+  }
+  if (stop < lim && d[stop] == '.') parseRealValue(result, b);
+  else setIntValue(result, readDecimal(b));
+}
+
+bool matches(const ParseBuffer* b, const char* text, int32_t n) {
+  return b->length - b->position >= n && memcmp(b->buffer + b->position, text, static_cast<size_t>(n)) == 0;
+}
+
+void parseStringValue(PdfObject* result, ParseBuffer* b, const DecryptContext* ctx) {
+  ByteString s;
+  parseStringToken(b, &s, ctx);
+  result->kind = KIND_STRING;
+  result->length = s.length;
+  result->bytes = s.bytes;
+}
+
+}  // namespace
+
+const uint8_t* skipWhitespaceAndComments(ParseBuffer* b) {
+  if (!b->more()) return nullptr;
+  if (cur(b) == '%') {
+    for (;;) {
+      while (b->position < b->length && b->buffer[b->position] != '\r' &&
+             b->buffer[b->position] != '\n')
+        b->position++;
+      if (b->position < b->length) break;
+      if (!b->advance(0)) return nullptr;
+    }
+  }
+  if (!skipWhite(b)) return nullptr;
+  return b->buffer + b->position;
+}
+
+void parseObject(PdfObject* result, ParseBuffer* b, const DecryptContext* ctx) {
+  clearValue(result);
+  if (!skipWhite(b)) return;
+  b->compact(64);
+  uint8_t c = cur(b);
+  uint8_t next = at(b, b->position + 1);
+  if (c == '[' || (c == '<' && next == '<')) {
+    if (b->depth >= kMaxParseDepth) {
+      skipNested(b);  // too deep: read as null
+    } else {
+      b->depth++;
+      if (c == '[') parseArrayBody(setArrayValue(result), b, ctx);
+      else parseDictionaryBody(setDictValue(result), b, ctx);
+      b->depth--;
+    }
+  } else if (c == '<' || c == '(') {
+    parseStringValue(result, b, ctx);
+  } else if (c == '/') {
+    parseName(result, b);
+  } else if (isDigit(c)) {
+    parseUnsigned(result, b, ctx);
+  } else if (c == '+' || c == '-') {
+    parseSigned(result, b);
+  } else if (c == '.') {
+    parseRealValue(result, b);
+  } else if (c == 'd' && (next == '0' || next == '1')) {
+    result->kind = KIND_KEYWORD;
+    result->keyword[0] = 'd';
+    result->keyword[1] = static_cast<char>(next);
+    b->advance(2);
+  } else if (c == 'f' && matches(b, "false", 5)) {
+    setBoolValue(result, 0);
+    b->advance(5);
+  } else if (c == 't' && matches(b, "true", 4)) {
+    setBoolValue(result, 1);
+    b->advance(4);
+  } else if (c == 'n' && matches(b, "null", 4)) {
+    b->advance(4);
+  } else {
+    parseKeyword(result, b);
+  }
+  skipWhite(b);
+}
+
+void parseArrayBody(PdfArray* array, ParseBuffer* b, const DecryptContext* ctx) {
+  b->advance(1);  // '['
+  const uint8_t* p = skipAllComments(b);
+  while (p) {
+    if (*p == ']') {
+      b->advance(1);
+      return;
+    }
+    if (array->count >= kMaxArrayItems) {
+      clearArray(array);
+      return;
+    }
+    if (!arrayReserveOne(array)) return;
+    PdfObject* item = &array->items[array->count];
+    parseObject(item, b, ctx);
+    array->count++;
+    if (isMark(item)) return;  // the offending byte and the rest stay unread
+    p = skipAllComments(b);
+  }
+}
+
+void parseDictionaryBody(PdfDict* dict, ParseBuffer* b, const DecryptContext* ctx) {
+  b->advance(2);  // "<<"
+  const uint8_t* p = skipAllComments(b);
+  while (p) {
+    b->compact(2);
+    if (!b->more()) return;
+    if (cur(b) == '>' && at(b, b->position + 1) == '>') {
+      b->advance(2);
+      return;
+    }
+    PdfObject key;
+    parseObject(&key, b, nullptr);
+    if (key.kind == KIND_NAME) {
+      skipAllComments(b);
+      int32_t insertAt = 0;
+      int32_t i = dictSearch(dict, key.name, &insertAt);
+      DictEntry* e = i >= 0 ? dict->entries[i] : dictInsertKey(dict, key.name, insertAt);
+      if (e) {
+        parseObject(&e->value, b, ctx);
+      } else {
+        PdfObject dropped;
+        parseObject(&dropped, b, ctx);
+        clearValue(&dropped);
+      }
+      clearValue(&key);
+    } else {
+      // Not a key: pass everything up to the next ">>".
+      clearValue(&key);
+      for (;;) {
+        b->compact(2);
+        if (!b->more()) return;
+        if (cur(b) == '>' && at(b, b->position + 1) == '>') break;
+        b->position++;
+      }
+    }
+    p = skipAllComments(b);
+  }
+}
+
+void parseStringToken(ParseBuffer* b, ByteString* result, const DecryptContext* ctx) {
+  result->length = 0;
+  result->bytes = nullptr;
+  if (!b->more()) return;
+  Collector out;
+  uint8_t c = cur(b);
+  if (c == '<') {
+    b->position++;
+    while (skipWhite(b)) {
+      c = cur(b);
+      if (c == '>') break;
+      int hi = hexValue(c);
+      if (hi < 0) hi = 0;
+      b->position++;
+      if (!skipWhite(b) || cur(b) == '>') {
+        out.put(static_cast<uint8_t>(hi << 4));
+        break;
+      }
+      int lo = hexValue(cur(b));
+      if (lo < 0) lo = 0;
+      b->position++;
+      out.put(static_cast<uint8_t>((hi << 4) | lo));
+    }
+    if (b->more() && cur(b) == '>') b->position++;
+  } else if (c == '(') {
+    b->position++;
+    int32_t nesting = 0;
+    while (b->more()) {
+      c = cur(b);
+      if (c == '\\') {
+        b->position++;
+        if (!b->more()) break;
+        c = cur(b);
+        uint8_t v;
+        switch (c) {
+          case 'n': v = 0x0A; break;
+          case 'r': v = 0x0D; break;
+          case 't': v = 0x09; break;
+          case 'b': v = 0x08; break;
+          case 'f': v = 0x0C; break;
+          case '(': case ')': case '\\': v = c; break;
+          case '\r': case '\n':
+            b->position++;
+            if (b->more() && (cur(b) == '\r' || cur(b) == '\n')) b->position++;
+            continue;
+          default:
+            if (c >= '0' && c <= '7') {
+              uint32_t o = 0;
+              for (int k = 0; k < 3 && b->more() && cur(b) >= '0' && cur(b) <= '7'; k++) {
+                o = o * 8 + static_cast<uint32_t>(cur(b) - '0');
+                b->position++;
+              }
+              out.put(static_cast<uint8_t>(o & 0xFF));
+            }
+            // Any other byte: the backslash is dropped and the byte read as it is.
+            continue;
+        }
+        out.put(v);
+        b->position++;
+        continue;
+      }
+      if (c == ')') {
+        if (nesting == 0) {
+          b->position++;
+          break;
+        }
+        nesting--;
+      } else if (c == '(') {
+        nesting++;
+      }
+      out.put(c);
+      b->position++;
+    }
+  } else {
+    return;
+  }
+  if (out.failed || out.count == 0) {
+    memFree(out.data);
+    return;
+  }
+  out.data[out.count] = 0;
+  if (ctx && ctx->handler) {
+    int32_t room = ctx->handler->outputLength(out.count);
+    uint8_t* plain = room >= 0 ? static_cast<uint8_t*>(memAlloc(static_cast<size_t>(room) + 1)) : nullptr;
+    if (!plain) {
+      memFree(out.data);
+      return;
+    }
+    int32_t n = -1;
+    ctx->handler->decrypt(ctx->objNum, ctx->gen, out.data, out.count, plain, &n);
+    memFree(out.data);
+    if (n < 0 || n > room) {
+      memFree(plain);
+      return;
+    }
+    plain[n] = 0;
+    result->length = n;
+    result->bytes = plain;
+    return;
+  }
+  result->length = out.count;
+  result->bytes = out.data;
+}
+
+int parseStreamData(PdfStream* stream, ParseBuffer* b, int32_t objNum, int32_t gen,
+                    const PdfDict* dict) {
+  if (!b->advance(6)) return 0;  // "stream"
+  copyDict(&stream->dict, dict);
+  const PdfObject* len = dictFind(dict, "Length");
+  int64_t dataLength = len && len->kind == KIND_INT ? len->intValue : 0;
+  while (b->more() && cur(b) == ' ') b->position++;
+  b->compact(2);
+  if (!b->more()) return 0;
+  if (cur(b) == '\n') {
+    b->position++;
+  } else if (cur(b) == '\r' && at(b, b->position + 1) == '\n') {
+    b->position += 2;
+  }
+  if (!b->more()) return 0;
+  stream->dataOffset = b->offset();
+  if (dataLength != 0) {
+    IoStream* src = b->innerStream();
+    if (!src) return 0;
+    // A negative Length is as wrong as one that misses "endstream".
+    if (dataLength < 0 || !lengthFits(src, stream->dataOffset, dataLength)) {
+      if (!scanToEndstream(b, stream->dataOffset, &dataLength)) return 0;
+      if (dataLength == 0) dataLength = -1;
+    }
+  }
+  stream->dataLength = dataLength;
+  const PdfObject* dl = dictFind(dict, "DL");
+  if (!dl) stream->decodedSizeHint = 0;
+  else if (dl->kind == KIND_REAL) stream->decodedSizeHint = static_cast<int32_t>(fixedRound(dl->real));
+  else stream->decodedSizeHint = dl->intValue;
+  stream->objNum = objNum;
+  stream->gen = gen;
+  stream->source = b->innerStream();
+  stream->plainData = 0;
+  return 1;
+}
+
+bool measureStreamData(PdfStream* stream) {
+  if (!stream || !stream->source) return false;
+  IoStream* src = stream->source;
+  int64_t back = src->tell();
+  StreamInput in(src, stream->dataOffset);
+  int64_t n = 0;
+  bool found = scanToEndstream(&in, stream->dataOffset, &n);
+  src->seek(0, back);
+  if (!found) return false;
+  stream->dataLength = n == 0 ? -1 : n;
+  return true;
+}
+
+void parseReal(ParseBuffer* b, Fixed26* result) {
+  *result = 0;
+  if (!b->more()) return;
+  bool neg = false;
+  if (cur(b) == '-' || cur(b) == '+') {
+    neg = cur(b) == '-';
+    b->position++;
+  }
+  uint32_t whole = 0;
+  while (b->more() && isDigit(cur(b))) {
+    whole = whole * 10 + static_cast<uint32_t>(cur(b) - '0');
+    b->position++;
+  }
+  int64_t v = static_cast<int64_t>(static_cast<int32_t>(whole)) * FIXED26_ONE;
+  if (b->more() && cur(b) == '.') {
+    b->position++;
+    int64_t weight = FIXED26_ONE / 10;  // 6710886
+    while (b->more() && isDigit(cur(b))) {
+      v += (cur(b) - '0') * weight;
+      weight /= 10;
+      b->position++;
+    }
+  }
+  if (neg) v = -v;
+  while (b->more() && (isDigit(cur(b)) || cur(b) == '+' || cur(b) == '-')) b->position++;
+  *result = v;
+}

@@ -1,0 +1,64 @@
+// The object parser: PDF object syntax read through a ParseBuffer into
+// PdfObject values. It reads every object type, indirect object definitions
+// (stream objects included), references and the bare keywords of content
+// streams. It never reports an error: damaged input yields truncated values,
+// the unrecognised-token mark (KIND_NULL with mark -1) or a stream whose
+// length was measured again.
+#pragma once
+
+#include <cstdint>
+
+#include "base/byte_string.h"
+#include "base/fixed26.h"
+#include "base/parse_buffer.h"
+#include "base/pdf_object.h"
+
+class SecurityHandler;
+
+// Given when the strings of the object being parsed must be decrypted; the
+// numbers are those of the indirect object the caller is loading.
+struct DecryptContext {
+  int32_t objNum;
+  int32_t gen;
+  SecurityHandler* handler;
+};
+
+// Arrays, dictionaries and object bodies nest at most this deep; a container
+// below it is skipped and read as null.
+constexpr int32_t kMaxParseDepth = 256;
+// An array holds at most this many items; a longer one is read as empty.
+constexpr int32_t kMaxArrayItems = 65536;
+
+// Skips one comment (when the current byte is '%') and the white space after
+// it. Returns the current byte, or null at the end of input.
+const uint8_t* skipWhitespaceAndComments(ParseBuffer* buf);
+
+// Clears result and parses one object, or one indirect object definition, and
+// the white space after it. At the end of input the result stays null.
+void parseObject(PdfObject* result, ParseBuffer* buf, const DecryptContext* ctx);
+
+// A literal "(...)" or hexadecimal "<...>" string at the current byte, into
+// result (which must own nothing). Other bytes leave {0, null}, unconsumed.
+void parseStringToken(ParseBuffer* buf, ByteString* result, const DecryptContext* ctx);
+
+// The current byte is '['; parses items up to ']'.
+void parseArrayBody(PdfArray* array, ParseBuffer* buf, const DecryptContext* ctx);
+
+// The current bytes are "<<"; parses entries up to ">>".
+void parseDictionaryBody(PdfDict* dict, ParseBuffer* buf, const DecryptContext* ctx);
+
+// The current bytes are "stream": fills the stream record from the
+// dictionary and the data position, checking a direct Length against the
+// "endstream" keyword and measuring the data again when it does not fit.
+// Returns 1 on success, 0 when the stream cannot be completed.
+int parseStreamData(PdfStream* stream, ParseBuffer* buf, int32_t objNum, int32_t gen,
+                    const PdfDict* dict);
+
+// Measures a stream's data from its dataOffset up to "endstream" in its
+// source and stores the result in dataLength (-1 when empty). For a Length
+// that could not be resolved. Returns false (dataLength unchanged) when the
+// stream has no source or no "endstream" follows.
+bool measureStreamData(PdfStream* stream);
+
+// Parses a number token as a real (no exponent form).
+void parseReal(ParseBuffer* buf, Fixed26* result);

@@ -1,0 +1,74 @@
+// The parser's input window: up to 2000 bytes of a memory block or of an
+// IoStream, refilled as parsing advances. The parsing routines keep a NUL
+// after the data (at buffer[length]) so that look-ahead scans stop there.
+#pragma once
+
+#include <cstdint>
+
+class IoStream;
+
+class ParseBuffer {
+ public:
+  static constexpr int32_t kRefillSize = 2000;
+  static constexpr int32_t kBufferSize = 2048;
+
+  ParseBuffer() = default;
+  ParseBuffer(const ParseBuffer&) = delete;
+  ParseBuffer& operator=(const ParseBuffer&) = delete;
+  virtual ~ParseBuffer() = default;
+
+  // The stream behind the window, or null (memory input).
+  virtual IoStream* innerStream() = 0;
+  // Places at most n bytes at dest; returns the count, 0 at the end of input.
+  virtual int32_t refill(uint8_t* dest, int32_t n) = 0;
+
+  // Source offset of window byte i.
+  int64_t offsetOf(int32_t i) const { return consumed - length + i; }
+  // Source offset of the current byte.
+  int64_t offset() const { return offsetOf(position); }
+
+  // True when a current byte exists, refilling the window when it is used up.
+  bool more() { return position < length || advance(0); }
+  // Moves k bytes on, replacing the whole window as often as needed. False
+  // when the input ended.
+  bool advance(int32_t k);
+  // When fewer than m bytes remain ahead, moves them to the front and appends
+  // new data behind them (m <= 64).
+  void compact(int32_t m);
+
+  // Bytes of data in the window, index of the current byte, and the source
+  // offset just past the last byte of the window.
+  int32_t length = 0;
+  int32_t position = 0;
+  int64_t consumed = 0;
+  // Set once refill has reported the end; the source is not asked again.
+  bool ended = false;
+  // Nesting of arrays, dictionaries and object bodies being parsed.
+  int32_t depth = 0;
+  uint8_t buffer[kBufferSize];
+};
+
+// A window over a memory block the caller keeps alive.
+class MemoryInput : public ParseBuffer {
+ public:
+  // The first window holds the first min(size, 2000) bytes.
+  MemoryInput(const uint8_t* data, int64_t size);
+  IoStream* innerStream() override { return nullptr; }
+  int32_t refill(uint8_t* dest, int32_t n) override;
+
+  const uint8_t* data;
+  int64_t readOffset = 0;
+  int64_t size;
+};
+
+// A window over a stream, starting at a given offset.
+class StreamInput : public ParseBuffer {
+ public:
+  // Seeks the stream to offset (relative to its base offset) and reads the
+  // first window.
+  StreamInput(IoStream* stream, int64_t offset);
+  IoStream* innerStream() override { return stream; }
+  int32_t refill(uint8_t* dest, int32_t n) override;
+
+  IoStream* stream;
+};

@@ -1,0 +1,33 @@
+#include "base/stream_data.h"
+
+#include "base/io_stream.h"
+#include "base/mem.h"
+#include "base/pdf_object.h"
+
+bool readRawStreamData(const PdfStream* stream, uint8_t** data, int64_t* length) {
+  *data = nullptr;
+  *length = 0;
+  if (!stream || !stream->source) return false;
+  IoStream* src = stream->source;
+  int64_t want = stream->dataLength;
+  if (want <= 0) return true;
+  int64_t avail = src->getSize() - stream->dataOffset;
+  if (avail < want) want = avail > 0 ? avail : 0;
+  if (want > kMaxRawStreamBytes) return false;
+  uint8_t* block = static_cast<uint8_t*>(memAlloc(static_cast<size_t>(want) + 1));
+  if (!block) return false;
+  int64_t back = src->tell();
+  int64_t got = 0;
+  if (want > 0 && src->seek(0, stream->dataOffset)) got = src->read(block, want);
+  src->seek(0, back);
+  if (got < 0) got = 0;
+  if (got > want) got = want;
+  if (got == 0) {
+    memFree(block);
+    return true;
+  }
+  block[got] = 0;
+  *data = block;
+  *length = got;
+  return true;
+}

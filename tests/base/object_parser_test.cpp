@@ -1,0 +1,316 @@
+#include "base/object_parser.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "base/io_stream.h"
+#include "security/security_handler.h"
+#include "value_text.h"
+
+namespace {
+
+using Tokens = std::vector<std::string>;
+
+struct Case {
+  const char* text;
+  Tokens expected;
+};
+
+TEST(ObjectParser, TokensAndValues) {
+  const Case cases[] = {
+      {"12 0 R", {"R:12/0"}},
+      {"12 R", {"R:12/0"}},
+      {"12 0 Rx", {"i:12", "i:0", "kw:Rx"}},
+      {"-3 1 R +4 5 R -3 -1 R", {"R:-3/1", "R:4/5", "i:-3", "i:-1", "kw:R"}},
+      {"123456789", {"i:123456789"}},
+      {"2147483647", {"r:2147483647"}},
+      {"4294967295", {"r:-1"}},  // ten digits go through the 32-bit real path
+      {"-2147483647", {"i:-2147483647"}},
+      {"-4294967295", {"i:1"}},  // signed integers wrap in 32 bits
+      {"- + 7", {"i:0", "i:0", "i:7"}},
+      {"1.5.2 3-4 3.0-4", {"r:1.5", "r:0.2", "i:3", "r:-4", "r:3"}},
+      {"/A#42C /A%B / /a#4 /b#zz", {"n:414243", "n:412542", "n:", "n:6104", "n:62"}},
+      {"/x{y}]", {"n:787b797d", "null!@]"}},
+      {"(a(b)c) (a\\)b) (\\101) (a\\\r\nb) (\\q) (x\\\n\ny) (\\0053)",
+       {"s:6128622963", "s:612962", "s:41", "s:6162", "s:71", "s:7879", "s:0533"}},
+      {"(\\n\\r\\t\\b\\f\\(\\)\\\\)", {"s:0a0d09080c28295c"}},
+      {"<48 65 6C> <414> <> < 4 1 >", {"s:48656c", "s:4140", "s:", "s:41"}},
+      {"[1 2", {"[ i:1 i:2 ]"}},
+      {"[1 } 2]", {"[ i:1 null! ]", "null!@}", "i:2", "null!@]"}},
+      {"[1 % comment ]\n 2]", {"[ i:1 i:2 ]"}},
+      {"<< /B 1 /A 2 /B 3 >>", {"{ n:41 i:2 n:42 i:3 }"}},
+      {"<</A/B/C[]/D<<>>/E(x)>>", {"{ n:41 n:42 n:43 [ ] n:44 { } n:45 s:78 }"}},
+      {"<< /A 1 2 /B 3 >> 4", {"{ n:41 i:1 }", "i:4"}},  // a non-name key ends at ">>"
+      {"<< /A >>", {"{ n:41 null! }"}},
+      {"false falsehood true null", {"false", "false", "kw:hood", "true", "null"}},
+      {"endstream", {"kw:endstre", "kw:am"}},
+      {"d0 d1 BT ET T* ' \"", {"kw:d0", "kw:d1", "kw:BT", "kw:ET", "kw:T*", "kw:'", "kw:\""}},
+      {"{", {"null!@{"}},
+      {"5 0 obj 7 endobj", {"i:7", "kw:endobj"}},
+      {"5 0 obj % c\n << /K 1 >> endobj", {"{ n:4b i:1 }", "kw:endobj"}},
+      {"12 .5", {"r:12", "r:0.5"}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(parseAllText(c.text), c.expected) << c.text;
+  }
+}
+
+// One value parsed from memory.
+struct Parsed {
+  PdfObject v;
+  explicit Parsed(const std::string& text, const DecryptContext* ctx = nullptr) {
+    MemoryInput in(reinterpret_cast<const uint8_t*>(text.data()), static_cast<int64_t>(text.size()));
+    parseObject(&v, &in, ctx);
+  }
+  ~Parsed() { clearValue(&v); }
+};
+
+TEST(ObjectParser, RealsAreExactFixed26) {
+  const struct {
+    const char* text;
+    Fixed26 value;
+  } cases[] = {
+      {"3.14159", 3 * FIXED26_ONE + 1 * 6710886 + 4 * 671088 + 1 * 67108 + 5 * 6710 + 9 * 671},
+      {".5", 5 * 6710886},
+      {"-.5", -5 * 6710886},
+      {"-2.5", -(2 * FIXED26_ONE + 5 * 6710886)},
+      {"1.123456789", FIXED26_ONE + 6710886 + 2 * 671088 + 3 * 67108 + 4 * 6710 + 5 * 671 + 6 * 67 + 7 * 6},
+      {"12345678901.5", int64_t(-539222987) * FIXED26_ONE + 5 * 6710886},  // 32-bit integer part
+  };
+  for (const auto& c : cases) {
+    Parsed p(c.text);
+    ASSERT_EQ(p.v.kind, KIND_REAL) << c.text;
+    EXPECT_EQ(p.v.real, c.value) << c.text;
+  }
+}
+
+// Tokens that straddle window refills, at every alignment around the edge.
+TEST(ObjectParser, TokensAcrossWindowRefills) {
+  std::string longName(100, 'N');
+  std::string longString(3000, 's');
+  std::string nameHex = "n:";
+  for (int i = 0; i < 100; i++) nameHex += "4e";
+  nameHex += "41";
+  for (int pad = 1930; pad <= 2010; pad += 3) {
+    std::string text = std::string(pad, ' ') + "/" + longName + "#41 (" + longString +
+                       "\\101) <4142 43> 12 0 R 3.5 [1 2] <</K 5>>";
+    Tokens got = parseAllText(text);
+    ASSERT_EQ(got.size(), 7u) << pad;
+    EXPECT_EQ(got[0], nameHex) << pad;
+    EXPECT_EQ(got[1].size(), 2 + 2 * 3001u) << pad;
+    EXPECT_EQ(got[2], "s:414243");
+    EXPECT_EQ(got[3], "R:12/0") << pad;
+    EXPECT_EQ(got[4], "r:3.5");
+    EXPECT_EQ(got[5], "[ i:1 i:2 ]");
+    EXPECT_EQ(got[6], "{ n:4b i:5 }");
+  }
+}
+
+int nestingDepth(const PdfObject& v) {
+  int depth = 0;
+  const PdfObject* p = &v;
+  for (;;) {
+    if (p->kind == KIND_ARRAY && p->array->count > 0) p = &p->array->items[0];
+    else if (p->kind == KIND_DICT && p->dict->count > 0) p = &p->dict->entries[0]->value;
+    else break;
+    depth++;
+  }
+  return depth;
+}
+
+TEST(ObjectParser, NestingIsCappedWithoutExhaustingTheStack) {
+  const int n = 200000;
+  {
+    std::string text = std::string(n, '[') + std::string(n, ']') + " 7";
+    MemoryInput in(reinterpret_cast<const uint8_t*>(text.data()), static_cast<int64_t>(text.size()));
+    PdfObject v;
+    parseObject(&v, &in, nullptr);
+    EXPECT_EQ(nestingDepth(v), kMaxParseDepth);
+    clearValue(&v);
+    parseObject(&v, &in, nullptr);  // the text after the deep value is read normally
+    EXPECT_EQ(valueText(v), "i:7");
+  }
+  {
+    std::string text;
+    for (int i = 0; i < n; i++) text += "<</A(x>>)[";
+    PdfObject v;
+    MemoryInput in(reinterpret_cast<const uint8_t*>(text.data()), static_cast<int64_t>(text.size()));
+    parseObject(&v, &in, nullptr);
+    EXPECT_LE(nestingDepth(v), kMaxParseDepth);
+    clearValue(&v);
+  }
+  {
+    std::string text;
+    for (int i = 0; i < n; i++) text += "1 0 obj ";
+    text += "9";
+    EXPECT_LE(parseAllText(text).size(), static_cast<size_t>(n));  // finishes, no overflow
+  }
+  {
+    std::string text = "[" ;
+    for (int i = 0; i <= kMaxArrayItems; i++) text += "1 ";
+    text += "]";
+    Parsed p(text);
+    ASSERT_EQ(p.v.kind, KIND_ARRAY);
+    EXPECT_EQ(p.v.array->count, 0);  // too many items: the array is read as empty
+  }
+}
+
+// A handler that "decrypts" by xor with the object number, to show which
+// context reached it.
+class XorHandler : public SecurityHandler {
+ public:
+  int calls = 0;
+  bool fail = false;
+  bool decrypt(int32_t objNum, int32_t, uint8_t* in, int32_t n, uint8_t* out, int32_t* outLength) override {
+    calls++;
+    for (int32_t i = 0; i < n; i++) out[i] = static_cast<uint8_t>(in[i] ^ objNum);
+    out[n] = 0;
+    *outLength = fail ? -1 : n;
+    return true;
+  }
+  EncryptorBase* createEncryptor() override { return nullptr; }
+};
+
+TEST(ObjectParser, StringsAreDecryptedWithTheCallersContext) {
+  XorHandler h;
+  DecryptContext ctx = {1, 0, &h};
+  {
+    Parsed p("<< /S (ab) /E () /N /ab /A [<6263>] >>", &ctx);
+    EXPECT_EQ(valueText(p.v), "{ n:41 [ s:6362 ] n:45 s: n:4e n:6162 n:53 s:6063 }");
+    EXPECT_EQ(h.calls, 2);  // empty strings and names are not passed
+  }
+  h.fail = true;
+  Parsed p("(ab)", &ctx);
+  EXPECT_EQ(p.v.kind, KIND_STRING);
+  EXPECT_EQ(p.v.length, 0);
+  EXPECT_EQ(p.v.bytes, nullptr);
+}
+
+// A stream object parsed from a MemoryStream (the length check needs a source).
+struct StreamCase {
+  std::string file;
+  MemoryStream source;
+  PdfObject v;
+  explicit StreamCase(const std::string& text, int64_t at = 0)
+      : file(text), source(file.data(), static_cast<int64_t>(file.size())) {
+    StreamInput in(&source, at);
+    parseObject(&v, &in, nullptr);
+  }
+  ~StreamCase() { clearValue(&v); }
+  int64_t offsetOf(const char* marker) const { return static_cast<int64_t>(file.find(marker)); }
+};
+
+TEST(ObjectParser, StreamLengthIsCheckedAndMeasuredAgain) {
+  const struct {
+    const char* length;
+    const char* data;
+    const char* eol;
+    int64_t expected;
+  } cases[] = {
+      {"3", "abc", "\n", 3},
+      {"10", "abc", "\n", 3},        // too long
+      {"1000000", "abc", "\n", 3},   // far past the end of the file
+      {"2", "abc", "\n", 3},         // too short: "endstream" is not right after it
+      {"-5", "abc", "\n", 3},
+      {"10", "abc", "\r\n", 3},
+      {"10", "abc", "\r", 3},
+      {"10", "abc", "", 3},
+      {"10", "\n", "", -1},          // nothing but the end of line: empty
+      {"0", "abc", "\n", 0},         // 0: not known; left for the reader to resolve
+  };
+  for (const auto& c : cases) {
+    std::string text = std::string("5 0 obj << /Length ") + c.length + " /DL 10.6 >> stream\nMARK" +
+                       (c.data + 1) + c.eol + "endstream\nendobj\n";
+    text.replace(text.find("MARK"), 4, std::string(1, c.data[0]));
+    StreamCase s(text);
+    ASSERT_EQ(s.v.kind, KIND_STREAM) << c.length;
+    EXPECT_EQ(s.v.stream->dataLength, c.expected) << c.length << " " << c.data;
+    EXPECT_EQ(s.v.stream->dataOffset, static_cast<int64_t>(text.find("stream\n") + 7));
+    EXPECT_EQ(s.v.stream->objNum, 5);
+    EXPECT_EQ(s.v.stream->decodedSizeHint, 11);
+    EXPECT_EQ(s.v.stream->source, &s.source);
+    EXPECT_EQ(valueText(*dictFind(&s.v.stream->dict, "Length")), std::string("i:") + c.length);
+  }
+}
+
+TEST(ObjectParser, StreamLengthByReferenceIsMeasuredOnRequest) {
+  StreamCase s("7 0 obj <</Length 99 0 R>> stream\r\nhello\r\nendstream endobj");
+  ASSERT_EQ(s.v.kind, KIND_STREAM);
+  EXPECT_EQ(s.v.stream->dataLength, 0);  // the reference is the loader's to resolve
+  // The loader finds that object 99 does not exist and measures instead.
+  s.source.seek(0, 3);
+  ASSERT_TRUE(measureStreamData(s.v.stream));
+  EXPECT_EQ(s.v.stream->dataLength, 5);
+  EXPECT_EQ(s.source.tell(), 3);  // the source's position is kept
+
+  PdfStream none;
+  EXPECT_FALSE(measureStreamData(&none));
+}
+
+TEST(ObjectParser, BrokenStreamsGiveNull) {
+  // No "endstream" after a wrong length.
+  StreamCase a("5 0 obj << /Length 50 >> stream\nabc");
+  EXPECT_EQ(a.v.kind, KIND_NULL);
+  // The input ends right after "stream".
+  StreamCase b("5 0 obj << /Length 3 >> stream");
+  EXPECT_EQ(b.v.kind, KIND_NULL);
+  // A memory input has no source to check the length against.
+  Parsed c("5 0 obj << /Length 3 >> stream\nabc\nendstream endobj");
+  EXPECT_EQ(c.v.kind, KIND_NULL);
+}
+
+// Data of every size around the window edges, measured by the scan.
+TEST(ObjectParser, EndstreamFoundAcrossWindows) {
+  for (int size : {1, 1960, 1965, 1970, 1975, 1980, 1985, 1990, 1995, 2000, 2005, 3950, 3961, 3966, 3975}) {
+    std::string data(static_cast<size_t>(size), 'x');
+    for (size_t i = 0; i < data.size(); i += 7) data[i] = 'e';  // near misses of the keyword
+    StreamCase s("1 0 obj <</Length 1>> stream\n" + data + "\nendstream");
+    ASSERT_EQ(s.v.kind, KIND_STREAM) << size;
+    EXPECT_EQ(s.v.stream->dataLength, size) << size;
+  }
+}
+
+// A source that pretends to be several GiB long: zeros except for the text
+// placed far beyond 4 GiB.
+class FarStream : public IoStream {
+ public:
+  FarStream(const std::string& t, int64_t at) : text(t), start(at) {}
+  int64_t getSize() override { return start + static_cast<int64_t>(text.size()); }
+  int64_t tell() override { return pos; }
+  int seek(int origin, int64_t off) override {
+    int64_t target = origin == 0 ? off : origin == 1 ? pos + off : getSize() + off;
+    pos = target < 0 ? 0 : target > getSize() ? getSize() : target;
+    return 1;
+  }
+  int64_t read(void* dest, int64_t n) override {
+    int64_t k = 0;
+    for (; k < n && pos < getSize(); k++, pos++) {
+      static_cast<uint8_t*>(dest)[k] = pos >= start ? static_cast<uint8_t>(text[static_cast<size_t>(pos - start)]) : 0;
+    }
+    return k;
+  }
+  int64_t write(const void*, int64_t) override { return 0; }
+  std::string text;
+  int64_t start;
+  int64_t pos = 0;
+};
+
+TEST(ObjectParser, OffsetsBeyondFourGiB) {
+  const int64_t at = (int64_t(5) << 30) + 12345;  // 5 GiB
+  FarStream far("3 0 obj <</Length 999>> stream\nabcd\nendstream endobj", at);
+  StreamInput in(&far, at);
+  EXPECT_EQ(in.consumed, far.getSize());
+  PdfObject v;
+  parseObject(&v, &in, nullptr);
+  ASSERT_EQ(v.kind, KIND_STREAM);
+  EXPECT_EQ(v.stream->dataOffset, at + 31);
+  EXPECT_EQ(v.stream->dataLength, 4);
+  ASSERT_TRUE(measureStreamData(v.stream));
+  EXPECT_EQ(v.stream->dataLength, 4);
+  clearValue(&v);
+}
+
+}  // namespace
