@@ -1,6 +1,8 @@
 #include "filters/jbig2/jbig2_symbol.h"
 
 #include <cstring>
+#include <cstdio>
+#define FAILX(x) do { fprintf(stderr,"fail line %d\n", __LINE__); return x; } while(0)
 
 #include "base/mem.h"
 #include "filters/jbig2/jbig2_generic.h"
@@ -45,7 +47,7 @@ struct SymbolDecoder {
   Jbig2Bitmap* symbol(uint64_t id, uint32_t decoded) const {
     if (id < numIn) return p->inputSymbols->symbols[id];
     if (id - numIn < decoded) return newSyms->symbols[id - numIn];
-    return nullptr;
+    FAILX(nullptr);
   }
 
   // Huffman-coded refinement data: arithmetic-coded in the next size bytes.
@@ -63,7 +65,7 @@ struct SymbolDecoder {
 
   bool setUpAggregation(uint32_t decoded) {
     aggList = newJbig2SymbolList(total);
-    if (!aggList) return false;
+    if (!aggList) FAILX(false);
     for (uint64_t i = 0; i < numIn + (uint64_t)decoded; i++) {
       Jbig2Bitmap* b = symbol(i, decoded);
       retainJbig2Bitmap(b);
@@ -73,11 +75,11 @@ struct SymbolDecoder {
       const int numbers[TB_COUNT] = {6, 8, 11, 15, 15, 15, 15, 1};
       for (int i = 0; i < TB_COUNT; i++) {
         if (!aggTables[i]) aggTables[i] = buildHuffmanTable(standardHuffmanTable(numbers[i]));
-        if (!aggTables[i]) return false;
+        if (!aggTables[i]) FAILX(false);
       }
     } else {
       aggIa = static_cast<ArithIntContexts*>(memCalloc(1, sizeof(ArithIntContexts)));
-      if (!aggIa) return false;
+      if (!aggIa) FAILX(false);
     }
     return true;
   }
@@ -85,11 +87,12 @@ struct SymbolDecoder {
   // A refined or aggregated symbol of width x height; null on failure.
   Jbig2Bitmap* refAggSymbol(uint64_t width, uint64_t height, uint32_t decoded) {
     int64_t nInst;
-    if (integer(p->aggInst, IA_AI, &nInst) != 0 || nInst < 1 || nInst > kMax32) return nullptr;
+    if (integer(p->aggInst, IA_AI, &nInst) != 0 || nInst < 1 || nInst > kMax32) FAILX(nullptr);
     RefinementRegionParams rp;
     std::memset(&rp, 0, sizeof(rp));
     rp.grTemplate = p->sdrTemplate;
     std::memcpy(rp.at, p->sdrAt, 4);
+    fprintf(stderr,"decoded %u w %lu h %lu nInst %ld\n", decoded, (unsigned long)width,(unsigned long)height,(long)nInst);
     if (nInst == 1) {
       uint64_t id;
       int64_t rdx, rdy, size = 0;
@@ -98,17 +101,18 @@ struct SymbolDecoder {
         if (huffmanDecode(&hr, aggTablesOrBuild(TB_RDX), &rdx) != 0 ||
             huffmanDecode(&hr, aggTablesOrBuild(TB_RDY), &rdy) != 0 || huffmanDecode(&hr, b1, &size) != 0 ||
             size < 0) {
-          return nullptr;
+          FAILX(nullptr);
         }
       } else {
         id = decodeArithId(iaid, codeLen, &mq);
         decodeArithInteger(ia->sets[IA_RDX], &mq, &rdx);
         decodeArithInteger(ia->sets[IA_RDY], &mq, &rdy);
       }
+      fprintf(stderr," id %lu rdx %ld rdy %ld\n",(unsigned long)id,(long)rdx,(long)rdy);
       const Jbig2Bitmap* reference = symbol(id, decoded);
-      if (!reference) return nullptr;
+      if (!reference) FAILX(nullptr);
       Jbig2Bitmap* bm = newJbig2Bitmap(width, height);
-      if (!bm) return nullptr;
+      if (!bm) FAILX(nullptr);
       rp.reference = reference;
       rp.dx = rdx;
       rp.dy = rdy;
@@ -116,9 +120,9 @@ struct SymbolDecoder {
       else decodeRefinement(&rp, &mq, bm, refinementContexts);
       return bm;
     }
-    if (!aggList && !setUpAggregation(decoded)) return nullptr;
+    if (!aggList && !setUpAggregation(decoded)) FAILX(nullptr);
     Jbig2Bitmap* bm = newJbig2Bitmap(width, height);
-    if (!bm) return nullptr;
+    if (!bm) FAILX(nullptr);
     TextRegionParams tp;
     std::memset(&tp, 0, sizeof(tp));
     tp.sbHuff = p->sdHuff;
@@ -149,18 +153,18 @@ struct SymbolDecoder {
   // bitmap. False on failure.
   bool collectiveBitmap(uint32_t first, uint32_t end, uint64_t totWidth, uint64_t height) {
     int64_t bmSize;
-    if (huffmanDecode(&hr, p->bmSize, &bmSize) != 0 || bmSize < 0) return false;
+    if (huffmanDecode(&hr, p->bmSize, &bmSize) != 0 || bmSize < 0) FAILX(false);
     huffmanSkipToByte(&hr);
     uint64_t pos = huffmanBytePosition(&hr);
-    if (pos > hr.length) return false;
+    if (pos > hr.length) FAILX(false);
     Jbig2Bitmap* coll = newJbig2Bitmap(totWidth, height);
-    if (!coll) return false;
+    if (!coll) FAILX(false);
     uint64_t used;
     if (bmSize == 0) {
       used = (uint64_t)coll->stride * height;
       if (used > hr.length - pos) {
         releaseJbig2Bitmap(coll);
-        return false;
+        FAILX(false);
       }
       if (used) std::memcpy(coll->rows, hr.data + pos, (size_t)used);
       if (totWidth & 7) {
@@ -191,25 +195,25 @@ struct SymbolDecoder {
     uint32_t decoded = 0;
     while (decoded < p->numNewSymbols) {
       int64_t v;
-      if (exhausted() || integer(p->dh, IA_DH, &v) != 0) return false;
+      if (exhausted() || integer(p->dh, IA_DH, &v) != 0) FAILX(false);
       hcHeight += v;
-      if (hcHeight < 0 || hcHeight > kMax32) return false;
+      if (hcHeight < 0 || hcHeight > kMax32) FAILX(false);
       int64_t symWidth = 0, totWidth = 0;
       const uint32_t first = decoded;
       for (;;) {
-        if (exhausted()) return false;
+        if (exhausted()) FAILX(false);
         int r = integer(p->dw, IA_DW, &v);
         if (r == 1) break;
-        if (r != 0 || decoded >= p->numNewSymbols) return false;
+        if (r != 0 || decoded >= p->numNewSymbols) FAILX(false);
         symWidth += v;
         totWidth += symWidth;
-        if (symWidth < 0 || symWidth > kMax32 || totWidth > kMax32) return false;
+        if (symWidth < 0 || symWidth > kMax32 || totWidth > kMax32) FAILX(false);
         Jbig2Bitmap* bm = nullptr;
         if (p->sdHuff && !p->sdRefAgg) {
           widths[decoded] = (uint32_t)symWidth;
         } else if (!p->sdRefAgg) {
           bm = newJbig2Bitmap((uint64_t)symWidth, (uint64_t)hcHeight);
-          if (!bm) return false;
+          if (!bm) FAILX(false);
           GenericRegionParams gp;
           std::memset(&gp, 0, sizeof(gp));
           gp.gbTemplate = p->sdTemplate;
@@ -217,7 +221,7 @@ struct SymbolDecoder {
           decodeGenericRegion(&gp, &mq, bm, genericContexts);
         } else {
           bm = refAggSymbol((uint64_t)symWidth, (uint64_t)hcHeight, decoded);
-          if (!bm) return false;
+          if (!bm) FAILX(false);
         }
         newSyms->symbols[decoded] = bm;
         if (aggList) {
@@ -227,7 +231,7 @@ struct SymbolDecoder {
         decoded++;
       }
       if (p->sdHuff && !p->sdRefAgg && !collectiveBitmap(first, decoded, (uint64_t)totWidth, (uint64_t)hcHeight)) {
-        return false;
+        FAILX(false);
       }
     }
     return true;
@@ -235,7 +239,7 @@ struct SymbolDecoder {
 
   Jbig2SymbolList* exportSymbols() {
     Jbig2SymbolList* out = newJbig2SymbolList(p->numExportedSymbols);
-    if (!out) return nullptr;
+    if (!out) FAILX(nullptr);
     uint64_t index = 0, exported = 0;
     int exFlag = 0;
     while (exported < p->numExportedSymbols) {
@@ -256,7 +260,7 @@ struct SymbolDecoder {
     }
     if (exported < p->numExportedSymbols) {
       releaseJbig2SymbolList(out);
-      return nullptr;
+      FAILX(nullptr);
     }
     return out;
   }

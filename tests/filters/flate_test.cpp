@@ -1,0 +1,207 @@
+// Flate decoding with predictors: qpdf's decoding of real streams (the corpus
+// and a committed fixture), PNG image data written by ImageMagick with each
+// row filter forced, and the predictor's corner cases.
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <map>
+#include <sstream>
+
+#include "filter_test_util.h"
+#include "filters/flate_filter.h"
+#include "test_support.h"
+
+using namespace filtertest;
+
+namespace {
+
+Bytes zlibCompress(const Bytes& in, int level = 9) {
+  uLongf size = compressBound(static_cast<uLong>(in.size()));
+  Bytes out(size);
+  compress2(out.data(), &size, in.data(), static_cast<uLong>(in.size()), level);
+  out.resize(size);
+  return out;
+}
+
+Bytes flate(const Bytes& coded, int predictor = 1, int columns = 1, int colors = 1, int bpc = 8, int chunk = 1000) {
+  FlateFilter f(memCopy(coded), static_cast<int32_t>(coded.size()), 0);
+  f.init(predictor, columns, colors, bpc);
+  return drain(&f, chunk);
+}
+
+// Compares every Flate stream that qpdf decodes cleanly in the given files;
+// returns the number of files with at least one stream compared.
+int compareWithQpdf(const std::vector<std::string>& files, int* streams) {
+  std::string dir = testsupport::scratchDir() + "/qpdf";
+  testsupport::runCommand("mkdir -p " + dir);
+  std::string cmd = "/usr/bin/python3 " + testsupport::fixturePath("filters/qpdf_flate_streams.py") + " " + dir;
+  for (const std::string& f : files) cmd += " " + testsupport::shellQuote(f);
+  std::string manifest;
+  EXPECT_EQ(testsupport::runCommand(cmd, &manifest), 0);
+  std::istringstream in(manifest);
+  std::string line;
+  std::map<std::string, int> perFile;
+  while (std::getline(in, line)) {
+    std::istringstream l(line);
+    std::string file, rawPath, decodedPath;
+    int num, gen, predictor, columns, colors, bpc, status;
+    if (!(l >> file >> num >> gen >> predictor >> columns >> colors >> bpc >> rawPath >> decodedPath >> status)) continue;
+    if (status != 0) continue;  // qpdf itself found the data damaged
+    Bytes raw, want;
+    if (!testsupport::readFile(rawPath, raw) || !testsupport::readFile(decodedPath, want)) continue;
+    Bytes got = flate(raw, predictor, columns, colors, bpc, 4096);
+    EXPECT_EQ(got.size(), want.size()) << file << " object " << num;
+    EXPECT_TRUE(got == want) << file << " object " << num;
+    ++perFile[file];
+    ++*streams;
+  }
+  return static_cast<int>(perFile.size());
+}
+
+}  // namespace
+
+TEST(Flate, QpdfDecodesTheFixtureTheSame) {
+  if (!testsupport::haveTool("qpdf") || testsupport::runCommand("/usr/bin/python3 -c 1") != 0)
+    GTEST_SKIP() << "qpdf or python3 missing";
+  int streams = 0;
+  EXPECT_EQ(compareWithQpdf({testsupport::fixturePath("filters/flate_streams.pdf")}, &streams), 1);
+  EXPECT_EQ(streams, 9);
+}
+
+TEST(Flate, QpdfDecodesCorpusStreamsTheSame) {
+  std::vector<std::string> all = testsupport::corpusFiles("pdfjs", ".pdf");
+  for (const std::string& f : testsupport::corpusFiles("qpdf", ".pdf")) all.push_back(f);
+  if (all.empty()) GTEST_SKIP() << "no corpus";
+  if (!testsupport::haveTool("qpdf") || testsupport::runCommand("/usr/bin/python3 -c 1") != 0)
+    GTEST_SKIP() << "qpdf or python3 missing";
+  std::vector<std::string> pick;
+  // A spread of smaller files across both collections that name the filter.
+  const std::string name = "FlateDecode";
+  for (size_t i = 0; i < all.size() && pick.size() < 28; i += 3) {
+    Bytes d;
+    if (testsupport::readFile(all[i], d) && d.size() < 150000 &&
+        std::search(d.begin(), d.end(), name.begin(), name.end()) != d.end())
+      pick.push_back(all[i]);
+  }
+  int streams = 0;
+  int files = compareWithQpdf(pick, &streams);
+  EXPECT_GE(files, 20) << streams << " streams";
+  std::printf("compared %d Flate streams of %d corpus files\n", streams, files);
+}
+
+TEST(Flate, StreamEnds) {
+  EXPECT_EQ(flate(Bytes()), Bytes());
+  Bytes text = fromString(std::string(5000, 'x') + "tail");
+  Bytes coded = zlibCompress(text);
+
+  // Bytes after the end of the zlib data are ignored.
+  Bytes trailing = coded;
+  trailing.insert(trailing.end(), {1, 2, 3, 4, 5});
+  EXPECT_EQ(flate(trailing), text);
+
+  // Without its checksum trailer the data still decodes whole, also when the
+  // last window was filled to the brim with input used up.
+  struct Cut {
+    size_t n;
+    int level;
+    bool pattern;
+  } cuts[] = {{32925, 8, false}, {16419, 1, false}, {24767, 3, true}, {8200, 2, true}, {100000, 9, false}};
+  for (const Cut& c : cuts) {
+    Bytes data(c.n);
+    for (size_t i = 0; i < c.n; ++i) data[i] = c.pattern ? static_cast<uint8_t>('a' + i % 8) : 'a';
+    Bytes coded = zlibCompress(data, c.level);
+    coded.resize(coded.size() - 4);
+    Bytes got = flate(coded);
+    EXPECT_EQ(got.size(), data.size()) << c.n;
+    EXPECT_TRUE(got == data) << c.n;
+  }
+
+  // Damage keeps everything decoded before it.
+  Bytes big(60000);
+  for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<uint8_t>((i * 7) ^ (i >> 5));
+  Bytes bc = zlibCompress(big);
+  Bytes damaged = bc;
+  damaged[damaged.size() / 2] ^= 0x55;
+  Bytes got = flate(damaged);
+  EXPECT_TRUE(std::equal(got.begin(), got.begin() + static_cast<long>(std::min(got.size(), size_t(1000))), big.begin()));
+  // Cut data: a prefix of the right bytes.
+  for (size_t cut : {size_t(1), size_t(2), size_t(100), bc.size() / 3}) {
+    Bytes part(bc.begin(), bc.begin() + static_cast<long>(cut));
+    Bytes p = flate(part);
+    EXPECT_TRUE(std::equal(p.begin(), p.end(), big.begin())) << cut;
+  }
+}
+
+// PNG files written by ImageMagick with each row filter forced: their image
+// data, decoded as Flate with Predictor 15 and the header's values, equals
+// the raw pixels ImageMagick writes.
+TEST(Flate, PngPredictorsMatchImageMagick) {
+  if (!testsupport::haveTool("convert")) GTEST_SKIP() << "ImageMagick missing";
+  struct Kind {
+    const char* name;
+    int depth;
+    const char* raw;
+  } kinds[] = {{"gray1", 1, "gray"}, {"gray2", 2, "gray"}, {"gray4", 4, "gray"}, {"gray8", 8, "gray"},
+               {"gray16", 16, "gray"}, {"rgb8", 8, "rgb"}, {"rgb16", 16, "rgb"}, {"rgba8", 8, "rgba"}};
+  int compared = 0;
+  for (const Kind& k : kinds) {
+    for (int ft = 0; ft <= 5; ++ft) {
+      std::string path = testsupport::fixturePath("filters/png_" + std::string(k.name) + "_f" + std::to_string(ft) + ".png");
+      PngImage png;
+      ASSERT_TRUE(readPng(path, png)) << path;
+      int colors = png.colorType == 2 ? 3 : png.colorType == 6 ? 4 : png.colorType == 4 ? 2 : 1;
+      // The forced filter type shows in the row tags.
+      if (ft < 5) {
+        Bytes plain = flate(png.idat);
+        size_t row = 1 + (static_cast<size_t>(png.width) * colors * png.bitDepth + 7) / 8;
+        ASSERT_EQ(plain.size(), row * png.height) << path;
+        for (size_t y = 0; y < png.height; ++y) ASSERT_EQ(plain[y * row], ft) << path << " row " << y;
+      }
+      bool ok;
+      Bytes want = commandOutput("convert " + path + " -depth " + std::to_string(k.depth) + " -endian MSB " +
+                                     k.raw + ":-",
+                                 &ok);
+      ASSERT_TRUE(ok) << path;
+      Bytes got = flate(png.idat, 15, static_cast<int>(png.width), colors, png.bitDepth, 333);
+      EXPECT_EQ(got, want) << path;
+      ++compared;
+    }
+  }
+  EXPECT_EQ(compared, 48);
+}
+
+TEST(Flate, PredictorCornerCases) {
+  // TIFF predictor 2, 8 bits, 3 colours: each byte adds the byte 3 earlier,
+  // restarting at every row.
+  Bytes rows{1, 2, 3, 1, 1, 1, 10, 20, 30, 5, 5, 5};
+  EXPECT_EQ(flate(zlibCompress(rows), 2, 2, 3, 8), (Bytes{1, 2, 3, 2, 3, 4, 10, 20, 30, 15, 25, 35}));
+  // 4-bit samples: differences 1, 2, 3 give 1, 3, 6; the low bits after the
+  // last sample come from the input.
+  EXPECT_EQ(flate(zlibCompress(Bytes{0x12, 0x35}), 2, 3, 1, 4), (Bytes{0x13, 0x65}));
+  // Predictor 1 reads straight through.
+  EXPECT_EQ(flate(zlibCompress(rows), 1, 2, 3, 8), rows);
+
+  // PNG: a tag of 7 gives the row undecoded; the last row without its tag
+  // ends the data after the previous row.
+  Bytes png{2, 1, 2, 3, 7, 9, 9, 9};
+  EXPECT_EQ(flate(zlibCompress(png), 12, 3, 1, 8), (Bytes{1, 2, 3, 9, 9, 9}));
+  Bytes cut{1, 5, 1, 1, 2};
+  EXPECT_EQ(flate(zlibCompress(cut), 12, 3, 1, 8), (Bytes{5, 6, 7, 5, 6, 7}));  // short Up row: missing raw is 0
+  Bytes paethCut{4, 5, 1, 1, 4, 1};
+  EXPECT_EQ(flate(zlibCompress(paethCut), 12, 3, 1, 8), (Bytes{5, 6, 7, 6, 6, 7}));
+
+  // Row lengths that do not fit, or parameters that make no row: nothing is
+  // delivered and nothing outside the filter is touched.
+  Bytes data = zlibCompress(Bytes(1000, 1));
+  struct Bad {
+    int columns, colors, bpc;
+  } bad[] = {{INT32_MAX, INT32_MAX, INT32_MAX}, {0x40000000, 4, 8}, {1 << 30, 1 << 20, 16},
+             {0, 1, 8},  {5, 0, 8}, {5, 1, 0}, {-3, 1, 8}, {5, -1, 8}, {5, 1, 4096}};
+  for (const Bad& b : bad) {
+    for (int predictor : {2, 10, 15}) {
+      EXPECT_EQ(flate(data, predictor, b.columns, b.colors, b.bpc).size(), 0u)
+          << b.columns << " " << b.colors << " " << b.bpc << " predictor " << predictor;
+    }
+  }
+}
