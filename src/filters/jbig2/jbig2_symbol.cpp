@@ -1,8 +1,6 @@
 #include "filters/jbig2/jbig2_symbol.h"
 
 #include <cstring>
-#include <cstdio>
-#define FAILX(x) do { fprintf(stderr,"fail line %d\n", __LINE__); return x; } while(0)
 
 #include "base/mem.h"
 #include "filters/jbig2/jbig2_generic.h"
@@ -47,7 +45,7 @@ struct SymbolDecoder {
   Jbig2Bitmap* symbol(uint64_t id, uint32_t decoded) const {
     if (id < numIn) return p->inputSymbols->symbols[id];
     if (id - numIn < decoded) return newSyms->symbols[id - numIn];
-    FAILX(nullptr);
+    return nullptr;
   }
 
   // Huffman-coded refinement data: arithmetic-coded in the next size bytes.
@@ -65,7 +63,7 @@ struct SymbolDecoder {
 
   bool setUpAggregation(uint32_t decoded) {
     aggList = newJbig2SymbolList(total);
-    if (!aggList) FAILX(false);
+    if (!aggList) return false;
     for (uint64_t i = 0; i < numIn + (uint64_t)decoded; i++) {
       Jbig2Bitmap* b = symbol(i, decoded);
       retainJbig2Bitmap(b);
@@ -75,11 +73,11 @@ struct SymbolDecoder {
       const int numbers[TB_COUNT] = {6, 8, 11, 15, 15, 15, 15, 1};
       for (int i = 0; i < TB_COUNT; i++) {
         if (!aggTables[i]) aggTables[i] = buildHuffmanTable(standardHuffmanTable(numbers[i]));
-        if (!aggTables[i]) FAILX(false);
+        if (!aggTables[i]) return false;
       }
     } else {
       aggIa = static_cast<ArithIntContexts*>(memCalloc(1, sizeof(ArithIntContexts)));
-      if (!aggIa) FAILX(false);
+      if (!aggIa) return false;
     }
     return true;
   }
@@ -87,12 +85,11 @@ struct SymbolDecoder {
   // A refined or aggregated symbol of width x height; null on failure.
   Jbig2Bitmap* refAggSymbol(uint64_t width, uint64_t height, uint32_t decoded) {
     int64_t nInst;
-    if (integer(p->aggInst, IA_AI, &nInst) != 0 || nInst < 1 || nInst > kMax32) FAILX(nullptr);
+    if (integer(p->aggInst, IA_AI, &nInst) != 0 || nInst < 1 || nInst > kMax32) return nullptr;
     RefinementRegionParams rp;
     std::memset(&rp, 0, sizeof(rp));
     rp.grTemplate = p->sdrTemplate;
     std::memcpy(rp.at, p->sdrAt, 4);
-    fprintf(stderr,"decoded %u w %lu h %lu nInst %ld\n", decoded, (unsigned long)width,(unsigned long)height,(long)nInst);
     if (nInst == 1) {
       uint64_t id;
       int64_t rdx, rdy, size = 0;
@@ -101,18 +98,17 @@ struct SymbolDecoder {
         if (huffmanDecode(&hr, aggTablesOrBuild(TB_RDX), &rdx) != 0 ||
             huffmanDecode(&hr, aggTablesOrBuild(TB_RDY), &rdy) != 0 || huffmanDecode(&hr, b1, &size) != 0 ||
             size < 0) {
-          FAILX(nullptr);
+          return nullptr;
         }
       } else {
         id = decodeArithId(iaid, codeLen, &mq);
         decodeArithInteger(ia->sets[IA_RDX], &mq, &rdx);
         decodeArithInteger(ia->sets[IA_RDY], &mq, &rdy);
       }
-      fprintf(stderr," id %lu rdx %ld rdy %ld\n",(unsigned long)id,(long)rdx,(long)rdy);
       const Jbig2Bitmap* reference = symbol(id, decoded);
-      if (!reference) FAILX(nullptr);
+      if (!reference) return nullptr;
       Jbig2Bitmap* bm = newJbig2Bitmap(width, height);
-      if (!bm) FAILX(nullptr);
+      if (!bm) return nullptr;
       rp.reference = reference;
       rp.dx = rdx;
       rp.dy = rdy;
@@ -120,9 +116,9 @@ struct SymbolDecoder {
       else decodeRefinement(&rp, &mq, bm, refinementContexts);
       return bm;
     }
-    if (!aggList && !setUpAggregation(decoded)) FAILX(nullptr);
+    if (!aggList && !setUpAggregation(decoded)) return nullptr;
     Jbig2Bitmap* bm = newJbig2Bitmap(width, height);
-    if (!bm) FAILX(nullptr);
+    if (!bm) return nullptr;
     TextRegionParams tp;
     std::memset(&tp, 0, sizeof(tp));
     tp.sbHuff = p->sdHuff;
@@ -153,18 +149,18 @@ struct SymbolDecoder {
   // bitmap. False on failure.
   bool collectiveBitmap(uint32_t first, uint32_t end, uint64_t totWidth, uint64_t height) {
     int64_t bmSize;
-    if (huffmanDecode(&hr, p->bmSize, &bmSize) != 0 || bmSize < 0) FAILX(false);
+    if (huffmanDecode(&hr, p->bmSize, &bmSize) != 0 || bmSize < 0) return false;
     huffmanSkipToByte(&hr);
     uint64_t pos = huffmanBytePosition(&hr);
-    if (pos > hr.length) FAILX(false);
+    if (pos > hr.length) return false;
     Jbig2Bitmap* coll = newJbig2Bitmap(totWidth, height);
-    if (!coll) FAILX(false);
+    if (!coll) return false;
     uint64_t used;
     if (bmSize == 0) {
       used = (uint64_t)coll->stride * height;
       if (used > hr.length - pos) {
         releaseJbig2Bitmap(coll);
-        FAILX(false);
+        return false;
       }
       if (used) std::memcpy(coll->rows, hr.data + pos, (size_t)used);
       if (totWidth & 7) {
@@ -195,25 +191,25 @@ struct SymbolDecoder {
     uint32_t decoded = 0;
     while (decoded < p->numNewSymbols) {
       int64_t v;
-      if (exhausted() || integer(p->dh, IA_DH, &v) != 0) FAILX(false);
+      if (exhausted() || integer(p->dh, IA_DH, &v) != 0) return false;
       hcHeight += v;
-      if (hcHeight < 0 || hcHeight > kMax32) FAILX(false);
+      if (hcHeight < 0 || hcHeight > kMax32) return false;
       int64_t symWidth = 0, totWidth = 0;
       const uint32_t first = decoded;
       for (;;) {
-        if (exhausted()) FAILX(false);
+        if (exhausted()) return false;
         int r = integer(p->dw, IA_DW, &v);
         if (r == 1) break;
-        if (r != 0 || decoded >= p->numNewSymbols) FAILX(false);
+        if (r != 0 || decoded >= p->numNewSymbols) return false;
         symWidth += v;
         totWidth += symWidth;
-        if (symWidth < 0 || symWidth > kMax32 || totWidth > kMax32) FAILX(false);
+        if (symWidth < 0 || symWidth > kMax32 || totWidth > kMax32) return false;
         Jbig2Bitmap* bm = nullptr;
         if (p->sdHuff && !p->sdRefAgg) {
           widths[decoded] = (uint32_t)symWidth;
         } else if (!p->sdRefAgg) {
           bm = newJbig2Bitmap((uint64_t)symWidth, (uint64_t)hcHeight);
-          if (!bm) FAILX(false);
+          if (!bm) return false;
           GenericRegionParams gp;
           std::memset(&gp, 0, sizeof(gp));
           gp.gbTemplate = p->sdTemplate;
@@ -221,7 +217,7 @@ struct SymbolDecoder {
           decodeGenericRegion(&gp, &mq, bm, genericContexts);
         } else {
           bm = refAggSymbol((uint64_t)symWidth, (uint64_t)hcHeight, decoded);
-          if (!bm) FAILX(false);
+          if (!bm) return false;
         }
         newSyms->symbols[decoded] = bm;
         if (aggList) {
@@ -231,7 +227,7 @@ struct SymbolDecoder {
         decoded++;
       }
       if (p->sdHuff && !p->sdRefAgg && !collectiveBitmap(first, decoded, (uint64_t)totWidth, (uint64_t)hcHeight)) {
-        FAILX(false);
+        return false;
       }
     }
     return true;
@@ -239,7 +235,7 @@ struct SymbolDecoder {
 
   Jbig2SymbolList* exportSymbols() {
     Jbig2SymbolList* out = newJbig2SymbolList(p->numExportedSymbols);
-    if (!out) FAILX(nullptr);
+    if (!out) return nullptr;
     uint64_t index = 0, exported = 0;
     int exFlag = 0;
     while (exported < p->numExportedSymbols) {
@@ -260,7 +256,7 @@ struct SymbolDecoder {
     }
     if (exported < p->numExportedSymbols) {
       releaseJbig2SymbolList(out);
-      FAILX(nullptr);
+      return nullptr;
     }
     return out;
   }
