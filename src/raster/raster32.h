@@ -69,9 +69,6 @@ class Raster32 : public Raster {
   // The filtered scaled draw of source into target, blended over it.
   static int32_t drawScaledThreaded(const Raster32* source, const FixedRect& destRect,
                                     Raster32* target);
-
- protected:
-  void releasePixels();
 };
 
 class Raster32View : public Raster32 {

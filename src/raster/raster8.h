@@ -61,9 +61,6 @@ class Raster8 : public Raster {
                             Raster* dest) const {
     return drawAffineIndexed(m, origin, table, dest);
   }
-
- protected:
-  void releasePixels();
 };
 
 class Raster8View : public Raster8 {

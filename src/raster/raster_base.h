@@ -82,4 +82,26 @@ class Raster {
   int64_t rowBytes() const { return static_cast<int64_t>(width) * (bitsPerPixel / 8); }
   // True when the raster has pixels and positive sizes.
   bool hasPixels() const { return pixels != nullptr && width > 0 && height > 0; }
+
+ protected:
+  // A view: stores a caller's buffer and sizes unchanged.
+  void wrapPixels(uint8_t* buffer, int32_t w, int32_t h, int32_t rowStride) {
+    pixels = buffer;
+    width = w;
+    height = h;
+    stride = rowStride;
+  }
+  // Lets go of a caller's buffer without freeing it.
+  void detachPixels() {
+    pixels = nullptr;
+    width = height = stride = bitsPerPixel = 0;
+  }
+  // Frees an owned buffer (memFree) and empties the raster.
+  void freePixels();
+  // Frees the old buffer and allocates height rows of rowStride bytes
+  // (zero-filled when asked), width pixels of this raster's depth each.
+  // Refuses negative sizes, a stride shorter than a row and anything past
+  // kRasterMaxBytes; on failure the raster is left empty, without pixels. A
+  // raster of no pixels has no buffer.
+  bool allocatePixels(int64_t w, int64_t h, int64_t rowStride, bool zeroed);
 };
