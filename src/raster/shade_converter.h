@@ -91,6 +91,8 @@ class ColorScanConverter {
   int32_t originX, originY;
 
  private:
+  bool addCells(WideScanRow<ColorCell>& row, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
+                uint32_t c0, uint32_t c1, bool reversed);
   void dropAllRows();
 };
 

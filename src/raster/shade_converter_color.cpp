@@ -1,4 +1,6 @@
 // ColorScanConverter: edges carrying colours, Gouraud fills.
+#include <utility>
+
 #include "raster/raster16.h"
 #include "raster/raster32.h"
 #include "raster/shade_converter_rows.h"
@@ -88,6 +90,11 @@ void ColorScanConverter::moveTo(int32_t x, int32_t y, uint32_t colour) {
 
 bool ColorScanConverter::addSegment(WideScanRow<ColorCell>& row, int32_t x0, int32_t y0, int32_t x1,
                                     int32_t y1, uint32_t c0, uint32_t c1) {
+  return addCells(row, x0, y0, x1, y1, c0, c1, false);
+}
+
+bool ColorScanConverter::addCells(WideScanRow<ColorCell>& row, int32_t x0, int32_t y0, int32_t x1,
+                                  int32_t y1, uint32_t c0, uint32_t c1, bool reversed) {
   x0 = widerows::clampX(x0);
   x1 = widerows::clampX(x1);
   const int64_t dy = static_cast<int64_t>(y1) - y0;
@@ -104,6 +111,10 @@ bool ColorScanConverter::addSegment(WideScanRow<ColorCell>& row, int32_t x0, int
     } else {
       colour = c1;
     }
+    if (reversed) {
+      cover = -cover;
+      area = -area;
+    }
     if (ok) ok = row.append(ColorCell{column, cover, area, colour});
   });
   return ok;
@@ -119,6 +130,16 @@ void ColorScanConverter::lineTo(int32_t xAbs, int32_t yAbs, uint32_t colour) {
   currentY = static_cast<int32_t>(y1 < INT32_MIN / 2 ? INT32_MIN / 2 : (y1 > INT32_MAX / 2 ? INT32_MAX / 2 : y1));
   currentColour = colour;
   if (!hadPoint || y1 == y0 || rows == nullptr || rowsUsed <= 0) return;
+  // Every edge is cut from its upper end and an upward edge stores its cells
+  // negated: an edge shared by two triangles (drawn once each way) then
+  // leaves exactly complementary cells, and the two fills add up to the
+  // colour's full alpha instead of leaving a faint seam.
+  const bool reversed = y1 < y0;
+  if (reversed) {
+    std::swap(x0, x1);
+    std::swap(y0, y1);
+    std::swap(c0, c1);
+  }
   const int64_t p = static_cast<int64_t>(rowsUsed) * 128 - 1;
   // Top clip at y = 0 with a 12-bit fraction.
   if (y1 < 0) {
@@ -151,8 +172,8 @@ void ColorScanConverter::lineTo(int32_t xAbs, int32_t yAbs, uint32_t colour) {
   x1 = widerows::clampX(x1);
   const int32_t r0 = static_cast<int32_t>(y0 >> 7), r1 = static_cast<int32_t>(y1 >> 7);
   if (r0 == r1) {
-    if (!addSegment(rows[r0], static_cast<int32_t>(x0), static_cast<int32_t>(y0),
-                    static_cast<int32_t>(x1), static_cast<int32_t>(y1), c0, c1))
+    if (!addCells(rows[r0], static_cast<int32_t>(x0), static_cast<int32_t>(y0),
+                  static_cast<int32_t>(x1), static_cast<int32_t>(y1), c0, c1, reversed))
       dropAllRows();
     return;
   }
@@ -169,8 +190,8 @@ void ColorScanConverter::lineTo(int32_t xAbs, int32_t yAbs, uint32_t colour) {
     const int64_t bx = x0 + (n >> 8);
     const uint32_t bc = stepColour(c0, c1, ((b - y0) * 4096) / dy);
     if (rows == nullptr) return;
-    if (!addSegment(rows[r], static_cast<int32_t>(px), static_cast<int32_t>(py),
-                    static_cast<int32_t>(bx), static_cast<int32_t>(b), pc, bc)) {
+    if (!addCells(rows[r], static_cast<int32_t>(px), static_cast<int32_t>(py),
+                  static_cast<int32_t>(bx), static_cast<int32_t>(b), pc, bc, reversed)) {
       dropAllRows();
       return;
     }
@@ -181,8 +202,8 @@ void ColorScanConverter::lineTo(int32_t xAbs, int32_t yAbs, uint32_t colour) {
     n += step;
   }
   if (rows != nullptr &&
-      !addSegment(rows[r1], static_cast<int32_t>(px), static_cast<int32_t>(py),
-                  static_cast<int32_t>(x1), static_cast<int32_t>(y1), pc, c1))
+      !addCells(rows[r1], static_cast<int32_t>(px), static_cast<int32_t>(py),
+                static_cast<int32_t>(x1), static_cast<int32_t>(y1), pc, c1, reversed))
     dropAllRows();
 }
 
@@ -205,8 +226,7 @@ void ColorScanConverter::fillRgba(Raster32& target, int32_t firstRow, int32_t en
         [&](int64_t pos, int64_t m, int64_t d, const ColorCell& a, const ColorCell& b) {
           const int64_t k = widerows::abs64(d);
           if (k <= 2) return;
-          const int64_t t = static_cast<int64_t>(a.column) + 1;
-          const int64_t span = b.column - t;
+          const int64_t span = static_cast<int64_t>(b.column) - a.column - 1;
           if (span <= 0) return;
           for (int64_t i = pos; i < m; ++i) {
             const int64_t w = (1024 * (b.column - i)) / span;  // weight of the previous cell
@@ -231,8 +251,9 @@ void ColorScanConverter::fillRgba(Raster32& target, int32_t firstRow, int32_t en
             return;
           }
           const uint32_t old = px[3];
-          const uint32_t add = old == 0 ? static_cast<uint32_t>((k * q) >> 15)
-                                        : static_cast<uint32_t>((k * q) / 0x8000);
+          // Rounded: the complementary coverages of two fills sharing an
+          // edge add up to the colour's alpha.
+          const uint32_t add = static_cast<uint32_t>((k * q + 0x4000) >> 15);
           const uint32_t colour = c.colour;
           std::memcpy(px, &colour, 3);
           px[3] = static_cast<uint8_t>(raiseAlpha(old, add, q));
@@ -281,8 +302,7 @@ void ColorScanConverter::fillGray(Raster16& target, int32_t firstRow, int32_t en
             return;
           }
           const uint32_t old = px[1];
-          const uint32_t add = old == 0 ? static_cast<uint32_t>((k * q) >> 15)
-                                        : static_cast<uint32_t>((k * q) / 0x8000);
+          const uint32_t add = static_cast<uint32_t>((k * q + 0x4000) >> 15);
           px[1] = static_cast<uint8_t>(raiseAlpha(old, add, q));
         });
   }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace coverage {
 namespace {
@@ -22,7 +23,8 @@ double clampedMean(double u0, double u1) {
       if (t > 0 && t < 1) ts[n++] = t;
     }
   }
-  std::sort(ts, ts + n);
+  for (int i = 1; i < n; ++i)  // insertion sort of at most four values
+    for (int j = i; j > 0 && ts[j] < ts[j - 1]; --j) std::swap(ts[j], ts[j - 1]);
   double sum = 0;
   for (int i = 0; i + 1 < n; ++i) {
     auto f = [&](double t) { return std::clamp(u0 + (u1 - u0) * t, 0.0, 1.0); };
