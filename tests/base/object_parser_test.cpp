@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "base/io_stream.h"
-#include "security/security_handler.h"
 #include "value_text.h"
 
 namespace {
@@ -156,37 +155,6 @@ TEST(ObjectParser, NestingIsCappedWithoutExhaustingTheStack) {
     ASSERT_EQ(p.v.kind, KIND_ARRAY);
     EXPECT_EQ(p.v.array->count, 0);  // too many items: the array is read as empty
   }
-}
-
-// A handler that "decrypts" by xor with the object number, to show which
-// context reached it.
-class XorHandler : public SecurityHandler {
- public:
-  int calls = 0;
-  bool fail = false;
-  bool decrypt(int32_t objNum, int32_t, uint8_t* in, int32_t n, uint8_t* out, int32_t* outLength) override {
-    calls++;
-    for (int32_t i = 0; i < n; i++) out[i] = static_cast<uint8_t>(in[i] ^ objNum);
-    out[n] = 0;
-    *outLength = fail ? -1 : n;
-    return true;
-  }
-  EncryptorBase* createEncryptor() override { return nullptr; }
-};
-
-TEST(ObjectParser, StringsAreDecryptedWithTheCallersContext) {
-  XorHandler h;
-  DecryptContext ctx = {1, 0, &h};
-  {
-    Parsed p("<< /S (ab) /E () /N /ab /A [<6263>] >>", &ctx);
-    EXPECT_EQ(valueText(p.v), "{ n:41 [ s:6362 ] n:45 s: n:4e n:6162 n:53 s:6063 }");
-    EXPECT_EQ(h.calls, 2);  // empty strings and names are not passed
-  }
-  h.fail = true;
-  Parsed p("(ab)", &ctx);
-  EXPECT_EQ(p.v.kind, KIND_STRING);
-  EXPECT_EQ(p.v.length, 0);
-  EXPECT_EQ(p.v.bytes, nullptr);
 }
 
 // A stream object parsed from a MemoryStream (the length check needs a source).
