@@ -26,6 +26,15 @@ class EncryptorBase {
   virtual bool encrypt(int32_t objNum, int32_t gen, const uint8_t* input, int32_t length,
                        uint8_t* output, int32_t* outLength) = 0;
 
+  // Encrypts a stream's data. Streams may use another crypt filter than
+  // strings (embedded files, a Crypt entry in their Filter), so the writer
+  // passes the stream's dictionary. The base encrypts like a string.
+  virtual bool encryptStream(int32_t objNum, int32_t gen, const PdfDict* streamDict, const uint8_t* input,
+                             int32_t length, uint8_t* output, int32_t* outLength) {
+    (void)streamDict;
+    return encrypt(objNum, gen, input, length, output, outLength);
+  }
+
   // The Encrypt dictionary that belongs with the encrypted output.
   PdfDict encryptDict;
 };

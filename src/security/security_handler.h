@@ -8,6 +8,7 @@
 
 #include "base/byte_string.h"
 #include "base/pdf_object.h"
+#include "security/secret_bytes.h"
 
 class EncryptorBase;
 
@@ -17,13 +18,14 @@ class SecurityHandler {
   SecurityHandler(const SecurityHandler&) = delete;
   SecurityHandler& operator=(const SecurityHandler&) = delete;
 
-  // Frees every buffer the handler holds; the base frees the file key.
-  virtual void reset() { clearByteString(&fileKey); }
+  // Frees every buffer the handler holds; the base wipes and frees the file
+  // key.
+  virtual void reset() { wipeByteString(&fileKey); }
 
-  // Frees the file key and clears the dictionary copy. A subclass's
-  // destructor runs its own reset first.
+  // Wipes and frees the file key and clears the dictionary copy. A
+  // subclass's destructor runs its own reset first.
   virtual ~SecurityHandler() {
-    clearByteString(&fileKey);
+    wipeByteString(&fileKey);
     clearDict(&encryptDict);
   }
 
@@ -45,6 +47,16 @@ class SecurityHandler {
   // their count in *outLength. May overwrite the first 16 bytes of input.
   virtual bool decrypt(int32_t objNum, int32_t gen, uint8_t* input, int32_t length,
                        uint8_t* output, int32_t* outLength) = 0;
+
+  // Decrypts the raw data of a stream read from the file. A stream may use
+  // another crypt filter than strings do (StmF, the EFF of embedded files, a
+  // Crypt entry in its own Filter), so the stream reader passes its
+  // dictionary. The base treats it like a string of the same object.
+  virtual bool decryptStream(int32_t objNum, int32_t gen, const PdfDict* streamDict, uint8_t* input,
+                             int32_t length, uint8_t* output, int32_t* outLength) {
+    (void)streamDict;
+    return decrypt(objNum, gen, input, length, output, outLength);
+  }
 
   // A new encryptor (owned by the caller) that writes with this handler's key.
   virtual EncryptorBase* createEncryptor() = 0;

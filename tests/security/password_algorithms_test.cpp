@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "security/password_algorithms.h"
+#include "encrypt_cases.h"
 #include "security_test_util.h"
 #include "test_support.h"
 
@@ -18,50 +19,6 @@ using sectest::toHex;
 
 namespace {
 
-// The Encrypt dictionary values of one file, as dump_encrypt.py prints them:
-// R V Length P EncryptMetadata method ID0 U O UE OE.
-struct EncryptValues {
-  int32_t r = 0, v = 0, length = 0, p = 0, encryptMetadata = 1, method = 0;
-  bool hasLength = false;
-  std::vector<uint8_t> id, u, o, ue, oe;
-
-  bool parse(const std::vector<std::string>& f, size_t at) {
-    if (f.size() < at + 11) return false;
-    r = std::stoi(f[at]);
-    v = std::stoi(f[at + 1]);
-    hasLength = f[at + 2] != "-";
-    length = hasLength ? std::stoi(f[at + 2]) : 0;
-    p = int32_t(std::stoll(f[at + 3]));
-    encryptMetadata = std::stoi(f[at + 4]);
-    method = std::stoi(f[at + 5]);
-    id = fromHex(f[at + 6]);
-    u = fromHex(f[at + 7]);
-    o = fromHex(f[at + 8]);
-    ue = fromHex(f[at + 9]);
-    oe = fromHex(f[at + 10]);
-    return true;
-  }
-
-  StandardKeyParams params() const {
-    StandardKeyParams k;
-    k.revision = r;
-    k.keyLength = standardFileKeyLength(r, method, hasLength, length);
-    k.encryptMetadata = encryptMetadata;
-    k.permissions = p;
-    k.id = id.data();
-    k.idLength = int32_t(id.size());
-    k.u = u.data();
-    k.uLength = int32_t(u.size());
-    k.o = o.data();
-    k.oLength = int32_t(o.size());
-    k.ue = ue.empty() ? nullptr : ue.data();
-    k.ueLength = int32_t(ue.size());
-    k.oe = oe.empty() ? nullptr : oe.data();
-    k.oeLength = int32_t(oe.size());
-    return k;
-  }
-};
-
 // Runs the password test; returns "user:<key hex>", "owner:<key hex>" or "none".
 std::string tryPassword(const StandardKeyParams& params, const std::string& password) {
   uint8_t key[kMaxFileKeyLength];
@@ -70,32 +27,6 @@ std::string tryPassword(const StandardKeyParams& params, const std::string& pass
                                          int32_t(password.size()), key, &keyLength);
   if (m == PASSWORD_NONE) return "none";
   return std::string(m == PASSWORD_USER ? "user:" : "owner:") + toHex(key, size_t(keyLength));
-}
-
-std::string asText(const std::vector<uint8_t>& v) { return std::string(v.begin(), v.end()); }
-
-struct FixtureCase {
-  std::string name;
-  EncryptValues values;
-  std::string user, owner, key;
-};
-
-std::vector<FixtureCase> loadFixtureCases() {
-  std::vector<FixtureCase> cases;
-  std::ifstream in(testsupport::fixturePath("security/password/cases.tsv"));
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    std::vector<std::string> f = splitTabs(line);
-    FixtureCase c;
-    c.name = f[0];
-    if (f.size() < 15 || !c.values.parse(f, 1)) continue;
-    c.user = asText(fromHex(f[12]));
-    c.owner = asText(fromHex(f[13]));
-    c.key = f[14];
-    cases.push_back(c);
-  }
-  return cases;
 }
 
 // "Encryption key = <hex>" of qpdf for each (file, password), in one shell run.
