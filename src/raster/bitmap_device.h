@@ -1,0 +1,123 @@
+// The drawing surface under the RGBA render device. Everything is composited
+// into a transparent 32-bit work bitmap of the target's size with the current
+// blend mode; the changed rectangle (the dirty rectangle) is recorded, and
+// only flush writes it into the caller's bitmap: the work bitmap composited
+// over the target's content at construction (the backdrop) or over a fixed
+// background colour. While drawing, the device flushes on its own once a
+// tenth of a second has passed since the last flush, so a caller showing the
+// target sees progress.
+//
+// Colour words are 0xAARRGGBB (bytes B, G, R, A in memory). A
+// BitmapDeviceBase target has the same byte order; a BitmapDevice target has
+// bytes R, G, B, A (DIBs, Android RGBA_8888 bitmaps), converted by flush.
+#pragma once
+
+#include <cstdint>
+
+#include "base/geometry.h"
+#include "raster/blend.h"
+#include "raster/raster32.h"
+
+struct PathData;
+class Raster;
+class Raster8;
+class ScanConverter;
+
+class BitmapDeviceInterface {
+ public:
+  virtual ~BitmapDeviceInterface() = default;
+  // One colour through an 8-bit coverage mask whose pixel (0, 0) lies at pos.
+  virtual void fillMask(const int32_t pos[2], const Raster8* mask, const uint32_t* colour) = 0;
+  // Composites a 32-bit raster whose pixel (0, 0) lies at pos.
+  virtual void blendRaster(const int32_t pos[2], const Raster32* source) = 0;
+  // Fills the whole pixels the rectangle touches (no anti-aliasing).
+  virtual void fillRect(const FixedRect* rect, const uint32_t* colour) = 0;
+  // Anti-aliased path fills; bounds is the path's box in target pixels and
+  // converter a caller-owned ScanConverter reused from fill to fill.
+  virtual int32_t fillPathNonZero(const PathData* path, const FixedRect* bounds,
+                                  ScanConverter* converter, const uint32_t* colour) = 0;
+  virtual int32_t fillPathEvenOdd(const PathData* path, const FixedRect* bounds,
+                                  ScanConverter* converter, const uint32_t* colour) = 0;
+  // A whole raster stretched onto rect.
+  virtual int32_t drawRaster(const FixedRect* rect, int32_t smooth, Raster* source);
+  // An 8-bit raster of colour-table indices stretched onto rect.
+  virtual int32_t drawIndexedRaster(const FixedRect* rect, int32_t smooth, const uint32_t table[256],
+                                    const Raster8* indices);
+  // Writes the dirty rectangle into the target.
+  virtual void flush();
+};
+
+// Clock of the progressive flush: ticks of one microsecond.
+typedef int64_t (*DeviceClock)();
+
+// A monotonic clock in microseconds (the default of every device).
+int64_t deviceMonotonicClock();
+
+class BitmapDeviceBase : public BitmapDeviceInterface {
+ public:
+  enum : uint32_t {
+    kDirectWrite = 1,  // coverage spans replace pixels instead of blending
+    kDarken = 2,       // fillMask and blendRaster use Darken (without kDirectWrite)
+    kHold = 4,         // no progressive flush
+  };
+  // Ticks after which a drawing operation flushes by itself.
+  static constexpr int64_t kFlushInterval = 100000;
+
+  // Over the target's current content as backdrop (copied at construction).
+  explicit BitmapDeviceBase(Raster32* target);
+  ~BitmapDeviceBase() override;
+  BitmapDeviceBase(const BitmapDeviceBase&) = delete;
+  BitmapDeviceBase& operator=(const BitmapDeviceBase&) = delete;
+
+  void fillMask(const int32_t pos[2], const Raster8* mask, const uint32_t* colour) override;
+  void blendRaster(const int32_t pos[2], const Raster32* source) override;
+  void fillRect(const FixedRect* rect, const uint32_t* colour) override;
+  int32_t fillPathNonZero(const PathData* path, const FixedRect* bounds, ScanConverter* converter,
+                          const uint32_t* colour) override;
+  int32_t fillPathEvenOdd(const PathData* path, const FixedRect* bounds, ScanConverter* converter,
+                          const uint32_t* colour) override;
+  int32_t drawRaster(const FixedRect* rect, int32_t smooth, Raster* source) override;
+  int32_t drawIndexedRaster(const FixedRect* rect, int32_t smooth, const uint32_t table[256],
+                            const Raster8* indices) override;
+  void flush() override;
+
+  // Sets the blend state to a blend-mode number (0..16).
+  void setBlendMode(int32_t mode) { ::setBlendMode(blend, mode); }
+  bool isDirty() const { return left < right && top < bottom; }
+
+  Raster32 work;
+  int32_t width, height;
+  BlendState blend;
+  uint32_t flags;
+  int64_t lastFlush;
+  int32_t left, top, right, bottom;  // dirty rectangle, right and bottom exclusive
+  Raster32* target;
+  Raster32* backdrop;
+  uint32_t background;
+  DeviceClock clock;
+
+ protected:
+  // swapRB: the target holds R, G, B, A. withBackdrop false: no backdrop,
+  // flush composites over `backgroundColour`.
+  BitmapDeviceBase(Raster32* target, bool swapRB, bool withBackdrop, uint32_t backgroundColour);
+  // Writes the dirty rectangle; swapRB exchanges red and blue on the way.
+  void flushRect(bool swapRB);
+
+ private:
+  void setup(Raster32* target, bool swapRB, bool withBackdrop, uint32_t backgroundColour);
+  bool usable() const { return work.pixels != nullptr && width > 0 && height > 0; }
+  void grow(int64_t l, int64_t t, int64_t r, int64_t b);
+  void progressiveFlush();
+  int32_t fillPath(const PathData* path, const FixedRect* bounds, ScanConverter* converter,
+                   const uint32_t* colour, bool evenOdd);
+};
+
+class BitmapDevice : public BitmapDeviceBase {
+ public:
+  // Over the target's content (bytes R, G, B, A) as backdrop.
+  explicit BitmapDevice(Raster32* target);
+  // Without backdrop: flush composites over the background colour (page
+  // rendering fills the target with it first).
+  BitmapDevice(Raster32* target, uint32_t backgroundColour);
+  void flush() override;
+};
