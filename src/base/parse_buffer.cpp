@@ -27,8 +27,7 @@ bool ParseBuffer::advance(int32_t k) {
   return true;
 }
 
-void ParseBuffer::compact(int32_t m) {
-  if (ended || length - position >= m) return;
+void ParseBuffer::refillBehind() {
   int32_t r = length - position;
   if (r < 0) r = 0;
   if (r > 0) memmove(buffer, buffer + position, static_cast<size_t>(r));

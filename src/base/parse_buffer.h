@@ -34,7 +34,11 @@ class ParseBuffer {
   bool advance(int32_t k);
   // When fewer than m bytes remain ahead, moves them to the front and appends
   // new data behind them (m <= 64).
-  void compact(int32_t m);
+  void compact(int32_t m) {
+    if (!ended && length - position < m) refillBehind();
+  }
+  // Moves the remaining bytes to the front and appends new data behind them.
+  void refillBehind();
 
   // Bytes of data in the window, index of the current byte, and the source
   // offset just past the last byte of the window.
