@@ -177,8 +177,10 @@ bool prepareStream(const PdfStream* stream, const WriteContext* ctx, StreamBody*
   body->sealed = room >= 0 ? static_cast<uint8_t*>(memAlloc(static_cast<size_t>(room) + 1)) : nullptr;
   if (!body->sealed) return false;
   int32_t m = 0;
-  ctx->encryptor->encrypt(ctx->objNum, ctx->gen, body->bytes, static_cast<int32_t>(body->length),
-                          body->sealed, &m);
+  // The stream's dictionary goes along: a stream may use another crypt filter
+  // than the strings of its object.
+  ctx->encryptor->encryptStream(ctx->objNum, ctx->gen, &stream->dict, body->bytes,
+                                static_cast<int32_t>(body->length), body->sealed, &m);
   if (m < 0) m = 0;
   if (m > room) m = room;
   body->bytes = body->sealed;

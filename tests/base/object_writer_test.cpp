@@ -207,6 +207,12 @@ class BlockEncryptor : public EncryptorBase {
     *outLength = size;
     return true;
   }
+  const PdfDict* streamDict = nullptr;
+  bool encryptStream(int32_t objNum, int32_t gen, const PdfDict* dict, const uint8_t* in, int32_t n,
+                     uint8_t* out, int32_t* outLength) override {
+    streamDict = dict;
+    return encrypt(objNum, gen, in, n, out, outLength);
+  }
 };
 
 TEST(ObjectWriter, EncryptsStringsAndStreamsWithTheObjectsNumbers) {
@@ -231,6 +237,8 @@ TEST(ObjectWriter, EncryptsStringsAndStreamsWithTheObjectsNumbers) {
   std::string st = written(&s.v, &plain);
   EXPECT_EQ(st.substr(0, 22), "<</Length 32>>\nstream\n");
   EXPECT_EQ(st.size(), 22 + 32 + 10u);
+  EXPECT_EQ(enc.streamDict, &s.v.stream->dict);  // the stream's own crypt filter can be chosen
+  EXPECT_EQ(enc.calls.back(), std::make_pair(4, 0));
 }
 
 TEST(ObjectWriter, SignatureDictionaryReservesTheByteRangeSlot) {
