@@ -57,12 +57,13 @@ int32_t alphaIntersectRect(Raster& r, const FixedRect& rect, const int32_t origi
     clearRasterRun(r, j, ax.last + 1, r.width);
     uint8_t* row = r.rowAt(j) + (BPP - 1);
     const int64_t wy = axisPixelCoverage(ay, j);
-    auto scale = [&](int32_t i, int64_t cov) {
+    // alpha * wx * wy, truncated once.
+    auto scale = [&](int32_t i, int64_t wx) {
       uint8_t* a = row + static_cast<int64_t>(i) * BPP;
-      *a = static_cast<uint8_t>((*a * cov) >> 26);
+      *a = static_cast<uint8_t>((static_cast<uint64_t>(*a) * static_cast<uint64_t>(wx) * static_cast<uint64_t>(wy)) >> 52);
     };
     if (wy < ONE) {
-      for (int32_t i = ax.first; i <= ax.last; ++i) scale(i, (axisPixelCoverage(ax, i) * wy) >> 26);
+      for (int32_t i = ax.first; i <= ax.last; ++i) scale(i, axisPixelCoverage(ax, i));
       continue;
     }
     if (ax.covFirst < ONE) scale(ax.first, ax.covFirst);
