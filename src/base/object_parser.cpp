@@ -339,6 +339,31 @@ bool matches(const ParseBuffer* b, const char* text, int32_t n) {
   return b->length - b->position >= n && memcmp(b->buffer + b->position, text, static_cast<size_t>(n)) == 0;
 }
 
+// Replaces the bytes of s (a memAlloc block) by their decryption through the
+// context's handler; a failed decryption leaves s empty.
+void decryptStringBytes(ByteString* s, const DecryptContext* ctx) {
+  uint8_t* sealed = s->bytes;
+  const int32_t count = s->length;
+  s->bytes = nullptr;
+  s->length = 0;
+  int32_t room = ctx->handler->outputLength(count);
+  uint8_t* plain = room >= 0 ? static_cast<uint8_t*>(memAlloc(static_cast<size_t>(room) + 1)) : nullptr;
+  if (!plain) {
+    memFree(sealed);
+    return;
+  }
+  int32_t n = -1;
+  ctx->handler->decrypt(ctx->objNum, ctx->gen, sealed, count, plain, &n);
+  memFree(sealed);
+  if (n < 0 || n > room) {
+    memFree(plain);
+    return;
+  }
+  plain[n] = 0;
+  s->length = n;
+  s->bytes = plain;
+}
+
 void parseStringValue(PdfObject* result, ParseBuffer* b, const DecryptContext* ctx) {
   ByteString s;
   parseStringToken(b, &s, ctx);
@@ -429,7 +454,9 @@ void parseArrayBody(PdfArray* array, ParseBuffer* b, const DecryptContext* ctx) 
   }
 }
 
-void parseDictionaryBody(PdfDict* dict, ParseBuffer* b, const DecryptContext* ctx) {
+namespace {
+
+void parseDictionaryEntries(PdfDict* dict, ParseBuffer* b, const DecryptContext* ctx) {
   b->advance(2);  // "<<"
   const uint8_t* p = skipAllComments(b);
   while (p) {
@@ -446,8 +473,10 @@ void parseDictionaryBody(PdfDict* dict, ParseBuffer* b, const DecryptContext* ct
       int32_t insertAt = 0;
       int32_t i = dictSearch(dict, key.name, &insertAt);
       DictEntry* e = i >= 0 ? dict->entries[i] : dictInsertKey(dict, key.name, insertAt);
+      // Contents is read as stored: a signature dictionary's is plain.
+      const DecryptContext* valueCtx = strcmp(key.name, "Contents") == 0 ? nullptr : ctx;
       if (e) {
-        parseObject(&e->value, b, ctx);
+        parseObject(&e->value, b, valueCtx);
       } else {
         PdfObject dropped;
         parseObject(&dropped, b, ctx);
@@ -466,6 +495,19 @@ void parseDictionaryBody(PdfDict* dict, ParseBuffer* b, const DecryptContext* ct
     }
     p = skipAllComments(b);
   }
+}
+
+}  // namespace
+
+void parseDictionaryBody(PdfDict* dict, ParseBuffer* b, const DecryptContext* ctx) {
+  parseDictionaryEntries(dict, b, ctx);
+  if (!ctx || !ctx->handler) return;
+  PdfObject* contents = dictFind(dict, "Contents");
+  if (!contents || contents->kind != KIND_STRING || !contents->bytes || isSignatureDictionary(dict)) return;
+  ByteString s{contents->length, contents->bytes};
+  decryptStringBytes(&s, ctx);
+  contents->length = s.length;
+  contents->bytes = s.bytes;
 }
 
 void parseStringToken(ParseBuffer* b, ByteString* result, const DecryptContext* ctx) {
@@ -549,27 +591,9 @@ void parseStringToken(ParseBuffer* b, ByteString* result, const DecryptContext* 
     return;
   }
   out.data[out.count] = 0;
-  if (ctx && ctx->handler) {
-    int32_t room = ctx->handler->outputLength(out.count);
-    uint8_t* plain = room >= 0 ? static_cast<uint8_t*>(memAlloc(static_cast<size_t>(room) + 1)) : nullptr;
-    if (!plain) {
-      memFree(out.data);
-      return;
-    }
-    int32_t n = -1;
-    ctx->handler->decrypt(ctx->objNum, ctx->gen, out.data, out.count, plain, &n);
-    memFree(out.data);
-    if (n < 0 || n > room) {
-      memFree(plain);
-      return;
-    }
-    plain[n] = 0;
-    result->length = n;
-    result->bytes = plain;
-    return;
-  }
   result->length = out.count;
   result->bytes = out.data;
+  if (ctx && ctx->handler) decryptStringBytes(result, ctx);
 }
 
 int parseStreamData(PdfStream* stream, ParseBuffer* b, int32_t objNum, int32_t gen,
@@ -648,4 +672,12 @@ void parseReal(ParseBuffer* b, Fixed26* result) {
   if (neg) v = -v;
   while (b->more() && (isDigit(cur(b)) || cur(b) == '+' || cur(b) == '-')) b->position++;
   *result = v;
+}
+
+bool isSignatureDictionary(const PdfDict* d) {
+  if (!d || !dictFind(d, "ByteRange")) return false;
+  const PdfObject* type = dictFind(d, "Type");
+  if (!type) return true;
+  return type->kind == KIND_NAME && type->name &&
+         (strcmp(type->name, "Sig") == 0 || strcmp(type->name, "DocTimeStamp") == 0);
 }

@@ -44,8 +44,14 @@ void parseStringToken(ParseBuffer* buf, ByteString* result, const DecryptContext
 // The current byte is '['; parses items up to ']'.
 void parseArrayBody(PdfArray* array, ParseBuffer* buf, const DecryptContext* ctx);
 
-// The current bytes are "<<"; parses entries up to ">>".
+// The current bytes are "<<"; parses entries up to ">>". With a context, a
+// string Contents is decrypted only when the dictionary is not a signature
+// dictionary.
 void parseDictionaryBody(PdfDict* dict, ParseBuffer* buf, const DecryptContext* ctx);
+
+// A signature dictionary: it has ByteRange, and its Type is absent, Sig or
+// DocTimeStamp. Its Contents is never encrypted, neither read nor written.
+bool isSignatureDictionary(const PdfDict* dict);
 
 // The current bytes are "stream": fills the stream record from the
 // dictionary and the data position, checking a direct Length against the

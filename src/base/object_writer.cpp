@@ -5,6 +5,7 @@
 #include "base/io_stream.h"
 #include "base/mem.h"
 #include "base/number_text.h"
+#include "base/object_parser.h"
 #include "base/stream_data.h"
 #include "security/encryptor.h"
 
@@ -128,6 +129,9 @@ void writeArrayBody(PdfArray* array, Sink* sink, const WriteContext* ctx) {
 void writeDictBody(PdfDict* dict, Sink* sink, const WriteContext* ctx) {
   sink->put("<<", 2);
   const bool signature = dict->byteRangePos >= 0;
+  // A signature's Contents is written plain, also in an encrypted file.
+  WriteContext plain = {0, 0, 0, nullptr};
+  const bool plainContents = ctx && ctx->encryptor && (signature || isSignatureDictionary(dict));
   for (int32_t i = 0; dict->entries && i < dict->count; i++) {
     DictEntry* e = dict->entries[i];
     const char* key = e->key();
@@ -149,7 +153,7 @@ void writeDictBody(PdfDict* dict, Sink* sink, const WriteContext* ctx) {
     } else if (k != KIND_STRING && k != KIND_NAME && k != KIND_ARRAY && k != KIND_DICT) {
       sink->put(" ", 1);
     }
-    writeValue(&e->value, sink, ctx);
+    writeValue(&e->value, sink, plainContents && strcmp(key, "Contents") == 0 ? &plain : ctx);
   }
   sink->put(">>", 2);
 }
