@@ -7,6 +7,7 @@ PACKAGES=(
   # build
   cmake ninja-build g++ pkg-config git
   libgtest-dev libgmock-dev libbenchmark-dev
+  libcairo2-dev  # the raster benchmark's comparison
   clang libclang-rt-14-dev libfuzzer-14-dev
   # libraries the engine links
   zlib1g-dev libjpeg62-turbo-dev libopenjp2-7-dev libfreetype-dev libssl-dev

@@ -247,11 +247,22 @@ void rowColorBlend<NormalMode>(uint8_t* dst, const uint8_t* colour, const uint8_
     for (int32_t i = 0; i < count; ++i, dst += 4) std::memcpy(dst, colour, 4);
     return;
   }
+  // Over an opaque backdrop the result alpha is 255 and the weight is the
+  // same for every pixel of the run.
+  const uint32_t as = colour[3];
+  const uint32_t wOpaque = (as * 256) / resultAlpha(as, 255);
   for (int32_t i = 0; i < count; ++i, dst += 4, backdrop += 4) {
-    if (backdrop[3] == 0)
+    if (backdrop[3] == 0) {
       std::memcpy(dst, colour, 4);
-    else
+    } else if (backdrop[3] == 255) {
+      uint8_t out[4];
+      for (int k = 0; k < 3; ++k)
+        out[k] = static_cast<uint8_t>((backdrop[k] * (256 - wOpaque) + wOpaque * colour[k]) >> 8);
+      out[3] = 255;
+      std::memcpy(dst, out, 4);
+    } else {
       compose<NormalMode>(dst, colour, backdrop);
+    }
   }
 }
 
