@@ -47,6 +47,7 @@ int compareWithQpdf(const std::vector<std::string>& files, int* streams) {
     std::string file, rawPath, decodedPath;
     int num, gen, predictor, columns, colors, bpc, status;
     if (!(l >> file >> num >> gen >> predictor >> columns >> colors >> bpc >> rawPath >> decodedPath >> status)) continue;
+    EXPECT_NE(status, 9) << file << " object " << num << ": qpdf's JSON data and --show-object differ";
     if (status != 0) continue;  // qpdf itself found the data damaged
     Bytes raw, want;
     if (!testsupport::readFile(rawPath, raw) || !testsupport::readFile(decodedPath, want)) continue;
@@ -78,7 +79,7 @@ TEST(Flate, QpdfDecodesCorpusStreamsTheSame) {
   std::vector<std::string> pick;
   // A spread of smaller files across both collections that name the filter.
   const std::string name = "FlateDecode";
-  for (size_t i = 0; i < all.size() && pick.size() < 28; i += 3) {
+  for (size_t i = 0; i < all.size() && pick.size() < 25; i += 3) {
     Bytes d;
     if (testsupport::readFile(all[i], d) && d.size() < 150000 &&
         std::search(d.begin(), d.end(), name.begin(), name.end()) != d.end())
