@@ -28,8 +28,9 @@ struct MqDecoder {
 };
 
 // Byte intakes past the end of the data after which a procedure stops
-// decoding: well-formed data needs a handful at most.
-const uint32_t kMqMaxOverrun = 1u << 12;
+// decoding: well-formed data needs a handful at most (the decoder runs a few
+// bytes ahead of the encoder, whose flush ends the data).
+const uint32_t kMqMaxOverrun = 256;
 
 // INITDEC over the cursor's bytes; the decoder never reads past them. The
 // cursor itself is not moved.

@@ -81,6 +81,18 @@ uint32_t readField(FieldReader* r, int n) {
 
 const HuffmanTableSpec* standardHuffmanTable(int n) { return (n >= 1 && n <= 15) ? &kStandard[n - 1] : nullptr; }
 
+const HuffmanDecodeTable* standardDecodeTable(int n) {
+  struct Built {
+    const HuffmanDecodeTable* tables[15];
+  };
+  static const Built built = [] {
+    Built b;
+    for (int i = 0; i < 15; i++) b.tables[i] = buildHuffmanTable(&kStandard[i]);
+    return b;
+  }();
+  return (n >= 1 && n <= 15) ? built.tables[n - 1] : nullptr;
+}
+
 HuffmanDecodeTable* buildHuffmanTable(const HuffmanTableSpec* spec) {
   const uint32_t n = spec->lineCount;
   const HuffmanLine* lines = spec->lines;
@@ -114,7 +126,6 @@ HuffmanDecodeTable* buildHuffmanTable(const HuffmanTableSpec* spec) {
   uint64_t firstCode = 0;
   for (int len = 1; len <= lenMax; len++) {
     firstCode = (firstCode + lenCount[len - 1]) << 1;
-    if (len == 1) firstCode = 0;
     uint64_t code = firstCode;
     for (uint32_t i = 0; i < n; i++) {
       const HuffmanLine& line = lines[i];
@@ -152,7 +163,6 @@ HuffmanDecodeTable* buildHuffmanTable(const HuffmanTableSpec* spec) {
       code++;
     }
   }
-  (void)lenCount[0];
   return t;
 }
 

@@ -57,6 +57,10 @@ inline HuffmanReader makeHuffmanReader(const SegmentCursor* cursor) { return Huf
 // Standard table B.n for n in 1..15, else null.
 const HuffmanTableSpec* standardHuffmanTable(int n);
 
+// The lookup table of standard table B.n (n in 1..15), built once and
+// shared; never freed by its users. Null for other n.
+const HuffmanDecodeTable* standardDecodeTable(int n);
+
 // Lookup table for spec, or null when its codes do not form a prefix code
 // or a line is out of range.
 HuffmanDecodeTable* buildHuffmanTable(const HuffmanTableSpec* spec);

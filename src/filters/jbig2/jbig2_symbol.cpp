@@ -25,8 +25,8 @@ struct SymbolDecoder {
   uint8_t* iaid;
   // Huffman coding.
   HuffmanReader hr;
-  HuffmanDecodeTable* b1;
-  HuffmanDecodeTable* aggTables[TB_COUNT];  // B.6, B.8, B.11, B.15 x 4, B.1
+  const HuffmanDecodeTable* b1;
+  const HuffmanDecodeTable* aggTables[TB_COUNT];  // B.6, B.8, B.11, B.15 x 4, B.1
   uint32_t* widths;
   // New symbols, and the list of input followed by new symbols that
   // aggregation refers to (made at the first aggregation).
@@ -72,7 +72,7 @@ struct SymbolDecoder {
     if (p->sdHuff) {
       const int numbers[TB_COUNT] = {6, 8, 11, 15, 15, 15, 15, 1};
       for (int i = 0; i < TB_COUNT; i++) {
-        if (!aggTables[i]) aggTables[i] = buildHuffmanTable(standardHuffmanTable(numbers[i]));
+        aggTables[i] = standardDecodeTable(numbers[i]);
         if (!aggTables[i]) return false;
       }
     } else {
@@ -95,8 +95,8 @@ struct SymbolDecoder {
       int64_t rdx, rdy, size = 0;
       if (p->sdHuff) {
         id = huffmanReadBits(&hr, (int)(codeLen ? codeLen : 1));
-        if (huffmanDecode(&hr, aggTablesOrBuild(TB_RDX), &rdx) != 0 ||
-            huffmanDecode(&hr, aggTablesOrBuild(TB_RDY), &rdy) != 0 || huffmanDecode(&hr, b1, &size) != 0 ||
+        if (huffmanDecode(&hr, standardDecodeTable(15), &rdx) != 0 ||
+            huffmanDecode(&hr, standardDecodeTable(15), &rdy) != 0 || huffmanDecode(&hr, b1, &size) != 0 ||
             size < 0) {
           return nullptr;
         }
@@ -139,11 +139,6 @@ struct SymbolDecoder {
     return bm;
   }
 
-  // B.15 for the single-refinement deltas of Huffman dictionaries.
-  const HuffmanDecodeTable* aggTablesOrBuild(int which) {
-    if (!aggTables[which]) aggTables[which] = buildHuffmanTable(standardHuffmanTable(15));
-    return aggTables[which];
-  }
 
   // Cuts the symbols first..end-1 of a height class out of its collective
   // bitmap. False on failure.
@@ -238,9 +233,12 @@ struct SymbolDecoder {
     if (!out) return nullptr;
     uint64_t index = 0, exported = 0;
     int exFlag = 0;
+    // Runs alternate; only empty runs fail to advance, and more of them
+    // than symbols only come from damaged data.
+    uint64_t runsLeft = 2 * total + 4;
     while (exported < p->numExportedSymbols) {
       int64_t run;
-      if (index >= total || exhausted()) break;
+      if (index >= total || exhausted() || runsLeft-- == 0) break;
       int r = p->sdHuff ? huffmanDecode(&hr, b1, &run) : decodeArithInteger(ia->sets[IA_EX], &mq, &run);
       if (r != 0 || run < 0 || (uint64_t)run > total - index) break;
       if (exFlag) {
@@ -280,7 +278,7 @@ Jbig2SymbolList* decodeSymbolDictionary(const SymbolDictParams* params, const Se
   ready = ready && s.newSyms;
   if (ready && params->sdHuff) {
     s.hr = makeHuffmanReader(cursor);
-    s.b1 = buildHuffmanTable(standardHuffmanTable(1));
+    s.b1 = standardDecodeTable(1);
     ready = s.b1 != nullptr;
     if (ready && !params->sdRefAgg) {
       s.widths = static_cast<uint32_t*>(memAlloc((size_t)(params->numNewSymbols ? params->numNewSymbols : 1) * 4));
@@ -298,8 +296,6 @@ Jbig2SymbolList* decodeSymbolDictionary(const SymbolDictParams* params, const Se
   if (ready && s.decodeNewSymbols()) result = s.exportSymbols();
   releaseJbig2SymbolList(s.newSyms);
   releaseJbig2SymbolList(s.aggList);
-  for (int i = 0; i < TB_COUNT; i++) freeHuffmanDecodeTable(s.aggTables[i]);
-  freeHuffmanDecodeTable(s.b1);
   memFree(s.widths);
   memFree(s.ia);
   memFree(s.aggIa);
@@ -332,18 +328,19 @@ int decodeSymbolDictSegment(Jbig2Segment* segment, Jbig2Context* context, Segmen
         cleanup();
         return JB2_FAIL_TABLE;
       }
-      const HuffmanTableSpec* spec =
-          sel[i] > 0 ? standardHuffmanTable(sel[i]) : (nextUser < userCount ? user[nextUser++] : nullptr);
-      built[i] = spec ? buildHuffmanTable(spec) : nullptr;
-      if (!built[i]) {
+      const HuffmanDecodeTable* t = nullptr;
+      if (sel[i] > 0) {
+        t = standardDecodeTable(sel[i]);
+      } else if (nextUser < userCount) {
+        built[i] = buildHuffmanTable(user[nextUser++]);
+        t = built[i];
+      }
+      if (!t) {
         cleanup();
         return JB2_FAIL_TABLE;
       }
+      (i == 0 ? p.dh : i == 1 ? p.dw : i == 2 ? p.bmSize : p.aggInst) = t;
     }
-    p.dh = built[0];
-    p.dw = built[1];
-    p.bmSize = built[2];
-    p.aggInst = built[3];
   } else {
     int n = p.sdTemplate == 0 ? 8 : 2;
     if (cursor->left < (uint32_t)n) return JB2_FAIL;

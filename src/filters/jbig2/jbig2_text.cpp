@@ -70,6 +70,9 @@ int decodeTextRegion(const TextRegionParams* p, Jbig2SymbolList* const* dicts, u
         int r = dec.integer(TB_DS, IA_DS, &v);
         if (r == 1) break;  // OOB: the strip is done
         if (r != 0) return END_BAD_VALUE;
+        // Well-formed data closes the strip of the last instance with OOB;
+        // damaged data cannot place more instances than the count.
+        if (instances >= p->sbNumInstances) return END_BAD_VALUE;
         curS = clampCoord(curS + v + p->sbdsOffset);
       }
       int64_t curT = 0;

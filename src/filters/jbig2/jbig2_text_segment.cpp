@@ -163,11 +163,13 @@ int decodeTextRegionSegment(Jbig2Segment* segment, Jbig2Context* context, Segmen
     uint32_t userCount = collectUserTables(segment, context, user, TB_COUNT);
     uint32_t nextUser = 0;
     for (int i = 0; i < TB_COUNT && result == JB2_OK; i++) {
-      const HuffmanTableSpec* spec =
-          selection[i] > 0 ? standardHuffmanTable(selection[i]) : (nextUser < userCount ? user[nextUser++] : nullptr);
-      built[i] = spec ? buildHuffmanTable(spec) : nullptr;
-      if (!built[i]) result = JB2_FAIL_TABLE;
-      p.tables[i] = built[i];
+      if (selection[i] > 0) {
+        p.tables[i] = standardDecodeTable(selection[i]);
+      } else if (nextUser < userCount) {
+        built[i] = buildHuffmanTable(user[nextUser++]);
+        p.tables[i] = built[i];
+      }
+      if (!p.tables[i]) result = JB2_FAIL_TABLE;
     }
   } else {
     ia = static_cast<ArithIntContexts*>(memCalloc(1, sizeof(ArithIntContexts)));
