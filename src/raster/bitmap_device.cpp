@@ -21,16 +21,14 @@ inline int64_t clamp64(int64_t v, int64_t lo, int64_t hi) { return v < lo ? lo :
 }  // namespace
 
 int64_t deviceMonotonicClock() {
-  return std::chrono::duration_cast<std::chrono::microseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
+  return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
       .count();
 }
 
 // ---- interface defaults ----
 
 int32_t BitmapDeviceInterface::drawRaster(const FixedRect*, int32_t, Raster*) { return 0; }
-int32_t BitmapDeviceInterface::drawIndexedRaster(const FixedRect*, int32_t, const uint32_t*,
-                                                 const Raster8*) {
+int32_t BitmapDeviceInterface::drawIndexedRaster(const FixedRect*, int32_t, const uint32_t*, const Raster8*) {
   return 0;
 }
 void BitmapDeviceInterface::flush() {}
@@ -67,8 +65,7 @@ void BitmapDeviceBase::setup(Raster32* t, bool swapRB, bool withBackdrop, uint32
       background = 0;
     } else if (t->pixels == nullptr) {
       std::memset(backdrop->pixels, 0, static_cast<size_t>(backdrop->stride) * height);
-    } else if (!swapRB && backdrop->stride == t->stride && backdrop->height == t->height &&
-               t->bitsPerPixel == 32) {
+    } else if (!swapRB && backdrop->stride == t->stride && backdrop->height == t->height && t->bitsPerPixel == 32) {
       std::memcpy(backdrop->pixels, t->pixels, static_cast<size_t>(t->stride) * height);
     } else {
       // Row by row (so a target with another stride never leaves the backdrop
@@ -109,8 +106,7 @@ void BitmapDeviceBase::progressiveFlush() {
   if (flags & kHold) return;
   const int64_t now = clock();
   // A clock that went backwards counts as elapsed time as well.
-  if (static_cast<uint64_t>(now) - static_cast<uint64_t>(lastFlush) > static_cast<uint64_t>(kFlushInterval))
-    flush();
+  if (static_cast<uint64_t>(now) - static_cast<uint64_t>(lastFlush) > static_cast<uint64_t>(kFlushInterval)) flush();
 }
 
 namespace {
@@ -130,8 +126,8 @@ struct DarkenOverride {
 
 // Clips a w x h block placed at pos to [0, width) x [0, height); false when
 // nothing is left. (sx, sy) is the first source pixel.
-bool clipBlock(const int32_t pos[2], int32_t w, int32_t h, int32_t width, int32_t height,
-               int64_t box[4], int64_t& sx, int64_t& sy) {
+bool clipBlock(const int32_t pos[2], int32_t w, int32_t h, int32_t width, int32_t height, int64_t box[4], int64_t& sx,
+               int64_t& sy) {
   box[0] = pos[0] > 0 ? pos[0] : 0;
   box[1] = pos[1] > 0 ? pos[1] : 0;
   box[2] = static_cast<int64_t>(pos[0]) + w < width ? static_cast<int64_t>(pos[0]) + w : width;
@@ -147,8 +143,7 @@ bool clipBlock(const int32_t pos[2], int32_t w, int32_t h, int32_t width, int32_
 // ---- slots 0 to 6 ----
 
 void BitmapDeviceBase::fillMask(const int32_t pos[2], const Raster8* mask, const uint32_t* colour) {
-  if (!usable() || mask == nullptr || mask->pixels == nullptr || colour == nullptr || pos == nullptr)
-    return;
+  if (!usable() || mask == nullptr || mask->pixels == nullptr || colour == nullptr || pos == nullptr) return;
   const uint32_t ca = *colour >> 24;
   if (ca < 2) return;
   int64_t box[4], sx, sy;
@@ -181,8 +176,8 @@ void BitmapDeviceBase::fillMask(const int32_t pos[2], const Raster8* mask, const
 }
 
 void BitmapDeviceBase::blendRaster(const int32_t pos[2], const Raster32* source) {
-  if (!usable() || pos == nullptr || source == nullptr || source->pixels == nullptr ||
-      source->width <= 0 || source->height <= 0)
+  if (!usable() || pos == nullptr || source == nullptr || source->pixels == nullptr || source->width <= 0 ||
+      source->height <= 0)
     return;
   int64_t box[4], sx, sy;
   if (!clipBlock(pos, source->width, source->height, width, height, box, sx, sy)) return;
@@ -226,10 +221,9 @@ void BitmapDeviceBase::fillRect(const FixedRect* rect, const uint32_t* colour) {
   progressiveFlush();
 }
 
-int32_t BitmapDeviceBase::fillPath(const PathData* path, const FixedRect* bounds,
-                                   ScanConverter* converter, const uint32_t* colour, bool evenOdd) {
-  if (!usable() || path == nullptr || bounds == nullptr || converter == nullptr || colour == nullptr)
-    return 1;
+int32_t BitmapDeviceBase::fillPath(const PathData* path, const FixedRect* bounds, ScanConverter* converter,
+                                   const uint32_t* colour, bool evenOdd) {
+  if (!usable() || path == nullptr || bounds == nullptr || converter == nullptr || colour == nullptr) return 1;
   const Fixed26 w26 = static_cast<Fixed26>(width) << 26, h26 = static_cast<Fixed26>(height) << 26;
   if (bounds->y1 <= 0 || bounds->y0 >= h26 || bounds->x1 <= 0 || bounds->x0 >= w26) return 1;
   const int64_t fx0 = floorPixel(bounds->x0);
@@ -263,13 +257,13 @@ int32_t BitmapDeviceBase::fillPath(const PathData* path, const FixedRect* bounds
   return 1;
 }
 
-int32_t BitmapDeviceBase::fillPathNonZero(const PathData* path, const FixedRect* bounds,
-                                          ScanConverter* converter, const uint32_t* colour) {
+int32_t BitmapDeviceBase::fillPathNonZero(const PathData* path, const FixedRect* bounds, ScanConverter* converter,
+                                          const uint32_t* colour) {
   return fillPath(path, bounds, converter, colour, false);
 }
 
-int32_t BitmapDeviceBase::fillPathEvenOdd(const PathData* path, const FixedRect* bounds,
-                                          ScanConverter* converter, const uint32_t* colour) {
+int32_t BitmapDeviceBase::fillPathEvenOdd(const PathData* path, const FixedRect* bounds, ScanConverter* converter,
+                                          const uint32_t* colour) {
   return fillPath(path, bounds, converter, colour, true);
 }
 
@@ -294,14 +288,13 @@ int32_t BitmapDeviceBase::drawRaster(const FixedRect* rect, int32_t smooth, Rast
   int64_t lo[2], hi[2];
   pixelBox(*rect, lo, hi);
   if (!(hi[0] > lo[0] && hi[1] > lo[1])) return 1;
-  grow(clamp64(lo[0], 0, width), clamp64(lo[1], 0, height), clamp64(hi[0], 0, width),
-       clamp64(hi[1], 0, height));
+  grow(clamp64(lo[0], 0, width), clamp64(lo[1], 0, height), clamp64(hi[0], 0, width), clamp64(hi[1], 0, height));
   progressiveFlush();
   return 1;
 }
 
-int32_t BitmapDeviceBase::drawIndexedRaster(const FixedRect* rect, int32_t smooth,
-                                            const uint32_t table[256], const Raster8* indices) {
+int32_t BitmapDeviceBase::drawIndexedRaster(const FixedRect* rect, int32_t smooth, const uint32_t table[256],
+                                            const Raster8* indices) {
   if (!usable() || rect == nullptr || table == nullptr || indices == nullptr) return 1;
   if (smooth)
     indices->drawScaledIndexedSmooth(*rect, table, &work);

@@ -34,10 +34,10 @@ class BitmapDeviceInterface {
   virtual void fillRect(const FixedRect* rect, const uint32_t* colour) = 0;
   // Anti-aliased path fills; bounds is the path's box in target pixels and
   // converter a caller-owned ScanConverter reused from fill to fill.
-  virtual int32_t fillPathNonZero(const PathData* path, const FixedRect* bounds,
-                                  ScanConverter* converter, const uint32_t* colour) = 0;
-  virtual int32_t fillPathEvenOdd(const PathData* path, const FixedRect* bounds,
-                                  ScanConverter* converter, const uint32_t* colour) = 0;
+  virtual int32_t fillPathNonZero(const PathData* path, const FixedRect* bounds, ScanConverter* converter,
+                                  const uint32_t* colour) = 0;
+  virtual int32_t fillPathEvenOdd(const PathData* path, const FixedRect* bounds, ScanConverter* converter,
+                                  const uint32_t* colour) = 0;
   // A whole raster stretched onto rect.
   virtual int32_t drawRaster(const FixedRect* rect, int32_t smooth, Raster* source);
   // An 8-bit raster of colour-table indices stretched onto rect.
@@ -108,8 +108,8 @@ class BitmapDeviceBase : public BitmapDeviceInterface {
   bool usable() const { return work.pixels != nullptr && width > 0 && height > 0; }
   void grow(int64_t l, int64_t t, int64_t r, int64_t b);
   void progressiveFlush();
-  int32_t fillPath(const PathData* path, const FixedRect* bounds, ScanConverter* converter,
-                   const uint32_t* colour, bool evenOdd);
+  int32_t fillPath(const PathData* path, const FixedRect* bounds, ScanConverter* converter, const uint32_t* colour,
+                   bool evenOdd);
 };
 
 class BitmapDevice : public BitmapDeviceBase {

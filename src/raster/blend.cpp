@@ -10,9 +10,7 @@
 
 namespace {
 
-inline uint32_t resultAlpha(uint32_t as, uint32_t ab) {
-  return as + ab - ((as * (ab + 1)) >> 8);
-}
+inline uint32_t resultAlpha(uint32_t as, uint32_t ab) { return as + ab - ((as * (ab + 1)) >> 8); }
 
 inline int32_t clampByte(int32_t v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
 
@@ -100,20 +98,32 @@ void setSat(int32_t c[3], int32_t s) {
   int iMax, iMid, iMin;
   if (c[2] < c[0]) {
     if (c[1] >= c[0]) {
-      iMax = 1; iMid = 0; iMin = 2;
+      iMax = 1;
+      iMid = 0;
+      iMin = 2;
     } else if (c[2] < c[1]) {
-      iMax = 0; iMid = 1; iMin = 2;
+      iMax = 0;
+      iMid = 1;
+      iMin = 2;
     } else {
-      iMax = 0; iMid = 2; iMin = 1;
+      iMax = 0;
+      iMid = 2;
+      iMin = 1;
     }
   } else if (c[1] < c[2]) {
     if (c[0] < c[1]) {
-      iMax = 2; iMid = 1; iMin = 0;
+      iMax = 2;
+      iMid = 1;
+      iMin = 0;
     } else {
-      iMax = 2; iMid = 0; iMin = 1;
+      iMax = 2;
+      iMid = 0;
+      iMin = 1;
     }
   } else if (c[1] != c[0]) {
-    iMax = 1; iMid = 2; iMin = 0;
+    iMax = 1;
+    iMid = 2;
+    iMin = 0;
   } else {
     c[0] = c[1] = c[2] = 0;
     return;
@@ -192,8 +202,7 @@ inline void compose(uint8_t* dst, const uint8_t* s, const uint8_t* bd) {
   M::blend(s, bd, b);
   uint8_t out[4];
   for (int i = 0; i < 3; ++i)
-    out[i] = static_cast<uint8_t>(((e - q) * s[i] + (65536 - e) * bd[i] +
-                                   q * static_cast<uint32_t>(b[i])) >> 16);
+    out[i] = static_cast<uint8_t>(((e - q) * s[i] + (65536 - e) * bd[i] + q * static_cast<uint32_t>(b[i])) >> 16);
   out[3] = static_cast<uint8_t>(ar);
   std::memcpy(dst, out, 4);
 }
@@ -241,8 +250,7 @@ void rowColorBlend(uint8_t* dst, const uint8_t* colour, const uint8_t* backdrop,
 // An opaque colour in Normal mode replaces every pixel: the common case of
 // page fills, done as plain stores.
 template <>
-void rowColorBlend<NormalMode>(uint8_t* dst, const uint8_t* colour, const uint8_t* backdrop,
-                               int32_t count) {
+void rowColorBlend<NormalMode>(uint8_t* dst, const uint8_t* colour, const uint8_t* backdrop, int32_t count) {
   if (colour[3] == 255 && dst == backdrop) {
     for (int32_t i = 0; i < count; ++i, dst += 4) std::memcpy(dst, colour, 4);
     return;
@@ -268,11 +276,10 @@ void rowColorBlend<NormalMode>(uint8_t* dst, const uint8_t* colour, const uint8_
 
 }  // namespace
 
-#define VEX_BLEND_MODES(X)                                                                   \
-  X(NormalMode), X(NormalMode), X(Separable<Multiply>), X(Separable<Screen>),                \
-      X(Separable<Overlay>), X(Separable<Darken>), X(Separable<Lighten>),                    \
-      X(Separable<ColorDodge>), X(Separable<ColorBurn>), X(Separable<HardLight>),            \
-      X(Separable<SoftLight>), X(Separable<Difference>), X(Separable<Exclusion>), X(Hue),    \
+#define VEX_BLEND_MODES(X)                                                                                         \
+  X(NormalMode), X(NormalMode), X(Separable<Multiply>), X(Separable<Screen>), X(Separable<Overlay>),               \
+      X(Separable<Darken>), X(Separable<Lighten>), X(Separable<ColorDodge>), X(Separable<ColorBurn>),              \
+      X(Separable<HardLight>), X(Separable<SoftLight>), X(Separable<Difference>), X(Separable<Exclusion>), X(Hue), \
       X(Saturation), X(Color), X(Luminosity)
 
 #define VEX_PIXEL(M) pixelBlend<M>

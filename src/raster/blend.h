@@ -17,13 +17,11 @@ typedef void (*BlendFunc)(uint8_t* dst, const uint8_t* src, const uint8_t* backd
 
 // count pixels of three runs. A backdrop alpha of 0 copies the source pixel,
 // a source alpha of 0 leaves dst unwritten.
-typedef void (*BlendRowFunc)(uint8_t* dst, const uint8_t* src, const uint8_t* backdrop,
-                             int32_t count);
+typedef void (*BlendRowFunc)(uint8_t* dst, const uint8_t* src, const uint8_t* backdrop, int32_t count);
 
 // One source colour (a 4-byte pixel) over count backdrop pixels. A backdrop
 // alpha of 0 stores the colour.
-typedef void (*BlendRowColorFunc)(uint8_t* dst, const uint8_t* colour, const uint8_t* backdrop,
-                                  int32_t count);
+typedef void (*BlendRowColorFunc)(uint8_t* dst, const uint8_t* colour, const uint8_t* backdrop, int32_t count);
 
 enum { kBlendModeCount = 17, kBlendNormal = 1, kBlendDarken = 5 };
 

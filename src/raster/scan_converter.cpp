@@ -57,10 +57,9 @@ bool ScanRow::appendCell(int32_t column, int32_t cover, int32_t area) {
 
 bool ScanRow::addSegment(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
   bool ok = true;
-  scancells::walkSegment(x0, y0, x1, y1,
-                         [&](int32_t column, int32_t cover, int32_t area, int, int32_t) {
-                           if (ok) ok = appendCell(column, cover, area);
-                         });
+  scancells::walkSegment(x0, y0, x1, y1, [&](int32_t column, int32_t cover, int32_t area, int, int32_t) {
+    if (ok) ok = appendCell(column, cover, area);
+  });
   return ok;
 }
 
@@ -249,8 +248,7 @@ void ScanConverter::addClippedEdge(int64_t xs, int64_t ys, int64_t xe, int64_t y
   auto clampX = [&](int64_t v) { return static_cast<int32_t>(v < xMin ? xMin : (v > xMax ? xMax : v)); };
   for (int i = 0; i + 1 < n; ++i) {
     if (py[i] != py[i + 1])
-      addRowPieces(clampX(px[i]), static_cast<int32_t>(py[i]), clampX(px[i + 1]),
-                   static_cast<int32_t>(py[i + 1]));
+      addRowPieces(clampX(px[i]), static_cast<int32_t>(py[i]), clampX(px[i + 1]), static_cast<int32_t>(py[i + 1]));
   }
 }
 
@@ -316,8 +314,7 @@ void ScanConverter::quadTo(int32_t cx, int32_t cy, int32_t x, int32_t y, int32_t
   quadTo64(cx, cy, x, y, depth);
 }
 
-void ScanConverter::cubicTo(int32_t c1x, int32_t c1y, int32_t c2x, int32_t c2y, int32_t x,
-                            int32_t y, int32_t depth) {
+void ScanConverter::cubicTo(int32_t c1x, int32_t c1y, int32_t c2x, int32_t c2y, int32_t x, int32_t y, int32_t depth) {
   cubicTo64(c1x, c1y, c2x, c2y, x, y, depth);
 }
 
@@ -344,8 +341,7 @@ void ScanConverter::quadTo64(int64_t qx, int64_t qy, int64_t x, int64_t y, int32
   }
 }
 
-void ScanConverter::cubicTo64(int64_t c1x, int64_t c1y, int64_t c2x, int64_t c2y, int64_t x,
-                              int64_t y, int32_t depth) {
+void ScanConverter::cubicTo64(int64_t c1x, int64_t c1y, int64_t c2x, int64_t c2y, int64_t x, int64_t y, int32_t depth) {
   for (;;) {
     if (depth <= 0 || !hasPoint) {
       lineTo64(x, y);
@@ -359,8 +355,8 @@ void ScanConverter::cubicTo64(int64_t c1x, int64_t c1y, int64_t c2x, int64_t c2y
       lineTo64(x, y);
       return;
     }
-    cubicTo64(midpoint(p0x, c1x), midpoint(p0y, c1y), (c1x + ((p0x + c2x) >> 1)) >> 1,
-              (c1y + ((p0y + c2y) >> 1)) >> 1, mx, my, depth - 1);
+    cubicTo64(midpoint(p0x, c1x), midpoint(p0y, c1y), (c1x + ((p0x + c2x) >> 1)) >> 1, (c1y + ((p0y + c2y) >> 1)) >> 1,
+              mx, my, depth - 1);
     const int64_t n1x = (c2x + ((c1x + x) >> 1)) >> 1;
     const int64_t n1y = (c2y + ((c1y + y) >> 1)) >> 1;
     c2x = midpoint(c2x, x);

@@ -33,11 +33,11 @@ struct ScanCell {
 };
 
 struct ScanRow {
-  ScanCell* cells;    // room for capacity + 1 cells (the last is sort scratch)
+  ScanCell* cells;  // room for capacity + 1 cells (the last is sort scratch)
   int32_t count;
   int32_t capacity;
-  int32_t growStep;   // 256
-  int32_t prepared;   // sorted and merged since the row was last emptied
+  int32_t growStep;  // 256
+  int32_t prepared;  // sorted and merged since the row was last emptied
 
   // Cells of an edge piece whose y range lies within this row; converter x
   // and y values. Returns false when a cell could not be stored.
@@ -96,8 +96,7 @@ class ScanConverter {
   // starts the subpath there instead.
   void lineTo(int32_t x, int32_t y);
   void quadTo(int32_t cx, int32_t cy, int32_t x, int32_t y, int32_t depth);
-  void cubicTo(int32_t c1x, int32_t c1y, int32_t c2x, int32_t c2y, int32_t x, int32_t y,
-               int32_t depth);
+  void cubicTo(int32_t c1x, int32_t c1y, int32_t c2x, int32_t c2y, int32_t x, int32_t y, int32_t depth);
   // Adds the nodes of a path from node index `from`, then closes the last
   // subpath. A path whose first drawing node comes before any move starts its
   // subpath at that node's point.
@@ -139,8 +138,7 @@ class ScanConverter {
  private:
   void lineTo64(int64_t x, int64_t y);
   void quadTo64(int64_t cx, int64_t cy, int64_t x, int64_t y, int32_t depth);
-  void cubicTo64(int64_t c1x, int64_t c1y, int64_t c2x, int64_t c2y, int64_t x, int64_t y,
-                 int32_t depth);
+  void cubicTo64(int64_t c1x, int64_t c1y, int64_t c2x, int64_t c2y, int64_t x, int64_t y, int32_t depth);
   void moveTo64(int64_t x, int64_t y);
   void closeSubpath();
   void addClippedEdge(int64_t xs, int64_t ys, int64_t xe, int64_t ye);

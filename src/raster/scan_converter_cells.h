@@ -51,8 +51,7 @@ inline void walkSegment(int32_t x0, int32_t y0, int32_t x1, int32_t y1, Emit&& e
       const int32_t yf = y0 + static_cast<int32_t>(m >> 8);
       const int32_t cover = yf - yPrev;
       if (cover != 0)
-        emit(static_cast<int32_t>(f >> 7) - 1, cover, static_cast<int32_t>((f - xPrev) * cover),
-             kAtBorder, yf);
+        emit(static_cast<int32_t>(f >> 7) - 1, cover, static_cast<int32_t>((f - xPrev) * cover), kAtBorder, yf);
       xPrev = f;
       yPrev = yf;
       f += 128;
@@ -60,8 +59,8 @@ inline void walkSegment(int32_t x0, int32_t y0, int32_t x1, int32_t y1, Emit&& e
     }
     const int32_t cover = y1 - yPrev;
     if (cover != 0)
-      emit(static_cast<int32_t>(xPrev >> 7), cover,
-           static_cast<int32_t>((2 * (xPrev + 128) - xPrev - x1) * cover), kLastPiece, y1);
+      emit(static_cast<int32_t>(xPrev >> 7), cover, static_cast<int32_t>((2 * (xPrev + 128) - xPrev - x1) * cover),
+           kLastPiece, y1);
   } else {
     int64_t border = static_cast<int64_t>(x0) & ~static_cast<int64_t>(127);
     int64_t m = ((border - x0) * dy * 256) / dx;
@@ -77,8 +76,7 @@ inline void walkSegment(int32_t x0, int32_t y0, int32_t x1, int32_t y1, Emit&& e
       m -= g;
     }
     const int32_t cover = y1 - yPrev;
-    if (cover != 0)
-      emit(x1 >> 7, cover, static_cast<int32_t>((xPrev - x1) * cover), kLastPiece, y1);
+    if (cover != 0) emit(x1 >> 7, cover, static_cast<int32_t>((xPrev - x1) * cover), kLastPiece, y1);
   }
 }
 

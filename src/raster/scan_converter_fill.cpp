@@ -84,9 +84,7 @@ inline int64_t edgeValue(const Winding& wd, const ScanCell& c) { return wd.d * 2
 // ---- masks ----
 
 inline uint8_t maskFromSpan(int64_t k) { return k >= 128 ? 255 : static_cast<uint8_t>((k * 255) >> 7); }
-inline uint8_t maskFromEdge(int64_t k) {
-  return k > 0x7FFF ? 255 : static_cast<uint8_t>((k * 255) >> 15);
-}
+inline uint8_t maskFromEdge(int64_t k) { return k > 0x7FFF ? 255 : static_cast<uint8_t>((k * 255) >> 15); }
 
 struct MaskNonZero {
   uint8_t* row;
@@ -149,8 +147,7 @@ struct MaskUnion {
 // writer only raises bytes), rows beyond the converter's cleared.
 template <class Make>
 void renderMask(ScanConverter& sc, Raster8& mask, bool evenOdd, bool rewrite, Make make) {
-  if (mask.pixels == nullptr || mask.width <= 0 || mask.height <= 0 || mask.stride < mask.width)
-    return;
+  if (mask.pixels == nullptr || mask.width <= 0 || mask.height <= 0 || mask.stride < mask.width) return;
   const int32_t used = sc.rows != nullptr ? sc.rowsUsed : 0;
   const int32_t n = used < mask.height ? used : mask.height;
   const int32_t rowBytes = mask.stride;
@@ -227,12 +224,9 @@ struct ColorWriter {
 template <bool EvenOdd, bool Direct>
 void fillColor(ScanConverter& sc, const SpanFillTarget& t) {
   Raster32* r = t.target;
-  if (r == nullptr || r->pixels == nullptr || r->width <= 0 || r->height <= 0 ||
-      r->stride / 4 < r->width)
-    return;
+  if (r == nullptr || r->pixels == nullptr || r->width <= 0 || r->height <= 0 || r->stride / 4 < r->width) return;
   if (t.blend == nullptr || sc.rows == nullptr || t.originX >= r->width) return;
-  ColorWriter<EvenOdd, Direct> w{nullptr, t.blend, t.colour, t.colour >> 24,
-                                 !EvenOdd && !Direct && sc.exactEdges == 0};
+  ColorWriter<EvenOdd, Direct> w{nullptr, t.blend, t.colour, t.colour >> 24, !EvenOdd && !Direct && sc.exactEdges == 0};
   for (int32_t y = 0; y < sc.rowsUsed; ++y) {
     const int64_t ty = static_cast<int64_t>(t.originY) + y;
     if (ty < 0) continue;
@@ -276,21 +270,18 @@ struct GrayWriter {
     if (seam && seamApplies(wd.d, c.cover))
       a = static_cast<uint32_t>((alpha * wd.spanNonZero()) >> 7);
     else
-      a = static_cast<uint32_t>(
-          (alpha * ((EvenOdd ? wd.edgeEvenOdd(v) : Winding::edgeNonZero(v)) >> 7)) >> 8);
+      a = static_cast<uint32_t>((alpha * ((EvenOdd ? wd.edgeEvenOdd(v) : Winding::edgeNonZero(v)) >> 7)) >> 8);
     if (a != 0) compositeGray(row + 2 * x, gray, a);
   }
 };
 
 template <bool EvenOdd>
-void fillGray(ScanConverter& sc, Raster16& target, const int32_t origin[2], uint32_t gray,
-              uint32_t alpha) {
+void fillGray(ScanConverter& sc, Raster16& target, const int32_t origin[2], uint32_t gray, uint32_t alpha) {
   if (target.pixels == nullptr || target.width <= 0 || target.height <= 0 || sc.rows == nullptr ||
       target.stride / 2 < target.width)
     return;
   if (origin[0] >= target.width) return;
-  GrayWriter<EvenOdd> w{nullptr, gray & 0xFF, alpha > 255 ? 255 : alpha,
-                        !EvenOdd && sc.exactEdges == 0};
+  GrayWriter<EvenOdd> w{nullptr, gray & 0xFF, alpha > 255 ? 255 : alpha, !EvenOdd && sc.exactEdges == 0};
   for (int32_t y = 0; y < sc.rowsUsed; ++y) {
     const int64_t ty = static_cast<int64_t>(origin[1]) + y;
     if (ty < 0) continue;
@@ -320,8 +311,7 @@ struct RasterWriter {
     for (int64_t x = a; x < b; ++x) mix(row + 4 * x, src + 4 * x, w);
   }
   void edge(int64_t x, const Winding& wd, const ScanCell& c) {
-    const uint32_t w =
-        static_cast<uint32_t>(((Winding::edgeNonZero(edgeValue(wd, c)) >> 7) * 255) >> 8);
+    const uint32_t w = static_cast<uint32_t>(((Winding::edgeNonZero(edgeValue(wd, c)) >> 7) * 255) >> 8);
     mix(row + 4 * x, src + 4 * x, w);
   }
 };
@@ -348,30 +338,22 @@ void ScanConverter::unionIntoMask(Raster8& mask) {
 
 void ScanConverter::fillColorNonZero(const SpanFillTarget& t) { fillColor<false, false>(*this, t); }
 void ScanConverter::fillColorEvenOdd(const SpanFillTarget& t) { fillColor<true, false>(*this, t); }
-void ScanConverter::fillColorNonZeroDirect(const SpanFillTarget& t) {
-  fillColor<false, true>(*this, t);
-}
-void ScanConverter::fillColorEvenOddDirect(const SpanFillTarget& t) {
-  fillColor<true, true>(*this, t);
-}
+void ScanConverter::fillColorNonZeroDirect(const SpanFillTarget& t) { fillColor<false, true>(*this, t); }
+void ScanConverter::fillColorEvenOddDirect(const SpanFillTarget& t) { fillColor<true, true>(*this, t); }
 
-void ScanConverter::fillGrayNonZero(Raster16& target, const int32_t origin[2], uint32_t gray,
-                                    uint32_t alpha) {
+void ScanConverter::fillGrayNonZero(Raster16& target, const int32_t origin[2], uint32_t gray, uint32_t alpha) {
   fillGray<false>(*this, target, origin, gray, alpha);
 }
 
-void ScanConverter::fillGrayEvenOdd(Raster16& target, const int32_t origin[2], uint32_t gray,
-                                    uint32_t alpha) {
+void ScanConverter::fillGrayEvenOdd(Raster16& target, const int32_t origin[2], uint32_t gray, uint32_t alpha) {
   fillGray<true>(*this, target, origin, gray, alpha);
 }
 
 void ScanConverter::fillFromRaster(Raster32& target, const int32_t origin[2], const Raster32& source) {
-  if (target.pixels == nullptr || source.pixels == nullptr || target.width <= 0 ||
-      target.height <= 0 || rows == nullptr || target.stride / 4 < target.width)
+  if (target.pixels == nullptr || source.pixels == nullptr || target.width <= 0 || target.height <= 0 ||
+      rows == nullptr || target.stride / 4 < target.width)
     return;
-  if (source.stride != target.stride || source.width != target.width ||
-      source.height != target.height)
-    return;
+  if (source.stride != target.stride || source.width != target.width || source.height != target.height) return;
   if (origin[0] >= target.width) return;
   RasterWriter w{nullptr, nullptr};
   for (int32_t y = 0; y < rowsUsed; ++y) {

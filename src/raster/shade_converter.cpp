@@ -86,14 +86,13 @@ void ShadeScanConverter::moveTo(int32_t x, int32_t y, int32_t shade) {
   startShade = currentShade = widerows::clampShade(shade);
 }
 
-bool ShadeScanConverter::addSegment(WideScanRow<ShadeCell>& row, int32_t x0, int32_t y0, int32_t x1,
-                                    int32_t y1, int32_t s0, int32_t s1) {
+bool ShadeScanConverter::addSegment(WideScanRow<ShadeCell>& row, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
+                                    int32_t s0, int32_t s1) {
   x0 = widerows::clampX(x0);
   x1 = widerows::clampX(x1);
   const int64_t dy = static_cast<int64_t>(y1) - y0;
   bool ok = true;
-  scancells::walkSegment(x0, y0, x1, y1, [&](int32_t column, int32_t cover, int32_t area, int kind,
-                                             int32_t yEnd) {
+  scancells::walkSegment(x0, y0, x1, y1, [&](int32_t column, int32_t cover, int32_t area, int kind, int32_t yEnd) {
     int64_t shade;
     if (kind == scancells::kInsideColumn)
       shade = (static_cast<int64_t>(s0) + s1) >> 1;
@@ -151,9 +150,8 @@ void ShadeScanConverter::lineTo(int32_t xAbs, int32_t yAbs, int32_t shadeIn) {
     const int64_t bx = ((b - ys) * xe) / dy + (xs * (ye - b)) / dy;
     const int64_t bs = ((ye - b) * ss) / dy + ((b - ys) * se) / dy;
     if (rows == nullptr ||
-        !addSegment(rows[r], static_cast<int32_t>(px), static_cast<int32_t>(py),
-                    static_cast<int32_t>(bx), static_cast<int32_t>(b), static_cast<int32_t>(ps),
-                    static_cast<int32_t>(bs))) {
+        !addSegment(rows[r], static_cast<int32_t>(px), static_cast<int32_t>(py), static_cast<int32_t>(bx),
+                    static_cast<int32_t>(b), static_cast<int32_t>(ps), static_cast<int32_t>(bs))) {
       dropAllRows();
       return;
     }
@@ -163,9 +161,8 @@ void ShadeScanConverter::lineTo(int32_t xAbs, int32_t yAbs, int32_t shadeIn) {
     b += down ? 128 : -128;
   }
   if (rows != nullptr &&
-      !addSegment(rows[r1], static_cast<int32_t>(px), static_cast<int32_t>(py),
-                  static_cast<int32_t>(xe), static_cast<int32_t>(ye), static_cast<int32_t>(ps),
-                  static_cast<int32_t>(se)))
+      !addSegment(rows[r1], static_cast<int32_t>(px), static_cast<int32_t>(py), static_cast<int32_t>(xe),
+                  static_cast<int32_t>(ye), static_cast<int32_t>(ps), static_cast<int32_t>(se)))
     dropAllRows();
 }
 
@@ -174,99 +171,82 @@ void ShadeScanConverter::prepareRow(WideScanRow<ShadeCell>& row) {
 }
 
 void ShadeScanConverter::fillRgbaFromTable(Raster32& target, const uint32_t table[256]) {
-  if (target.pixels == nullptr || target.width <= 0 || target.height <= 0 || rows == nullptr ||
-      table == nullptr || target.stride / 4 < target.width)
-    return;
-  const int32_t end = rowsUsed < target.height ? rowsUsed : target.height;
-  for (int32_t y = 0; y < end; ++y) {
-    WideScanRow<ShadeCell>& row = rows[y];
-    if (!row.prepared) prepareRow(row);
-    uint8_t* line = target.rowAt(y);
-    widerows::walk(
-        row, target.width,
-        [&](int64_t pos, int64_t m, int64_t d, const ShadeCell& a, const ShadeCell& b) {
-          // Spans of coverage below 2/128 change nothing visible.
-          if (widerows::abs64(d) < 2) return;
-          const int64_t span = static_cast<int64_t>(b.column) - a.column - 1;
-          if (span <= 0) return;
-          for (int64_t i = pos; i < m; ++i) {
-            const int64_t idx = ((b.column - i) * a.shade + (i - a.column - 1) * b.shade) / span;
-            std::memcpy(line + 4 * i, &table[widerows::clampShade(idx)], 4);
-          }
-        },
-        [&](int64_t x, int64_t v, const ShadeCell& c, int64_t) {
-          const int64_t k = widerows::abs64(v) * 255;
-          uint8_t* px = line + 4 * x;
-          const uint32_t entry = table[widerows::clampShade(c.shade)];
-          if (k >= 0x7F0000) {
-            std::memcpy(px, &entry, 4);
-          } else if (k > 0x7FFF) {
-            const uint32_t add = static_cast<uint32_t>(k >> 15);
-            const uint32_t old = px[3];
-            std::memcpy(px, &entry, 3);
-            px[3] = static_cast<uint8_t>(old == 0 ? add : (old + add > 255 ? 255 : old + add));
-          }
-        });
-  }
+  if (table == nullptr) return;
+  widerows::forTargetRows(
+      rows, rowsUsed, target, 4, 0, INT32_MAX, prepareRow, [&](WideScanRow<ShadeCell>& row, uint8_t* line, int32_t) {
+        widerows::walk(
+            row, target.width,
+            [&](int64_t pos, int64_t m, int64_t d, const ShadeCell& a, const ShadeCell& b) {
+              // Spans of coverage below 2/128 change nothing visible.
+              if (widerows::abs64(d) < 2) return;
+              const int64_t span = static_cast<int64_t>(b.column) - a.column - 1;
+              if (span <= 0) return;
+              for (int64_t i = pos; i < m; ++i) {
+                const int64_t idx = ((b.column - i) * a.shade + (i - a.column - 1) * b.shade) / span;
+                std::memcpy(line + 4 * i, &table[widerows::clampShade(idx)], 4);
+              }
+            },
+            [&](int64_t x, int64_t v, const ShadeCell& c, int64_t) {
+              const int64_t k = widerows::abs64(v) * 255;
+              uint8_t* px = line + 4 * x;
+              const uint32_t entry = table[widerows::clampShade(c.shade)];
+              if (k >= 0x7F0000) {
+                std::memcpy(px, &entry, 4);
+              } else if (k > 0x7FFF) {
+                const uint32_t add = static_cast<uint32_t>(k >> 15);
+                const uint32_t old = px[3];
+                std::memcpy(px, &entry, 3);
+                px[3] = static_cast<uint8_t>(old == 0 ? add : (old + add > 255 ? 255 : old + add));
+              }
+            });
+      });
 }
 
 void ShadeScanConverter::fillGrayFromTable(Raster16& target, const uint8_t table[256]) {
-  if (target.pixels == nullptr || target.width <= 0 || target.height <= 0 || rows == nullptr ||
-      table == nullptr || target.stride / 2 < target.width)
-    return;
-  const int32_t end = rowsUsed < target.height ? rowsUsed : target.height;
-  for (int32_t y = 0; y < end; ++y) {
-    WideScanRow<ShadeCell>& row = rows[y];
-    if (!row.prepared) prepareRow(row);
-    uint8_t* line = target.rowAt(y);
-    widerows::walk(
-        row, target.width,
-        [&](int64_t pos, int64_t m, int64_t d, const ShadeCell& a, const ShadeCell& b) {
-          const int64_t k = widerows::abs64(d);
-          if (k <= 1) return;
-          const uint32_t alpha = k >= 127 ? 255 : static_cast<uint32_t>(2 * k);
-          stepSpan(pos, m, spanStart(a, b), b.shade,
-                   [&](int64_t x, int32_t s) { compositeGray(line + 2 * x, table[s], alpha); });
-        },
-        [&](int64_t x, int64_t v, const ShadeCell& c, int64_t) {
-          int64_t a = (widerows::abs64(v) * 255) >> 15;
-          if (a > 255) a = 255;  // merged cells beyond one full pixel
-          if (a != 0) compositeGray(line + 2 * x, table[widerows::clampShade(c.shade)], static_cast<uint32_t>(a));
-        });
-  }
+  if (table == nullptr) return;
+  widerows::forTargetRows(
+      rows, rowsUsed, target, 2, 0, INT32_MAX, prepareRow, [&](WideScanRow<ShadeCell>& row, uint8_t* line, int32_t) {
+        widerows::walk(
+            row, target.width,
+            [&](int64_t pos, int64_t m, int64_t d, const ShadeCell& a, const ShadeCell& b) {
+              const int64_t k = widerows::abs64(d);
+              if (k <= 1) return;
+              const uint32_t alpha = k >= 127 ? 255 : static_cast<uint32_t>(2 * k);
+              stepSpan(pos, m, spanStart(a, b), b.shade,
+                       [&](int64_t x, int32_t s) { compositeGray(line + 2 * x, table[s], alpha); });
+            },
+            [&](int64_t x, int64_t v, const ShadeCell& c, int64_t) {
+              int64_t a = (widerows::abs64(v) * 255) >> 15;
+              if (a > 255) a = 255;  // merged cells beyond one full pixel
+              if (a != 0) compositeGray(line + 2 * x, table[widerows::clampShade(c.shade)], static_cast<uint32_t>(a));
+            });
+      });
 }
 
 void ShadeScanConverter::fillShadeMask(Raster8& mask, const Raster8* limit) {
-  if (mask.pixels == nullptr || mask.width <= 0 || mask.height <= 0 || rows == nullptr ||
-      mask.stride < mask.width)
-    return;
   // A limit of another size is read only where it has pixels.
   const bool useLimit = limit != nullptr && limit->pixels != nullptr;
-  const int32_t end = rowsUsed < mask.height ? rowsUsed : mask.height;
-  for (int32_t y = 0; y < end; ++y) {
-    WideScanRow<ShadeCell>& row = rows[y];
-    if (!row.prepared) prepareRow(row);
-    uint8_t* line = mask.rowAt(y);
-    const uint8_t* lim = useLimit && y < limit->height ? limit->rowAt(y) : nullptr;
-    const int64_t limW = useLimit ? limit->width : 0;
-    auto put = [&](int64_t x, int64_t value) {
-      if (useLimit) {
-        const int64_t l = (lim != nullptr && x < limW) ? lim[x] : 0;
-        if (value > l) value = l;
-      }
-      if (line[x] < value) line[x] = static_cast<uint8_t>(value);
-    };
-    widerows::walk(
-        row, mask.width,
-        [&](int64_t pos, int64_t m, int64_t d, const ShadeCell& a, const ShadeCell& b) {
-          const int64_t k = widerows::abs64(d);
-          if (k <= 1) return;
-          stepSpan(pos, m, spanStart(a, b), b.shade, [&](int64_t x, int32_t s) {
-            put(x, k >= 127 ? s : (s * 2 * k) >> 8);
-          });
-        },
-        [&](int64_t x, int64_t, const ShadeCell& c, int64_t) { put(x, c.shade); });
-  }
+  widerows::forTargetRows(rows, rowsUsed, mask, 1, 0, INT32_MAX, prepareRow,
+                          [&](WideScanRow<ShadeCell>& row, uint8_t* line, int32_t y) {
+                            const uint8_t* lim = useLimit && y < limit->height ? limit->rowAt(y) : nullptr;
+                            const int64_t limW = useLimit ? limit->width : 0;
+                            auto put = [&](int64_t x, int64_t value) {
+                              if (useLimit) {
+                                const int64_t l = (lim != nullptr && x < limW) ? lim[x] : 0;
+                                if (value > l) value = l;
+                              }
+                              if (line[x] < value) line[x] = static_cast<uint8_t>(value);
+                            };
+                            widerows::walk(
+                                row, mask.width,
+                                [&](int64_t pos, int64_t m, int64_t d, const ShadeCell& a, const ShadeCell& b) {
+                                  const int64_t k = widerows::abs64(d);
+                                  if (k <= 1) return;
+                                  stepSpan(pos, m, spanStart(a, b), b.shade,
+                                           [&](int64_t x, int32_t s) { put(x, k >= 127 ? s : (s * 2 * k) >> 8); });
+                                },
+                                [&](int64_t x, int64_t, const ShadeCell& c, int64_t) { put(x, c.shade); });
+                          });
 }
 
 template struct WideScanRow<ShadeCell>;

@@ -74,8 +74,8 @@ class ColorScanConverter {
   void lineTo(int32_t x, int32_t y, uint32_t colour);
   // Cells of a piece inside one pixel row, colour0 at (x0, y0), colour1 at
   // (x1, y1).
-  bool addSegment(WideScanRow<ColorCell>& row, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
-                  uint32_t colour0, uint32_t colour1);
+  bool addSegment(WideScanRow<ColorCell>& row, int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t colour0,
+                  uint32_t colour1);
   static void prepareRow(WideScanRow<ColorCell>& row);
   // Fill rows max(firstRow, 0) .. min(rows, height, endRow) - 1.
   void fillRgba(Raster32& target, int32_t firstRow, int32_t endRow);
@@ -91,8 +91,8 @@ class ColorScanConverter {
   int32_t originX, originY;
 
  private:
-  bool addCells(WideScanRow<ColorCell>& row, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
-                uint32_t c0, uint32_t c1, bool reversed);
+  bool addCells(WideScanRow<ColorCell>& row, int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t c0, uint32_t c1,
+                bool reversed);
   void dropAllRows();
 };
 
@@ -115,8 +115,8 @@ class ShadeScanConverter {
   void moveTo(int32_t x, int32_t y, int32_t shade);
   // Edge to the absolute point (x, y) with the shade running linearly.
   void lineTo(int32_t x, int32_t y, int32_t shade);
-  bool addSegment(WideScanRow<ShadeCell>& row, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
-                  int32_t shade0, int32_t shade1);
+  bool addSegment(WideScanRow<ShadeCell>& row, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t shade0,
+                  int32_t shade1);
   static void prepareRow(WideScanRow<ShadeCell>& row);
   void fillRgbaFromTable(Raster32& target, const uint32_t table[256]);
   void fillGrayFromTable(Raster16& target, const uint8_t table[256]);

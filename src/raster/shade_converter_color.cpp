@@ -35,7 +35,8 @@ uint32_t stepColour(uint32_t c0, uint32_t c1, int64_t f, bool negate = false) {
 
 inline uint32_t luminance(uint32_t c) {
   return (306 * static_cast<uint32_t>(channel(c, 2)) + 601 * static_cast<uint32_t>(channel(c, 1)) +
-          117 * static_cast<uint32_t>(channel(c, 0))) >> 10;
+          117 * static_cast<uint32_t>(channel(c, 0))) >>
+         10;
 }
 
 // Alpha of a partly covered pixel: the coverage share of the colour's alpha
@@ -88,24 +89,22 @@ void ColorScanConverter::moveTo(int32_t x, int32_t y, uint32_t colour) {
   startColour = currentColour = colour | 0xFF000000u;
 }
 
-bool ColorScanConverter::addSegment(WideScanRow<ColorCell>& row, int32_t x0, int32_t y0, int32_t x1,
-                                    int32_t y1, uint32_t c0, uint32_t c1) {
+bool ColorScanConverter::addSegment(WideScanRow<ColorCell>& row, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
+                                    uint32_t c0, uint32_t c1) {
   return addCells(row, x0, y0, x1, y1, c0, c1, false);
 }
 
-bool ColorScanConverter::addCells(WideScanRow<ColorCell>& row, int32_t x0, int32_t y0, int32_t x1,
-                                  int32_t y1, uint32_t c0, uint32_t c1, bool reversed) {
+bool ColorScanConverter::addCells(WideScanRow<ColorCell>& row, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
+                                  uint32_t c0, uint32_t c1, bool reversed) {
   x0 = widerows::clampX(x0);
   x1 = widerows::clampX(x1);
   const int64_t dy = static_cast<int64_t>(y1) - y0;
   bool ok = true;
-  scancells::walkSegment(x0, y0, x1, y1, [&](int32_t column, int32_t cover, int32_t area, int kind,
-                                             int32_t yEnd) {
+  scancells::walkSegment(x0, y0, x1, y1, [&](int32_t column, int32_t cover, int32_t area, int kind, int32_t yEnd) {
     uint32_t colour;
     if (kind == scancells::kInsideColumn) {
       colour = 0;
-      for (int i = 0; i < 4; ++i)
-        colour |= static_cast<uint32_t>((channel(c0, i) + channel(c1, i)) >> 1) << (8 * i);
+      for (int i = 0; i < 4; ++i) colour |= static_cast<uint32_t>((channel(c0, i) + channel(c1, i)) >> 1) << (8 * i);
     } else if (kind == scancells::kAtBorder) {
       colour = mixColours(c0, c1, dy != 0 ? (4096 * (static_cast<int64_t>(y1) - yEnd)) / dy : 0);
     } else {
@@ -124,8 +123,7 @@ void ColorScanConverter::lineTo(int32_t xAbs, int32_t yAbs, uint32_t colour) {
   int64_t x1 = static_cast<int64_t>(xAbs) - originX, y1 = static_cast<int64_t>(yAbs) - originY;
   int64_t x0 = currentX, y0 = currentY;
   uint32_t c0 = currentColour, c1 = colour;
-  const bool hadPoint = !(currentX == static_cast<int32_t>(kNoPoint) &&
-                          currentY == static_cast<int32_t>(kNoPoint));
+  const bool hadPoint = !(currentX == static_cast<int32_t>(kNoPoint) && currentY == static_cast<int32_t>(kNoPoint));
   currentX = widerows::clampX(x1);
   currentY = static_cast<int32_t>(y1 < INT32_MIN / 2 ? INT32_MIN / 2 : (y1 > INT32_MAX / 2 ? INT32_MAX / 2 : y1));
   currentColour = colour;
@@ -172,8 +170,8 @@ void ColorScanConverter::lineTo(int32_t xAbs, int32_t yAbs, uint32_t colour) {
   x1 = widerows::clampX(x1);
   const int32_t r0 = static_cast<int32_t>(y0 >> 7), r1 = static_cast<int32_t>(y1 >> 7);
   if (r0 == r1) {
-    if (!addCells(rows[r0], static_cast<int32_t>(x0), static_cast<int32_t>(y0),
-                  static_cast<int32_t>(x1), static_cast<int32_t>(y1), c0, c1, reversed))
+    if (!addCells(rows[r0], static_cast<int32_t>(x0), static_cast<int32_t>(y0), static_cast<int32_t>(x1),
+                  static_cast<int32_t>(y1), c0, c1, reversed))
       dropAllRows();
     return;
   }
@@ -190,8 +188,8 @@ void ColorScanConverter::lineTo(int32_t xAbs, int32_t yAbs, uint32_t colour) {
     const int64_t bx = x0 + (n >> 8);
     const uint32_t bc = stepColour(c0, c1, ((b - y0) * 4096) / dy);
     if (rows == nullptr) return;
-    if (!addCells(rows[r], static_cast<int32_t>(px), static_cast<int32_t>(py),
-                  static_cast<int32_t>(bx), static_cast<int32_t>(b), pc, bc, reversed)) {
+    if (!addCells(rows[r], static_cast<int32_t>(px), static_cast<int32_t>(py), static_cast<int32_t>(bx),
+                  static_cast<int32_t>(b), pc, bc, reversed)) {
       dropAllRows();
       return;
     }
@@ -201,9 +199,8 @@ void ColorScanConverter::lineTo(int32_t xAbs, int32_t yAbs, uint32_t colour) {
     b += down ? 128 : -128;
     n += step;
   }
-  if (rows != nullptr &&
-      !addCells(rows[r1], static_cast<int32_t>(px), static_cast<int32_t>(py),
-                static_cast<int32_t>(x1), static_cast<int32_t>(y1), pc, c1, reversed))
+  if (rows != nullptr && !addCells(rows[r1], static_cast<int32_t>(px), static_cast<int32_t>(py),
+                                   static_cast<int32_t>(x1), static_cast<int32_t>(y1), pc, c1, reversed))
     dropAllRows();
 }
 
@@ -211,101 +208,72 @@ void ColorScanConverter::prepareRow(WideScanRow<ColorCell>& row) {
   widerows::prepare(row, [](ColorCell& into, const ColorCell& c) { into.colour = c.colour; });
 }
 
+namespace {
+
+// The Gouraud row walk for both targets: Gray writes one luminance byte and
+// the alpha in byte 1, else the three colour bytes and the alpha in byte 3.
+template <bool Gray>
+void fillGouraud(ColorScanConverter& sc, Raster& target, int32_t firstRow, int32_t endRow) {
+  const int bpp = Gray ? 2 : 4, alphaAt = Gray ? 1 : 3;
+  widerows::forTargetRows(
+      sc.rows, sc.rowsUsed, target, bpp, firstRow, endRow, ColorScanConverter::prepareRow,
+      [&](WideScanRow<ColorCell>& row, uint8_t* line, int32_t) {
+        widerows::walk(
+            row, target.width,
+            [&](int64_t pos, int64_t m, int64_t d, const ColorCell& a, const ColorCell& b) {
+              const int64_t k = widerows::abs64(d);
+              if (k <= 2) return;
+              const int64_t span = static_cast<int64_t>(b.column) - a.column - 1;
+              if (span <= 0) return;
+              const int64_t la = luminance(a.colour), lb = luminance(b.colour);
+              for (int64_t i = pos; i < m; ++i) {
+                const int64_t w = (1024 * (b.column - i)) / span;  // weight of the previous cell
+                uint8_t* px = line + bpp * i;
+                if (Gray)
+                  px[0] = static_cast<uint8_t>((w * la + (1024 - w) * lb) >> 10);
+                else
+                  for (int ch = 0; ch < 3; ++ch)
+                    px[ch] =
+                        static_cast<uint8_t>((channel(b.colour, ch) * (1024 - w) + channel(a.colour, ch) * w) >> 10);
+                const uint32_t dAlpha =
+                    static_cast<uint32_t>((channel(b.colour, 3) * (1024 - w) + channel(a.colour, 3) * w) >> 10);
+                // Colour bytes are replaced; partial coverage adds up in the alpha.
+                if (k >= 127)
+                  px[alphaAt] = static_cast<uint8_t>(dAlpha);
+                else
+                  px[alphaAt] = static_cast<uint8_t>(raiseAlpha(px[alphaAt], static_cast<uint32_t>((k * dAlpha) >> 7),
+                                                                px[alphaAt] == 0 ? 255 : dAlpha));
+              }
+            },
+            [&](int64_t x, int64_t v, const ColorCell& c, int64_t) {
+              const int64_t k = widerows::abs64(v);
+              uint8_t* px = line + bpp * x;
+              const uint32_t q = c.colour >> 24;
+              const uint32_t old = px[alphaAt];
+              if (Gray)
+                px[0] = static_cast<uint8_t>(luminance(c.colour));
+              else
+                std::memcpy(px, &c.colour, 3);
+              if (k >= 0x8000) {
+                px[alphaAt] = static_cast<uint8_t>(q);
+                return;
+              }
+              // Rounded: the complementary coverages of two fills sharing an
+              // edge add up to the colour's alpha.
+              const uint32_t add = static_cast<uint32_t>((k * q + 0x4000) >> 15);
+              px[alphaAt] = static_cast<uint8_t>(raiseAlpha(old, add, q));
+            });
+      });
+}
+
+}  // namespace
+
 void ColorScanConverter::fillRgba(Raster32& target, int32_t firstRow, int32_t endRow) {
-  if (target.pixels == nullptr || target.width <= 0 || target.height <= 0 || rows == nullptr ||
-      target.stride / 4 < target.width)
-    return;
-  int32_t end = rowsUsed < target.height ? rowsUsed : target.height;
-  if (endRow < end) end = endRow;
-  for (int32_t y = firstRow > 0 ? firstRow : 0; y < end; ++y) {
-    WideScanRow<ColorCell>& row = rows[y];
-    if (!row.prepared) prepareRow(row);
-    uint8_t* line = target.rowAt(y);
-    widerows::walk(
-        row, target.width,
-        [&](int64_t pos, int64_t m, int64_t d, const ColorCell& a, const ColorCell& b) {
-          const int64_t k = widerows::abs64(d);
-          if (k <= 2) return;
-          const int64_t span = static_cast<int64_t>(b.column) - a.column - 1;
-          if (span <= 0) return;
-          for (int64_t i = pos; i < m; ++i) {
-            const int64_t w = (1024 * (b.column - i)) / span;  // weight of the previous cell
-            uint8_t* px = line + 4 * i;
-            for (int ch = 0; ch < 3; ++ch)
-              px[ch] = static_cast<uint8_t>((channel(b.colour, ch) * (1024 - w) + channel(a.colour, ch) * w) >> 10);
-            const uint32_t dAlpha = static_cast<uint32_t>(
-                (channel(b.colour, 3) * (1024 - w) + channel(a.colour, 3) * w) >> 10);
-            if (k >= 127)
-              px[3] = static_cast<uint8_t>(dAlpha);
-            else
-              px[3] = static_cast<uint8_t>(raiseAlpha(px[3], static_cast<uint32_t>((k * dAlpha) >> 7),
-                                                      px[3] == 0 ? 255 : dAlpha));
-          }
-        },
-        [&](int64_t x, int64_t v, const ColorCell& c, int64_t) {
-          const int64_t k = widerows::abs64(v);
-          uint8_t* px = line + 4 * x;
-          const uint32_t q = c.colour >> 24;
-          if (k >= 0x8000) {
-            std::memcpy(px, &c.colour, 4);
-            return;
-          }
-          const uint32_t old = px[3];
-          // Rounded: the complementary coverages of two fills sharing an
-          // edge add up to the colour's alpha.
-          const uint32_t add = static_cast<uint32_t>((k * q + 0x4000) >> 15);
-          const uint32_t colour = c.colour;
-          std::memcpy(px, &colour, 3);
-          px[3] = static_cast<uint8_t>(raiseAlpha(old, add, q));
-        });
-  }
+  fillGouraud<false>(*this, target, firstRow, endRow);
 }
 
 void ColorScanConverter::fillGray(Raster16& target, int32_t firstRow, int32_t endRow) {
-  if (target.pixels == nullptr || target.width <= 0 || target.height <= 0 || rows == nullptr ||
-      target.stride / 2 < target.width)
-    return;
-  int32_t end = rowsUsed < target.height ? rowsUsed : target.height;
-  if (endRow < end) end = endRow;
-  for (int32_t y = firstRow > 0 ? firstRow : 0; y < end; ++y) {
-    WideScanRow<ColorCell>& row = rows[y];
-    if (!row.prepared) prepareRow(row);
-    uint8_t* line = target.rowAt(y);
-    widerows::walk(
-        row, target.width,
-        [&](int64_t pos, int64_t m, int64_t d, const ColorCell& a, const ColorCell& b) {
-          const int64_t k = widerows::abs64(d);
-          if (k <= 2) return;
-          const int64_t span = static_cast<int64_t>(b.column) - a.column - 1;
-          if (span <= 0) return;
-          const int64_t la = luminance(a.colour), lb = luminance(b.colour);
-          for (int64_t i = pos; i < m; ++i) {
-            const int64_t w = (1024 * (b.column - i)) / span;
-            uint8_t* px = line + 2 * i;
-            px[0] = static_cast<uint8_t>((w * la + (1024 - w) * lb) >> 10);
-            const uint32_t dAlpha = static_cast<uint32_t>(
-                (channel(b.colour, 3) * (1024 - w) + channel(a.colour, 3) * w) >> 10);
-            if (k >= 127)
-              px[1] = static_cast<uint8_t>(dAlpha);
-            else
-              px[1] = static_cast<uint8_t>(raiseAlpha(px[1], static_cast<uint32_t>((k * dAlpha) >> 7),
-                                                      px[1] == 0 ? 255 : dAlpha));
-          }
-        },
-        [&](int64_t x, int64_t v, const ColorCell& c, int64_t) {
-          const int64_t k = widerows::abs64(v);
-          uint8_t* px = line + 2 * x;
-          const uint32_t q = c.colour >> 24;
-          px[0] = static_cast<uint8_t>(luminance(c.colour));
-          if (k >= 0x8000) {
-            px[1] = static_cast<uint8_t>(q);
-            return;
-          }
-          const uint32_t old = px[1];
-          const uint32_t add = static_cast<uint32_t>((k * q + 0x4000) >> 15);
-          px[1] = static_cast<uint8_t>(raiseAlpha(old, add, q));
-        });
-  }
+  fillGouraud<true>(*this, target, firstRow, endRow);
 }
 
 template struct WideScanRow<ColorCell>;

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "base/mem.h"
+#include "raster/raster_base.h"
 #include "raster/scan_converter_cells.h"
 #include "raster/shade_converter.h"
 
@@ -17,9 +18,7 @@ bool WideScanRow<Cell>::append(const Cell& c) {
     const int64_t grown = static_cast<int64_t>(capacity) + (growStep > 0 ? growStep : 256);
     if (grown > (INT32_MAX - 32) / static_cast<int64_t>(sizeof(Cell))) return false;
     const size_t bytes = static_cast<size_t>(grown + 1) * sizeof(Cell) + 16;
-    const size_t offset = raw ? static_cast<size_t>(reinterpret_cast<uint8_t*>(cells) -
-                                                    static_cast<uint8_t*>(raw))
-                              : 0;
+    const size_t offset = raw ? static_cast<size_t>(reinterpret_cast<uint8_t*>(cells) - static_cast<uint8_t*>(raw)) : 0;
     void* block = memRealloc(raw, bytes);
     if (block == nullptr) return false;
     // Re-align: the cells move to the next multiple of 16 in the new block.
@@ -109,6 +108,22 @@ void walk(WideScanRow<Cell>& row, int32_t width, Span span, Edge edge) {
     if (pos >= width) break;
     d += c.cover;
     prev = &c;
+  }
+}
+
+// Rows max(first, 0) .. min(used, height, end) - 1 of a usable target of
+// `bpp` bytes a pixel, each prepared once: fn(row, line, y).
+template <class Cell, class Prepare, class Fn>
+void forTargetRows(WideScanRow<Cell>* rows, int32_t used, Raster& target, int bpp, int32_t first, int32_t end,
+                   Prepare prepareRow, Fn fn) {
+  if (rows == nullptr || target.pixels == nullptr || target.width <= 0 || target.height <= 0 ||
+      target.stride / bpp < target.width)
+    return;
+  if (used < end) end = used;
+  if (target.height < end) end = target.height;
+  for (int32_t y = first > 0 ? first : 0; y < end; ++y) {
+    if (!rows[y].prepared) prepareRow(rows[y]);
+    fn(rows[y], target.rowAt(y), y);
   }
 }
 

@@ -156,9 +156,8 @@ TEST(BitmapDevice, MixedFillsInEveryModeOverColouredBackdrop) {
       });
       const int32_t spos[2] = {22, 20};
       dev.blendRaster(spos, &src);
-      refRect(22, 20, 32, 28, mode, [&](int x, int y, uint8_t s[4]) {
-        std::memcpy(s, src.rowAt(y - 20) + 4 * (x - 22), 4);
-      });
+      refRect(22, 20, 32, 28, mode,
+              [&](int x, int y, uint8_t s[4]) { std::memcpy(s, src.rowAt(y - 20) + 4 * (x - 22), 4); });
       EXPECT_EQ(std::vector<uint32_t>(backdrop), t.px) << "held: nothing flushed yet";
 
       dev.flush();
@@ -185,12 +184,11 @@ TEST(BitmapDevice, MixedFillsInEveryModeOverColouredBackdrop) {
           want[3] = a == 0 ? bd[3] : bd[3] + a - bd[3] * (a + 1) / 256;
           if (swapRB) std::swap(want[0], want[2]);
           const uint8_t* got = t.at(x, y);
-          for (int k = 0; k < 4; ++k)
-          {
+          for (int k = 0; k < 4; ++k) {
             const long e = std::abs(got[k] - std::lround(want[k]));
             if (e > 2) ++beyond;
-            ASSERT_LE(e, tolerance)
-                << "mode " << mode << " swap " << swapRB << " pixel " << x << "," << y << " byte " << k;
+            ASSERT_LE(e, tolerance) << "mode " << mode << " swap " << swapRB << " pixel " << x << "," << y << " byte "
+                                    << k;
           }
         }
       EXPECT_LE(beyond, 8) << "mode " << mode << " swap " << swapRB;  // of 7680 bytes
@@ -301,7 +299,7 @@ TEST(BitmapDevice, FlushArithmetic) {
   uint8_t* q = reinterpret_cast<uint8_t*>(&rgba.px[0]);
   q[0] = 200;  // red
   q[1] = 100;
-  q[2] = 50;   // blue
+  q[2] = 50;  // blue
   q[3] = 255;
   BitmapDevice bd(&rgba.view);
   bd.flags = BitmapDeviceBase::kHold;

@@ -10,12 +10,18 @@ namespace {
 double refSeparable(int mode, double cb, double cs) {
   switch (mode) {
     case 0:
-    case 1: return cs;
-    case 2: return cb * cs;
-    case 3: return cb + cs - cb * cs;
-    case 4: return refSeparable(9, cs, cb);  // Overlay = HardLight, roles exchanged
-    case 5: return std::min(cb, cs);
-    case 6: return std::max(cb, cs);
+    case 1:
+      return cs;
+    case 2:
+      return cb * cs;
+    case 3:
+      return cb + cs - cb * cs;
+    case 4:
+      return refSeparable(9, cs, cb);  // Overlay = HardLight, roles exchanged
+    case 5:
+      return std::min(cb, cs);
+    case 6:
+      return std::max(cb, cs);
     case 7:
       if (cb == 0) return 0;
       if (cs >= 1) return 1;
@@ -32,8 +38,10 @@ double refSeparable(int mode, double cb, double cs) {
       double d = cb <= 0.25 ? ((16 * cb - 12) * cb + 4) * cb : std::sqrt(cb);
       return cb + (2 * cs - 1) * (d - cb);
     }
-    case 11: return std::fabs(cb - cs);
-    case 12: return cb + cs - 2 * cb * cs;
+    case 11:
+      return std::fabs(cb - cs);
+    case 12:
+      return cb + cs - 2 * cb * cs;
   }
   return 0;
 }
@@ -60,9 +68,7 @@ bool refSetLum(double c[3], double l) {
   return clipped;
 }
 
-double refSat(const double c[3]) {
-  return std::max({c[0], c[1], c[2]}) - std::min({c[0], c[1], c[2]});
-}
+double refSat(const double c[3]) { return std::max({c[0], c[1], c[2]}) - std::min({c[0], c[1], c[2]}); }
 
 void refSetSat(double c[3], double s) {
   int mx = 0, mn = 0;
@@ -135,6 +141,5 @@ bool reference(int mode, const uint8_t* s, const uint8_t* b, double out[4]) {
   out[3] = ar * 255;
   return true;
 }
-
 
 }  // namespace blendref

@@ -3,14 +3,14 @@
 // deviations checked on their own.
 #include "raster/blend.h"
 
-#include "blend_reference.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <random>
+
+#include "blend_reference.h"
 
 using blendref::reference;
 
@@ -48,8 +48,8 @@ TEST(Blend, EveryModeAgainstDoubleReference) {
         double e = std::fabs(d[i] - std::nearbyint(ref[i]));
         sum += e;
         if (e > 2) ++beyondTwo;
-        ASSERT_LE(e, tolerance) << "mode " << mode << " channel " << i << std::hex << " src "
-                                << word(s) << " backdrop " << word(b) << " got " << word(d);
+        ASSERT_LE(e, tolerance) << "mode " << mode << " channel " << i << std::hex << " src " << word(s) << " backdrop "
+                                << word(b) << " got " << word(d);
       }
       ++checked;
     }
@@ -68,7 +68,7 @@ TEST(Blend, RowVariantsFollowThePixelFunction) {
       src[i] = static_cast<uint8_t>(rng());
       bd[i] = static_cast<uint8_t>(rng());
     }
-    for (int i = 0; i < 64; i += 5) bd[4 * i + 3] = 0;  // transparent backdrop
+    for (int i = 0; i < 64; i += 5) bd[4 * i + 3] = 0;   // transparent backdrop
     for (int i = 2; i < 64; i += 7) src[4 * i + 3] = 0;  // transparent source
     std::memcpy(rowOut, bd, sizeof bd);
     rowBlendTable[mode](rowOut, src, rowOut, 64);
@@ -154,7 +154,8 @@ TEST(Blend, OpaqueSeparableGrid) {
         std::memcpy(sb, &s, 4);
         std::memcpy(bb, &b, 4);
         if (!reference(mode, sb, bb, ref)) continue;
-        ASSERT_LE(std::fabs(r - std::nearbyint(ref[0])), mode == 10 ? 3.0 : 2.0) << "mode " << mode << " cs " << cs << " cb " << cb;
+        ASSERT_LE(std::fabs(r - std::nearbyint(ref[0])), mode == 10 ? 3.0 : 2.0)
+            << "mode " << mode << " cs " << cs << " cb " << cb;
       }
 }
 

@@ -81,8 +81,7 @@ std::vector<double> exactCoverage(const Rings& rings, int width, int height, boo
       };
       std::vector<Cross> xs;
       for (const Edge* e : here)
-        if (e->y0 <= ya + 1e-12 && e->y1 >= yb - 1e-12)
-          xs.push_back({e->xAt(ym), e->xAt(ya), e->xAt(yb), e->dir});
+        if (e->y0 <= ya + 1e-12 && e->y1 >= yb - 1e-12) xs.push_back({e->xAt(ym), e->xAt(ya), e->xAt(yb), e->dir});
       std::sort(xs.begin(), xs.end(), [](const Cross& p, const Cross& q) { return p.xm < q.xm; });
       // Regions between consecutive crossings, with winding 0 beyond both ends.
       xs.insert(xs.begin(), Cross{-2.0, -2.0, -2.0, 0});

@@ -27,7 +27,9 @@ struct Image32 {
   std::vector<uint32_t> px;
   Raster32View view;
   Image32(int width, int height, uint32_t fill)
-      : w(width), h(height), px(static_cast<size_t>(width) * height, fill),
+      : w(width),
+        h(height),
+        px(static_cast<size_t>(width) * height, fill),
         view(reinterpret_cast<uint8_t*>(px.data()), width, height, width * 4) {}
   uint32_t at(int x, int y) const { return px[static_cast<size_t>(y) * w + x]; }
 };
@@ -86,8 +88,7 @@ TEST(ScanConverterFill, OriginsAndClipping) {
   SpanFillTarget t{&img.view, &b, -3, -2, 0xFF00FF00};
   sc.fillColorNonZero(t);
   for (int y = 0; y < 6; ++y)
-    for (int x = 0; x < 6; ++x)
-      EXPECT_EQ((x < 2 && y < 3) ? 0xFF00FF00u : 0u, img.at(x, y)) << x << "," << y;
+    for (int x = 0; x < 6; ++x) EXPECT_EQ((x < 2 && y < 3) ? 0xFF00FF00u : 0u, img.at(x, y)) << x << "," << y;
   // Origin at or beyond the width: nothing.
   Image32 img2(6, 6, 0);
   SpanFillTarget t2{&img2.view, &b, 6, 0, 0xFF00FF00};
@@ -125,7 +126,7 @@ TEST(ScanConverterFill, GrayFills) {
   ASSERT_TRUE(g.initZeroed(4, 2));
   ScanConverter sc;
   sc.reset(0, 0, 2);
-  rect128(sc, 0, 0, 4 * 128, 127);  // row 0 at 127/128
+  rect128(sc, 0, 0, 4 * 128, 127);         // row 0 at 127/128
   rect128(sc, 0, 128, 4 * 128, 128 + 64);  // row 1 at 64/128
   const int32_t origin[2] = {0, 0};
   sc.fillGrayNonZero(g, origin, 200, 255);

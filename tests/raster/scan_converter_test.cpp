@@ -23,8 +23,7 @@ struct TestPath {
   PathData data{};
   void add(int32_t type, Fixed26 x, Fixed26 y) { nodes.push_back({type, x, y}); }
   void addPx(int32_t type, double x, double y) {
-    add(type, static_cast<Fixed26>(std::llround(x * 67108864.0)),
-        static_cast<Fixed26>(std::llround(y * 67108864.0)));
+    add(type, static_cast<Fixed26>(std::llround(x * 67108864.0)), static_cast<Fixed26>(std::llround(y * 67108864.0)));
   }
   const PathData& path() {
     data.count = static_cast<int32_t>(nodes.size());
@@ -51,8 +50,8 @@ struct Mask {
 
 enum Rule { kNonZero, kEvenOdd };
 
-Mask render(ScanConverter& sc, const PathData& path, int w, int h, Rule rule, bool exact,
-            int originX = 0, int originY = 0) {
+Mask render(ScanConverter& sc, const PathData& path, int w, int h, Rule rule, bool exact, int originX = 0,
+            int originY = 0) {
   Mask m{w, h, (w + 3) & ~3, {}};
   m.bytes.assign(static_cast<size_t>(m.stride) * h, 0xCD);
   sc.clear();
@@ -106,8 +105,8 @@ coverage::Rings randomPolygon(std::mt19937& rng, int kind, double size) {
                  ry = gridCoord(rng, 4, size / 2 - 2.5);
     std::vector<coverage::Point> ring;
     for (double v : a)
-      ring.push_back({std::floor((cx + rx * std::cos(v)) * 128) / 128,
-                      std::floor((cy + ry * std::sin(v)) * 128) / 128});
+      ring.push_back(
+          {std::floor((cx + rx * std::cos(v)) * 128) / 128, std::floor((cy + ry * std::sin(v)) * 128) / 128});
     rings.push_back(ring);
   } else if (kind == 1) {  // self-intersecting: random order
     std::vector<coverage::Point> ring(4 + rng() % 12);
@@ -268,8 +267,7 @@ TEST(ScanConverterCoverage, RandomPolygonsAgainstExactArea) {
         TestPath p = pathOf(rings);
         Mask m = render(p.path(), size, size, rule, true);
         std::vector<uint8_t> simple;
-        std::vector<double> ref =
-            coverage::exactCoverage(rings, size, size, rule == kEvenOdd, &simple);
+        std::vector<double> ref = coverage::exactCoverage(rings, size, size, rule == kEvenOdd, &simple);
         for (int y = 0; y < size; ++y)
           for (int x = 0; x < size; ++x) {
             const double want = std::min(1.0, ref[y * size + x]) * 255;
@@ -285,8 +283,8 @@ TEST(ScanConverterCoverage, RandomPolygonsAgainstExactArea) {
             sumErr += std::fabs(got - want);
             ++counted;
             // Levels: the exact value rounded to the nearest level.
-            ASSERT_LE(std::abs(got - std::lround(want)), 3) << "kind " << kind << " rule " << rule << " polygon " << n << " pixel "
-                              << x << "," << y << " want " << want;
+            ASSERT_LE(std::abs(got - std::lround(want)), 3) << "kind " << kind << " rule " << rule << " polygon " << n
+                                                            << " pixel " << x << "," << y << " want " << want;
           }
       }
       EXPECT_LT(sumErr / counted, 0.5) << "kind " << kind << " rule " << rule;
@@ -399,10 +397,10 @@ TEST(ScanConverterHostile, HugeAndNaNDerivedCoordinates) {
   struct Case {
     Fixed26 pts[4][2];
   } cases[] = {
-      {{{-big, -big}, {big, -big}, {big, big}, {-big, big}}},                      // covers all
+      {{{-big, -big}, {big, -big}, {big, big}, {-big, big}}},  // covers all
       {{{INT64_MIN, INT64_MIN}, {INT64_MAX, INT64_MIN}, {INT64_MAX, INT64_MAX}, {INT64_MIN, INT64_MAX}}},
       {{{INT64_MIN, 5LL << 26}, {20LL << 26, 5LL << 26}, {20LL << 26, 10LL << 26}, {INT64_MIN, 10LL << 26}}},
-      {{{-big, 0}, {big, 32LL << 26}, {big, 33LL << 26}, {-big, 1LL << 26}}},    // thin sliver
+      {{{-big, 0}, {big, 32LL << 26}, {big, 33LL << 26}, {-big, 1LL << 26}}},  // thin sliver
   };
   for (const Case& c : cases) {
     TestPath p;

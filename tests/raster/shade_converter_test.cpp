@@ -93,7 +93,6 @@ TEST(ColorScanConverter, GouraudTriangleMatchesBarycentricInterpolation) {
   EXPECT_GT(checked, 5000);
   EXPECT_LT(beyondTwo, checked * 3 / 1000);
   EXPECT_LT(sum / (3.0 * checked), 1.25);  // truncation bias: about 1.1
-
 }
 
 TEST(ColorScanConverter, SharedEdgeLeavesNoAlphaSeam) {
@@ -208,7 +207,7 @@ TEST(ShadeScanConverter, ShadeMaskNeverLowersAndHonoursTheLimit) {
   for (int i = 0; i < 8; ++i) m[8 + i] = 10;
   Raster8View mask(m.data(), 8, 4, 8), limit(z.data(), 8, 4, 8);
   sc.fillShadeMask(mask, nullptr);
-  EXPECT_EQ(220, m[0]);      // higher byte kept
+  EXPECT_EQ(220, m[0]);           // higher byte kept
   EXPECT_NEAR(200, m[8 + 2], 1);  // raised to the shade (border shades truncate)
   std::vector<uint8_t> before = m;
   sc.fillShadeMask(mask, &limit);  // a zero limit changes nothing

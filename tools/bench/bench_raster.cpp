@@ -95,20 +95,34 @@ std::vector<Shape> polygons() {
 void toPath(const Shape& s, PathData& p) {
   pathInit(p);
   for (const Op& o : s.ops) switch (o.kind) {
-      case 0: pathMoveTo(p, fx(o.p[0]), fx(o.p[1])); break;
-      case 1: pathLineTo(p, fx(o.p[0]), fx(o.p[1])); break;
-      case 3: pathCurveTo(p, fx(o.p[0]), fx(o.p[1]), fx(o.p[2]), fx(o.p[3]), fx(o.p[4]), fx(o.p[5])); break;
-      default: pathClose(p);
+      case 0:
+        pathMoveTo(p, fx(o.p[0]), fx(o.p[1]));
+        break;
+      case 1:
+        pathLineTo(p, fx(o.p[0]), fx(o.p[1]));
+        break;
+      case 3:
+        pathCurveTo(p, fx(o.p[0]), fx(o.p[1]), fx(o.p[2]), fx(o.p[3]), fx(o.p[4]), fx(o.p[5]));
+        break;
+      default:
+        pathClose(p);
     }
 }
 
 void toCairo(const Shape& s, cairo_t* cr) {
   cairo_new_path(cr);
   for (const Op& o : s.ops) switch (o.kind) {
-      case 0: cairo_move_to(cr, o.p[0], o.p[1]); break;
-      case 1: cairo_line_to(cr, o.p[0], o.p[1]); break;
-      case 3: cairo_curve_to(cr, o.p[0], o.p[1], o.p[2], o.p[3], o.p[4], o.p[5]); break;
-      default: cairo_close_path(cr);
+      case 0:
+        cairo_move_to(cr, o.p[0], o.p[1]);
+        break;
+      case 1:
+        cairo_line_to(cr, o.p[0], o.p[1]);
+        break;
+      case 3:
+        cairo_curve_to(cr, o.p[0], o.p[1], o.p[2], o.p[3], o.p[4], o.p[5]);
+        break;
+      default:
+        cairo_close_path(cr);
     }
 }
 
