@@ -92,6 +92,8 @@ class ScanConverter {
   // Empties and frees every allocation.
   void release();
 
+  // Starts a subpath at the absolute point (x, y) in 1/128 pixel.
+  void moveTo(int32_t x, int32_t y) { moveTo64(x, y); }
   // Edges to absolute points in 1/128 pixel. A lineTo without a current point
   // starts the subpath there instead.
   void lineTo(int32_t x, int32_t y);

@@ -14,6 +14,17 @@ inline int32_t wrapAdd(int32_t a, int32_t b) {
   return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
 }
 
+// Composites gray value g with alpha a (1..255) into a gray-and-alpha pixel:
+// H' = H + a - ((H + 1) * a >> 8), weight a * 256 / H'.
+inline void compositeGray(uint8_t* px, uint32_t g, uint32_t a) {
+  const uint32_t h = px[1];
+  const uint32_t hn = h + a - (((h + 1) * a) >> 8);
+  if (hn == 0) return;
+  const uint32_t w = (a * 256) / hn;
+  px[0] = static_cast<uint8_t>((px[0] * (256 - w) + g * w) >> 8);
+  px[1] = static_cast<uint8_t>(hn);
+}
+
 // How the carried value of a cell is found (colour and shade converters).
 enum PieceKind {
   kInsideColumn,  // the piece stays in one column: average of its two ends

@@ -9,6 +9,7 @@
 #include "raster/raster32.h"
 #include "raster/raster8.h"
 #include "raster/scan_converter.h"
+#include "raster/scan_converter_cells.h"
 
 namespace {
 
@@ -36,11 +37,11 @@ struct Winding {
     d += cover;
     if (!evenOdd) return;
     if (d > 127) {
-      const int64_t steps = (d - 127 + 127) / 128;
+      const int64_t steps = d / 128;  // brings d into 0..127
       d -= steps * 128;
       if (steps & 1) odd = !odd;
     } else if (d < -127) {
-      const int64_t steps = (-d - 127 + 127) / 128;
+      const int64_t steps = -d / 128;  // brings d into -127..0
       d += steps * 128;
       if (steps & 1) odd = !odd;
     }
@@ -238,14 +239,6 @@ void fillColor(ScanConverter& sc, const SpanFillTarget& t) {
 
 // ---- gray fills ----
 
-inline void compositeGray(uint8_t* px, uint32_t g, uint32_t a) {
-  const uint32_t h = px[1];
-  const uint32_t hn = h + a - (((h + 1) * a) >> 8);
-  const uint32_t w = (a * 256) / hn;
-  px[0] = static_cast<uint8_t>((px[0] * (256 - w) + g * w) >> 8);
-  px[1] = static_cast<uint8_t>(hn);
-}
-
 template <bool EvenOdd>
 struct GrayWriter {
   uint8_t* row;
@@ -262,7 +255,7 @@ struct GrayWriter {
       return;
     }
     const uint32_t ap = static_cast<uint32_t>(p >> 7);
-    for (int64_t x = a; x < b; ++x) compositeGray(row + 2 * x, gray, ap);
+    for (int64_t x = a; x < b; ++x) scancells::compositeGray(row + 2 * x, gray, ap);
   }
   void edge(int64_t x, const Winding& wd, const ScanCell& c) {
     const int64_t v = edgeValue(wd, c);
@@ -271,7 +264,7 @@ struct GrayWriter {
       a = static_cast<uint32_t>((alpha * wd.spanNonZero()) >> 7);
     else
       a = static_cast<uint32_t>((alpha * ((EvenOdd ? wd.edgeEvenOdd(v) : Winding::edgeNonZero(v)) >> 7)) >> 8);
-    if (a != 0) compositeGray(row + 2 * x, gray, a);
+    if (a != 0) scancells::compositeGray(row + 2 * x, gray, a);
   }
 };
 

@@ -13,16 +13,6 @@ inline int32_t clampY(int64_t y) {
   return static_cast<int32_t>(y < INT32_MIN / 2 ? INT32_MIN / 2 : (y > INT32_MAX / 2 ? INT32_MAX / 2 : y));
 }
 
-// Gray-and-alpha compositing of value g with alpha a.
-inline void compositeGray(uint8_t* px, uint32_t g, uint32_t a) {
-  const uint32_t h = px[1];
-  const uint32_t hn = h + a - (((h + 1) * a) >> 8);
-  if (hn == 0) return;
-  const uint32_t w = (a * 256) / hn;
-  px[0] = static_cast<uint8_t>((px[0] * (256 - w) + g * w) >> 8);
-  px[1] = static_cast<uint8_t>(hn);
-}
-
 // Stepped shade along a span [pos, e): vstart + ((j * step) >> 20), one
 // division per span.
 template <class Put>
@@ -213,12 +203,13 @@ void ShadeScanConverter::fillGrayFromTable(Raster16& target, const uint8_t table
               if (k <= 1) return;
               const uint32_t alpha = k >= 127 ? 255 : static_cast<uint32_t>(2 * k);
               stepSpan(pos, m, spanStart(a, b), b.shade,
-                       [&](int64_t x, int32_t s) { compositeGray(line + 2 * x, table[s], alpha); });
+                       [&](int64_t x, int32_t s) { scancells::compositeGray(line + 2 * x, table[s], alpha); });
             },
             [&](int64_t x, int64_t v, const ShadeCell& c, int64_t) {
               int64_t a = (widerows::abs64(v) * 255) >> 15;
               if (a > 255) a = 255;  // merged cells beyond one full pixel
-              if (a != 0) compositeGray(line + 2 * x, table[widerows::clampShade(c.shade)], static_cast<uint32_t>(a));
+              if (a != 0)
+                scancells::compositeGray(line + 2 * x, table[widerows::clampShade(c.shade)], static_cast<uint32_t>(a));
             });
       });
 }
