@@ -381,6 +381,18 @@ TEST(AffineDraw, DegenerateMatricesAndLargeFootprints) {
     ASSERT_EQ(drawForm(small, form, MATRIX_IDENTITY, far, &d), 1);
     ASSERT_EQ(drawForm(small, form, mat(1, 0.5, -0.5, 1, 3e4, -3e4), far, &d), 1);
   }
+  // Sources without pixels, or wider than 32767 pixels.
+  Raster8 empty, wide;
+  ASSERT_TRUE(wide.init(40000, 2));
+  std::memset(wide.pixels, 90, size_t(wide.stride) * 2);
+  for (Form form : {kArea, kSmooth, kBilinear}) {
+    std::memset(d.pixels, 42, size_t(d.stride) * 20);
+    ASSERT_EQ(drawForm(empty, form, MATRIX_IDENTITY, origin, &d), 1);
+    EXPECT_EQ(d.rowAt(3)[3], 42);
+    ASSERT_EQ(drawForm(wide, form, mat(0.0005, 0, 0, 10, 0, 0), origin, &d), 1);
+    // (The smooth form reads two source columns however wide the footprint.)
+    if (form != kSmooth) EXPECT_NEAR(d.rowAt(5)[5], 90, 1);
+  }
   // Unusable destinations: none, another depth, no pixels.
   Raster32 d32;
   Raster8 none;

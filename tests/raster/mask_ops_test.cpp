@@ -205,6 +205,12 @@ TEST(MaskOps, IntersectRectExamples) {
   r.intersectRect(FixedRect{fx(2.3), 0, fx(2.7), 10 * kOne}, origin);
   EXPECT_NEAR(alpha(2, 4), 102, 1);
   EXPECT_EQ(alpha(3, 4), 0);
+  // Rectangles at the ends of the Fixed26 range.
+  std::memset(g.pixels, 200, 120);
+  g.intersectRect(FixedRect{INT64_MIN, INT64_MIN, INT64_MAX, INT64_MAX}, origin);
+  EXPECT_EQ(g.rowAt(9)[9], 200);
+  g.intersectRect(FixedRect{INT64_MAX, INT64_MAX, INT64_MIN, INT64_MIN}, origin);
+  EXPECT_EQ(g.rowAt(9)[9], 0);
   // A right edge exactly on a pixel boundary limits the next column to 0.
   std::memset(g.pixels, 255, 120);
   g.intersectRect(FixedRect{0, 0, 4 * kOne, 10 * kOne}, origin);
