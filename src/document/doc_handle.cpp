@@ -1,0 +1,39 @@
+// Construction, close and destruction of the document handle.
+#include "document/doc_handle.h"
+
+#include "base/mem.h"
+#include "document/doc_mutex.h"
+
+DocHandle::DocHandle() {
+  mutexInitRetry(&mutex);
+  pageSizes.count = 0;
+  pageSizes.records = nullptr;
+  pageSizes.maxWidth = pageSizes.maxHeight = 0;
+  pageSizes.busy = 0;
+  mutexInitRetry(&pageSizes.mutex);
+}
+
+int DocHandle::close() {
+  mutexLockRetry(&mutex);
+  version[0] = 0;
+  clearValue(&catalog);
+  clearValue(&info);
+  memFree(pageSizes.records);
+  pageSizes.records = nullptr;
+  pageSizes.count = 0;
+  pageSizes.busy = 0;
+  core.close();
+  mutexUnlockRetry(&mutex);
+  return 0;
+}
+
+DocHandle::~DocHandle() {
+  close();
+  memFree(pageSizes.records);
+  pageSizes.records = nullptr;
+  mutexDestroyRetry(&pageSizes.mutex);
+  // The core's own destructor runs after this body.
+  clearValue(&info);
+  clearValue(&catalog);
+  mutexDestroyRetry(&mutex);
+}

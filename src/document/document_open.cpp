@@ -1,0 +1,259 @@
+// Opening a document: the "%PDF-" header made offset 0, the cross-reference
+// data located and loaded (or rebuilt by a scan), the security handler bound
+// when the trailer names an Encrypt dictionary, and the catalog read.
+#include <cstring>
+#include <initializer_list>
+
+#include "base/io_stream.h"
+#include "base/parse_buffer.h"
+#include "document/doc_handle.h"
+#include "document/linearized.h"
+#include "document/scan_window.h"
+#include "document/xref_repair.h"
+#include "security/security_handler.h"
+
+namespace {
+
+constexpr int64_t kEarlyScanLimit = 0x1E00000;
+
+// How far back from the end a tail search starts: the first of the given
+// windows that the file is larger than, else 2048 bytes.
+int64_t tailStart(int64_t size, int64_t widest) {
+  for (int64_t back : {widest, int64_t(8192), int64_t(4096)}) {
+    if (size >= back + 1) return size - back;
+  }
+  return size > 2048 ? size - 2048 : 0;
+}
+
+// The value after the last "startxref" from offset from to the end of the
+// data; 0 when there is none (or no digit follows the last one).
+int64_t lastStartxref(IoStream* stream, int64_t from) {
+  StreamInput w(stream, from);
+  int64_t value = 0;
+  while (windowFind(&w, "startxref", 9)) {
+    w.advance(9);
+    value = 0;
+    if (!windowSkipWhile(&w, [](uint8_t c) { return !isDecimalDigit(c); })) break;
+    value = windowReadDecimal(&w);
+  }
+  return value;
+}
+
+// The offset of the white-space byte before the last "xref" keyword that has
+// white space on both sides, from offset from on; 0 when there is none.
+int64_t lastXrefKeyword(IoStream* stream, int64_t from) {
+  StreamInput w(stream, from);
+  int64_t found = 0;
+  uint8_t before = 0;  // the byte before the window's position
+  for (;;) {
+    if (windowEnsure(&w, 5) < 5) break;
+    int32_t limit = w.length - 4;  // "xref" and the byte after it fit from here
+    const uint8_t* p = w.buffer + w.position;
+    const uint8_t* hit = static_cast<const uint8_t*>(memchr(p, 'x', static_cast<size_t>(limit - w.position)));
+    if (!hit) {
+      before = w.buffer[limit - 1];
+      w.position = limit;
+      continue;
+    }
+    int32_t i = static_cast<int32_t>(hit - w.buffer);
+    uint8_t prev = i > w.position ? w.buffer[i - 1] : before;
+    if (isPdfWhite(prev) && memcmp(hit, "xref", 4) == 0 && isPdfWhite(hit[4])) found = w.offsetOf(i) - 1;
+    before = *hit;
+    w.position = i + 1;
+  }
+  return found;
+}
+
+// Copies the Filter of an Encrypt dictionary: a name's text or a string's
+// bytes, at most 31 of them.
+void copyFilterName(char* dest, const PdfObject* v) {
+  const char* text = nullptr;
+  size_t n = 0;
+  if (v->kind == KIND_NAME && v->name) {
+    text = v->name;
+    n = strlen(text);
+  } else if (v->kind == KIND_STRING && v->bytes) {
+    text = reinterpret_cast<const char*>(v->bytes);
+    n = static_cast<size_t>(v->length);
+  }
+  if (n > 31) n = 31;
+  if (text) memcpy(dest, text, n);
+  dest[n] = 0;
+}
+
+}  // namespace
+
+int DocHandle::findHeader(IoStream* stream) {
+  StreamInput w(stream, 0);
+  for (;;) {
+    int32_t avail = windowEnsure(&w, 5);
+    if (avail < 5) return 0;
+    const uint8_t* p = w.buffer + w.position;
+    const uint8_t* hit = static_cast<const uint8_t*>(memchr(p, '%', static_cast<size_t>(avail - 4)));
+    if (!hit) {
+      w.position = w.length - 4;
+      continue;
+    }
+    w.position = static_cast<int32_t>(hit - w.buffer);
+    if (memcmp(hit, "%PDF-", 5) != 0) {
+      w.position++;
+      continue;
+    }
+    windowEnsure(&w, 8);
+    const uint8_t* h = w.buffer + w.position;
+    for (int i = 0; i < 3; i++) version[i] = w.length - w.position > 5 + i ? static_cast<char>(h[5 + i]) : 0;
+    version[3] = 0;
+    stream->baseOffset += w.offset();
+    break;
+  }
+  uint8_t head[16];
+  int64_t got = stream->seek(SEEK_FROM_START, 0) ? stream->read(head, sizeof(head)) : 0;
+  unmarked = 1;
+  for (int64_t i = 8; i < got; i++) {
+    if (head[i] & 0x80) unmarked = 0;
+  }
+  return 1;
+}
+
+int DocHandle::openDocument(IoStream* stream, SecurityHandler* handler, int openFlag) {
+  if (!stream || !findHeader(stream)) {
+    close();
+    return OPEN_DAMAGED;
+  }
+  core.reader = stream;
+  core.fileLength = stream->getSize();
+  memcpy(core.version, version, sizeof(version));
+  linearization = LINEARIZED_NOT_TRIED;
+  if ((openFlag & 1) && !unmarked) {
+    int64_t hints = readLinearization(&core, &pageSizes);
+    if (hints) {
+      linearization = LINEARIZED_ORDINARY;
+      if (loadLinearizedHints(&core, hints, &pageSizes, (openFlag >> 1) & 1)) {
+        linearization = LINEARIZED_HINTS;
+      } else if (!loadXref(stream)) {
+        close();
+        return OPEN_DAMAGED;
+      }
+    } else {
+      if (core.linearizedLength != 0) linearization = LINEARIZED_LENGTH_ONLY;
+      if (!loadXref(stream)) {
+        close();
+        return OPEN_DAMAGED;
+      }
+    }
+  } else if (!loadXref(stream)) {
+    close();
+    return OPEN_DAMAGED;
+  }
+  if (core.encrypt.kind == KIND_NULL) return OPEN_OK;
+  if (bindSecurityHandler(&core, handler)) return OPEN_OK;
+  close();
+  return OPEN_REFUSED;
+}
+
+int DocHandle::loadXref(IoStream* stream) {
+  bool oldVersion = version[0] == '1' && version[2] <= '3';
+  if ((oldVersion || unmarked) && core.rebuildIfSmall(unmarked)) return 1;
+
+  int64_t size = stream->getSize();
+  int64_t value = lastStartxref(stream, tailStart(size, 16384));
+  if (value == 0) {
+    value = lastStartxref(stream, 0);
+    if (value == 0 && !rebuildXref(&core, unmarked)) return 0;
+  }
+  if (core.loadXrefSection(value)) return 1;
+
+  int64_t keyword = lastXrefKeyword(stream, tailStart(size, 524288));
+  if (core.loadXrefSection(keyword)) return 1;
+  return rebuildXref(&core, unmarked);
+}
+
+int PdfDocument::rebuildIfSmall(int unmarkedFile) {
+  if (!reader) return 0;
+  if (reader->getSize() > kEarlyScanLimit) return 0;
+  return rebuildXref(this, unmarkedFile);
+}
+
+int bindSecurityHandler(PdfDocument* doc, SecurityHandler* handler) {
+  doc->securityFilter[0] = 0;
+  if (doc->encrypt.kind == KIND_NULL) return 1;
+  PdfObject dict;
+  doc->resolveValue(&dict, &doc->encrypt);
+  if (dict.kind != KIND_DICT || !dict.dict) {
+    clearValue(&dict);
+    return 1;  // read as not encrypted
+  }
+  const PdfObject* filter = dictFind(dict.dict, "Filter");
+  if (!filter) {
+    clearValue(&dict);
+    return 1;
+  }
+  copyFilterName(doc->securityFilter, filter);
+  PdfObject id;
+  doc->resolveValue(&id, &doc->id);
+  doc->security = handler;
+  int result = 0;
+  if (handler) {
+    ByteString first;
+    const ByteString* firstId = nullptr;
+    if (id.kind == KIND_ARRAY && id.array && id.array->count > 0 && id.array->items[0].kind == KIND_STRING) {
+      first.length = id.array->items[0].length;
+      first.bytes = id.array->items[0].bytes;
+      firstId = &first;
+    }
+    if (handler->open(firstId, dict.dict)) {
+      result = 1;
+      if (handler->encryptMetadata == 0) {
+        PdfObject root;
+        doc->resolveValue(&root, &doc->root);
+        const PdfObject* meta = root.kind == KIND_DICT ? dictFind(root.dict, "Metadata") : nullptr;
+        if (meta && meta->kind == KIND_REF) handler->exemptObject = meta->objNum;
+        clearValue(&root);
+      }
+    }
+  }
+  clearValue(&id);
+  clearValue(&dict);
+  return result;
+}
+
+int DocHandle::loadCatalog(GlobalResources* registry) {
+  core.attachGlobalResources(registry, version);
+  clearValue(&catalog);
+  if (core.root.kind != KIND_NULL) core.resolveValue(&catalog, &core.root);
+  if (catalog.kind != KIND_DICT) {
+    if (!rebuildXref(&core, unmarked)) return 4;
+    clearValue(&catalog);
+    core.resolveValue(&catalog, &core.root);
+    if (catalog.kind != KIND_DICT) return 4;
+  }
+  if (dictFind(catalog.dict, "Extensions")) core.flags |= DOC_FLAG_EXTENSIONS;
+  const PdfObject* pages = dictFind(catalog.dict, "Pages");
+  if (!pages) return 4;
+  // The page tree's root must be a dictionary; a damaged offset is mended by
+  // one repair scan.
+  PdfObject root;
+  core.resolveValue(&root, pages);
+  if (root.kind != KIND_DICT) {
+    clearValue(&root);
+    if (!rebuildXref(&core, unmarked)) return 4;
+    pages = dictFind(catalog.dict, "Pages");
+    if (pages) core.resolveValue(&root, pages);
+    if (root.kind != KIND_DICT) {
+      clearValue(&root);
+      return 4;
+    }
+  }
+  clearValue(&root);
+  return 0;
+}
+
+int openDocumentCode(DocHandle* handle, IoStream* stream, SecurityHandler* handler, GlobalResources* registry,
+                     int openFlag) {
+  if (!handle || !stream) return OPEN_CODE_NO_FILE;
+  int r = handle->openDocument(stream, handler, openFlag);
+  if (r == OPEN_DAMAGED) return OPEN_CODE_DAMAGED;
+  if (r == OPEN_REFUSED) return strcmp(handle->core.securityFilter, "Standard") == 0 ? OPEN_CODE_PASSWORD : OPEN_CODE_HANDLER;
+  if (handle->loadCatalog(registry) != 0) return OPEN_CODE_DAMAGED;
+  return OPEN_CODE_OK;
+}

@@ -1,0 +1,24 @@
+// The cross-reference repair scan and the measuring of stream data up to
+// "endstream".
+#pragma once
+
+#include <cstdint>
+
+class ParseBuffer;
+class PdfDocument;
+
+// Scans the whole file (at most 0x12C00000 bytes): every object header found
+// becomes a repaired entry, the last trailer dictionary gives the trailer
+// keys, and for a marked file its XRefStm and Prev are pushed. 1 when the
+// table has entries and a Root is known afterwards, else 0.
+int rebuildXref(PdfDocument* doc, int unmarked);
+
+// The first digit of the next object header from the window's position (the
+// window positioned there), or null at the end of the data.
+const uint8_t* findObjectHeader(ParseBuffer* w);
+
+// Copies the bytes from the window's position up to "endstream", without the
+// end-of-line before it, into a new memAlloc buffer with a NUL after them;
+// *count receives their number. Without "endstream" the data up to 8 bytes
+// before the end of the input is returned. Null when memory runs out.
+uint8_t* scanToEndstream(ParseBuffer* w, int64_t* count);

@@ -1,0 +1,48 @@
+// vexdoc info FILE: what the engine knows about a document's structure, as
+// "key: value" lines.
+#include <cstdio>
+
+#include "command.h"
+#include "doc_args.h"
+#include "document/document_file.h"
+
+namespace {
+
+const char* xrefKind(const DocHandle* h) {
+  if (h->linearization >= LINEARIZED_ORDINARY) return "linearized";
+  if (h->core.rebuildCount > 0) return "repaired";
+  if (h->core.flags & DOC_FLAG_FIRST_STREAM) return "stream";
+  return "table";
+}
+
+int runInfo(const std::vector<std::string>& argv) {
+  std::vector<std::string> args = argv;
+  CommandDocument d;
+  if (!d.takeOptions(&args)) return 1;
+  if (args.size() != 1) return commandError("usage: info FILE [--password P]");
+  int code = d.open(args[0], false);
+  DocumentFile& file = d.file;
+  std::printf("open: %d\n", code);
+  if (code == OPEN_CODE_NO_FILE) {
+    std::fprintf(stderr, "vexdoc: cannot open %s\n", args[0].c_str());
+    return 1;
+  }
+  if (file.version[0]) std::printf("version: %s\n", file.version);
+  std::printf("encrypted: %s\n", file.securityFilter[0] ? "yes" : "no");
+  if (file.securityFilter[0]) std::printf("security-filter: %s\n", file.securityFilter);
+  if (code != OPEN_CODE_OK) return 1;
+  DocHandle* h = file.handle;
+  PdfDocument* doc = &h->core;
+  std::printf("xref: %s\n", xrefKind(h));
+  std::printf("linearization: %d\n", h->linearization);
+  int64_t objects = forEachListedObject(doc, [](int32_t) {});
+  std::printf("objects: %lld\n", static_cast<long long>(objects));
+  std::printf("repaired-entries: %d\n", doc->repairedCount);
+  if (doc->root.kind == KIND_REF) std::printf("root: %d %d R\n", doc->root.objNum, doc->root.gen);
+  if (doc->info.kind == KIND_REF) std::printf("info: %d %d R\n", doc->info.objNum, doc->info.gen);
+  return 0;
+}
+
+CommandRegistration reg({"info", "FILE [--password P]", "open a PDF and print its structure as key: value lines", runInfo});
+
+}  // namespace

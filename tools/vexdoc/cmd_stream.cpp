@@ -1,0 +1,63 @@
+// vexdoc stream FILE N [GEN] [--raw]: the decoded (or raw) data of stream
+// object N on stdout.
+#include <cstdio>
+
+#include "base/mem.h"
+#include "command.h"
+#include "doc_args.h"
+#include "document/document_file.h"
+#include "security/security_handler.h"
+
+namespace {
+
+int runStream(const std::vector<std::string>& argv) {
+  std::vector<std::string> args = argv;
+  CommandDocument d;
+  if (!d.takeOptions(&args)) return 1;
+  bool raw = false;
+  for (const std::string& a : args) {
+    if (a == "--raw") raw = true;
+    else if (a.rfind("--", 0) == 0) return commandError("unknown option " + a);
+  }
+  std::string path;
+  int num = 0, gen = 0;
+  if (!parseObjectArgs(args, &path, &num, &gen)) return 1;
+  if (d.open(path, true) != OPEN_CODE_OK) return 1;
+  PdfDocument* doc = d.file.doc();
+  PdfObject value;
+  doc->getIndirectObject(&value, num, gen);
+  if (value.kind != KIND_STREAM || !value.stream) {
+    clearValue(&value);
+    return commandError("object " + std::to_string(num) + " is not a stream");
+  }
+  int32_t length = 0;
+  uint8_t* data = nullptr;
+  if (raw) {
+    // Raw: still encoded, but decrypted as the document reads it.
+    data = doc->readRawStream(value.stream, &length);
+    if (data && !value.stream->plainData && doc->securityFilter[0] && doc->security) {
+      int32_t outSize = doc->security->outputLength(length);
+      uint8_t* out = outSize >= 0 ? static_cast<uint8_t*>(memAlloc(static_cast<size_t>(outSize) + 1)) : nullptr;
+      int32_t outLength = 0;
+      if (out) doc->security->decrypt(value.stream->objNum, value.stream->gen, data, length, out, &outLength);
+      memFree(data);
+      data = out;
+      length = out ? outLength : 0;
+    }
+  } else {
+    data = decodeStreamData(doc, value.stream, 0x7FFFFFF0, &length);
+    if (!data) {
+      clearValue(&value);
+      return commandError("stream " + std::to_string(num) + " cannot be decoded");
+    }
+  }
+  if (data && length > 0) std::fwrite(data, 1, static_cast<size_t>(length), stdout);
+  memFree(data);
+  clearValue(&value);
+  return 0;
+}
+
+CommandRegistration reg({"stream", "FILE N [GEN] [--raw] [--password P]", "write the decoded (or raw) data of stream N to stdout",
+                         runStream});
+
+}  // namespace
