@@ -73,8 +73,8 @@ static void undoTiffPacked(uint8_t* row, int32_t colors, int32_t bits, int32_t c
 }
 
 static inline uint8_t paeth(int a, int b, int c) {
-  int p = a + b - c;
-  int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+  // Distances of p = a + b - c to a, b and c.
+  int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
   if (pa <= pb && pa <= pc) return static_cast<uint8_t>(a);
   if (pb <= pc) return static_cast<uint8_t>(b);
   return static_cast<uint8_t>(c);
@@ -129,17 +129,17 @@ bool PredictorState::decodeRow() {
     }
     case 4: {
       // The work row keeps the previous row, so the upper-left byte survives
-      // the in-place update of the current row.
+      // the in-place update of the current row. A row cut short is delivered
+      // as far as it was decoded, its other bytes kept from the previous row.
       std::memcpy(work, cur, static_cast<size_t>(rowLength));
       const uint8_t* up = work + bpp;
-      for (int32_t i = 0; i < dataBytes; ++i) {
-        int raw = owner->readByte();
-        if (raw < 0) {
-          if (i == 0) return false;
-          break;
-        }
-        out[i] = static_cast<uint8_t>(raw + paeth(out[i - bpp], up[i], up[i - bpp]));
+      int32_t got = owner->readRaw(out, dataBytes);
+      if (got <= 0) {
+        std::memcpy(out, up, static_cast<size_t>(dataBytes));
+        return false;
       }
+      for (int32_t i = 0; i < got; ++i) out[i] = static_cast<uint8_t>(out[i] + paeth(out[i - bpp], up[i], up[i - bpp]));
+      std::memcpy(out + got, up + got, static_cast<size_t>(dataBytes - got));
       break;
     }
     default:
