@@ -156,3 +156,29 @@ TEST(Dct, HugeDeclaredSizesAreRefusedCheaply) {
   uint8_t buf[64];
   EXPECT_EQ(d.f.read(buf, 64), 0);
 }
+
+TEST(Dct, EndlessScanListsAreRefused) {
+  // A progressive image whose last scan is repeated past the scan limit:
+  // libjpeg only warns about such scans, so without a limit a small file
+  // could make the decoder work through any number of whole-image passes.
+  Bytes p = fixture("dct_progressive.jpg");
+  size_t lastSos = 0;
+  for (size_t i = 0; i + 1 < p.size(); ++i)
+    if (p[i] == 0xFF && p[i + 1] == 0xDA) lastSos = i;
+  ASSERT_GT(lastSos, 0u);
+  ASSERT_EQ(p[p.size() - 2], 0xFF);
+  ASSERT_EQ(p[p.size() - 1], 0xD9);
+  Bytes scan(p.begin() + static_cast<long>(lastSos), p.end() - 2);
+  auto withScans = [&](int copies) {
+    Bytes out(p.begin(), p.end() - 2);
+    for (int i = 0; i < copies; ++i) out.insert(out.end(), scan.begin(), scan.end());
+    out.push_back(0xFF);
+    out.push_back(0xD9);
+    return out;
+  };
+  Dct few(withScans(20));
+  EXPECT_NE(few.started, 0);
+  Dct many(withScans(DctFilter::kMaxScans + 50));
+  EXPECT_EQ(many.started, 0);
+  EXPECT_EQ(many.f.width, 0);
+}
