@@ -51,7 +51,7 @@ inline int64_t windowReadDecimal(ParseBuffer* w) {
   constexpr int64_t kCap = int64_t(1) << 62;
   int64_t v = 0;
   while (w->more() && isDecimalDigit(windowByte(w))) {
-    if (v < kCap) v = v * 10 + (windowByte(w) - '0');
+    v = v < kCap / 10 ? v * 10 + (windowByte(w) - '0') : kCap;
     w->position++;
   }
   if (v > kCap) v = kCap;

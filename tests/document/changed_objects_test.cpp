@@ -1,0 +1,139 @@
+// The changed-object table, new object numbers, and the document records
+// (close, cache file, name caches).
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "document/pdf_document.h"
+#include "fonts/global_resources.h"
+#include "pdf_builder.h"
+#include "test_support.h"
+
+namespace {
+
+std::string smallFile(int extraObjects) {
+  PdfBuilder b("1.4");
+  b.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  b.object(2, "<< /Type /Pages /Kids [] /Count 0 >>");
+  b.object(3, "4 0 R");
+  b.object(4, "<< /Four 4 >>");
+  std::vector<int> nums = {0, 1, 2, 3, 4};
+  for (int i = 0; i < extraObjects; i++) {
+    b.object(5 + i, std::to_string(i));
+    nums.push_back(5 + i);
+  }
+  int64_t x = b.xrefTable(nums, "/Root 1 0 R");
+  b.startxref(x);
+  return b.data;
+}
+
+TEST(ChangedObjects, PutObjectSlotsAndGrowth) {
+  OpenedDoc d(smallFile(115));  // 120 entries
+  PdfDocument* doc = d.doc();
+  ASSERT_EQ(doc->xrefCount, 120);
+  ChangedObject* a = doc->putObject(300, 0);
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(doc->xrefCount, 512);
+  EXPECT_EQ(doc->putObject(300, 7), a);  // same slot, counted once
+  EXPECT_EQ(doc->changedCount, 1);
+  EXPECT_EQ(doc->xref[300].second, 0);  // keeps the first generation
+  for (int i = 0; i < 32; i++) ASSERT_NE(doc->putObject(301 + i, 0), nullptr);
+  EXPECT_EQ(doc->changedCount, 33);
+  EXPECT_EQ(doc->changedCapacity, 64);
+  EXPECT_EQ(doc->changed[40].objNum, 0);  // new slots are empty
+  EXPECT_EQ(doc->changed[40].value.kind, KIND_NULL);
+  EXPECT_EQ(doc->putObject(0, 0), nullptr);
+  EXPECT_EQ(doc->putObject(-5, 0), nullptr);
+  EXPECT_EQ(doc->putObject(2147483647, 0), nullptr);
+}
+
+TEST(ChangedObjects, GetChangedObjectResolvesAndStays) {
+  OpenedDoc d(smallFile(0));
+  PdfDocument* doc = d.doc();
+  PdfObject* v = doc->getChangedObject(3, 0);
+  ASSERT_NE(v, nullptr);
+  EXPECT_EQ(valueText(v), "<</Four 4>>");  // the resolved object, not the reference
+  dictSetInt(v->dict, "Edited", 1);
+  EXPECT_EQ(doc->getChangedObject(3, 0), v);
+  EXPECT_EQ(objectText(doc, 3), "<</Edited 1/Four 4>>");
+  EXPECT_EQ(doc->getChangedObject(99999, 0), nullptr);
+}
+
+TEST(ChangedObjects, RepairedEntryBecomesChanged) {
+  OpenedDoc d(smallFile(0));
+  PdfDocument* doc = d.doc();
+  doc->xref[4] = {XREF_CHANGED, doc->xref[4].first, -1};
+  ChangedObject* slot = doc->putObject(4, 0);
+  ASSERT_NE(slot, nullptr);
+  EXPECT_TRUE(isChangedEntry(doc->xref[4]));
+}
+
+TEST(ChangedObjects, NewNumbersComeAfterPendingSections) {
+  // The newest table lists objects 0-9, its pending Prev section 0-11.
+  PdfBuilder b("1.4");
+  b.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  b.object(2, "<< /Type /Pages /Kids [] /Count 0 >>");
+  std::vector<int> older = {0, 1, 2};
+  for (int n = 3; n <= 11; n++) {
+    b.object(n, std::to_string(n));
+    older.push_back(n);
+  }
+  int64_t prev = b.xrefTable(older, "/Root 1 0 R");
+  std::vector<int> newer(older.begin(), older.begin() + 10);
+  int64_t x = b.xrefTable(newer, "/Root 1 0 R /Prev " + std::to_string(prev));
+  b.startxref(x);
+  OpenedDoc d(b.data, 1, false);
+  ASSERT_EQ(d.openResult, OPEN_OK);
+  EXPECT_EQ(d.doc()->takeNewObjectNumber(), 12);
+  EXPECT_EQ(d.doc()->takeNewObjectNumber(), 13);
+}
+
+class CountingRegistry : public GlobalResources {
+ public:
+  int asks = 0;
+  int uses = 0;
+  int released = 0;
+  CMap* known = reinterpret_cast<CMap*>(0x1000);
+  GlobalResources* makeCopy() const override { return new CountingRegistry(); }
+  CMap* getCMap(const char* name) override {
+    asks++;
+    return strcmp(name, "Known") == 0 ? known : nullptr;
+  }
+  void addCMapUse(CMap*) override { uses++; }
+  void releaseCMap(CMap*) override { released++; }
+};
+
+TEST(DocRecords, NameCachesAndRegistryCopy) {
+  PdfDocument doc;
+  CountingRegistry global;
+  doc.attachGlobalResources(&global, "1.7");
+  auto* copy = static_cast<CountingRegistry*>(doc.resources);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_STREQ(doc.version, "1.7");
+  for (int i = 0; i < 3; i++) EXPECT_EQ(doc.getCMap("Known"), copy->known);
+  EXPECT_EQ(copy->asks, 1);  // the registry is asked once
+  EXPECT_EQ(copy->uses, 3);  // the caller's use is raised on every return
+  EXPECT_EQ(doc.getCMap("Unknown"), nullptr);
+  EXPECT_EQ(doc.cmapCount, 1);
+  EXPECT_EQ(doc.acquireFace("NoSuchFace"), nullptr);  // an empty registry knows no face
+  EXPECT_EQ(doc.faceCount, 0);
+  doc.clearCMapCache();
+  EXPECT_EQ(copy->released, 1);
+}
+
+TEST(DocRecords, CloseKeepsFilterNameAndRemovesCacheFile) {
+  std::string path = testsupport::scratchDir() + "/cache.bin";
+  PdfDocument doc;
+  ASSERT_TRUE(doc.openCacheFile(path.c_str()));
+  struct stat st;
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  PdfDocument other;
+  EXPECT_FALSE(other.openCacheFile(path.c_str()));  // never overwrites an existing file
+  strcpy(doc.securityFilter, "Standard");
+  doc.close();
+  EXPECT_NE(stat(path.c_str(), &st), 0);  // removed at close
+  EXPECT_STREQ(doc.securityFilter, "Standard");
+}
+
+}  // namespace

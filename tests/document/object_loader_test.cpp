@@ -1,0 +1,164 @@
+// The indirect-object loader: header checks and offset repair, object
+// streams, references to references, stream readers and hostile numbers.
+#include <gtest/gtest.h>
+
+#include "base/mem.h"
+#include "base/parse_buffer.h"
+#include "document/object_loader.h"
+#include "document/pdf_document.h"
+#include "pdf_builder.h"
+
+namespace {
+
+// A table-based file whose recorded offset of object 3 is moved by delta.
+std::string shiftedObject(int64_t delta, const std::string& before = "") {
+  PdfBuilder b("1.4");
+  b.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  b.object(2, "<< /Type /Pages /Kids [] /Count 0 >>");
+  b.raw(before);
+  b.object(3, "<< /Marker 3 >>");
+  b.offsets[3] += delta;
+  int64_t x = b.xrefTable({0, 1, 2, 3}, "/Root 1 0 R");
+  b.startxref(x);
+  return b.data;
+}
+
+TEST(ObjectLoader, OffsetRepair) {
+  struct Case {
+    const char* name;
+    int64_t delta;
+    std::string before;
+  } cases[] = {
+      {"exact offset", 0, ""},
+      {"a few bytes before the object", -3, "\n\n\n"},
+      {"inside the header (backs off 16 bytes)", 4, ""},
+      {"inside the previous object", -12, ""},
+  };
+  for (const Case& c : cases) {
+    OpenedDoc d(shiftedObject(c.delta, c.before));
+    ASSERT_EQ(d.openResult, OPEN_OK) << c.name;
+    EXPECT_EQ(objectText(d.doc(), 3), "<</Marker 3>>") << c.name;
+    const XrefEntry& e = d.doc()->xref[3];
+    if (c.delta == 0) {
+      EXPECT_EQ(e.type, XREF_IN_USE) << c.name;
+    } else {
+      // Remembered: later loads go straight to the header.
+      EXPECT_TRUE(isRepairedEntry(e)) << c.name;
+      EXPECT_EQ(d.bytes.compare(static_cast<size_t>(e.first), 7, "3 0 obj"), 0) << c.name;
+      EXPECT_EQ(objectText(d.doc(), 3), "<</Marker 3>>") << c.name;
+    }
+  }
+}
+
+TEST(ObjectLoader, LaterDefinitionWinsForTables) {
+  PdfBuilder b("1.4");
+  b.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  b.object(2, "<< /Type /Pages /Kids [] /Count 0 >>");
+  int64_t wrong = b.size();
+  b.raw("% padding that is not an object header at all\n");
+  b.object(12, "(first)");
+  b.object(12, "(second)");
+  b.offsets[12] = wrong;  // more than 8 bytes before the first definition
+  int64_t x = b.xrefTable({0, 1, 2, 12}, "/Root 1 0 R");
+  b.startxref(x);
+  OpenedDoc d(b.data);
+  ASSERT_EQ(d.openResult, OPEN_OK);
+  EXPECT_EQ(objectText(d.doc(), 12), "<7365636F6E64>");  // "second"
+  EXPECT_TRUE(isRepairedEntry(d.doc()->xref[12]));
+}
+
+TEST(ObjectLoader, ReferencesObjectStreamsAndLimits) {
+  PdfBuilder b("1.5");
+  b.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  b.object(2, "<< /Type /Pages /Kids [] /Count 0 >>");
+  b.object(5, "6 0 R");
+  b.object(6, "<< /Six 6 >>");
+  b.object(7, "7 0 R");  // a reference to itself
+  b.objectStream(8, {{9, "<< /Nine 9 >>"}, {10, "% a comment\n[10]"}, {11, "(eleven)"}});
+  std::map<int, XrefRow> rows = {
+      {1, {1, b.offsets[1], 0}}, {2, {1, b.offsets[2], 0}}, {5, {1, b.offsets[5], 0}},
+      {6, {1, b.offsets[6], 0}}, {7, {1, b.offsets[7], 0}}, {8, {1, b.offsets[8], 0}},
+      {9, {2, 8, 0}},  {10, {2, 8, 1}}, {11, {2, 8, 2}},
+      {12, {2, 8, 3}},  // index equal to N
+      {13, {2, 9, 0}},  // container whose own entry is compressed
+      {14, {2, 14, 0}}, // container is itself
+  };
+  int64_t x = b.xrefStream(15, rows, "/Root 1 0 R");
+  b.startxref(x);
+  OpenedDoc d(b.data);
+  ASSERT_EQ(d.openResult, OPEN_OK);
+  ASSERT_EQ(d.catalogResult, 0);
+  PdfDocument* doc = d.doc();
+  EXPECT_EQ(objectText(doc, 5), "<</Six 6>>");
+  EXPECT_EQ(objectText(doc, 7), "null");
+  EXPECT_EQ(objectText(doc, 9), "<</Nine 9>>");
+  EXPECT_EQ(objectText(doc, 10), "[10]");
+  EXPECT_EQ(objectText(doc, 11), "<656C6576656E>");
+  EXPECT_EQ(objectText(doc, 12), "null");
+  EXPECT_EQ(objectText(doc, 13), "null");
+  EXPECT_EQ(objectText(doc, 14), "null");
+  // The object stream is parsed once.
+  EXPECT_EQ(doc->objStreamCount, 1);
+  for (int32_t n : {0, -1, -2147483647 - 1, 2147483647, 99999}) EXPECT_EQ(objectText(doc, n), "null") << n;
+}
+
+TEST(ObjectLoader, StreamReadersAndFilterChains) {
+  PdfBuilder b("1.4");
+  b.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  b.object(2, "<< /Type /Pages /Kids [] /Count 0 >>");
+  // ASCIIHex then RunLength (a literal run of three bytes).
+  b.stream(3, "/Filter [/AHx /RL] /DecodeParms [null null]", "02414243 80>");
+  // A single DecodeParms dictionary with a Filter array goes to no filter.
+  b.stream(4, "/Filter [/AHx] /DecodeParms << /Predictor 12 /Columns 1 >>", "4142>");
+  // Length given by a reference to a missing object: measured to endstream.
+  b.object(5, "<< /Length 99 0 R >>\nstream\nABC\r\nendstream");
+  // Length by reference to an object past the end of the file's data.
+  b.object(6, "<< /Length 7 0 R >>\nstream\nXY\nendstream");
+  b.object(7, "1000000");
+  // An unknown filter.
+  b.stream(8, "/Filter /NoSuchDecode", "abc");
+  int64_t x = b.xrefTable({0, 1, 2, 3, 4, 5, 6, 7, 8}, "/Root 1 0 R");
+  b.startxref(x);
+  OpenedDoc d(b.data);
+  ASSERT_EQ(d.openResult, OPEN_OK);
+  EXPECT_NE(objectText(d.doc(), 3).find("stream:414243"), std::string::npos) << objectText(d.doc(), 3);
+  EXPECT_NE(objectText(d.doc(), 4).find("stream:4142"), std::string::npos);
+  EXPECT_NE(objectText(d.doc(), 5).find("stream:414243"), std::string::npos) << objectText(d.doc(), 5);
+  EXPECT_NE(objectText(d.doc(), 8).find("stream:<none>"), std::string::npos);
+
+  // The Length reference is clamped to the data that is there.
+  PdfObject six;
+  d.doc()->getIndirectObject(&six, 6, 0);
+  ASSERT_EQ(six.kind, KIND_STREAM);
+  int32_t n = 0;
+  uint8_t* raw = d.doc()->readRawStream(six.stream, &n);
+  EXPECT_GT(n, 0);
+  EXPECT_LE(static_cast<int64_t>(n) + six.stream->dataOffset, static_cast<int64_t>(d.bytes.size()));
+  memFree(raw);
+  clearValue(&six);
+}
+
+TEST(ObjectLoader, HeaderSearchModes) {
+  struct Case {
+    const char* text;
+    int mode;
+    int32_t num;
+    int64_t found;  // offset of the header, -1 none
+  } cases[] = {
+      {"x 12 0 obj", 1, 12, 2},
+      {"112 0 obj 12 0 obj", 1, 12, 10},
+      {"12 0obj", 1, 12, 0},
+      {"12obj", 1, 12, -1},
+      {"99999999999999999999 0 obj", 1, 12, -1},  // 20 digits never wrap to 12
+      {"/L 112 0 R 12 0 obj", 2, 12, 11},          // not inside a longer number
+      {"12 0 obj", 0, 12, 0},
+  };
+  for (const Case& c : cases) {
+    MemoryInput in(reinterpret_cast<const uint8_t*>(c.text), static_cast<int64_t>(strlen(c.text)));
+    bool found = parseObjectHeader(&in, c.num, c.mode);
+    EXPECT_EQ(found, c.found >= 0) << c.text;
+    if (found) EXPECT_EQ(in.offset(), c.found) << c.text;
+  }
+}
+
+}  // namespace
