@@ -10,6 +10,7 @@
 #include "document/linearized.h"
 #include "document/scan_window.h"
 #include "document/xref_repair.h"
+#include "security/refusal_code.h"
 #include "security/security_handler.h"
 
 namespace {
@@ -174,6 +175,28 @@ int PdfDocument::rebuildIfSmall(int unmarkedFile) {
   return rebuildXref(this, unmarkedFile);
 }
 
+namespace {
+
+// Replaces references inside an Encrypt dictionary by the values they name,
+// down to the strings of a crypt filter's Recipients (Encrypt, CF, a crypt
+// filter, Recipients, its items).
+void resolveEncryptEntries(PdfDocument* doc, PdfObject* v, int depth) {
+  if (depth > 4) return;
+  if (v->kind == KIND_REF) {
+    PdfObject resolved;
+    doc->resolveValue(&resolved, v);
+    clearValue(v);
+    *v = resolved;
+  }
+  if (v->kind == KIND_DICT && v->dict) {
+    for (int32_t i = 0; i < v->dict->count; i++) resolveEncryptEntries(doc, &v->dict->entries[i]->value, depth + 1);
+  } else if (v->kind == KIND_ARRAY && v->array) {
+    for (int32_t i = 0; i < v->array->count; i++) resolveEncryptEntries(doc, &v->array->items[i], depth + 1);
+  }
+}
+
+}  // namespace
+
 int bindSecurityHandler(PdfDocument* doc, SecurityHandler* handler) {
   doc->securityFilter[0] = 0;
   if (doc->encrypt.kind == KIND_NULL) return 1;
@@ -189,11 +212,16 @@ int bindSecurityHandler(PdfDocument* doc, SecurityHandler* handler) {
     return 1;
   }
   copyFilterName(doc->securityFilter, filter);
+  // The handler reads the entries as direct values: entries given by
+  // reference (U, O, CF and the crypt filters in it ...) are resolved while
+  // no handler is bound, so nothing of them is decrypted.
+  resolveEncryptEntries(doc, &dict, 0);
   PdfObject id;
   doc->resolveValue(&id, &doc->id);
   doc->security = handler;
   int result = 0;
   if (handler) {
+    if (doc->encrypt.kind == KIND_REF) handler->encryptObject = doc->encrypt.objNum;
     ByteString first;
     const ByteString* firstId = nullptr;
     if (id.kind == KIND_ARRAY && id.array && id.array->count > 0 && id.array->items[0].kind == KIND_STRING) {
@@ -253,7 +281,7 @@ int openDocumentCode(DocHandle* handle, IoStream* stream, SecurityHandler* handl
   if (!handle || !stream) return OPEN_CODE_NO_FILE;
   int r = handle->openDocument(stream, handler, openFlag);
   if (r == OPEN_DAMAGED) return OPEN_CODE_DAMAGED;
-  if (r == OPEN_REFUSED) return strcmp(handle->core.securityFilter, "Standard") == 0 ? OPEN_CODE_PASSWORD : OPEN_CODE_HANDLER;
+  if (r == OPEN_REFUSED) return securityRefusalCode(handler ? handler->kind : 1, handle->core.securityFilter);
   if (handle->loadCatalog(registry) != 0) return OPEN_CODE_DAMAGED;
   return OPEN_CODE_OK;
 }

@@ -5,7 +5,7 @@
 
 bool FileKeyHandler::decrypt(int32_t objNum, int32_t gen, uint8_t* input, int32_t length, uint8_t* output,
                              int32_t* outLength) {
-  const int32_t method = objNum == exemptObject ? CRYPT_NONE : methods.strings;
+  const int32_t method = objNum == exemptObject || objNum == encryptObject ? CRYPT_NONE : methods.strings;
   return decryptObjectData(method, fileKey, objNum, gen, input, length, output, outLength);
 }
 

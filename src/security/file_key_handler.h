@@ -11,7 +11,8 @@
 
 class FileKeyHandler : public SecurityHandler {
  public:
-  // Strings, through StrF's method (nothing for the exempt object).
+  // Strings, through StrF's method (nothing for the exempt object and the
+  // Encrypt dictionary's own object).
   bool decrypt(int32_t objNum, int32_t gen, uint8_t* input, int32_t length, uint8_t* output,
                int32_t* outLength) override;
   // Streams, through the method streamCryptMethod chooses for the dictionary.

@@ -69,6 +69,9 @@ class SecurityHandler {
   int32_t encryptMetadata = 1;
   // Strings and streams of this object number are never decrypted; -1 none.
   int32_t exemptObject = -1;
+  // The object number of the Encrypt dictionary when the trailer refers to
+  // it: its strings are stored plain. -1 when it is direct.
+  int32_t encryptObject = -1;
   ByteString fileKey;
   // 1 standard (password) handler, 2 public-key handler.
   int32_t kind = 0;

@@ -88,8 +88,15 @@ bool StandardSecurityHandler::open(const ByteString* id, const PdfDict* encrypt)
     p.oeLength = oe.length;
     uint8_t key[kMaxFileKeyLength];
     int32_t length = 0;
-    const PasswordMatch match =
+    PasswordMatch match =
         keyLength > 0 ? testStandardPassword(p, password.bytes, password.length, key, &length) : PASSWORD_NONE;
+    // Revisions 3 and 4 without Length mean 40 bits, but writers that left
+    // Length out also made 128-bit keys: that length is tried second.
+    if (match == PASSWORD_NONE && (r == 3 || r == 4) && !hasLength && keyLength == 5) {
+      p.keyLength = 16;
+      match = testStandardPassword(p, password.bytes, password.length, key, &length);
+      if (match != PASSWORD_NONE) keyLength = 16;
+    }
     if (match != PASSWORD_NONE && setSecretBytes(&fileKey, key, length)) {
       accepted = true;
       passwordMatch = match;
