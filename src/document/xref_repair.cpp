@@ -29,6 +29,48 @@ int64_t integerOffset(const PdfObject* v) {
   return v && v->kind == KIND_INT && v->intValue >= 0 ? v->intValue : -1;
 }
 
+// Without a usable trailer dictionary: the newest cross-reference stream's
+// dictionary gives the trailer keys (and, for a marked file, its rows fill
+// what the scan missed), and failing a Root there, the last Catalog found
+// becomes the Root.
+void trailerFromObjects(PdfDocument* doc, int unmarked) {
+  int64_t xrefStreamAt = -1, catalogAt = -1;
+  int32_t catalogNum = 0, catalogGen = 0;
+  PdfObject xrefDict;
+  for (int64_t i = 1; i < doc->xrefCount; i++) {
+    const XrefEntry e = doc->xref[i];
+    if (!isRepairedEntry(e) || e.first < 0 || e.first >= doc->fileLength) continue;
+    PdfObject v;
+    StreamInput w(doc->reader, e.first);
+    parseObject(&v, &w, nullptr);
+    const PdfDict* d = v.kind == KIND_DICT ? v.dict : v.kind == KIND_STREAM && v.stream ? &v.stream->dict : nullptr;
+    const PdfObject* type = d ? dictFind(d, "Type") : nullptr;
+    if (type && type->kind == KIND_NAME && type->name) {
+      if (v.kind == KIND_STREAM && strcmp(type->name, "XRef") == 0 && e.first > xrefStreamAt) {
+        xrefStreamAt = e.first;
+        clearValue(&xrefDict);
+        setDictValue(&xrefDict);
+        copyDict(xrefDict.dict, d);
+      } else if (v.kind == KIND_DICT && strcmp(type->name, "Catalog") == 0 && e.first > catalogAt) {
+        catalogAt = e.first;
+        catalogNum = static_cast<int32_t>(i);
+        StreamInput header(doc->reader, e.first);
+        windowReadDecimal(&header);
+        windowSkipWhile(&header, isPdfWhite);
+        int64_t gen = windowReadDecimal(&header);
+        catalogGen = gen >= 0 && gen <= INT32_MAX ? static_cast<int32_t>(gen) : 0;
+      }
+    }
+    clearValue(&v);
+  }
+  if (xrefDict.kind == KIND_DICT) {
+    readTrailerKeys(doc, xrefDict.dict);
+    if (!unmarked) doc->pushPending(xrefStreamAt);
+  }
+  clearValue(&xrefDict);
+  if (doc->root.kind == KIND_NULL && catalogNum > 0) setRefValue(&doc->root, catalogNum, catalogGen);
+}
+
 }  // namespace
 
 const uint8_t* findObjectHeader(ParseBuffer* w) {
@@ -96,13 +138,14 @@ int rebuildXref(PdfDocument* doc, int unmarked) {
       if (windowMatches(&w, "<<", 2)) trailerAt = w.offset();
     }
   }
-  if (trailerAt == 0) return 0;
   if (next > INT32_MAX) next = INT32_MAX;
   doc->nextObjectNumber = static_cast<int32_t>(next);
 
-  StreamInput w(doc->reader, trailerAt);
   PdfObject trailer;
-  parseObject(&trailer, &w, nullptr);
+  if (trailerAt != 0) {
+    StreamInput w(doc->reader, trailerAt);
+    parseObject(&trailer, &w, nullptr);
+  }
   if (trailer.kind == KIND_DICT && trailer.dict) {
     readTrailerKeys(doc, trailer.dict);
     if (!unmarked) {
@@ -113,6 +156,7 @@ int rebuildXref(PdfDocument* doc, int unmarked) {
     }
   }
   clearValue(&trailer);
+  if (doc->root.kind == KIND_NULL) trailerFromObjects(doc, unmarked);
   return doc->xrefCount != 0 && doc->root.kind != KIND_NULL ? 1 : 0;
 }
 
