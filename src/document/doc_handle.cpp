@@ -16,6 +16,7 @@ DocHandle::DocHandle() {
 int DocHandle::close() {
   mutexLockRetry(&mutex);
   version[0] = 0;
+  pageTree.unload();
   clearValue(&catalog);
   clearValue(&info);
   memFree(pageSizes.records);
@@ -32,7 +33,10 @@ DocHandle::~DocHandle() {
   memFree(pageSizes.records);
   pageSizes.records = nullptr;
   mutexDestroyRetry(&pageSizes.mutex);
-  // The core's own destructor runs after this body.
+  // The page items were released by close, before the core they read from;
+  // the core's own destructor runs after this body.
+  pageTree.unload();
+  clearArray(&pageTree.kids);
   clearValue(&info);
   clearValue(&catalog);
   mutexDestroyRetry(&mutex);

@@ -9,6 +9,7 @@
 
 #include "base/pdf_object.h"
 #include "document/page_size_cache.h"
+#include "document/page_tree.h"
 #include "document/pdf_document.h"
 
 class GlobalResources;
@@ -61,12 +62,37 @@ class DocHandle {
   // Registry copy, catalog and the page tree root: 0 loaded, 4 not.
   int loadCatalog(GlobalResources* registry);
 
+  // ---- Pages (doc_pages.cpp). Each takes the document mutex itself. ----
+  // The page at index with one reference added for the caller, or null.
+  PdfPage* getPage(int32_t index);
+  // A detached first page (no kid items created), or null.
+  PdfPage* getFirstPage();
+  // Drops one reference; null is ignored.
+  void releasePage(PdfPage* page);
+  // 1 when done or nothing to do, 0 when the page is not found.
+  int32_t movePage(int32_t from, int32_t to);
+  // A new page at index (clamped) with one reference for the caller.
+  PdfPage* newPage(int32_t index, float width, float height);
+  int32_t removePage(int32_t index);
+  // Page count; builds the size cache's count and unknown records.
+  int32_t getPageCount();
+  // 1 when the cached record of the page has both sizes positive.
+  int32_t getCachedPageSize(int32_t index, int32_t* width, int32_t* height);
+  // Measures every page into a new record array and installs it with the
+  // maximum pair; the number of records written.
+  int32_t fillPageSizes(int32_t* maxWidth, int32_t* maxHeight);
+  // 1 and the page's reference, or 0 and 0 0.
+  int32_t getPageRef(int32_t index, int32_t* objNum, int32_t* gen);
+  void reloadPage(int32_t index);
+  void reloadAnnot(PdfAnnot* annot);
+
   pthread_mutex_t mutex;
   char version[4] = {0, 0, 0, 0};  // the three characters after "%PDF-"
   int32_t unmarked = 0;            // no byte above 0x7F at offsets 8-15
   PdfObject catalog;
   PdfObject info;
   int32_t linearization = LINEARIZED_NOT_TRIED;
+  PageTreeNode pageTree;  // the catalog's Pages node
   PdfDocument core;
   PageSizeCache pageSizes;
 };

@@ -7,6 +7,7 @@
 #include "base/io_stream.h"
 #include "base/parse_buffer.h"
 #include "document/doc_handle.h"
+#include "document/optional_content.h"
 #include "document/linearized.h"
 #include "document/scan_window.h"
 #include "document/xref_repair.h"
@@ -273,6 +274,11 @@ int DocHandle::loadCatalog(GlobalResources* registry) {
     }
   }
   clearValue(&root);
+  // The page tree root, optional content and output intents.
+  pageTree.unload();
+  pageTree.load(&core, nullptr, pages);
+  loadOCProperties(&core, dictFind(catalog.dict, "OCProperties"));
+  loadOutputIntents(&core, dictFind(catalog.dict, "OutputIntents"));
   return 0;
 }
 

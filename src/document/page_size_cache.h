@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "base/fixed26.h"
+
 // A record whose width or height is not positive is unknown; a zero-filled
 // record is the unknown record.
 struct PageSizeRecord {
@@ -18,6 +20,24 @@ struct PageSizeRecord {
 };
 
 struct PageSizeCache {
+  // Adds a record for a new page at index i (clamped to 0..count) with the
+  // size (Fixed26 width and height) rounded to hundredths: 1 added, 0 when
+  // the cache is not built or the array cannot grow. Takes the cache mutex.
+  int32_t insert(int32_t i, Fixed26 width, Fixed26 height);
+  // Drops the record at i (clamped below; an index at or past the end drops
+  // the last record) and resets the maximum pair: 1 removed, else 0.
+  int32_t remove(int32_t i);
+  // Record i gets the size (hundredths); nothing when not built or i is out
+  // of range. Takes the cache mutex.
+  void refresh(int32_t i, int32_t width, int32_t height);
+  // Resets the maximum pair under the cache mutex.
+  void resetMaximum();
+  // Record i's size under the cache mutex: 1 when both are positive (else
+  // 0 with 0 and 0 written for an index without a record).
+  int32_t get(int32_t i, int32_t* width, int32_t* height);
+  // Stores record i (page object number and size) when it exists.
+  void store(int32_t i, int32_t objNum, int32_t width, int32_t height);
+
   int32_t count;  // 0: not built
   PageSizeRecord* records;  // memCalloc block of count records, or null
   int32_t maxWidth;         // 0 and 0: recompute from the records

@@ -100,6 +100,7 @@ void PdfDocument::close() {
     delete resources;
     resources = nullptr;
   }
+  optionalContent.clearLists();
   faceOwner = cmapOwner = unicodeMapOwner = nullptr;
 }
 

@@ -9,6 +9,7 @@
 
 #include "base/io_stream.h"
 #include "base/pdf_object.h"
+#include "document/optional_content_state.h"
 #include "document/xref_entry.h"
 
 class FontFace;
@@ -231,6 +232,10 @@ class PdfDocument {
 
   // Nesting of object loads in progress.
   int32_t loadDepth = 0;
+
+  // Optional-content state and the CMYK-output-intent flag
+  // (optional_content.cpp).
+  OptionalContentState optionalContent;
 
  private:
   void freeObjStreams();

@@ -40,6 +40,7 @@ int runInfo(const std::vector<std::string>& argv) {
   std::printf("repaired-entries: %d\n", doc->repairedCount);
   if (doc->root.kind == KIND_REF) std::printf("root: %d %d R\n", doc->root.objNum, doc->root.gen);
   if (doc->info.kind == KIND_REF) std::printf("info: %d %d R\n", doc->info.objNum, doc->info.gen);
+  std::printf("pages: %d\n", h->getPageCount());
   return 0;
 }
 

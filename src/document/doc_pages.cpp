@@ -1,0 +1,151 @@
+// The document's page operations: lookups, reference counts, moving,
+// creating and removing pages, and the page-size cache readers. Every walk
+// of the tree runs under the document mutex; the cache mutex is only taken
+// after it (or alone).
+#include "annots/annot_services.h"
+#include "base/mem.h"
+#include "document/doc_handle.h"
+#include "document/doc_mutex.h"
+#include "document/mutex_hold.h"
+#include "document/pdf_page.h"
+
+PdfPage* DocHandle::getPage(int32_t index) {
+  MutexHold hold(&mutex);
+  PdfPage* page = pageTree.getPageLocked(&index);
+  if (page != nullptr) page->refCount++;
+  return page;
+}
+
+PdfPage* DocHandle::getFirstPage() {
+  MutexHold hold(&mutex);
+  return pageTree.findFirstPage();
+}
+
+void DocHandle::releasePage(PdfPage* page) {
+  if (page == nullptr) return;
+  MutexHold hold(&mutex);
+  page->release();
+}
+
+int32_t DocHandle::movePage(int32_t from, int32_t to) {
+  MutexHold hold(&mutex);
+  const int32_t count = pageTree.countPagesLocked();
+  if (from > count - 1) from = count - 1;
+  if (from < 0) from = 0;
+  if (to > count) to = count;
+  if (to < 0) to = 0;
+  if (to == from || to == from + 1) return 1;
+  int32_t at = from;
+  PdfPage* page = pageTree.getPageLocked(&at);
+  if (page == nullptr || page->parent == nullptr) return 0;
+  if (!page->parent->removeKidLocked(page)) return 0;
+  pageSizes.remove(from);
+  if (to > from) to -= 1;
+  int32_t position = to;
+  PageTreeNode* node = pageTree.findInsertPositionLocked(&position);
+  if (node == nullptr) node = &pageTree;
+  node->insertKidLocked(position, page);
+  const FixedRect box = page->displayedBox();
+  pageSizes.insert(to, fixedWrapSub(box.x1, box.x0), fixedWrapSub(box.y1, box.y0));
+  return 1;
+}
+
+PdfPage* DocHandle::newPage(int32_t index, float width, float height) {
+  MutexHold hold(&mutex);
+  const int32_t count = pageTree.countPagesLocked();
+  if (index > count) index = count;
+  if (index < 0) index = 0;
+  int32_t position = index;
+  PageTreeNode* node = pageTree.findInsertPositionLocked(&position);
+  if (node == nullptr) node = &pageTree;
+  PdfPage* page = node->newPageLocked(position, width, height);
+  if (page == nullptr) return nullptr;
+  page->refCount++;
+  pageSizes.insert(index, fixedFromFloat(width), fixedFromFloat(height));
+  return page;
+}
+
+int32_t DocHandle::removePage(int32_t index) {
+  MutexHold hold(&mutex);
+  int32_t at = index;
+  PdfPage* page = pageTree.getPageLocked(&at);
+  if (page == nullptr || page->parent == nullptr) return 0;
+  if (!page->parent->removeKidLocked(page)) return 0;
+  pageSizes.remove(index);
+  page->parent = nullptr;
+  page->release();  // the tree's reference
+  return 1;
+}
+
+int32_t DocHandle::getPageCount() {
+  mutexLockRetry(&pageSizes.mutex);
+  const int32_t known = pageSizes.count;
+  mutexUnlockRetry(&pageSizes.mutex);
+  if (known != 0) return known;
+  const int32_t n = pageTree.countPages(&mutex);
+  if (n <= 0) return n < 0 ? 0 : n;
+  PageSizeRecord* records = static_cast<PageSizeRecord*>(memCalloc(static_cast<size_t>(n), sizeof(PageSizeRecord)));
+  MutexHold cache(&pageSizes.mutex);
+  if (pageSizes.count != 0) {  // built meanwhile by another thread
+    memFree(records);
+    return pageSizes.count;
+  }
+  pageSizes.count = n;
+  pageSizes.records = records;
+  return n;
+}
+
+int32_t DocHandle::getCachedPageSize(int32_t index, int32_t* width, int32_t* height) {
+  return pageSizes.get(index, width, height);
+}
+
+int32_t DocHandle::fillPageSizes(int32_t* maxWidth, int32_t* maxHeight) {
+  const int32_t n = getPageCount();
+  *maxWidth = 0;
+  *maxHeight = 0;
+  if (n <= 0) return 0;
+  // A new array filled under the document mutex, installed under the cache
+  // mutex: readers of sizes never wait for the walk.
+  PageSizeRecord* records = static_cast<PageSizeRecord*>(memCalloc(static_cast<size_t>(n), sizeof(PageSizeRecord)));
+  if (records == nullptr) return 0;
+  int32_t w = 0, h = 0;
+  PageSizeRecord* end;
+  {
+    MutexHold hold(&mutex);
+    end = pageTree.collectPageSizesLocked(records, records + n, &w, &h);
+    MutexHold cache(&pageSizes.mutex);
+    memFree(pageSizes.records);
+    pageSizes.records = records;
+    pageSizes.count = n;
+    pageSizes.maxWidth = w;
+    pageSizes.maxHeight = h;
+  }
+  *maxWidth = w;
+  *maxHeight = h;
+  return static_cast<int32_t>(end - records);
+}
+
+int32_t DocHandle::getPageRef(int32_t index, int32_t* objNum, int32_t* gen) {
+  MutexHold hold(&mutex);
+  PdfPage* page = pageTree.getPageLocked(&index);
+  *objNum = page != nullptr ? page->objNum : 0;
+  *gen = page != nullptr ? page->gen : 0;
+  return page != nullptr ? 1 : 0;
+}
+
+void DocHandle::reloadPage(int32_t index) {
+  MutexHold hold(&mutex);
+  int32_t at = index;
+  PdfPage* page = pageTree.getPageLocked(&at);
+  if (page == nullptr) return;
+  page->reload();
+  int32_t w, h;
+  measurePageSize(page, &w, &h);
+  pageSizes.refresh(index, w, h);
+}
+
+void DocHandle::reloadAnnot(PdfAnnot* annot) {
+  if (annot == nullptr) return;
+  MutexHold hold(&mutex);
+  annot->reload();
+}

@@ -1,0 +1,102 @@
+// What pages and Form XObjects need of page rendering: compiling content
+// streams once, replaying them onto a render device, stripping operators
+// from content text, and the RGBA device for single-annotation drawing.
+//
+// Until the content interpreter is installed (installContentServices), the
+// base class answers every request with "not available": no compiled
+// content, a replay result of kReplayNotAvailable, no device.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "base/geometry.h"
+
+class PdfResources;
+class Raster32;
+class StreamFilter;
+struct CompiledContent;  // defined by the content interpreter
+
+// Bits of RenderDevice::flags set by the page run.
+enum : uint32_t {
+  DEVICE_FLAG_CMYK_INTENT = 4,   // the document has a CMYK output intent
+  DEVICE_FLAG_PAGE_CONTENT = 8,  // the page's own content is being replayed
+};
+
+// The interface between the interpreter and every consumer of content.
+class RenderDevice {
+ public:
+  virtual ~RenderDevice() = default;
+  virtual void beginRun() {}
+  virtual void endRun() {}
+  // Drops saved states and starts again from the default state.
+  virtual void resetGState() {}
+  // True for devices that collect text (extraction, reflow).
+  virtual bool collectsText() const { return false; }
+  uint32_t flags = 0;
+};
+
+// Replay results besides 0 (ran to the end) and the handlers' own values.
+constexpr int32_t kReplayCancelled = -1;
+constexpr int32_t kReplayNotAvailable = -2;
+
+struct ReplayRecord {
+  int32_t nested;
+  Matrix matrix;
+  CompiledContent* content;
+  PdfResources* resources;
+  RenderDevice* device;
+  std::atomic<int32_t>* status;  // render status word (bit value 2: cancelled), or null
+};
+
+class ContentServices {
+ public:
+  virtual ~ContentServices() = default;
+  // A new empty compiled-content record, or null when compiling is not available.
+  virtual CompiledContent* newCompiledContent() { return nullptr; }
+  // Frees the record's operations and deletes it; null does nothing.
+  virtual void deleteCompiledContent(CompiledContent* content) { (void)content; }
+  // Parses the readers one after another (null entries allowed) into content;
+  // non-zero on success.
+  virtual int32_t compileContentStreams(StreamFilter** readers, int32_t count, CompiledContent* content,
+                                        std::atomic<int32_t>* status) {
+    (void)readers, (void)count, (void)content, (void)status;
+    return 0;
+  }
+  // Runs compiled content on a device; 0 when it ran to its end.
+  virtual int32_t replayContent(ReplayRecord* record) {
+    (void)record;
+    return kReplayNotAvailable;
+  }
+  // The operator-table index of an operator name, -1 when unknown.
+  virtual int32_t operatorIndex(const char* name) {
+    (void)name;
+    return -1;
+  }
+  // Deletes every occurrence of the listed operators (indices ending with -1)
+  // with their operands in place; returns the new length.
+  virtual int32_t removeContentOperators(char* text, int32_t length, const int32_t* operators) {
+    (void)text, (void)operators;
+    return length;
+  }
+  // An RGBA render device over a bitmap device on target (swapRB: the target
+  // holds R, G, B, A), opaque black colours, clip box the whole target; the
+  // caller deletes it, which writes the pixels. Null when not available.
+  virtual RenderDevice* newRgbaDevice(Raster32* target, bool swapRB) {
+    (void)target, (void)swapRB;
+    return nullptr;
+  }
+};
+
+// The installed services; never null (the "not available" base until the
+// interpreter installs its own).
+inline ContentServices*& contentServicesSlot() {
+  static ContentServices none;
+  static ContentServices* current = &none;
+  return current;
+}
+inline ContentServices* contentServices() { return contentServicesSlot(); }
+inline void installContentServices(ContentServices* services) {
+  static ContentServices none;
+  contentServicesSlot() = services != nullptr ? services : &none;
+}

@@ -1,0 +1,296 @@
+// Page attributes, the page matrix, geometry edits and the page-size cache,
+// with pdfinfo as the oracle for boxes and rotation on fixtures and corpus.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <sstream>
+
+#include "base/object_parser.h"
+#include "base/parse_buffer.h"
+#include "document/document_file.h"
+#include "document/pdf_page.h"
+#include "test_support.h"
+
+namespace {
+
+constexpr Fixed26 U = FIXED26_ONE;
+
+PdfObject rectValue(double x0, double y0, double x1, double y1) {
+  PdfObject v;
+  PdfArray* a = setArrayValue(&v);
+  for (double d : {x0, y0, x1, y1}) arrayAppendReal(a, static_cast<Fixed26>(d * U));
+  return v;
+}
+
+// A page loaded from a direct dictionary (no document objects needed).
+struct Page {
+  PdfPage page;
+  explicit Page(std::initializer_list<std::pair<const char*, PdfObject>> entries) {
+    PdfObject d;
+    setDictValue(&d);
+    for (auto& e : entries) {
+      PdfObject v = e.second;
+      dictSet(d.dict, e.first, &v);
+      clearValue(&v);
+    }
+    page.load(nullptr, nullptr, &d);
+    clearValue(&d);
+  }
+};
+
+PdfObject intValue(int v) {
+  PdfObject o;
+  setIntValue(&o, v);
+  return o;
+}
+
+TEST(PageAttributes, RotationIsNormalisedByTrueModulo) {
+  const struct {
+    int in, out;
+  } cases[] = {{-90, 270}, {450, 90}, {-720, 0}, {45, 45}, {360, 0}, {-1, 359}};
+  for (const auto& c : cases) {
+    Page p({{"MediaBox", rectValue(0, 0, 612, 792)}, {"Rotate", intValue(c.in)}});
+    EXPECT_EQ(p.page.rotate, c.out) << c.in;
+  }
+  // 45 keeps its value and gets the matrix of rotation 0.
+  Page p45({{"MediaBox", rectValue(10, 20, 612, 792)}, {"Rotate", intValue(45)}});
+  EXPECT_EQ(p45.page.pageMatrix.a, U);
+  EXPECT_EQ(p45.page.pageMatrix.e, -10 * U);
+}
+
+TEST(PageAttributes, MatrixAndDisplayedSize) {
+  Page p({{"MediaBox", rectValue(0, 0, 612, 792)}, {"Rotate", intValue(90)}});
+  FixedPoint a = {0, 0}, b = {612 * U, 792 * U}, c = {0, 792 * U};
+  mapPoint(p.page.pageMatrix, a);
+  mapPoint(p.page.pageMatrix, b);
+  mapPoint(p.page.pageMatrix, c);
+  EXPECT_EQ(a.x, 0);
+  EXPECT_EQ(a.y, 612 * U);
+  EXPECT_EQ(b.x, 792 * U);
+  EXPECT_EQ(b.y, 0);
+  EXPECT_EQ(c.x, 792 * U);
+  EXPECT_EQ(c.y, 612 * U);
+  int32_t w, h;
+  measurePageSize(&p.page, &w, &h);
+  EXPECT_EQ(w, 79200);
+  EXPECT_EQ(h, 61200);
+  measurePageSize(nullptr, &w, &h);
+  EXPECT_EQ(w, 0);
+  EXPECT_EQ(h, 0);
+  // Half a hundredth rounds up.
+  EXPECT_EQ(hundredths(static_cast<Fixed26>(100.125 * U)), 10013);
+  EXPECT_EQ(hundredths(static_cast<Fixed26>(100.12 * U)), 10012);
+}
+
+TEST(PageAttributes, Boxes) {
+  // CropBox clipped to the MediaBox.
+  Page clip({{"MediaBox", rectValue(0, 0, 612, 792)}, {"CropBox", rectValue(-10, -10, 700, 900)}});
+  EXPECT_EQ(clip.page.cropBox.x0, 0);
+  EXPECT_EQ(clip.page.cropBox.x1, 612 * U);
+  EXPECT_EQ(clip.page.cropBox.y1, 792 * U);
+  // A CropBox and no MediaBox anywhere: the default box for both.
+  Page noMedia({{"CropBox", rectValue(0, 0, 100, 100)}});
+  EXPECT_EQ(noMedia.page.cropBox.x1, DEFAULT_PAGE_X1);
+  EXPECT_EQ(noMedia.page.mediaBox.y1, DEFAULT_PAGE_Y1);
+  Page none({});
+  EXPECT_EQ(none.page.cropBox.x1, DEFAULT_PAGE_X1);
+  // An empty MediaBox stays.
+  Page zero({{"MediaBox", rectValue(0, 0, 0, 0)}});
+  EXPECT_EQ(zero.page.mediaBox.x1, 0);
+  EXPECT_EQ(zero.page.cropBox.x1, 0);
+  // A reversed CropBox is neither clipped nor replaced.
+  Page reversed({{"MediaBox", rectValue(0, 0, 612, 792)}, {"CropBox", rectValue(612, 0, 0, 792)}});
+  EXPECT_EQ(reversed.page.cropBox.x0, 612 * U);
+  EXPECT_EQ(reversed.page.pageMatrix.e, 0);
+  EXPECT_EQ(reversed.page.featureCode(), 0);
+}
+
+TEST(PageAttributes, RotateAndRectEdits) {
+  const struct {
+    int in, out;
+  } cases[] = {{45, 0}, {90, 90}, {-90, 270}, {-91, 270}, {450, 90}, {719, 270}, {720, 0}};
+  for (const auto& c : cases) {
+    Page p({{"MediaBox", rectValue(0, 0, 612, 792)}});
+    EXPECT_EQ(p.page.setRotate(c.in), 1);
+    EXPECT_EQ(p.page.rotate, c.out) << c.in;
+    const PdfObject* r = dictFind(&p.page.dict, "Rotate");
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->intValue, c.out);
+  }
+  Page p({{"MediaBox", rectValue(0, 0, 612, 792)}});
+  p.page.setRotate(90);
+  FixedPoint ul = {0, 792 * U}, lr = {612 * U, 0};
+  mapPoint(p.page.pageMatrix, ul);
+  mapPoint(p.page.pageMatrix, lr);
+  EXPECT_EQ(ul.x, 792 * U);
+  EXPECT_EQ(ul.y, 612 * U);
+  EXPECT_EQ(lr.x, 0);
+  EXPECT_EQ(lr.y, 0);
+  Page q({{"MediaBox", rectValue(0, 0, 612, 792)}});
+  const Fixed26 d0 = 10 * U, d1 = -10 * U;
+  q.page.changeRect(&d0, &d0, &d1, &d1);
+  EXPECT_EQ(q.page.cropBox.x0, 10 * U);
+  EXPECT_EQ(q.page.cropBox.y1, 782 * U);
+  EXPECT_EQ(q.page.pageMatrix.e, -10 * U);
+  EXPECT_EQ(q.page.pageMatrix.f, -10 * U);
+  ASSERT_NE(dictFind(&q.page.dict, "CropBox"), nullptr);
+  // Deltas that cross x0 over x1: the translation is the smaller coordinate.
+  const Fixed26 big = 700 * U, zero = 0;
+  q.page.changeRect(&big, &zero, &zero, &zero);
+  EXPECT_EQ(q.page.pageMatrix.e, -602 * U);
+  EXPECT_EQ(q.page.setParent(nullptr), 0);
+}
+
+TEST(PageSizeCache, InsertAndRemove) {
+  DocHandle h;
+  PageSizeCache& c = h.pageSizes;
+  // Not built: nothing recorded.
+  EXPECT_EQ(c.insert(0, 100 * U, 100 * U), 0);
+  EXPECT_EQ(c.remove(0), 0);
+  EXPECT_EQ(c.count, 0);
+  c.count = 3;  // built without records
+  EXPECT_EQ(c.insert(5, 100 * U, 200 * U), 1);
+  EXPECT_EQ(c.count, 4);
+  int32_t w, ht;
+  EXPECT_EQ(h.getCachedPageSize(0, &w, &ht), 1);
+  EXPECT_EQ(w, 10000);
+  EXPECT_EQ(h.getCachedPageSize(1, &w, &ht), 0);
+  c.maxWidth = 5;
+  c.maxHeight = 5;
+  EXPECT_EQ(c.insert(-4, 1 * U, 2 * U), 1);  // clamped to the front
+  EXPECT_EQ(c.maxWidth, 5);                  // kept
+  EXPECT_EQ(h.getCachedPageSize(0, &w, &ht), 1);
+  EXPECT_EQ(ht, 200);
+  EXPECT_EQ(c.remove(c.count), 1);  // at the end: drops the last record
+  EXPECT_EQ(c.count, 4);
+  EXPECT_EQ(c.maxWidth, 0);
+  EXPECT_EQ(c.remove(c.count - 1), 1);
+  EXPECT_EQ(c.count, 3);
+  EXPECT_EQ(h.getCachedPageSize(99, &w, &ht), 0);
+  EXPECT_EQ(w, 0);
+}
+
+// ---- pdfinfo as oracle ----
+
+struct InfoPage {
+  bool boxes = false;  // pdfinfo printed the boxes
+  double w = 0, h = 0;
+  int rot = 0;
+  double media[4] = {0, 0, 0, 0}, crop[4] = {0, 0, 0, 0};
+};
+
+bool pdfinfoPages(const std::string& path, int last, int* pages, std::map<int, InfoPage>* out) {
+  std::string text;
+  if (testsupport::runCommand("timeout 20 pdfinfo -f 1 -l " + std::to_string(last) + " -box " + testsupport::shellQuote(path) +
+                                  " 2>/dev/null",
+                              &text) != 0)
+    return false;
+  std::istringstream in(text);
+  std::string line;
+  *pages = -1;
+  while (std::getline(in, line)) {
+    int n;
+    InfoPage* p;
+    if (std::sscanf(line.c_str(), "Pages: %d", &n) == 1) *pages = n;
+    if (std::sscanf(line.c_str(), "Page %d", &n) != 1) continue;
+    p = &(*out)[n];
+    const char* rest = line.c_str() + line.find(':') + 1;
+    if (line.find(" size:") != std::string::npos) std::sscanf(rest, "%lf x %lf", &p->w, &p->h);
+    if (line.find(" rot:") != std::string::npos) std::sscanf(rest, "%d", &p->rot);
+    if (line.find("MediaBox:") != std::string::npos) p->boxes = true;
+    if (line.find("MediaBox:") != std::string::npos)
+      std::sscanf(rest, "%lf %lf %lf %lf", &p->media[0], &p->media[1], &p->media[2], &p->media[3]);
+    if (line.find("CropBox:") != std::string::npos)
+      std::sscanf(rest, "%lf %lf %lf %lf", &p->crop[0], &p->crop[1], &p->crop[2], &p->crop[3]);
+  }
+  return *pages >= 0;
+}
+
+bool near(double points, int32_t hundredthsValue) { return std::fabs(points * 100 - hundredthsValue) <= 1.01; }
+
+// Compares up to maxPages pages; returns a description of the first
+// disagreement, or "".
+std::string compareWithPdfinfo(const std::string& path, int maxPages) {
+  DocumentFile f;
+  if (f.open(path.c_str()) != OPEN_CODE_OK) return "";
+  int infoPages;
+  std::map<int, InfoPage> info;
+  DocHandle* h = f.handle;
+  const int32_t count = h->getPageCount();
+  if (!pdfinfoPages(path, maxPages, &infoPages, &info)) return "";
+  if (infoPages != count) return "count " + std::to_string(count) + " vs " + std::to_string(infoPages);
+  int32_t mw, mh;
+  h->fillPageSizes(&mw, &mh);
+  for (int i = 1; i <= count && i <= maxPages; ++i) {
+    const InfoPage& ip = info[i];
+    PdfPage* page = h->getPage(i - 1);
+    if (page == nullptr) return "page " + std::to_string(i) + " missing";
+    const int rot = page->rotate;
+    const FixedRect m = page->mediaBox, c = page->cropBox;
+    h->releasePage(page);
+    int32_t w, ht;
+    h->getCachedPageSize(i - 1, &w, &ht);
+    const bool swap = rot == 90 || rot == 270;
+    std::string where = "page " + std::to_string(i) + " ";
+    if (rot != ((ip.rot % 360) + 360) % 360) return where + "rot " + std::to_string(rot);
+    const Fixed26 mb[4] = {m.x0, m.y0, m.x1, m.y1}, cb[4] = {c.x0, c.y0, c.x1, c.y1};
+    for (int k = 0; k < 4 && ip.boxes; ++k) {
+      if (!near(ip.media[k], hundredths(mb[k]))) return where + "media";
+      if (!near(ip.crop[k], hundredths(cb[k]))) return where + "crop";
+    }
+    if (!near(swap ? ip.h : ip.w, w) || !near(swap ? ip.w : ip.h, ht)) return where + "size";
+  }
+  return "";
+}
+
+TEST(PageAttributes, FixtureBoxesMatchPdfinfo) {
+  if (!testsupport::haveTool("pdfinfo")) GTEST_SKIP() << "pdfinfo missing";
+  for (const char* name : {"boxes.pdf", "small_tree.pdf", "damaged_tree.pdf"})
+    EXPECT_EQ(compareWithPdfinfo(testsupport::fixturePath(std::string("pages/") + name), 50), "") << name;
+}
+
+// Corpus files where the engine and pdfinfo disagree by design:
+// - a page without any MediaBox gets the A4 default here (pdfinfo: letter);
+// - empty, zero or reversed boxes are kept as they stand (pdfinfo
+//   normalises or replaces them);
+// - pdfinfo recovers page trees that are not trees (a Pages root that is a
+//   page, fuzzed trees, a Kids loop whose Count claims a page).
+const char* const kKnownDisagreements[] = {
+    "boundingBox_invalid.pdf", "xfa_filled_imm1344e.pdf", "issue-449.pdf",  "page-no-content.pdf",
+    "pages-is-page.pdf",       "poppler-742-0-fuzzed.pdf", "poppler-937-0-fuzzed.pdf", "deep-pages.pdf",
+};
+
+bool knownDisagreement(const std::string& name) {
+  for (const char* k : kKnownDisagreements)
+    if (name == k) return true;
+  return false;
+}
+
+// Corpus files that open and that pdfinfo reads: page count, rotation,
+// MediaBox, CropBox and displayed size of the first 400 pages. Every 15th
+// file (and the known disagreements) by default; VEX_FULL_CORPUS=1 runs all.
+TEST(PageAttributes, CorpusMatchesPdfinfo) {
+  if (!testsupport::haveTool("pdfinfo")) GTEST_SKIP() << "pdfinfo missing";
+  std::vector<std::string> files = testsupport::corpusFiles("pdfjs", ".pdf");
+  for (const std::string& f : testsupport::corpusFiles("qpdf", ".pdf")) files.push_back(f);
+  if (files.empty()) GTEST_SKIP() << "no corpus";
+  const bool full = std::getenv("VEX_FULL_CORPUS") != nullptr;
+  int compared = 0;
+  for (size_t i = 0; i < files.size(); ++i) {
+    const std::string name = files[i].substr(files[i].rfind('/') + 1);
+    const bool known = knownDisagreement(name);
+    if (!full && !known && i % 15 != 0) continue;
+    const std::string d = compareWithPdfinfo(files[i], 400);
+    ++compared;
+    if (!known) {
+      EXPECT_EQ(d, "") << name;
+    }
+    if (known && d.empty()) std::printf("now agrees: %s\n", name.c_str());
+  }
+  std::printf("compared %d corpus files with pdfinfo\n", compared);
+}
+
+}  // namespace

@@ -1,0 +1,28 @@
+// Helpers of the page tests: a test-only full rewrite of a document (every
+// listed object in its current version, a classic cross-reference table),
+// and small readers of oracle output.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class PdfDocument;
+class PdfPage;
+
+namespace pagetest {
+
+// Writes every object of the document (changed versions included; object
+// and cross-reference streams left out) as a new file at path. False when
+// the file cannot be written.
+bool saveFullRewrite(PdfDocument* doc, const std::string& path);
+
+// The object numbers of qpdf --show-pages, in page order; empty when qpdf
+// is missing or fails.
+std::vector<int32_t> qpdfPageObjects(const std::string& path);
+
+// The integer PieceIndex the fixture scripts put into page dictionaries, -1
+// when absent.
+int32_t pieceIndex(const PdfPage* page);
+
+}  // namespace pagetest

@@ -1,0 +1,286 @@
+// Resource name tables, their sort, the puts and Form XObjects, over the
+// pikepdf fixture resources.pdf and in-memory values.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "base/mem.h"
+#include "color/color_services.h"
+#include "document/document_file.h"
+#include "document/form_xobject.h"
+#include "document/pdf_page.h"
+#include "document/pdf_resources.h"
+#include "filters/stream_filter.h"
+#include "test_support.h"
+
+namespace {
+
+std::vector<std::string> names(const ResourceTable& t) {
+  std::vector<std::string> out;
+  for (int32_t i = 0; i < t.count; ++i) out.push_back(t.entries[i].name);
+  return out;
+}
+
+void fill(ResourceTable* t, const std::vector<std::string>& list) {
+  t->capacity = 256;
+  t->entries = static_cast<ResourceEntry*>(memCalloc(257, sizeof(ResourceEntry)));
+  for (const std::string& s : list) {
+    char* n = static_cast<char*>(memAlloc(s.size() + 1));
+    std::memcpy(n, s.c_str(), s.size() + 1);
+    t->entries[t->count++] = ResourceEntry{n, 0, {nullptr}};
+  }
+}
+
+void freeTable(ResourceTable* t) {
+  for (int32_t i = 0; i < t->count; ++i) memFree(t->entries[i].name);
+  memFree(t->entries);
+}
+
+TEST(ResourceTables, SortAndFind) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"Fa", "F2", "F10", "F1"},
+      {"b", "a"},
+      {"c", "b", "a"},
+      {"h", "g", "f", "e", "d", "c", "b", "a"},
+      {"i", "h", "g", "f", "e", "d", "c", "b", "a"},
+      {"x", "a", "x", "b", "a", "x", "c", "x", "a", "b", "q", "x"},
+  };
+  for (const auto& c : cases) {
+    ResourceTable t;
+    fill(&t, c);
+    sortResourceTable(&t);
+    std::vector<std::string> want = c;
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(names(t), want);
+    for (const std::string& s : c) {
+      ResourceEntry* e = findResourceByName(&t, s.c_str());
+      ASSERT_NE(e, nullptr) << s;
+      EXPECT_EQ(e->name, s);
+    }
+    EXPECT_EQ(findResourceByName(&t, "zz"), nullptr);
+    freeTable(&t);
+  }
+  // Longer random runs go through the quicksort.
+  std::vector<std::string> many;
+  for (int i = 0; i < 200; ++i) many.push_back("N" + std::to_string((i * 7919) % 211));
+  ResourceTable t;
+  fill(&t, many);
+  sortResourceTable(&t);
+  std::sort(many.begin(), many.end());
+  EXPECT_EQ(names(t), many);
+  freeTable(&t);
+}
+
+// Test double for the colour subsystem's graphics-state factory: records
+// the object number like the real one, nothing else.
+class GStateOnly : public ColorServices {
+ public:
+  ExtGState* newExtGState(PdfDocument* doc, const PdfObject* value) override {
+    (void)doc;
+    ExtGState* g = new ExtGState();
+    g->objNum = value->kind == KIND_REF ? value->objNum : 0;
+    return g;
+  }
+};
+
+struct Fixture {
+  DocumentFile file;
+  DocHandle* h = nullptr;
+  PdfPage* page = nullptr;
+  Fixture() {
+    EXPECT_EQ(file.open(testsupport::fixturePath("pages/resources.pdf").c_str()), OPEN_CODE_OK);
+    h = file.handle;
+    if (h != nullptr) page = h->getPage(0);
+    if (page != nullptr) page->loadContent(nullptr);
+  }
+  ~Fixture() {
+    if (page != nullptr) {
+      page->unloadContent();
+      h->releasePage(page);
+    }
+  }
+  PdfDocument* doc() { return &h->core; }
+  FormXObject* form(const char* name) {
+    ResourceEntry* e = findResourceByName(&page->resources->xobjects, name);
+    return e != nullptr ? static_cast<FormXObject*>(e->xobject) : nullptr;
+  }
+};
+
+TEST(Resources, TablesOfAPage) {
+  Fixture fx;
+  ASSERT_NE(fx.page, nullptr);
+  PdfResources* r = fx.page->resources;
+  ASSERT_NE(r, nullptr);
+  EXPECT_NE(r->ownObjNum, 0);
+  EXPECT_EQ(names(r->fonts), (std::vector<std::string>{"F1", "F10", "F2", "Fa"}));
+  // A dictionary that is not a stream gets no entry; a PostScript XObject an
+  // entry without object.
+  EXPECT_EQ(names(r->xobjects), (std::vector<std::string>{"Grp", "Hidden", "Im1", "PS1"}));
+  EXPECT_EQ(findResourceByName(&r->xobjects, "PS1")->object, nullptr);
+  EXPECT_EQ(names(r->gstates), (std::vector<std::string>{"GS1"}));
+  ASSERT_EQ(r->properties.count, 1);
+  EXPECT_EQ(r->properties.entries[0].property->visible, 0);
+  EXPECT_STREQ(r->properties.entries[0].property->name, "hidden");
+  EXPECT_EQ(fx.page->featureCode(), PAGE_FEATURE_ADDITIONAL_ACTIONS);
+
+  FormXObject* grp = fx.form("Grp");
+  ASSERT_NE(grp, nullptr);
+  EXPECT_EQ(r->findXObjectByRef(grp->value.stream->objNum)->xobject, grp);
+  EXPECT_EQ(r->findGroupForm()->xobject, grp);  // not loaded: by its Group key
+  grp->load();
+  EXPECT_EQ(grp->groupFlag, 1);
+  EXPECT_EQ(grp->isolated, 1);
+  EXPECT_EQ(grp->knockout, 0);
+  EXPECT_EQ(grp->bbox.y1, 30 * FIXED26_ONE);
+
+  FormXObject* hidden = fx.form("Hidden");
+  hidden->load();
+  EXPECT_EQ(hidden->visible, 0);
+  EXPECT_FALSE(hidden->isReady());
+  EXPECT_EQ(hidden->matrix.a, 2 * FIXED26_ONE);
+  ASSERT_NE(hidden->resources, nullptr);
+  EXPECT_EQ(names(hidden->resources->fonts), (std::vector<std::string>{"F1"}));
+
+  // Loading twice and releasing once keeps the tables.
+  r->loadResources(fx.doc());
+  r->release();
+  EXPECT_EQ(r->fonts.count, 4);
+}
+
+TEST(Resources, PutsStoreChanges) {
+  Fixture fx;
+  ASSERT_NE(fx.page, nullptr);
+  PdfResources* r = fx.page->resources;
+  PdfDocument* doc = fx.doc();
+  const int32_t image = findResourceByName(&r->xobjects, "Hidden")->xobject->value.stream->objNum;
+  // The XObject sub-dictionary is direct, Resources indirect: the Resources
+  // object is stored with the new entry and ImageC once.
+  EXPECT_TRUE(r->putImage("NewIm", image, 0));
+  EXPECT_TRUE(r->putImage("NewIm2", image, 0));
+  EXPECT_EQ(names(r->xobjects).size(), 6u);
+  PdfObject res;
+  doc->getIndirectObject(&res, r->ownObjNum, r->ownGen);
+  ASSERT_EQ(res.kind, KIND_DICT);
+  const PdfObject* xo = dictFind(res.dict, "XObject");
+  ASSERT_NE(xo, nullptr);
+  EXPECT_NE(dictFind(xo->dict, "NewIm2"), nullptr);
+  const PdfObject* procs = dictFind(res.dict, "ProcSet");
+  ASSERT_NE(procs, nullptr);
+  ASSERT_EQ(procs->array->count, 2);
+  EXPECT_STREQ(procs->array->items[1].name, "ImageC");
+  clearValue(&res);
+
+  // An unloaded set writes the entry and ProcSet Text, and enters nothing.
+  PdfResources other;
+  PdfObject ref;
+  setRefValue(&ref, r->ownObjNum, r->ownGen);
+  other.bind(doc, &ref);
+  EXPECT_TRUE(other.putFont("F9", 77, 0));
+  EXPECT_EQ(other.fonts.count, 0);
+  doc->getIndirectObject(&res, r->ownObjNum, r->ownGen);
+  EXPECT_NE(dictFind(dictFind(res.dict, "Font")->dict, "F9"), nullptr);
+  EXPECT_EQ(dictFind(res.dict, "ProcSet")->array->count, 3);
+  clearValue(&res);
+
+  // A set whose Resources and sub-dictionary are both direct cannot put.
+  PdfResources direct;
+  PdfObject d;
+  setDictValue(&d);
+  direct.bindDictionary(doc, d.dict);
+  EXPECT_FALSE(direct.putGState("G", 5, 0));
+  clearValue(&d);
+
+  int32_t num, gen;
+  newFontResources(doc, "VXF001", 12, 0, &num, &gen);
+  ASSERT_GT(num, 0);
+  doc->getIndirectObject(&res, num, gen);
+  ASSERT_EQ(res.kind, KIND_DICT);
+  const PdfObject* f = dictFind(dictFind(res.dict, "Font")->dict, "VXF001");
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->objNum, 12);
+  EXPECT_STREQ(dictFind(res.dict, "ProcSet")->array->items[0].name, "Text");
+  clearValue(&res);
+}
+
+TEST(FormXObjects, GeneratedNames) {
+  Fixture fx;
+  ASSERT_NE(fx.page, nullptr);
+  GStateOnly colors;
+  installColorServices(&colors);
+  FormXObject* hidden = fx.form("Hidden");
+  hidden->load();
+  const int32_t grpNum = fx.form("Grp")->value.stream->objNum;
+  const int32_t gsNum = 40;
+  // Direct Resources: written into the stream dictionary, entered by hand.
+  ResourceEntry* g = hidden->addGStateResource(gsNum, 0);
+  ASSERT_NE(g, nullptr);
+  EXPECT_STREQ(g->name, "vxg000");
+  EXPECT_EQ(hidden->addGStateResource(gsNum, 0), hidden->resources->findGStateByRef(gsNum));
+  ResourceEntry* g2 = hidden->addGStateResource(gsNum + 1, 0);
+  ASSERT_NE(g2, nullptr);
+  EXPECT_STREQ(g2->name, "vxg001");
+  ResourceEntry* form = hidden->addFormResource(grpNum, 0);
+  ASSERT_NE(form, nullptr);
+  EXPECT_STREQ(form->name, "vxf000");
+  EXPECT_EQ(hidden->addFontResource(0, 0), nullptr);
+  // An uncached font gives no entry.
+  EXPECT_EQ(hidden->addFontResource(55, 0), nullptr);
+
+  // After getResources the Resources dictionary is its own object.
+  PdfResources* res = hidden->getResources();
+  ASSERT_NE(res, nullptr);
+  EXPECT_NE(res->ownObjNum, 0);
+  PdfObject stored;
+  fx.doc()->getIndirectObject(&stored, hidden->value.stream->objNum, hidden->value.stream->gen);
+  ASSERT_EQ(stored.kind, KIND_STREAM);
+  EXPECT_EQ(dictFind(&stored.stream->dict, "Resources")->kind, KIND_REF);
+  clearValue(&stored);
+  installColorServices(nullptr);
+}
+
+TEST(FormXObjects, ContentAndTransparency) {
+  Fixture fx;
+  ASSERT_NE(fx.page, nullptr);
+  FormXObject* form = fx.form("Hidden");
+  form->load();
+  const FixedRect box = {0, 0, 50 * FIXED26_ONE, 60 * FIXED26_ONE};
+  EXPECT_FALSE(form->setContent(box, "x", 0));
+  EXPECT_EQ(form->matrix.a, 2 * FIXED26_ONE);  // unchanged
+  const char text[] = "0 0 m 50 60 l S";
+  ASSERT_TRUE(form->setContent(box, text, static_cast<int32_t>(sizeof text - 1)));
+  EXPECT_EQ(form->matrix.a, FIXED26_ONE);
+  EXPECT_EQ(dictFind(&form->value.stream->dict, "Matrix"), nullptr);
+  PdfObject stored;
+  fx.doc()->getIndirectObject(&stored, form->value.stream->objNum, form->value.stream->gen);
+  ASSERT_EQ(stored.kind, KIND_STREAM);
+  const PdfObject* filter = dictFind(&stored.stream->dict, "Filter");
+  ASSERT_NE(filter, nullptr);
+  EXPECT_STREQ(filter->name, "FlateDecode");
+  StreamFilter* reader = fx.doc()->openStreamReader(stored.stream);
+  ASSERT_NE(reader, nullptr);
+  int32_t length = 0;
+  uint8_t* back = readStreamFully(reader, 1 << 20, &length);
+  delete reader;
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(back), static_cast<size_t>(length)), text);
+  memFree(back);
+  clearValue(&stored);
+
+  EXPECT_TRUE(form->setTransparency(true, false));
+  const PdfObject* group = dictFind(&form->value.stream->dict, "Group");
+  ASSERT_NE(group, nullptr);
+  EXPECT_EQ(dictFind(group->dict, "I")->boolValue, 1);
+  EXPECT_EQ(dictFind(group->dict, "K")->boolValue, 0);
+  EXPECT_EQ(form->groupFlag, 0);  // untouched
+  // Without the content interpreter nothing can be stripped or stored.
+  form->recompressContent();
+  EXPECT_EQ(form->unsupportedCode(), 0);
+  FormXObject unbound;
+  EXPECT_EQ(unbound.unsupportedCode(), 2);
+  EXPECT_FALSE(unbound.setTransparency(true, true));
+}
+
+}  // namespace

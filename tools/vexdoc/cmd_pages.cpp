@@ -1,0 +1,60 @@
+// vexdoc pages FILE: one line per page with its displayed size (as the
+// page-size cache keeps it, after rotation), rotation, MediaBox and CropBox.
+#include <cstdio>
+#include <string>
+
+#include "command.h"
+#include "doc_args.h"
+#include "document/document_file.h"
+#include "document/pdf_page.h"
+
+namespace {
+
+// Hundredths as plain decimal without trailing zeros: 61200 -> "612",
+// 59528 -> "595.28", -1050 -> "-10.5".
+std::string decimal(int64_t hundredthsValue) {
+  const bool negative = hundredthsValue < 0;
+  const uint64_t v = negative ? 0 - static_cast<uint64_t>(hundredthsValue) : static_cast<uint64_t>(hundredthsValue);
+  std::string s = (negative ? "-" : "") + std::to_string(v / 100);
+  const unsigned frac = static_cast<unsigned>(v % 100);
+  if (frac != 0) {
+    char buf[4];
+    std::snprintf(buf, sizeof buf, "%02u", frac);
+    std::string f = buf;
+    if (f[1] == '0') f.resize(1);
+    s += "." + f;
+  }
+  return s;
+}
+
+std::string box(const FixedRect& r) {
+  return decimal(hundredths(r.x0)) + " " + decimal(hundredths(r.y0)) + " " + decimal(hundredths(r.x1)) + " " +
+         decimal(hundredths(r.y1));
+}
+
+int runPages(const std::vector<std::string>& args) {
+  if (args.size() != 1) return commandError("usage: pages FILE");
+  DocumentFile file;
+  if (!openForCommand(&file, args[0])) return 1;
+  DocHandle* h = file.handle;
+  int32_t maxW, maxH;
+  const int32_t n = h->getPageCount();
+  h->fillPageSizes(&maxW, &maxH);
+  for (int32_t i = 0; i < n; ++i) {
+    int32_t w = 0, ht = 0;
+    h->getCachedPageSize(i, &w, &ht);
+    PdfPage* page = h->getPage(i);
+    if (page == nullptr) {
+      std::printf("page %d size %s %s missing\n", i + 1, decimal(w).c_str(), decimal(ht).c_str());
+      continue;
+    }
+    std::printf("page %d size %s %s rotate %d media %s crop %s\n", i + 1, decimal(w).c_str(), decimal(ht).c_str(),
+                page->rotate, box(page->mediaBox).c_str(), box(page->cropBox).c_str());
+    h->releasePage(page);
+  }
+  return 0;
+}
+
+CommandRegistration reg({"pages", "FILE", "print each page's size, rotation, MediaBox and CropBox", runPages});
+
+}  // namespace
