@@ -202,11 +202,27 @@ bool mentionsEncrypt(const std::string& path) {
   return std::search(bytes.begin(), bytes.end(), key.begin(), key.end()) != bytes.end();
 }
 
+// The O value cases.tsv records for a password fixture (its tenth column).
+std::string recordedO(const std::string& name) {
+  std::ifstream in(testsupport::fixturePath("security/password/cases.tsv"));
+  std::string line;
+  while (std::getline(in, line)) {
+    std::vector<std::string> f;
+    std::stringstream ss(line);
+    std::string field;
+    while (std::getline(ss, field, '\t')) f.push_back(field);
+    if (f.size() > 9 && f[0] == name) return f[9];
+  }
+  return "";
+}
+
 }  // namespace
 
 TEST(SecurityOpen, QpdfFixturesWithBothPasswords) {
+  // r4-aes-128-indirect-entries gives U, O, CF and its crypt filter by
+  // reference.
   for (const char* name : {"r2-rc4-40", "r3-rc4-128", "r4-rc4-128", "r4-aes-128", "r4-aes-128-cleartext-metadata",
-                           "r5-aes-256", "r6-aes-256", "r6-aes-256-utf8"}) {
+                           "r4-aes-128-indirect-entries", "r5-aes-256", "r6-aes-256", "r6-aes-256-utf8"}) {
     SCOPED_TRACE(name);
     const std::string path = testsupport::fixturePath(std::string("security/password/") + name + ".pdf");
     const bool utf8 = std::string(name).find("utf8") != std::string::npos;
@@ -223,6 +239,15 @@ TEST(SecurityOpen, QpdfFixturesWithBothPasswords) {
       ASSERT_NE(title, nullptr);
       EXPECT_EQ(std::string(reinterpret_cast<char*>(title->bytes), size_t(title->length)), "password fixture");
       clearValue(&info);
+      // The Encrypt dictionary's own strings are stored plain and read so.
+      PdfObject encrypt;
+      f.doc()->resolveValue(&encrypt, &f.doc()->encrypt);
+      ASSERT_EQ(encrypt.kind, KIND_DICT);
+      const PdfObject* p = dictFind(encrypt.dict, "P");
+      const PdfObject* o = dictFind(encrypt.dict, "O");
+      ASSERT_TRUE(p && o);
+      if (o->kind == KIND_STRING) EXPECT_EQ(hex(o->bytes, size_t(o->length)), recordedO(name));
+      clearValue(&encrypt);
     }
     auto wrong = password("wrong");
     DocumentFile f;
