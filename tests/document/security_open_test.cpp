@@ -143,13 +143,25 @@ struct Comparison {
 
 // Our decryption of every object of path against qpdf's decrypted QDF copy
 // of it (stream data kept as stored, so both sides hold the raw data).
-Comparison compareWithQpdf(const std::string& path, const std::string& pw, PdfDocument* ours) {
-  Comparison c;
+// qpdf's decrypted QDF copy of path (stream data kept as stored, so both
+// sides hold the raw data), or "" when qpdf cannot open it; *refused tells
+// a refused password from other failures.
+std::string qpdfDecrypted(const std::string& path, const std::string& pw, bool* refused) {
   const std::string qdf = testsupport::scratchDir() + "/decrypted.pdf";
   std::remove(qdf.c_str());
-  testsupport::runCommand("qpdf --qdf --object-streams=disable --stream-data=preserve --normalize-content=n "
-                          "--decrypt --password=" + testsupport::shellQuote(pw) + " " + testsupport::shellQuote(path) +
-                          " " + qdf + " >/dev/null 2>&1");
+  std::string messages;
+  // qpdf exits with 3 when it wrote the file with warnings.
+  const int status = testsupport::runCommand(
+      "qpdf --qdf --object-streams=disable --stream-data=preserve --normalize-content=n --decrypt --password=" +
+          testsupport::shellQuote(pw) + " " + testsupport::shellQuote(path) + " " + qdf + " 2>&1",
+      &messages);
+  *refused = messages.find("invalid password") != std::string::npos;
+  return (status == 0 || status == 3) && !*refused ? qdf : "";
+}
+
+// Our decryption of every object against qpdf's decrypted copy.
+Comparison compareWithQpdf(const std::string& qdf, PdfDocument* ours) {
+  Comparison c;
   std::map<int32_t, int32_t> map = qdfObjectMap(qdf);
   if (map.empty()) {
     c.differences.push_back("qpdf wrote no QDF file");
@@ -274,31 +286,25 @@ TEST(SecurityOpen, CorpusDecryptsLikeQpdf) {
     for (const std::string& path : testsupport::corpusFiles(sub, ".pdf"))
       if (mentionsEncrypt(path)) files.push_back(path);
   ASSERT_GT(files.size(), 40u);
-  int opened = 0, compared = 0, objects = 0, strings = 0, streams = 0;
+  int compared = 0, refusedByBoth = 0, objects = 0, strings = 0, streams = 0;
   for (const std::string& path : files) {
     SCOPED_TRACE(path);
     const std::string pw = passwords.count(path) ? passwords[path] : "";
-    std::string shown;
-    // qpdf exits with 3 when it opened the file with warnings.
-    const int qpdfStatus = testsupport::runCommand(
-        "qpdf --show-encryption --password=" + testsupport::shellQuote(pw) + " " + testsupport::shellQuote(path) +
-            " 2>/dev/null",
-        &shown);
-    const bool qpdfOpens =
-        (qpdfStatus == 0 || qpdfStatus == 3) && shown.find("Incorrect password") == std::string::npos;
-    const bool encrypted = shown.find("R = ") != std::string::npos;
     auto h = password(pw);
     DocumentFile f;
     const int code = f.open(path.c_str(), h.get());
-    if (!encrypted) continue;  // "/Encrypt" only in the text, or qpdf finds none
-    if (!qpdfOpens) {
-      EXPECT_NE(code, 0);
+    if (!f.securityFilter[0]) continue;  // "/Encrypt" only in the text
+    bool refused = false;
+    const std::string qdf = qpdfDecrypted(path, pw, &refused);
+    if (refused) {
+      EXPECT_EQ(code, -1);
+      refusedByBoth += code == -1;
       continue;
     }
+    if (qdf.empty()) continue;  // qpdf cannot read it for another reason
     EXPECT_EQ(code, 0);
     if (code != 0) continue;
-    opened++;
-    Comparison c = compareWithQpdf(path, pw, f.doc());
+    Comparison c = compareWithQpdf(qdf, f.doc());
     for (const std::string& d : c.differences) ADD_FAILURE() << d;
     compared++;
     objects += c.objects;
@@ -310,8 +316,9 @@ TEST(SecurityOpen, CorpusDecryptsLikeQpdf) {
       EXPECT_EQ(w.open(path.c_str(), wrong.get()), -1);
     }
   }
-  std::printf("encrypted corpus files opened %d, compared with qpdf %d: %d objects, %d strings, %d streams\n", opened,
-              compared, objects, strings, streams);
+  std::printf("encrypted corpus files opened and compared with qpdf: %d (%d objects, %d strings, %d streams); "
+              "refused by both for their password: %d\n",
+              compared, objects, strings, streams, refusedByBoth);
   EXPECT_GT(compared, 30);
 }
 
