@@ -146,7 +146,14 @@ void PageTreeNode::loadKidsLocked() {
   if (n <= 0 || doc == nullptr) return;
   PageTreeItem** items = static_cast<PageTreeItem**>(memCalloc(static_cast<size_t>(n), sizeof(PageTreeItem*)));
   if (items == nullptr) return;
-  for (int32_t i = 0; i < n; ++i) {
+  // A tree holds about one item per object; past twice that (shared
+  // subtrees repeated over and over) further kids stay null.
+  PageTreeNode* root = this;
+  while (root->parent != nullptr) root = root->parent;
+  const int64_t budget = 2 * static_cast<int64_t>(objectLimit()) + 1024;
+  const bool withinBudget = root->itemsCreated + n <= budget;
+  if (withinBudget) root->itemsCreated += n;
+  for (int32_t i = 0; i < n && withinBudget; ++i) {
     const PdfObject* entry = &kids.items[i];
     // A kid repeating a reference of its own path would make every walk
     // endless: it becomes a null kid.

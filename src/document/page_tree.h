@@ -84,6 +84,10 @@ class PageTreeNode : public PageTreeItem {
   int32_t ownResources = 0;
   int32_t rotate = 0;
   int32_t depth = 0;  // levels below the root
+  // Kid items created under this node as the root of its tree. Kids that
+  // repeat a reference (not a cycle, but shared subtrees) would otherwise
+  // let a small file make an exponential number of items.
+  int64_t itemsCreated = 0;
 
  private:
   void writeKidsAndCount();

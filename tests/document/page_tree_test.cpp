@@ -91,6 +91,24 @@ TEST(PageTree, DamagedTreeEndsCyclesAndRecountsLyingCounts) {
   h->releasePage(detached);
 }
 
+TEST(PageTree, SharedSubtreesStayBounded) {
+  DocumentFile f;
+  ASSERT_EQ(f.open(fixture("shared_tree.pdf").c_str()), OPEN_CODE_OK);
+  DocHandle* h = f.handle;
+  // Five levels of 60 references to the next level and no Count: the items
+  // made stay within twice the objects of the file (plus a margin), and the
+  // count within the objects.
+  const int32_t n = h->pageTree.countPages(&h->mutex);
+  EXPECT_GT(n, 0);
+  EXPECT_LE(n, h->core.xrefCount);
+  EXPECT_LE(h->pageTree.itemsCreated, 2 * h->core.xrefCount + 1024 + 60);
+  int32_t mw, mh;
+  EXPECT_GT(h->fillPageSizes(&mw, &mh), 0);
+  PdfPage* last = h->getPage(n - 1);
+  EXPECT_NE(last, nullptr);
+  h->releasePage(last);
+}
+
 TEST(PageTree, ReferenceCountsAreWide) {
   DocumentFile f;
   ASSERT_EQ(f.open(fixture("small_tree.pdf").c_str()), OPEN_CODE_OK);

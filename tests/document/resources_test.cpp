@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -281,6 +282,61 @@ TEST(FormXObjects, ContentAndTransparency) {
   FormXObject unbound;
   EXPECT_EQ(unbound.unsupportedCode(), 2);
   EXPECT_FALSE(unbound.setTransparency(true, true));
+}
+
+// The engine's tables of the first pages in the oracle's line format.
+std::string tableLines(DocHandle* h, int pages) {
+  std::string out;
+  const int32_t n = h->getPageCount();
+  for (int32_t i = 0; i < n && i < pages; ++i) {
+    PdfPage* page = h->getPage(i);
+    if (page == nullptr) break;
+    page->loadContent(nullptr);
+    PdfResources* r = page->resources;
+    const std::pair<const char*, const ResourceTable*> kinds[] = {
+        {"Font", r ? &r->fonts : nullptr},       {"ExtGState", r ? &r->gstates : nullptr},
+        {"XObject", r ? &r->xobjects : nullptr}, {"ColorSpace", r ? &r->colorSpaces : nullptr},
+        {"Shading", r ? &r->shadings : nullptr}, {"Pattern", r ? &r->patterns : nullptr},
+        {"Properties", r ? &r->properties : nullptr}};
+    for (const auto& k : kinds) {
+      out += std::to_string(i) + " " + k.first + " ";
+      if (k.second != nullptr) {
+        for (int32_t e = 0; e < k.second->count; ++e) out += std::string(e ? " " : "") + k.second->entries[e].name;
+      }
+      out += "\n";
+    }
+    page->unloadContent();
+    h->releasePage(page);
+  }
+  return out;
+}
+
+// Resource name tables of the first three pages of corpus files (every 24th
+// that qpdf checks clean; VEX_FULL_CORPUS=1: all of them)
+// against the Resources keys in qpdf's JSON (through resource_keys.py).
+TEST(Resources, CorpusTablesMatchQpdfJson) {
+  if (!testsupport::haveTool("qpdf") || !testsupport::haveTool("python3")) GTEST_SKIP() << "qpdf or python3 missing";
+  std::vector<std::string> files = testsupport::corpusFiles("qpdf", ".pdf");
+  for (const std::string& f : testsupport::corpusFiles("pdfjs", ".pdf")) files.push_back(f);
+  if (files.empty()) GTEST_SKIP() << "no corpus";
+  const std::string script = testsupport::fixturePath("pages/resource_keys.py");
+  int compared = 0;
+  const size_t step = std::getenv("VEX_FULL_CORPUS") != nullptr ? 1 : 24;
+  for (size_t i = 0; i < files.size(); i += step) {
+    std::vector<uint8_t> bytes;
+    if (!testsupport::readFile(files[i], bytes) || bytes.size() > (2u << 20)) continue;
+    if (testsupport::runCommand("qpdf --check " + testsupport::shellQuote(files[i]) + " >/dev/null 2>&1") != 0) continue;
+    DocumentFile f;
+    if (f.open(files[i].c_str()) != OPEN_CODE_OK) continue;
+    std::string oracle;
+    if (testsupport::runCommand("timeout 60 /usr/bin/python3 " + testsupport::shellQuote(script) + " " +
+                                    testsupport::shellQuote(files[i]) + " 3 2>/dev/null",
+                                &oracle) != 0)
+      continue;
+    EXPECT_EQ(tableLines(f.handle, 3), oracle) << files[i];
+    ++compared;
+  }
+  std::printf("compared the resource tables of %d corpus files\n", compared);
 }
 
 }  // namespace
