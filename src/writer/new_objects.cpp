@@ -1,0 +1,303 @@
+#include "writer/new_objects.h"
+
+#include <cstring>
+#include <new>
+
+#include "base/io_stream.h"
+#include "base/mem.h"
+#include "base/utf.h"
+#include "document/form_xobject.h"
+#include "document/pdf_document.h"
+#include "writer/deflate_buffer.h"
+#include "writer/memory_stream_data.h"
+
+const uint8_t kNewFileHeader[16] = {'%', 'P', 'D', 'F', '-', '1', '.', '7', '\r', '%', 0xC8, 0xF0, 0xB5, 0xD8, '\r', '\n'};
+
+ObjectRef takeNewObject(PdfDocument* doc) {
+  if (doc == nullptr) return {0, 0};
+  int32_t n = doc->takeNewObjectNumber();
+  return {n > 0 ? n : 0, 0};
+}
+
+bool storeNewObject(PdfDocument* doc, ObjectRef ref, PdfObject* value) {
+  ChangedObject* slot = doc != nullptr && ref.objNum > 0 ? doc->putObject(ref.objNum, ref.gen) : nullptr;
+  if (slot == nullptr) {
+    clearValue(value);
+    return false;
+  }
+  clearValue(&slot->value);
+  slot->value = *value;
+  *value = PdfObject();
+  slot->objNum = ref.objNum;
+  slot->gen = ref.gen;
+  return true;
+}
+
+ObjectRef addNewObject(PdfDocument* doc, PdfObject* value) {
+  ObjectRef ref = takeNewObject(doc);
+  if (ref.objNum == 0 || !storeNewObject(doc, ref, value)) {
+    clearValue(value);
+    return {0, 0};
+  }
+  return ref;
+}
+
+namespace {
+
+// Appends bytes at the end of the cache file: the position they start at,
+// or -1 when they could not all be written.
+int64_t appendToCacheFile(PdfDocument* doc, const uint8_t* bytes, int64_t length) {
+  FileStream* f = &doc->cacheFile;
+  if (!f->seek(SEEK_FROM_END, 0)) return -1;
+  int64_t at = f->tell();
+  if (at < 0) return -1;
+  if (length > 0 && f->write(bytes, length) != length) return -1;
+  return at;
+}
+
+void recordStreamData(PdfStream* s, ObjectRef ref, IoStream* source, int64_t offset, int64_t length) {
+  s->dataOffset = offset;
+  s->dataLength = length;
+  s->objNum = ref.objNum;
+  s->gen = ref.gen;
+  s->decodedSizeHint = 0;
+  s->plainData = 1;
+  s->source = source;
+  dictSetInt(&s->dict, "Length", static_cast<int32_t>(length));
+}
+
+bool lengthFits(int64_t length) { return length >= 0 && length <= INT32_MAX; }
+
+}  // namespace
+
+bool setStreamData(PdfDocument* doc, ObjectRef ref, PdfStream* s, uint8_t* data, int64_t length) {
+  if (doc == nullptr || s == nullptr || !lengthFits(length)) {
+    memFree(data);
+    return false;
+  }
+  if (doc->cacheFile.file != nullptr) {
+    int64_t at = appendToCacheFile(doc, data, length);
+    memFree(data);
+    if (at < 0) return false;
+    recordStreamData(s, ref, &doc->cacheFile, at, length);
+    return true;
+  }
+  MemoryStream* m = newMemoryStreamForObject(doc, ref.objNum, ref.gen, data, length);
+  if (m == nullptr) return false;
+  recordStreamData(s, ref, m, 0, length);
+  return true;
+}
+
+bool setStreamDataCopy(PdfDocument* doc, ObjectRef ref, PdfStream* s, const uint8_t* bytes, int64_t length) {
+  if (doc == nullptr || s == nullptr || !lengthFits(length) || (bytes == nullptr && length > 0)) return false;
+  if (doc->cacheFile.file != nullptr) {
+    int64_t at = appendToCacheFile(doc, bytes, length);
+    if (at < 0) return false;
+    recordStreamData(s, ref, &doc->cacheFile, at, length);
+    return true;
+  }
+  uint8_t* copy = static_cast<uint8_t*>(memAlloc(static_cast<size_t>(length) + 1));
+  if (copy == nullptr) return false;
+  if (length > 0) memcpy(copy, bytes, static_cast<size_t>(length));
+  copy[length] = 0;
+  return setStreamData(doc, ref, s, copy, length);
+}
+
+namespace {
+
+// A new stream value whose dictionary the caller fills.
+PdfStream* makeStreamValue(PdfObject* value) {
+  clearValue(value);
+  PdfStream* s = new (std::nothrow) PdfStream();
+  if (s == nullptr) return nullptr;
+  value->kind = KIND_STREAM;
+  value->stream = s;
+  return s;
+}
+
+// Deflates bytes into the stream record of ref (Filter FlateDecode).
+bool placeDeflated(PdfDocument* doc, ObjectRef ref, PdfStream* s, const uint8_t* bytes, int64_t length) {
+  int64_t packedLength = 0;
+  uint8_t* packed = deflateBuffer(bytes, length, &packedLength);
+  if (packed == nullptr) return false;
+  dictSetName(&s->dict, "Filter", "FlateDecode");
+  return setStreamData(doc, ref, s, packed, packedLength);
+}
+
+// A stream object made by fill (which places the data); {0, 0} when the
+// number, the record or the data could not be had.
+template <typename Fill>
+ObjectRef newStreamObject(PdfDocument* doc, Fill fill) {
+  ObjectRef ref = takeNewObject(doc);
+  if (ref.objNum == 0) return {0, 0};
+  PdfObject value;
+  PdfStream* s = makeStreamValue(&value);
+  if (s == nullptr || !fill(ref, s) || !storeNewObject(doc, ref, &value)) {
+    clearValue(&value);
+    return {0, 0};
+  }
+  return ref;
+}
+
+template <typename Fill>
+ObjectRef newDictObject(PdfDocument* doc, Fill fill) {
+  ObjectRef ref = takeNewObject(doc);
+  if (ref.objNum == 0) return {0, 0};
+  PdfObject value;
+  PdfDict* d = setDictValue(&value);
+  if (d == nullptr || !fill(d) || !storeNewObject(doc, ref, &value)) {
+    clearValue(&value);
+    return {0, 0};
+  }
+  return ref;
+}
+
+}  // namespace
+
+ObjectRef newFlateStream(PdfDocument* doc, const uint8_t* bytes, int64_t length) {
+  if (length < 0) return {0, 0};
+  return newStreamObject(doc, [&](ObjectRef ref, PdfStream* s) { return placeDeflated(doc, ref, s, bytes, length); });
+}
+
+ObjectRef newRawStream(PdfDocument* doc, const uint8_t* bytes, int64_t length) {
+  if (length < 0) return {0, 0};
+  return newStreamObject(doc,
+                         [&](ObjectRef ref, PdfStream* s) { return setStreamDataCopy(doc, ref, s, bytes, length); });
+}
+
+ObjectRef newOutlineItem(PdfDocument* doc, const uint16_t* title, ObjectRef parent, ObjectRef prev, ObjectRef next,
+                         ObjectRef page, Fixed26 top) {
+  return newDictObject(doc, [&](PdfDict* d) {
+    ByteString text;
+    static const uint16_t kEmpty[1] = {0};
+    utf16ToPdfString(&text, title ? title : kEmpty, true);
+    bool ok = dictSetString(d, "Title", text.bytes ? text.bytes : reinterpret_cast<const uint8_t*>(""), text.length);
+    clearByteString(&text);
+    if (parent.objNum != 0) ok = ok && dictSetRef(d, "Parent", parent.objNum, parent.gen);
+    if (prev.objNum != 0) ok = ok && dictSetRef(d, "Prev", prev.objNum, prev.gen);
+    if (next.objNum != 0) ok = ok && dictSetRef(d, "Next", next.objNum, next.gen);
+    PdfArray dest;
+    ok = ok && arrayAppendRef(&dest, page.objNum, page.gen) && arrayAppendName(&dest, "FitH") &&
+         arrayAppendReal(&dest, top) && dictSetArray(d, "Dest", &dest);
+    return ok;
+  });
+}
+
+ObjectRef newGState(PdfDocument* doc) {
+  return newDictObject(doc, [](PdfDict* d) { return dictSetName(d, "Type", "ExtGState"); });
+}
+
+ObjectRef newFormXObject(PdfDocument* doc, const FixedRect& box, const uint8_t* content, int64_t length,
+                         ObjectRef resources) {
+  if (length < 0) return {0, 0};
+  return newStreamObject(doc, [&](ObjectRef ref, PdfStream* s) {
+    PdfDict* d = &s->dict;
+    bool ok = dictSetName(d, "Type", "XObject") && dictSetName(d, "Subtype", "Form") && dictSetRect(d, "BBox", &box);
+    if (resources.objNum != 0) ok = ok && dictSetRef(d, "Resources", resources.objNum, resources.gen);
+    return ok && placeDeflated(doc, ref, s, content, length);
+  });
+}
+
+FormXObject* newEmptyForm(PdfDocument* doc) {
+  static const char kEmptyContent[] = "%empty\r\n";
+  ObjectRef ref = takeNewObject(doc);
+  if (ref.objNum == 0) return nullptr;
+  ObjectRef res = takeNewObject(doc);
+  if (res.objNum == 0) return nullptr;
+  PdfObject value;
+  PdfStream* s = makeStreamValue(&value);
+  FixedRect zero = {0, 0, 0, 0};
+  bool ok = s != nullptr && dictSetName(&s->dict, "Type", "XObject") && dictSetName(&s->dict, "Subtype", "Form") &&
+            dictSetRect(&s->dict, "BBox", &zero) && dictSetRef(&s->dict, "Resources", res.objNum, res.gen) &&
+            placeDeflated(doc, ref, s, reinterpret_cast<const uint8_t*>(kEmptyContent), sizeof kEmptyContent - 1);
+  PdfObject resValue;
+  ok = ok && setDictValue(&resValue) != nullptr && storeNewObject(doc, res, &resValue);
+  PdfObject copy;
+  ok = ok && copyValue(&copy, &value) && storeNewObject(doc, ref, &value);
+  FormXObject* form = ok ? new (std::nothrow) FormXObject() : nullptr;
+  if (form != nullptr) {
+    form->bind(doc, &copy);
+    form->load();
+  }
+  clearValue(&copy);
+  clearValue(&value);
+  clearValue(&resValue);
+  return form;
+}
+
+namespace {
+
+// Loads the dictionary of ref, lets edit change it and stores it back under
+// the same number and generation; nothing when it is no dictionary.
+template <typename Edit>
+void editDictObject(PdfDocument* doc, ObjectRef ref, Edit edit) {
+  if (doc == nullptr || ref.objNum <= 0) return;
+  PdfObject value;
+  doc->getIndirectObject(&value, ref.objNum, ref.gen);
+  if (value.kind == KIND_DICT && value.dict != nullptr) {
+    edit(value.dict);
+    storeNewObject(doc, ref, &value);
+  }
+  clearValue(&value);
+}
+
+Fixed26 alphaToFixed(int32_t alpha) {
+  // alpha / 255 with 26 fraction bits, truncated: 255 gives exactly 1.0.
+  return static_cast<Fixed26>(static_cast<int64_t>(alpha) * FIXED26_ONE / 255);
+}
+
+const char* blendModeText(int32_t mode) {
+  static const char* const kNames[17] = {"Normal",    "Normal",     "Multiply",   "Screen",     "Overlay",  "Darken",
+                                         "Lighten",   "ColorDodge", "ColorBurn",  "HardLight",  "SoftLight",
+                                         "Difference", "Exclusion", "Hue",        "Saturation", "Color",
+                                         "Luminosity"};
+  return mode >= 2 && mode <= 16 ? kNames[mode] : "Normal";
+}
+
+}  // namespace
+
+void setGStateFillAlpha(PdfDocument* doc, ObjectRef ref, int32_t alpha) {
+  editDictObject(doc, ref, [&](PdfDict* d) { dictSetReal(d, "ca", alphaToFixed(alpha)); });
+}
+
+void setGStateStrokeAlpha(PdfDocument* doc, ObjectRef ref, int32_t alpha) {
+  editDictObject(doc, ref, [&](PdfDict* d) { dictSetReal(d, "CA", alphaToFixed(alpha)); });
+}
+
+void setGStateDash(PdfDocument* doc, ObjectRef ref, const float* dash, int32_t count, float phase) {
+  editDictObject(doc, ref, [&](PdfDict* d) {
+    PdfArray lengths;
+    for (int32_t i = 0; dash != nullptr && i < count; i++) arrayAppendReal(&lengths, fixedFromFloat(dash[i]));
+    PdfArray pattern;
+    if (arrayAppendArray(&pattern, &lengths) && arrayAppendReal(&pattern, fixedFromFloat(phase))) {
+      dictSetArray(d, "D", &pattern);
+    }
+  });
+}
+
+void setGStateBlendMode(PdfDocument* doc, ObjectRef ref, int32_t mode) {
+  editDictObject(doc, ref, [&](PdfDict* d) { dictSetName(d, "BM", blendModeText(mode)); });
+}
+
+bool initNewDocument(PdfDocument* doc) {
+  if (doc == nullptr || doc->reader == nullptr) return false;
+  IoStream* out = doc->reader;
+  if (!out->seek(SEEK_FROM_START, 0) || out->write(kNewFileHeader, 16) != 16 || out->flush() != 0) return false;
+  doc->fileLength = 16;
+  doc->firstSectionOffset = 0;
+  doc->nextObjectNumber = 1;
+  PdfObject pages;
+  PdfDict* p = setDictValue(&pages);
+  PdfArray kids;
+  bool ok = p != nullptr && dictSetName(p, "Type", "Pages") && dictSetArray(p, "Kids", &kids) &&
+            dictSetInt(p, "Count", 0) && storeNewObject(doc, takeNewObject(doc), &pages);
+  PdfObject catalog;
+  PdfDict* c = setDictValue(&catalog);
+  ok = ok && c != nullptr && dictSetName(c, "Type", "Catalog") && dictSetRef(c, "Pages", 1, 0) &&
+       storeNewObject(doc, takeNewObject(doc), &catalog);
+  clearValue(&pages);
+  clearValue(&catalog);
+  if (!ok) return false;
+  setRefValue(&doc->root, 2, 0);
+  return true;
+}
