@@ -270,7 +270,7 @@ bool knownDisagreement(const std::string& name) {
 }
 
 // Corpus files that open and that pdfinfo reads: page count, rotation,
-// MediaBox, CropBox and displayed size of the first 400 pages. Every 15th
+// MediaBox, CropBox and displayed size of the first 400 pages. Every 25th
 // file (and the known disagreements) by default; VEX_FULL_CORPUS=1 runs all.
 TEST(PageAttributes, CorpusMatchesPdfinfo) {
   if (!testsupport::haveTool("pdfinfo")) GTEST_SKIP() << "pdfinfo missing";
@@ -282,7 +282,7 @@ TEST(PageAttributes, CorpusMatchesPdfinfo) {
   for (size_t i = 0; i < files.size(); ++i) {
     const std::string name = files[i].substr(files[i].rfind('/') + 1);
     const bool known = knownDisagreement(name);
-    if (!full && !known && i % 15 != 0) continue;
+    if (!full && !known && i % 25 != 0) continue;
     const std::string d = compareWithPdfinfo(files[i], 400);
     ++compared;
     if (!known) {

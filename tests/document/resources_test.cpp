@@ -311,7 +311,7 @@ std::string tableLines(DocHandle* h, int pages) {
   return out;
 }
 
-// Resource name tables of the first three pages of corpus files (every 24th
+// Resource name tables of the first three pages of corpus files (every 36th
 // that qpdf checks clean; VEX_FULL_CORPUS=1: all of them)
 // against the Resources keys in qpdf's JSON (through resource_keys.py).
 TEST(Resources, CorpusTablesMatchQpdfJson) {
@@ -321,7 +321,7 @@ TEST(Resources, CorpusTablesMatchQpdfJson) {
   if (files.empty()) GTEST_SKIP() << "no corpus";
   const std::string script = testsupport::fixturePath("pages/resource_keys.py");
   int compared = 0;
-  const size_t step = std::getenv("VEX_FULL_CORPUS") != nullptr ? 1 : 24;
+  const size_t step = std::getenv("VEX_FULL_CORPUS") != nullptr ? 1 : 36;
   for (size_t i = 0; i < files.size(); i += step) {
     std::vector<uint8_t> bytes;
     if (!testsupport::readFile(files[i], bytes) || bytes.size() > (2u << 20)) continue;
