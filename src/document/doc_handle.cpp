@@ -17,6 +17,7 @@ int DocHandle::close() {
   mutexLockRetry(&mutex);
   version[0] = 0;
   pageTree.unload();
+  releaseStructures();
   clearValue(&catalog);
   clearValue(&info);
   memFree(pageSizes.records);

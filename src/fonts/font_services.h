@@ -16,6 +16,18 @@ class FontServices {
     (void)doc, (void)value;
     return nullptr;
   }
+  // The document's font for a TrueType face embedded as a Type0 font with
+  // Identity-H (Identity-V for the vertical one; style value 0x10 added),
+  // made once per name and style and listed for the next save. Null when
+  // no font can be made.
+  virtual PdfFont* newFontCID(PdfDocument* doc, const char* name, int32_t style) {
+    (void)doc, (void)name, (void)style;
+    return nullptr;
+  }
+  virtual PdfFont* newFontCIDVertical(PdfDocument* doc, const char* name, int32_t style) {
+    (void)doc, (void)name, (void)style;
+    return nullptr;
+  }
 };
 
 inline FontServices*& fontServicesSlot() {

@@ -1,0 +1,22 @@
+// Decoding of PDF text strings: UTF-8 after EF BB BF, UTF-16BE after FE FF,
+// PDFDocEncoding otherwise. Every output stays inside the caller's limit and
+// ends with a terminator.
+#pragma once
+
+#include <cstdint>
+
+struct ByteString;
+
+// Decodes str into at most capacity - 1 units followed by a zero unit and
+// returns the units written. No output: 0, nothing written. No string, an
+// empty string or a capacity below 2: the empty text.
+int32_t pdfTextToUtf16(const ByteString* str, uint16_t* out, int32_t capacity);
+
+// The same text as UTF-8: at most limit bytes and a NUL (dst holds limit + 1
+// bytes). A UTF-8 string is copied unchanged after its mark; the other forms
+// go through UTF-16. Returns the bytes written.
+int32_t pdfTextToUtf8(const ByteString* str, char* dst, int32_t limit);
+
+// PDFDocEncoding only, no marks recognised: at most limit units of the
+// NUL-terminated bytes, then a zero unit (out holds limit + 1 units).
+void pdfDocBytesToUtf16(const char* bytes, uint16_t* out, int32_t limit);

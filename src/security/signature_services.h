@@ -1,0 +1,39 @@
+// What the document entries need of signatures: releasing a signature record
+// and checking the detached PKCS#7 signature of one. The signature code
+// installs the real services; until then verification answers "not
+// available" (SIGNATURE_NOT_AVAILABLE), never "valid".
+#pragma once
+
+#include <cstdint>
+
+class PdfDocument;
+class SignatureRecord;  // defined by the signature code
+
+// Results of verifySignatureDigest besides 0 (valid) and -1000 (invalid).
+constexpr int32_t SIGNATURE_INVALID = -1000;
+constexpr int32_t SIGNATURE_NOT_AVAILABLE = -2;
+
+class SignatureServices {
+ public:
+  virtual ~SignatureServices() = default;
+  // Frees the record's strings, ByteRange and certificates and deletes it;
+  // null is ignored.
+  virtual void deleteRecord(SignatureRecord* record) { (void)record; }
+  // 0 when the signature verifies against the bytes ByteRange names,
+  // SIGNATURE_INVALID when it does not, another negative value on error.
+  virtual int32_t verifySignatureDigest(SignatureRecord* record, PdfDocument* doc) {
+    (void)record, (void)doc;
+    return SIGNATURE_NOT_AVAILABLE;
+  }
+};
+
+inline SignatureServices*& signatureServicesSlot() {
+  static SignatureServices none;
+  static SignatureServices* current = &none;
+  return current;
+}
+inline SignatureServices* signatureServices() { return signatureServicesSlot(); }
+inline void installSignatureServices(SignatureServices* services) {
+  static SignatureServices none;
+  signatureServicesSlot() = services != nullptr ? services : &none;
+}

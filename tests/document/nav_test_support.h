@@ -1,0 +1,28 @@
+// Helpers of the navigation tests: small documents built from object
+// bodies, UTF-16 literals, and readers of qpdf's and pdfinfo's output.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "base/byte_string.h"
+
+namespace navtest {
+
+// A classic-table file over the bodies (object number -> text); object 1
+// is the Root.
+std::string buildFile(const std::map<int, std::string>& objects, const char* version = "1.7");
+
+// Pages objects for n pages as bodies: a Pages node at number pagesNum and
+// its pages at first, first + 1, ...
+void addPages(std::map<int, std::string>* objects, int pagesNum, int first, int n);
+
+std::vector<uint16_t> u16(const char* utf8);
+ByteString bytes(const std::string& s);  // a view, not owned
+
+// The named destinations of pdfinfo -dests: name (UTF-8) -> page from 1.
+std::map<std::string, int> pdfinfoDests(const std::string& path);
+
+}  // namespace navtest
