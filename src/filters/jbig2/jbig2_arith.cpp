@@ -72,6 +72,10 @@ void mqInitDecoder(MqDecoder* d, const SegmentCursor* cursor) {
   d->ptr = cursor->ptr;
   d->end = cursor->ptr + cursor->left;
   d->overrun = 0;
+  d->pastEnd = 0;
+  d->integers = 0;
+  uint64_t allowed = (uint64_t)kMqIntegersBase + (uint64_t)kMqIntegersPerByte * cursor->left;
+  d->maxIntegers = allowed > 0x7FFFFFFFu ? 0x7FFFFFFFu : (uint32_t)allowed;
   d->ct = 0;
   d->c = byteAt(d, d->ptr) << 16;
   mqByteIn(d);
@@ -81,6 +85,7 @@ void mqInitDecoder(MqDecoder* d, const SegmentCursor* cursor) {
 }
 
 int decodeArithInteger(uint8_t* contexts, MqDecoder* d, int64_t* out) {
+  d->integers++;
   uint32_t prev = 1;
   auto bit = [&]() {
     int b = mqDecode(d, &contexts[prev]);
@@ -115,6 +120,7 @@ int decodeArithInteger(uint8_t* contexts, MqDecoder* d, int64_t* out) {
 }
 
 uint32_t decodeArithId(uint8_t* contexts, uint32_t codeLength, MqDecoder* d) {
+  d->integers++;
   uint32_t prev = 1;
   for (uint32_t i = 0; i < codeLength; i++) prev = (prev << 1) | (uint32_t)mqDecode(d, &contexts[prev]);
   return prev - (1u << codeLength);

@@ -23,14 +23,28 @@ struct MqDecoder {
   int32_t ct;
   const uint8_t* ptr;  // the byte last taken into c
   const uint8_t* end;
-  // Byte intakes made after the data ran out (the decoder then reads 0xFF).
+  // Byte intakes made after the data ran out (the decoder then reads 0xFF),
+  // and decisions decoded since then.
   uint32_t overrun;
+  uint32_t pastEnd;
+  // Integers and symbol IDs decoded, and how many the data can plausibly
+  // code (a generous number per byte).
+  uint32_t integers;
+  uint32_t maxIntegers;
 };
 
-// Byte intakes past the end of the data after which a procedure stops
-// decoding: well-formed data needs a handful at most (the decoder runs a few
-// bytes ahead of the encoder, whose flush ends the data).
+// Limits past the end of the data after which a procedure stops decoding.
+// The decoder runs at most a few bytes ahead of the encoder, whose flush ends
+// the data, so well-formed data needs a handful of byte intakes past the end
+// and, as A loses at least 1 per decision between two shifts, fewer than
+// 2^15 decisions per shift: some 2^20 decisions in all.
 const uint32_t kMqMaxOverrun = 256;
+const uint32_t kMqMaxPastEnd = 1u << 23;
+// Integer decodings allowed per byte of data and in any case: a coded value
+// costs well over 1/32 bit in real data, while damaged data in a confident
+// state could loop over empty height classes or strips without end.
+const uint32_t kMqIntegersPerByte = 256;
+const uint32_t kMqIntegersBase = 1u << 16;
 
 // INITDEC over the cursor's bytes; the decoder never reads past them. The
 // cursor itself is not moved.
@@ -38,13 +52,16 @@ void mqInitDecoder(MqDecoder* d, const SegmentCursor* cursor);
 
 void mqByteIn(MqDecoder* d);
 
-inline bool mqExhausted(const MqDecoder* d) { return d->overrun > kMqMaxOverrun; }
+inline bool mqExhausted(const MqDecoder* d) {
+  return d->overrun > kMqMaxOverrun || d->pastEnd > kMqMaxPastEnd || d->integers > d->maxIntegers;
+}
 
 inline int mqDecode(MqDecoder* d, uint8_t* cx) {
   const QeEntry& e = kQeTable[*cx & 0x7F];
   const int mps = *cx >> 7;
   const uint32_t qe = e.qe;
   int decision;
+  d->pastEnd += d->overrun != 0;
   d->a -= qe;
   if ((d->c >> 16) < qe) {
     if (d->a < qe) {

@@ -28,7 +28,7 @@ inline uint8_t combine(uint8_t d, uint8_t s, int op) {
 
 }  // namespace
 
-Jbig2Limits defaultJbig2Limits() { return Jbig2Limits{kDefaultMaxBitmapBytes, kDefaultMaxTotalBytes, 0}; }
+Jbig2Limits defaultJbig2Limits() { return Jbig2Limits{kDefaultMaxBitmapBytes, kDefaultMaxTotalBytes, 0, 0}; }
 
 Jbig2LimitScope::Jbig2LimitScope(Jbig2Limits* limits) : previous_(t_limits) { t_limits = limits; }
 
@@ -90,6 +90,16 @@ void composeBitmap(Jbig2Bitmap* destination, const Jbig2Bitmap* source, int64_t 
   if (x1 > (int64_t)destination->width) x1 = destination->width;
   if (y1 > (int64_t)destination->height) y1 = destination->height;
   if (x0 >= x1 || y0 >= y1) return;
+  if (t_limits) {
+    // Damaged text or halftone regions can place a large symbol millions of
+    // times; real pages compose a small multiple of their own size.
+    uint64_t work = (uint64_t)(y1 - y0) * (uint64_t)(((x1 - 1) >> 3) - (x0 >> 3) + 1);
+    if (work > t_limits->maxTotalBytes * 16 - t_limits->composedBytes) {
+      t_limits->composedBytes = t_limits->maxTotalBytes * 16;
+      return;
+    }
+    t_limits->composedBytes += work;
+  }
 
   const int64_t sstride = source->stride;
   const int64_t firstByte = x0 >> 3;

@@ -24,12 +24,14 @@ struct Jbig2SymbolList {
 // Combination operators.
 enum : int { COMBOP_OR = 0, COMBOP_AND = 1, COMBOP_XOR = 2, COMBOP_XNOR = 3, COMBOP_REPLACE = 4 };
 
-// Limits on what one decoding may allocate for bitmaps: the size of a single
-// bitmap and the sum of all bitmaps allocated while the limits are installed.
+// Limits on one decoding: the size of a single bitmap, the sum of all
+// bitmaps allocated while the limits are installed, and the bytes composed
+// (16 times that sum; composition beyond it does nothing).
 struct Jbig2Limits {
   uint64_t maxBitmapBytes;
   uint64_t maxTotalBytes;
   uint64_t usedBytes;
+  uint64_t composedBytes;
 };
 
 // The default limits: 256 MiB for one bitmap, 1 GiB in all.

@@ -117,6 +117,9 @@ void decodeTemplate(const GenericRegionParams* p, MqDecoder* d, Jbig2Bitmap* b, 
 int decodeGenericRegion(const GenericRegionParams* params, MqDecoder* decoder, Jbig2Bitmap* bitmap,
                         uint8_t* contexts) {
   if (params->mmr) return -1;
+  // An empty bitmap has no pixels to decode (only its rows' typical
+  // prediction bits, which nothing after it could use).
+  if (bitmap->width == 0 || bitmap->height == 0) return 0;
   switch (params->gbTemplate & 3) {
     case 0: decodeTemplate<0>(params, decoder, bitmap, contexts); break;
     case 1: decodeTemplate<1>(params, decoder, bitmap, contexts); break;

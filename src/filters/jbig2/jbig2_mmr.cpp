@@ -151,11 +151,16 @@ void decodeMmrRow(MmrReader* r, const uint8_t* reference, uint8_t* row) {
 void decodeMmrBitmap(SegmentCursor* cursor, Jbig2Bitmap* bitmap) {
   MmrReader r{cursor->ptr, cursor->left, 0, (int64_t)bitmap->width};
   const uint64_t stride = bitmap->stride;
-  for (uint32_t y = 0; y < bitmap->height; y++) {
+  // Rows of no pixels consume no codes.
+  const uint32_t rows = bitmap->width ? bitmap->height : 0;
+  for (uint32_t y = 0; y < rows; y++) {
     uint8_t* row = bitmap->rows + (uint64_t)y * stride;
+    // Once the data is used up every row would end at once: the rest stays white.
+    if ((r.bitPos >> 3) >= r.length) {
+      std::memset(row, 0, (size_t)(stride * (rows - y)));
+      break;
+    }
     std::memset(row, 0, stride);
-    // Once the data is used up every row would end at once.
-    if ((r.bitPos >> 3) >= r.length) continue;
     decodeMmrRow(&r, y ? row - stride : nullptr, row);
   }
   if (peekBits(&r, 24) == 0x001001) r.bitPos += 24;

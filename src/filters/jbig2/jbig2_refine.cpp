@@ -91,6 +91,7 @@ bool isIntermediateRegion(int type) {
 
 void decodeRefinement(const RefinementRegionParams* params, MqDecoder* decoder, Jbig2Bitmap* bitmap,
                       uint8_t* contexts) {
+  if (bitmap->width == 0 || bitmap->height == 0) return;
   if (params->grTemplate == 0) decodeRows<0>(params, decoder, bitmap, contexts);
   else decodeRows<1>(params, decoder, bitmap, contexts);
 }
