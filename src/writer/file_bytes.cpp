@@ -16,9 +16,13 @@ uint8_t* readWholeFile(const char* path, int64_t maxLength, int64_t* length) {
   // as it is.
   if (fseeko(f, 0, SEEK_END) == 0) {
     off_t end = ftello(f);
-    if (end > 0 && end <= maxLength) capacity = static_cast<int64_t>(end);
+    if (end > 0 && end <= maxLength) {
+      data = static_cast<uint8_t*>(memAlloc(static_cast<size_t>(end) + 1));
+      if (data != nullptr) capacity = static_cast<int64_t>(end);
+    }
   }
   if (fseeko(f, 0, SEEK_SET) != 0) {
+    memFree(data);
     fclose(f);
     return nullptr;
   }

@@ -1,0 +1,184 @@
+// Incremental saves of real files in the three cross-reference forms: the
+// original bytes stay an unchanged prefix, qpdf accepts the result and
+// pdftotext shows the edit; edge cases of the table and stream writers.
+#include "writer/incremental_save.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "base/io_stream.h"
+#include "document/doc_handle.h"
+#include "document/pdf_document.h"
+#include "security/encryptor.h"
+#include "security/security_handler.h"
+#include "test_support.h"
+#include "writer/doc_updates.h"
+#include "writer/new_objects.h"
+#include "writer_test_support.h"
+
+using namespace testsupport;
+using namespace writertest;
+
+namespace {
+
+// The save entry's steps: ModDate, ID, then the writer the file's form asks for.
+int saveLikeDocument(PdfDocument* doc, EncryptorBase* encryptor = nullptr) {
+  doc->loadAllPending();
+  setModDateNow(doc);
+  updateDocumentId(doc);
+  return prefersClassicXref(doc) ? saveIncremental(doc, encryptor, nullptr)
+                                 : saveIncrementalXrefStream(doc, encryptor, nullptr);
+}
+
+struct FormCase {
+  const char* fixture;
+  bool classic;
+};
+
+class IncrementalForms : public ::testing::TestWithParam<FormCase> {};
+
+TEST_P(IncrementalForms, EditSaveTwiceKeepsPrefixAndPassesQpdf) {
+  if (!haveTool("qpdf") || !haveTool("pdftotext")) GTEST_SKIP() << "qpdf or pdftotext missing";
+  const FormCase c = GetParam();
+  WritableDoc w;
+  openWritableCopy(std::string("writer/") + c.fixture, std::string("edit-") + c.fixture, &w);
+  ASSERT_EQ(w.code, 0);
+  PdfDocument* doc = w.doc();
+  EXPECT_EQ(prefersClassicXref(doc), c.classic);
+  ASSERT_TRUE(replacePageText(doc, w.handle(), 0, "Changed by the writer"));
+  ASSERT_EQ(saveLikeDocument(doc), SAVE_DONE);
+  EXPECT_EQ(doc->changedCount, 0);
+  w.stream.flush();
+  EXPECT_TRUE(samePrefix(fixturePath(std::string("writer/") + c.fixture), w.path));
+  EXPECT_TRUE(qpdfCheck(w.path)) << w.path;
+  std::string text = pdfText(w.path);
+  EXPECT_NE(text.find("Changed by the writer"), std::string::npos) << text;
+  EXPECT_NE(text.find("Second page text"), std::string::npos);
+  const std::string body = fileText(w.path);
+  EXPECT_NE(body.find(c.classic ? "\nxref\r\n" : "/Type/XRef"), std::string::npos);
+
+  // A second save appends a second update behind the first.
+  const std::string firstUpdate = scratchDir() + "/first-" + c.fixture;
+  writeFile(firstUpdate, body);
+  ASSERT_TRUE(replacePageText(doc, w.handle(), 1, "Second edit"));
+  ASSERT_EQ(saveLikeDocument(doc), SAVE_DONE);
+  w.stream.flush();
+  EXPECT_TRUE(samePrefix(firstUpdate, w.path));
+  EXPECT_EQ(countEofMarkers(w.path), countEofMarkers(firstUpdate) + 1);
+  EXPECT_TRUE(qpdfCheck(w.path)) << w.path;
+  text = pdfText(w.path);
+  EXPECT_NE(text.find("Changed by the writer"), std::string::npos);
+  EXPECT_NE(text.find("Second edit"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, IncrementalForms,
+                         ::testing::Values(FormCase{"text-classic.pdf", true}, FormCase{"text-objstm.pdf", false},
+                                           FormCase{"text-linearized.pdf", true}));
+
+TEST(IncrementalSave, NothingChangedWritesNothing) {
+  WritableDoc w;
+  openWritableCopy("writer/text-classic.pdf", "unchanged.pdf", &w);
+  ASSERT_EQ(w.code, 0);
+  const int64_t size = w.stream.getSize();
+  EXPECT_EQ(saveIncremental(w.doc(), nullptr, nullptr), SAVE_DONE);
+  EXPECT_EQ(saveIncrementalXrefStream(w.doc(), nullptr, nullptr), SAVE_DONE);
+  EXPECT_EQ(w.stream.getSize(), size);
+}
+
+TEST(IncrementalSave, ClassicTableListsOneSubsectionAndKeepsGeneration) {
+  WritableDoc w;
+  openWritableCopy("writer/text-classic.pdf", "one-object.pdf", &w);
+  ASSERT_EQ(w.code, 0);
+  PdfDocument* doc = w.doc();
+  doc->loadAllPending();
+  const int32_t size = doc->nextObjectNumber;
+  // Object 3 changed under generation 2: written and listed with it.
+  PdfObject v;
+  setIntValue(&v, 42);
+  ASSERT_TRUE(storeNewObject(doc, {3, 2}, &v));
+  const int64_t before = w.stream.getSize();
+  ASSERT_EQ(saveIncremental(doc, nullptr, nullptr), SAVE_DONE);
+  w.stream.flush();
+  const std::string body = fileText(w.path).substr(static_cast<size_t>(before));
+  EXPECT_EQ(body.rfind("\n3 2 obj\n42\nendobj\n", 0), 0u) << body;
+  char expected[80];
+  snprintf(expected, sizeof expected, "xref\r\n3 1\r\n%010lld 00002 n\r\ntrailer\r\n", static_cast<long long>(before + 1));
+  EXPECT_NE(body.find(expected), std::string::npos) << body;
+  EXPECT_NE(body.find("/Size " + std::to_string(size) + ">>"), std::string::npos) << body;
+  EXPECT_NE(body.find("/ID [<"), std::string::npos) << body;  // the file's own ID, kept
+  EXPECT_EQ(doc->xref[3].type, XREF_IN_USE);
+  EXPECT_EQ(doc->xref[3].second, 2);
+}
+
+TEST(IncrementalSave, XrefStreamTakesTheNextNumberAndListsItself) {
+  WritableDoc w;
+  openWritableCopy("writer/text-objstm.pdf", "stream-own-row.pdf", &w);
+  ASSERT_EQ(w.code, 0);
+  PdfDocument* doc = w.doc();
+  doc->loadAllPending();
+  const int32_t next = doc->nextObjectNumber;
+  PdfObject v;
+  setIntValue(&v, 7);
+  ObjectRef ref = addNewObject(doc, &v);
+  ASSERT_EQ(ref.objNum, next);
+  ASSERT_EQ(saveIncrementalXrefStream(doc, nullptr, nullptr), SAVE_DONE);
+  w.stream.flush();
+  const std::string body = fileText(w.path);
+  std::string header = std::to_string(next + 1) + " 0 obj\n<<";
+  ASSERT_NE(body.find(header), std::string::npos);
+  EXPECT_NE(body.find("/Size " + std::to_string(next + 2)), std::string::npos);
+  EXPECT_NE(body.find("/Index [" + std::to_string(next) + " 2]"), std::string::npos);
+  EXPECT_EQ(doc->nextObjectNumber, next + 2);
+  // The new objects read back through the committed entries.
+  PdfObject back;
+  doc->getIndirectObject(&back, next, 0);
+  EXPECT_EQ(back.kind, KIND_INT);
+  EXPECT_EQ(back.intValue, 7);
+  clearValue(&back);
+  if (haveTool("qpdf")) EXPECT_TRUE(qpdfCheck(w.path));
+}
+
+// A save whose writes fail reports it and leaves the document's state as it
+// was; the file's revisions before the save are intact.
+TEST(IncrementalSave, FailedWritesAreReported) {
+  WritableDoc w;
+  openWritableCopy("writer/text-classic.pdf", "read-only.pdf", &w);
+  ASSERT_EQ(w.code, 0);
+  PdfDocument* doc = w.doc();
+  // The same file through a read-only stream: every write fails.
+  FileStream readOnly;
+  ASSERT_EQ(readOnly.open(w.path.c_str(), 1), 0);
+  doc->reader = &readOnly;
+  PdfObject v;
+  setIntValue(&v, 1);
+  ASSERT_TRUE(storeNewObject(doc, {2, 0}, &v));
+  EXPECT_EQ(saveIncremental(doc, nullptr, nullptr), SAVE_FAILED);
+  EXPECT_EQ(saveIncrementalXrefStream(doc, nullptr, nullptr), SAVE_FAILED);
+  EXPECT_GT(doc->changedCount, 0);
+  doc->reader = &w.stream;
+  EXPECT_TRUE(samePrefix(w.path, fixturePath("writer/text-classic.pdf")));
+}
+
+TEST(IncrementalSave, EncryptedDocumentUpdateDecryptsUnderQpdf) {
+  if (!haveTool("qpdf") || !haveTool("pdftotext")) GTEST_SKIP() << "qpdf or pdftotext missing";
+  WritableDoc w;
+  openWritableCopy("writer/text-aes128.pdf", "encrypted-edit.pdf", &w, "user");
+  ASSERT_EQ(w.code, 0);
+  PdfDocument* doc = w.doc();
+  ASSERT_NE(doc->security, nullptr);
+  ASSERT_TRUE(replacePageText(doc, w.handle(), 0, "Secret change"));
+  // Info gets a text string, which must be encrypted too.
+  std::unique_ptr<EncryptorBase> enc(doc->security->createEncryptor());
+  ASSERT_EQ(saveLikeDocument(doc, enc.get()), SAVE_DONE);
+  w.stream.flush();
+  EXPECT_TRUE(qpdfCheck(w.path, "user"));
+  EXPECT_TRUE(qpdfCheck(w.path, "owner"));
+  EXPECT_NE(pdfText(w.path, "user").find("Secret change"), std::string::npos);
+  std::string info;
+  runCommand("pdfinfo -upw user " + shellQuote(w.path) + " 2>&1", &info);
+  EXPECT_NE(info.find("ModDate"), std::string::npos) << info;
+}
+
+}  // namespace
