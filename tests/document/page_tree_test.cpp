@@ -8,6 +8,7 @@
 
 #include "document/document_file.h"
 #include "document/pdf_page.h"
+#include "document/pdf_resources.h"
 #include "page_test_support.h"
 #include "test_support.h"
 
@@ -107,6 +108,22 @@ TEST(PageTree, SharedSubtreesStayBounded) {
   PdfPage* last = h->getPage(n - 1);
   EXPECT_NE(last, nullptr);
   h->releasePage(last);
+}
+
+TEST(PageTree, DetachedFirstPageKeepsInheritedResources) {
+  DocumentFile f;
+  ASSERT_EQ(f.open(fixture("inherited_resources.pdf").c_str()), OPEN_CODE_OK);
+  DocHandle* h = f.handle;
+  // The temporary node that held the Resources is gone; the page owns them.
+  PdfPage* page = h->getFirstPage();
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(h->pageTree.loadedKidCount.load(), 0);  // no kid items made
+  ASSERT_NE(page->resources, nullptr);
+  EXPECT_EQ(page->loadContent(nullptr), 1);
+  ASSERT_EQ(page->resources->fonts.count, 1);
+  EXPECT_STREQ(page->resources->fonts.entries[0].name, "F1");
+  page->unloadContent();
+  h->releasePage(page);
 }
 
 TEST(PageTree, ReferenceCountsAreWide) {
