@@ -38,6 +38,9 @@ int32_t DocHandle::movePage(int32_t from, int32_t to) {
   int32_t at = from;
   PdfPage* page = pageTree.getPageLocked(&at);
   if (page == nullptr || page->parent == nullptr) return 0;
+  // Under its new parent the page would lose what it inherited from the old
+  // one: its own dictionary gets it first (stored by the re-parenting).
+  page->pushInheritedAttributes();
   if (!page->parent->removeKidLocked(page)) return 0;
   pageSizes.remove(from);
   if (to > from) to -= 1;

@@ -155,6 +155,7 @@ void PdfPage::loadOwnResources() {
     PdfResources* own = new PdfResources();
     own->bind(doc, dictFind(&dict, "Resources"));
     resources = own;
+    ownsResources = 1;
     own->loadResources(doc);
   } else if (resources != nullptr) {
     resources->loadResources(doc);
@@ -224,11 +225,12 @@ void PdfPage::freeContentParts() {
   annotCount = 0;
   contentServices()->deleteCompiledContent(content);
   content = nullptr;
-  if (hasOwnResources() && resources != nullptr) {
+  if (ownsResources && resources != nullptr) {
     resources->release();
     delete resources;
     resources = nullptr;
   }
+  ownsResources = 0;
 }
 
 int32_t PdfPage::loadContent(std::atomic<int32_t>* status) {
@@ -280,6 +282,15 @@ void PdfPage::unload() {
   unloadContent();
   delete groupColorSpace;
   groupColorSpace = nullptr;
+}
+
+void PdfPage::pushInheritedAttributes() {
+  if (dictFind(&dict, "MediaBox") == nullptr) dictSetRect(&dict, "MediaBox", &mediaBox);
+  if (dictFind(&dict, "CropBox") == nullptr &&
+      (cropBox.x0 != mediaBox.x0 || cropBox.y0 != mediaBox.y0 || cropBox.x1 != mediaBox.x1 || cropBox.y1 != mediaBox.y1))
+    dictSetRect(&dict, "CropBox", &cropBox);
+  if (dictFind(&dict, "Rotate") == nullptr && rotate != 0) dictSetInt(&dict, "Rotate", rotate);
+  if (dictFind(&dict, "Resources") == nullptr && resources != nullptr) resources->writeInto(&dict);
 }
 
 int32_t PdfPage::featureCode() { return dictFind(&dict, "AA") != nullptr ? PAGE_FEATURE_ADDITIONAL_ACTIONS : 0; }

@@ -57,6 +57,11 @@ class PdfPage : public PageTreeItem {
   // Drops one reference; at 0 or below the page is deleted.
   void release();
 
+  // Writes the attributes the page inherits (MediaBox, CropBox, Rotate,
+  // Resources) into its own dictionary where it lacks them, so that it keeps
+  // them under another parent.
+  void pushInheritedAttributes();
+
   // Geometry edits: each stores the page dictionary as a changed object.
   int32_t setRotate(int32_t degrees);
   int32_t changeRect(const Fixed26* dx0, const Fixed26* dy0, const Fixed26* dx1, const Fixed26* dy1);
@@ -90,6 +95,11 @@ class PdfPage : public PageTreeItem {
   // Resources a detached first page inherited from a temporary node of its
   // descent; owned by the page.
   PdfResources* detachedResources = nullptr;
+  // The resources pointer is the page's own set, made by the content load.
+  // Unloading decides by this, not by the dictionary's Resources key, which
+  // an edit may add or remove while the content is loaded (deleting the
+  // node's shared set under the other pages).
+  int32_t ownsResources = 0;
 
  private:
   void readAttributes(const FixedRect& inheritedCrop, int32_t inheritedRotate);

@@ -126,6 +126,27 @@ TEST(PageTree, DetachedFirstPageKeepsInheritedResources) {
   h->releasePage(page);
 }
 
+TEST(PageTree, EditedPageDoesNotFreeSharedResources) {
+  DocumentFile f;
+  ASSERT_EQ(f.open(fixture("inherited_resources.pdf").c_str()), OPEN_CODE_OK);
+  DocHandle* h = f.handle;
+  PdfPage* page = h->getPage(0);
+  ASSERT_NE(page, nullptr);
+  PdfResources* shared = page->resources;
+  ASSERT_NE(shared, nullptr);
+  ASSERT_EQ(page->loadContent(nullptr), 1);
+  // An edit gives the page its own Resources while the inherited set is in
+  // use: unloading must leave the node's set alone.
+  PdfObject empty;
+  setDictValue(&empty);
+  dictSet(&page->dict, "Resources", &empty);
+  clearValue(&empty);
+  page->unloadContent();
+  EXPECT_EQ(page->parent->resources, shared);
+  EXPECT_EQ(shared->fonts.count, 1);  // still loaded: one content load added a use
+  h->releasePage(page);
+}
+
 TEST(PageTree, ReferenceCountsAreWide) {
   DocumentFile f;
   ASSERT_EQ(f.open(fixture("small_tree.pdf").c_str()), OPEN_CODE_OK);
@@ -241,6 +262,28 @@ TEST(PageTree, EditsSaveToAFileQpdfAccepts) {
   EXPECT_EQ(g.handle->pageTree.pageCount, 8);
   EXPECT_TRUE(countsAgree(&g.handle->pageTree, &g.handle->mutex));
   EXPECT_EQ(pieceOrder(g.handle), pieceOrder(h));
+}
+
+TEST(PageTree, MovedPageKeepsWhatItInherited) {
+  DocumentFile f;
+  ASSERT_EQ(f.open(fixture("boxes.pdf").c_str()), OPEN_CODE_OK);
+  DocHandle* h = f.handle;
+  // Page 0 inherits MediaBox [0 0 612 792] and Rotate 90 from the root; the
+  // second subtree hands down Rotate 0 and [0 0 500 500].
+  ASSERT_EQ(h->getPageCount(), 8);
+  ASSERT_EQ(h->movePage(0, 6), 1);
+  PdfPage* moved = h->getPage(5);
+  ASSERT_NE(moved, nullptr);
+  EXPECT_EQ(moved->rotate, 90);
+  EXPECT_NE(moved->parent, &h->pageTree);
+  h->releasePage(moved);
+  if (!testsupport::haveTool("qpdf") || !testsupport::haveTool("pdfinfo")) GTEST_SKIP() << "qpdf or pdfinfo missing";
+  const std::string out = testsupport::scratchDir() + "/moved.pdf";
+  ASSERT_TRUE(pagetest::saveFullRewrite(&h->core, out));
+  std::string info;
+  testsupport::runCommand("pdfinfo -f 6 -l 6 " + testsupport::shellQuote(out) + " 2>&1", &info);
+  EXPECT_NE(info.find("Page    6 size:  612 x 792"), std::string::npos) << info;
+  EXPECT_NE(info.find("Page    6 rot:   90"), std::string::npos) << info;
 }
 
 TEST(PageTree, InsertPositions) {
