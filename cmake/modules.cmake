@@ -51,8 +51,13 @@ function(vex_test_folder name)
       VEX_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
       VEX_FIXTURE_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures"
       VEX_CORPUS_DIR="${CMAKE_SOURCE_DIR}/../shared/corpus")
+    # Tests over the shared corpus (files named *corpus_test.cpp) have their own label.
+    set(label "${name}")
+    if(stem MATCHES "corpus_test$")
+      set(label "corpus")
+    endif()
     gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST
       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-      PROPERTIES LABELS "${name}" TIMEOUT 600)
+      PROPERTIES LABELS "${label}" TIMEOUT 600)
   endforeach()
 endfunction()

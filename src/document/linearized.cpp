@@ -90,8 +90,13 @@ bool measureRecord(PdfDocument* doc, PageSizeRecord* rec) {
   if (isPage && !box) box = dictFind(page.dict, "MediaBox");
   if (!box) {
     rec->width = rec->height = 0;
-    doc->xref[num].type = XREF_UNKNOWN;
-    doc->xref[num].first = 0;
+    // A provisional offset that held no page is dropped (the main
+    // cross-reference data is asked instead); an entry read from a section
+    // is the only one that object has and stays.
+    if (doc->xref[num].type == XREF_PROVISIONAL) {
+      doc->xref[num].type = XREF_UNKNOWN;
+      doc->xref[num].first = 0;
+    }
     clearValue(&page);
     return true;
   }
@@ -300,7 +305,9 @@ int loadLinearizedHints(PdfDocument* doc, int64_t hintOffset, PageSizeCache* cac
       rec[i].width = rec[i - 1].width;
       rec[i].height = rec[i - 1].height;
       int32_t num = rec[i].objNum;
-      if (num >= 1 && num < doc->xrefCount) doc->xref[num] = {XREF_UNKNOWN, 0, doc->xref[num].second};
+      if (num >= 1 && num < doc->xrefCount && doc->xref[num].type == XREF_PROVISIONAL) {
+        doc->xref[num] = {XREF_UNKNOWN, 0, doc->xref[num].second};
+      }
       continue;
     }
     if (!measureRecord(doc, &rec[i])) {

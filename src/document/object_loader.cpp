@@ -5,6 +5,7 @@
 // remembering a corrected offset.
 #include "document/object_loader.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -34,6 +35,33 @@ struct LoadDepth {
 
 bool encrypted(const PdfDocument* doc) { return doc->securityFilter[0] != 0 && doc->security; }
 
+// Strings of object objNum are decrypted while parsing, except in the
+// Encrypt dictionary itself (its O and U strings are stored as they are).
+bool decryptsObject(const PdfDocument* doc, int32_t objNum) {
+  return encrypted(doc) && !(doc->encrypt.kind == KIND_REF && doc->encrypt.objNum == objNum);
+}
+
+// A cross-reference stream's strings (its ID) are never encrypted: an object
+// that turned out to be one is parsed again without decryption.
+bool isXrefStream(const PdfObject* v) {
+  if (v->kind != KIND_STREAM || !v->stream) return false;
+  const PdfObject* t = dictFind(&v->stream->dict, "Type");
+  return t && t->kind == KIND_NAME && t->name && strcmp(t->name, "XRef") == 0;
+}
+
+// Parses the object at the window, decrypting its strings where they are
+// encrypted.
+void parseLoadedObject(PdfDocument* doc, PdfObject* result, ParseBuffer* w, int32_t objNum, int32_t gen) {
+  DecryptContext ctx = {objNum, gen, doc->security};
+  bool decrypt = decryptsObject(doc, objNum);
+  int64_t at = w->offset();
+  parseObject(result, w, decrypt ? &ctx : nullptr);
+  if (decrypt && isXrefStream(result) && w->innerStream()) {
+    StreamInput again(w->innerStream(), at);
+    parseObject(result, &again, nullptr);
+  }
+}
+
 // An integer, a rounded real, or a reference loaded and taken the same way;
 // 0 for anything else.
 int64_t integerEntry(PdfDocument* doc, const PdfDict* dict, const char* key) {
@@ -58,24 +86,64 @@ int32_t findObjStream(const PdfDocument* doc, int64_t key, int32_t* low) {
   return -1;
 }
 
+// The offsets of the members, read from the pairs before First; -1 where a
+// pair is missing or its offset lies outside the data.
+void memberOffsets(const uint8_t* data, int64_t first, int64_t length, int64_t n, int64_t* offsets,
+                   int32_t* numbers) {
+  MemoryInput pairs(data, first);
+  for (int64_t i = 0; i < n; i++) {
+    PdfObject num, off;
+    parseObject(&num, &pairs, nullptr);
+    parseObject(&off, &pairs, nullptr);
+    bool ok = num.kind == KIND_INT && off.kind == KIND_INT && off.intValue >= 0 && first + off.intValue < length;
+    offsets[i] = ok ? first + off.intValue : -1;
+    numbers[i] = ok ? num.intValue : -1;
+    clearValue(&num);
+    clearValue(&off);
+  }
+}
+
 // Parses the members of a decoded object stream into a new value block.
-PdfObject* parseMembers(const uint8_t* data, int32_t length, int64_t first, int64_t n, int32_t* count) {
+// Member i is parsed where its pair before First puts it; members follow
+// each other in most files, so the window only moves when they do not.
+PdfObject* parseMembers(const uint8_t* data, int32_t length, int64_t first, int64_t n, int32_t* count,
+                        int32_t** numbers) {
   *count = 0;
+  *numbers = nullptr;
   // Every member takes at least one byte: a larger N only adds null members.
   if (n <= 0 || first < 0 || first >= length) return nullptr;
   if (n > length) n = length;
   PdfObject* values = static_cast<PdfObject*>(memCalloc(static_cast<size_t>(n), sizeof(PdfObject)));
-  if (!values) return nullptr;
-  MemoryInput in(data + first, length - first);
+  int64_t* offsets = static_cast<int64_t*>(memAlloc(static_cast<size_t>(n) * sizeof(int64_t)));
+  int32_t* nums = static_cast<int32_t*>(memAlloc(static_cast<size_t>(n) * sizeof(int32_t)));
+  if (!values || !offsets || !nums) {
+    memFree(values);
+    memFree(offsets);
+    memFree(nums);
+    return nullptr;
+  }
+  memberOffsets(data, first, length, n, offsets, nums);
+  MemoryInput* in = new MemoryInput(data + first, length - first);
+  int64_t base = first;  // data offset of the window's source
   for (int64_t i = 0; i < n; i++) {
     // Comments between members (as in QDF files) are white space.
-    const uint8_t* c = skipWhitespaceAndComments(&in);
-    while (c && *c == '%') c = skipWhitespaceAndComments(&in);
-    parseObject(&values[i], &in, nullptr);
-    while (values[i].kind == KIND_KEYWORD && in.more()) parseObject(&values[i], &in, nullptr);
+    const uint8_t* c = skipWhitespaceAndComments(in);
+    while (c && *c == '%') c = skipWhitespaceAndComments(in);
+    if (offsets[i] >= 0 && base + in->offset() != offsets[i]) {
+      delete in;
+      in = new MemoryInput(data + offsets[i], length - offsets[i]);
+      base = offsets[i];
+      c = skipWhitespaceAndComments(in);
+      while (c && *c == '%') c = skipWhitespaceAndComments(in);
+    }
+    parseObject(&values[i], in, nullptr);
+    while (values[i].kind == KIND_KEYWORD && in->more()) parseObject(&values[i], in, nullptr);
     if (values[i].kind == KIND_KEYWORD) clearValue(&values[i]);
   }
+  delete in;
+  memFree(offsets);
   *count = static_cast<int32_t>(n);
+  *numbers = nums;
   return values;
 }
 
@@ -130,7 +198,7 @@ ObjStreamRecord* loadObjectStream(PdfDocument* doc, int64_t key, int32_t contain
   if (key >= 0 && key < doc->fileLength && doc->reader) {
     StreamInput w(doc->reader, key);
     DecryptContext ctx = {container, 0, doc->security};
-    parseObject(&value, &w, encrypted(doc) ? &ctx : nullptr);
+    parseObject(&value, &w, decryptsObject(doc, container) ? &ctx : nullptr);
   }
   if (value.kind != KIND_STREAM || !value.stream) {
     // The offset may be wrong: load the container by number, which finds and
@@ -156,10 +224,19 @@ ObjStreamRecord* loadObjectStream(PdfDocument* doc, int64_t key, int32_t contain
   clearValue(&value);
 
   ObjStreamRecord record = {key, static_cast<int32_t>(first < INT32_MIN ? 0 : first > INT32_MAX ? 0 : first),
-                            nullptr, 0};
+                            nullptr, 0, nullptr, nullptr};
   if (data) {
-    record.values = parseMembers(data, length, first, n, &record.count);
+    record.values = parseMembers(data, length, first, n, &record.count, &record.numbers);
     memFree(data);
+  }
+  if (record.numbers) {
+    record.byNumber = static_cast<int64_t*>(memAlloc(static_cast<size_t>(record.count) * sizeof(int64_t)));
+    if (record.byNumber) {
+      for (int32_t i = 0; i < record.count; i++) {
+        record.byNumber[i] = (static_cast<int64_t>(record.numbers[i]) << 32) | static_cast<uint32_t>(i);
+      }
+      std::sort(record.byNumber, record.byNumber + record.count);
+    }
   }
 
   // Nested loads may have grown the cache: search again.
@@ -167,6 +244,8 @@ ObjStreamRecord* loadObjectStream(PdfDocument* doc, int64_t key, int32_t contain
   if (found >= 0) {
     for (int32_t i = 0; i < record.count; i++) clearValue(&record.values[i]);
     memFree(record.values);
+    memFree(record.numbers);
+    memFree(record.byNumber);
     return &doc->objStreams[found];
   }
   if (doc->objStreamCount == doc->objStreamCapacity) {
@@ -176,6 +255,8 @@ ObjStreamRecord* loadObjectStream(PdfDocument* doc, int64_t key, int32_t contain
     if (!grown) {
       for (int32_t i = 0; i < record.count; i++) clearValue(&record.values[i]);
       memFree(record.values);
+      memFree(record.numbers);
+      memFree(record.byNumber);
       return nullptr;
     }
     doc->objStreams = grown;
@@ -222,16 +303,14 @@ static bool readAtOffset(PdfDocument* doc, PdfObject* result, int32_t objNum, in
   int mode = static_cast<int>((doc->flags & DOC_FLAG_LAST_MASK) >> 3);
   if (!parseObjectHeader(w, objNum, mode)) return provisional ? dropProvisional() : true;
 
-  DecryptContext ctx = {objNum, gen, doc->security};
-  const DecryptContext* dc = encrypted(doc) ? &ctx : nullptr;
   int64_t at = w->offset();
-  parseObject(result, w, dc);
+  parseLoadedObject(doc, result, w, objNum, gen);
   if (at > offset + 8 && mode == 1) {
     // A classic table pointed before this object: the last definition of the
     // number further on wins.
     while (parseObjectHeader(w, objNum, mode)) {
       at = w->offset();
-      parseObject(result, w, dc);
+      parseLoadedObject(doc, result, w, objNum, gen);
     }
   }
   if (provisional && result->kind == KIND_REF && result->objNum == objNum) {
@@ -264,8 +343,7 @@ void PdfDocument::getIndirectObject(PdfObject* result, int32_t objNum, int32_t g
     } else if (isRepairedEntry(e)) {
       if (reader && e.first >= 0 && e.first < fileLength) {
         StreamInput w(reader, e.first);
-        DecryptContext ctx = {objNum, gen, security};
-        parseObject(result, &w, encrypted(this) ? &ctx : nullptr);
+        parseLoadedObject(this, result, &w, objNum, gen);
       }
     } else if (e.type == XREF_COMPRESSED) {
       int64_t container = e.first;
@@ -283,6 +361,13 @@ void PdfDocument::getIndirectObject(PdfObject* result, int32_t objNum, int32_t g
                     isRepairedEntry(c);
       if (!usable) return;
       ObjStreamRecord* r = loadObjectStream(this, c.first, static_cast<int32_t>(container));
+      if (r && r->numbers && r->byNumber && (index < 0 || index >= r->count || r->numbers[index] != objNum)) {
+        // The index does not name this object: the pairs before First do.
+        const int64_t* begin = r->byNumber;
+        const int64_t* end = begin + r->count;
+        const int64_t* at = std::lower_bound(begin, end, static_cast<int64_t>(objNum) << 32);
+        if (at != end && (*at >> 32) == objNum) index = static_cast<int32_t>(*at & 0xFFFFFFFF);
+      }
       if (r && index >= 0 && index < r->count) copyValue(result, &r->values[index]);
     } else if (e.type == XREF_IN_USE || e.type == XREF_BEYOND || e.type == XREF_PROVISIONAL) {
       if (!readAtOffset(this, result, objNum, gen)) {
@@ -295,5 +380,7 @@ void PdfDocument::getIndirectObject(PdfObject* result, int32_t objNum, int32_t g
   if (result->kind == KIND_REF) {
     int32_t n = result->objNum, g = result->gen;
     getIndirectObject(result, n, g);
+  } else if (result->kind == KIND_KEYWORD) {
+    clearValue(result);  // an empty body ("N G obj endobj") is the null object
   }
 }

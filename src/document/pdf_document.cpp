@@ -36,6 +36,8 @@ void PdfDocument::freeObjStreams() {
     ObjStreamRecord& r = objStreams[i];
     for (int32_t k = 0; k < r.count; k++) clearValue(&r.values[k]);
     memFree(r.values);
+    memFree(r.numbers);
+    memFree(r.byNumber);
   }
   memFree(objStreams);
   objStreams = nullptr;

@@ -33,6 +33,8 @@ struct ObjStreamRecord {
   int32_t first;
   PdfObject* values;  // count values (memCalloc), or null
   int32_t count;
+  int32_t* numbers;   // the object number of each member from the pairs before First (-1 unknown), or null
+  int64_t* byNumber;  // (number << 32 | index) of the members, sorted, or null
 };
 
 struct FaceCacheEntry {

@@ -95,10 +95,11 @@ StreamFilter* PdfDocument::openStreamReader(const PdfStream* stream) {
   }
 
   const PdfObject* fv = dictFind(&stream->dict, "Filter");
-  if (!fv) return new StreamFilter(data, length, 0, FILTER_NONE);
-
   PdfObject filter;
-  resolveValue(&filter, fv);
+  if (fv) resolveValue(&filter, fv);
+  // A Filter that is null (or names a missing object) is no Filter.
+  if (filter.kind == KIND_NULL) return new StreamFilter(data, length, 0, FILTER_NONE);
+
   StreamFilter* result = nullptr;
   if (const char* name = filterName(&filter)) {
     PdfObject parms;

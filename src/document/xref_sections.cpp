@@ -314,8 +314,11 @@ int PdfDocument::loadXrefSection(int64_t offset) {
   int64_t prev = -1, xrefStm = -1;
   if (!readXrefTable(this, &w, &prev, &xrefStm)) return 0;
   flags = (flags & ~DOC_FLAG_LAST_MASK) | DOC_FLAG_LAST_TABLE;
+  // The XRefStm of a hybrid section belongs to the same update as its table:
+  // it is popped before the older sections that Prev names, so the newest
+  // version of an object wins.
+  pushPending(prev);
   pushPending(xrefStm);
-  pushPending(prev);  // popped before the XRefStm
   return 1;
 }
 

@@ -88,7 +88,9 @@ void valueJson(PdfDocument* doc, const PdfObject* v, bool withData, std::string*
       *out += "\"" + std::to_string(v->objNum) + " " + std::to_string(v->gen) + " R\"";
       break;
     case KIND_KEYWORD:
-      *out += "\"k:" + std::string(v->keyword) + "\"";
+      *out += "\"k:";
+      hex(out, reinterpret_cast<const uint8_t*>(v->keyword), static_cast<int64_t>(strlen(v->keyword)));
+      *out += "\"";
       break;
     default:
       *out += "null";

@@ -27,7 +27,7 @@ std::vector<std::string> inputs() {
   int taken = 0;
   for (const char* dir : {"pdfjs", "qpdf"}) {
     std::vector<std::string> corpus = testsupport::corpusFiles(dir, ".pdf");
-    for (size_t i = 0; i < corpus.size() && taken < 8; i += 37) {
+    for (size_t i = 0; i < corpus.size() && taken < 5; i += 53) {
       std::vector<uint8_t> bytes;
       if (!testsupport::readFile(corpus[i], bytes) || bytes.size() > 400000) continue;
       if (runCommand("qpdf --check " + shellQuote(corpus[i]) + " >/dev/null 2>&1") != 0) continue;

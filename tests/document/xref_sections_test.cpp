@@ -109,10 +109,11 @@ TEST(XrefTable, FirstSectionWinsAndHybridStackOrder) {
   b.startxref(last);
   Core core(b.data);
   ASSERT_EQ(core.doc.loadXrefSection(last), 1);
-  // After a hybrid section the stack holds [XRefStm, Prev]: Prev pops first.
+  // After a hybrid section the stack holds [Prev, XRefStm]: the XRefStm of
+  // the same update pops first.
   ASSERT_EQ(core.doc.pendingCount, 2);
-  EXPECT_EQ(core.doc.pending[0], stm);
-  EXPECT_EQ(core.doc.pending[1], prev);
+  EXPECT_EQ(core.doc.pending[0], prev);
+  EXPECT_EQ(core.doc.pending[1], stm);
   core.doc.loadAllPending();
   // The newest version of object 2 stays; the older table does not change it.
   EXPECT_NE(core.doc.xref[2].first, oldTwo);
