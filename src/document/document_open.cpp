@@ -276,7 +276,7 @@ int DocHandle::loadCatalog(GlobalResources* registry) {
   clearValue(&root);
   // The page tree root, optional content and output intents.
   pageTree.unload();
-  pageTree.load(&core, nullptr, pages);
+  pageTree.load(&core, getForm(), pages);
   loadOCProperties(&core, dictFind(catalog.dict, "OCProperties"));
   loadOutputIntents(&core, dictFind(catalog.dict, "OutputIntents"));
   return 0;

@@ -14,17 +14,8 @@
 
 namespace {
 
-struct Doc {
-  std::string data;
-  std::unique_ptr<OpenedDoc> opened;
-  PdfDocument* doc;
-  explicit Doc(std::map<int, std::string> o) {
-    navtest::addPages(&o, 2, 10, 2);
-    if (o.count(1) == 0) o[1] = "<< /Type /Catalog /Pages 2 0 R >>";
-    data = navtest::buildFile(o);
-    opened.reset(new OpenedDoc(data));
-    doc = opened->doc();
-  }
+struct Doc : navtest::BuiltDoc {
+  explicit Doc(std::map<int, std::string> o) : BuiltDoc(std::move(o)) {}
   // The action made from object num.
   Action* action(int num) {
     PdfObject ref;

@@ -15,7 +15,6 @@
 #include "pdf_builder.h"
 #include "test_support.h"
 
-using navtest::buildFile;
 
 namespace {
 
@@ -62,7 +61,9 @@ TEST(NameTrees, FixtureAgreesWithQpdfAndPdfinfo) {
   // Named destinations: the pages pdfinfo gives, the UTF-16 key found by its
   // PDFDocEncoding text.
   const std::map<std::string, int> dests = navtest::pdfinfoDests(fixture());
-  if (testsupport::haveTool("pdfinfo")) ASSERT_EQ(dests.size(), 4u);
+  if (testsupport::haveTool("pdfinfo")) {
+    ASSERT_EQ(dests.size(), 4u);
+  }
   for (const auto& d : dests) EXPECT_EQ(named(h, latin1(d.first)), d.second - 1) << d.first;
   EXPECT_EQ(h->destsTree.totalCount(), 4);
   EXPECT_EQ(named(h, "nowhere"), -1);
@@ -107,7 +108,9 @@ TEST(NameTrees, FixtureAgreesWithQpdfAndPdfinfo) {
       EXPECT_NE(json.find("\"index\": " + std::to_string(e->key)), std::string::npos) << e->key;
       ASSERT_NE(s, nullptr);
       EXPECT_NE(json.find(std::string("\"/S\": \"/") + s->name + "\""), std::string::npos);
-      if (st != nullptr) EXPECT_NE(json.find("\"/St\": " + std::to_string(st->intValue)), std::string::npos);
+      if (st != nullptr) {
+        EXPECT_NE(json.find("\"/St\": " + std::to_string(st->intValue)), std::string::npos);
+      }
     }
     EXPECT_NE(json.find("\"/P\": \"u:A-\""), std::string::npos);
     const PdfObject* p = dictFind(h->pageLabels.find(5)->dict, "P");
@@ -116,13 +119,8 @@ TEST(NameTrees, FixtureAgreesWithQpdfAndPdfinfo) {
   }
 }
 
-struct Built {
-  std::string data;
-  std::unique_ptr<OpenedDoc> opened;
-  DocHandle* h = nullptr;
-  explicit Built(const std::map<int, std::string>& objects) : data(buildFile(objects)) {
-    opened.reset(new OpenedDoc(data));
-    h = opened->handle.get();
+struct Built : navtest::BuiltDoc {
+  Built(std::map<int, std::string> objects, int pages) : BuiltDoc(std::move(objects), pages) {
     MutexHold hold(&h->mutex);
     h->loadNameTrees();
   }
@@ -130,7 +128,6 @@ struct Built {
 
 TEST(NameTrees, KeysKidsAndDestinationForms) {
   std::map<int, std::string> o;
-  navtest::addPages(&o, 2, 10, 5);
   o[1] = "<< /Type /Catalog /Pages 2 0 R /Names 3 0 R /PageLabels << /Nums [4.6 (label) 0 (zero) 9 0 R (ref)] >> >>";
   o[3] = "<< /Dests 4 0 R >>";
   // Own pairs: an odd tail, a name as key, a duplicate of a kid's key, an
@@ -140,7 +137,7 @@ TEST(NameTrees, KeysKidsAndDestinationForms) {
   o[5] = "<< /Names [(dup) [14 0 R /Fit] (kid) 6 0 R] >>";
   o[6] = "<< /D [14 0 R /XYZ 1 2 3] >>";
   o[9] = "7";
-  Built b(o);
+  Built b(o, 5);
   DocHandle* h = b.h;
   EXPECT_EQ(h->destsTree.entryCount, 5);  // the odd last item is ignored
   EXPECT_EQ(h->destsTree.entryCapacity, 8);
@@ -164,13 +161,12 @@ TEST(NameTrees, KeysKidsAndDestinationForms) {
 
 TEST(NameTrees, CatalogDestsOnlyWithoutNames) {
   std::map<int, std::string> o;
-  navtest::addPages(&o, 2, 10, 3);
   o[1] = "<< /Type /Catalog /Pages 2 0 R /Dests << /old [12 0 R /Fit] >> >>";
-  Built without(o);
+  Built without(o, 3);
   EXPECT_EQ(named(without.h, "old"), 2);
   // With a Names dictionary (no Dests in it), the catalog's Dests is not read.
   o[1] = "<< /Type /Catalog /Pages 2 0 R /Names << /JavaScript << /Names [] >> >> /Dests << /old [12 0 R /Fit] >> >>";
-  Built with(o);
+  Built with(o, 3);
   EXPECT_EQ(named(with.h, "old"), -1);
 }
 
@@ -178,11 +174,10 @@ TEST(NameTrees, LargeNodesKeepEveryPair) {
   // More pairs than a 16-bit count rounded up to 8 can hold (the parser
   // reads arrays of up to 65536 items).
   std::map<int, std::string> o;
-  navtest::addPages(&o, 2, 10, 1);
   std::string names;
   for (int i = 0; i < 32768; ++i) names += "(k" + std::to_string(i) + ") [0 /Fit] ";
   o[1] = "<< /Type /Catalog /Pages 2 0 R /Names << /Dests << /Names [" + names + "] >> >> >>";
-  Built b(o);
+  Built b(o, 1);
   EXPECT_EQ(b.h->destsTree.entryCount, 32768);
   EXPECT_EQ(b.h->destsTree.entryCapacity, 32768);
   EXPECT_EQ(named(b.h, "k32767"), 0);
@@ -192,7 +187,6 @@ TEST(NameTrees, LargeNodesKeepEveryPair) {
 
 TEST(NameTrees, KidsCyclesAndDeepChainsEnd) {
   std::map<int, std::string> o;
-  navtest::addPages(&o, 2, 10, 2);
   // Name tree: the root lists itself and a node that lists the root and
   // itself; number tree: the same; plus a chain of 5000 nested nodes.
   o[1] = "<< /Type /Catalog /Pages 2 0 R /Names << /Dests 3 0 R /JavaScript 20 0 R >> /PageLabels 5 0 R >>";
@@ -204,7 +198,7 @@ TEST(NameTrees, KidsCyclesAndDeepChainsEnd) {
   for (int i = 0; i < chain; ++i) {
     o[20 + i] = "<< /Kids [" + std::to_string(21 + i) + " 0 R] /Names [(j" + std::to_string(i) + ") 1] >>";
   }
-  Built b(o);
+  Built b(o, 2);
   DocHandle* h = b.h;
   EXPECT_EQ(h->destsTree.totalCount(), 2);
   EXPECT_EQ(named(h, "b"), 1);

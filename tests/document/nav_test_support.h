@@ -26,3 +26,44 @@ ByteString bytes(const std::string& s);  // a view, not owned
 std::map<std::string, int> pdfinfoDests(const std::string& path);
 
 }  // namespace navtest
+
+class DocHandle;
+class PdfDocument;
+class SecurityHandler;
+struct OpenedDoc;
+
+namespace navtest {
+
+// A scratch copy of a file opened for reading and writing, saved
+// incrementally with the writer the document calls for.
+class EditableCopy {
+ public:
+  EditableCopy(const std::string& source, const std::string& name, SecurityHandler* handler = nullptr);
+  ~EditableCopy();
+  bool ok() const { return handle != nullptr; }
+  // Saves and closes; true when the writer reported success.
+  bool saveAndClose();
+
+  std::string path;
+  DocHandle* handle = nullptr;
+
+ private:
+  struct Parts;
+  Parts* parts;
+};
+
+// A document over built objects (with a catalog at 1 when none is given
+// and pages pages from number 10 under a Pages node at 2), opened.
+struct BuiltDoc {
+  explicit BuiltDoc(std::map<int, std::string> objects, int pages = 2);
+  ~BuiltDoc();
+  std::string data;
+  OpenedDoc* opened;
+  DocHandle* h;
+  PdfDocument* doc;
+};
+
+// pdftotext of one page (from 1); empty when the tool is missing.
+std::string pageText(const std::string& path, int page, const std::string& password = "");
+
+}  // namespace navtest

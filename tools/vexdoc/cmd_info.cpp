@@ -1,12 +1,32 @@
 // vexdoc info FILE: what the engine knows about a document's structure, as
 // "key: value" lines.
 #include <cstdio>
+#include <string>
 
 #include "command.h"
 #include "doc_args.h"
 #include "document/document_file.h"
+#include "document/mutex_hold.h"
+#include "fonts/pdf_text.h"
 
 namespace {
+
+// An Info entry as UTF-8 text; empty when it is no string.
+std::string metaText(PdfDocument* doc, const char* key) {
+  PdfObject info, value;
+  if (doc->info.kind != KIND_NULL) doc->resolveValue(&info, &doc->info);
+  const PdfObject* entry = info.kind == KIND_DICT ? dictFind(info.dict, key) : nullptr;
+  if (entry != nullptr) doc->resolveValue(&value, entry);
+  std::string out;
+  if (value.kind == KIND_STRING) {
+    const ByteString text = {value.length, value.bytes};
+    out.assign(static_cast<size_t>(value.length) * 3 + 8, '\0');
+    out.resize(static_cast<size_t>(pdfTextToUtf8(&text, &out[0], static_cast<int32_t>(out.size()) - 1)));
+  }
+  clearValue(&value);
+  clearValue(&info);
+  return out;
+}
 
 const char* xrefKind(const DocHandle* h) {
   if (h->linearization >= LINEARIZED_ORDINARY) return "linearized";
@@ -41,6 +61,15 @@ int runInfo(const std::vector<std::string>& argv) {
   if (doc->root.kind == KIND_REF) std::printf("root: %d %d R\n", doc->root.objNum, doc->root.gen);
   if (doc->info.kind == KIND_REF) std::printf("info: %d %d R\n", doc->info.objNum, doc->info.gen);
   std::printf("pages: %d\n", h->getPageCount());
+  std::printf("title: %s\n", metaText(doc, "Title").c_str());
+  std::printf("author: %s\n", metaText(doc, "Author").c_str());
+  {
+    MutexHold hold(&h->mutex);
+    h->loadNameTrees();
+  }
+  std::printf("labels: %d\n", h->pageLabels.totalCount());
+  std::printf("dests: %d\n", h->destsTree.totalCount() + h->destsDict.count);
+  std::printf("attachments: %d\n", h->embeddedFiles.totalCount());
   return 0;
 }
 

@@ -1,0 +1,231 @@
+// Document services of the API layer: forwarders to the object creators
+// under the document mutex, the lazily built form object, page import, CID
+// fonts, and page rotation and box changes that keep the size cache in step.
+#include <cstring>
+#include <new>
+
+#include "document/doc_handle.h"
+#include "document/import_context.h"
+#include "document/mutex_hold.h"
+#include "document/object_store.h"
+#include "document/page_tree.h"
+#include "document/pdf_page.h"
+#include "fonts/font_services.h"
+#include "fonts/pdf_font.h"
+#include "forms/form_services.h"
+#include "raster/raster32.h"
+#include "security/security_handler.h"
+#include "writer/image_objects.h"
+#include "writer/new_objects.h"
+
+EncryptorBase* DocHandle::newEncryptor() {
+  if (core.security == nullptr || core.security->kind != 1) return nullptr;
+  return core.security->createEncryptor();
+}
+
+int32_t DocHandle::setGStateFillAlpha(int32_t objNum, int32_t alpha) {
+  MutexHold hold(&mutex);
+  ::setGStateFillAlpha(&core, ObjectRef{objNum, 0}, alpha);
+  return 0;
+}
+
+int32_t DocHandle::setGStateStrokeAlpha(int32_t objNum, int32_t alpha) {
+  MutexHold hold(&mutex);
+  ::setGStateStrokeAlpha(&core, ObjectRef{objNum, 0}, alpha);
+  return 0;
+}
+
+int32_t DocHandle::setGStateStrokeDash(int32_t objNum, const float* dash, int32_t count, float phase) {
+  MutexHold hold(&mutex);
+  ::setGStateDash(&core, ObjectRef{objNum, 0}, dash, count, phase);
+  return 0;
+}
+
+int32_t DocHandle::setGStateBlendMode(int32_t objNum, int32_t mode) {
+  MutexHold hold(&mutex);
+  ::setGStateBlendMode(&core, ObjectRef{objNum, 0}, mode);
+  return 0;
+}
+
+int32_t DocHandle::newGState() {
+  MutexHold hold(&mutex);
+  return ::newGState(&core).objNum;
+}
+
+Fixed26 DocHandle::getFontAscent(const PdfFont* font) { return font != nullptr ? font->ascent / 1000 : 0; }
+
+Fixed26 DocHandle::getFontDescent(const PdfFont* font) { return font != nullptr ? font->descent / 1000 : 0; }
+
+PdfFont* DocHandle::newFontCID(const char* name, int32_t style) {
+  if (name == nullptr) return nullptr;
+  // A face whose name carries the style is not emboldened or slanted again.
+  int32_t cleared = style;
+  if (std::strstr(name, "Bold") != nullptr) cleared &= ~1;
+  if (std::strstr(name, "Italic") != nullptr) cleared &= ~2;
+  MutexHold hold(&mutex);
+  if ((style & 0x10) != 0) return fontServices()->newFontCIDVertical(&core, name, cleared);
+  return fontServices()->newFontCID(&core, name, cleared);
+}
+
+int32_t DocHandle::newImageJPEG(const char* path, int32_t flag) {
+  MutexHold hold(&mutex);
+  return newImageJpegFile(&core, path, flag != 0).objNum;
+}
+
+int32_t DocHandle::newImageJPEGByArray(const uint8_t* bytes, int32_t length, int32_t flag) {
+  MutexHold hold(&mutex);
+  return newImageJpegData(&core, bytes, length, flag != 0).objNum;
+}
+
+int32_t DocHandle::newImageJPX(const char* path, int32_t flag) {
+  MutexHold hold(&mutex);
+  return newImageJpx(&core, path, flag != 0).objNum;
+}
+
+// The first two flags reach the creators in exchanged order.
+int32_t DocHandle::newImage(Raster32* bitmap, int32_t a, int32_t b, int32_t c) {
+  MutexHold hold(&mutex);
+  return newImageFromBitmap(&core, bitmap, b != 0, a != 0, c != 0).objNum;
+}
+
+int32_t DocHandle::newImage2(Raster32* bitmap, int32_t a, int32_t b, int32_t c) {
+  MutexHold hold(&mutex);
+  return newImageFromBitmapMatte(&core, bitmap, b != 0, static_cast<uint32_t>(a), c != 0).objNum;
+}
+
+FormXObject* DocHandle::newForm() {
+  MutexHold hold(&mutex);
+  return newEmptyForm(&core);
+}
+
+ImportContext* DocHandle::importStart(DocHandle* source) {
+  if (source == nullptr) return nullptr;
+  return ImportContext::create(&core, source, &source->core);
+}
+
+void DocHandle::importEnd(ImportContext* context) {
+  if (context == nullptr) return;
+  {
+    MutexHold hold(&mutex);
+    context->finish();
+  }
+  delete context;
+}
+
+AcroForm* DocHandle::getForm() {
+  if (form != nullptr) return form;
+  FormServices* forms = formServices();
+  // Without the form classes there is no form object to make, and the
+  // catalog is left as it is.
+  if (!forms->available()) return nullptr;
+  if (catalog.kind != KIND_DICT || core.root.kind != KIND_REF) return nullptr;
+  const PdfObject* entry = dictFind(catalog.dict, "AcroForm");
+  if (entry == nullptr) {
+    PdfObject dict;
+    PdfDict* d = setDictValue(&dict);
+    PdfObject fields;
+    setArrayValue(&fields);
+    const int32_t n = d != nullptr && dictSet(d, "Fields", &fields) ? core.takeNewObjectNumber() : 0;
+    clearValue(&fields);
+    if (n > 0 && storeObjectMove(&core, n, 0, &dict)) {
+      dictSetRef(catalog.dict, "AcroForm", n, 0);
+      storeDictCopy(&core, core.root.objNum, core.root.gen, catalog.dict);
+    }
+    clearValue(&dict);
+    entry = dictFind(catalog.dict, "AcroForm");
+  }
+  form = forms->createForm(&core, entry, &catalog, core.root.objNum, core.root.gen);
+  if (form == nullptr) return nullptr;
+  int32_t num = 0, gen = 0;
+  forms->getFormRef(form, &num, &gen);
+  entry = dictFind(catalog.dict, "AcroForm");
+  if (num == 0 && entry != nullptr && entry->kind == KIND_DICT) {
+    // A direct AcroForm moves into an object of its own.
+    const int32_t m = core.takeNewObjectNumber();
+    if (m > 0 && storeObjectCopy(&core, m, 0, entry)) {
+      forms->setFormRef(form, m, 0);
+      dictSetRef(catalog.dict, "AcroForm", m, 0);
+      storeDictCopy(&core, core.root.objNum, core.root.gen, catalog.dict);
+    }
+  }
+  return form;
+}
+
+int32_t DocHandle::importPage(ImportContext* context, int32_t sourceIndex, int32_t destIndex) {
+  if (context == nullptr || context->source == nullptr) return 0;
+  DocHandle* source = context->source;
+  int32_t si = sourceIndex;
+  PdfPage* sourcePage = source->pageTree.getPage(&si, &source->mutex);
+  if (sourcePage == nullptr) return 0;
+  ObjectRef ref{0, 0};
+  AcroForm* destForm = nullptr;
+  {
+    MutexHold hold(&mutex);
+    destForm = getForm();
+    if (destForm != nullptr) {
+      mergeAcroFormFields(&core, &source->core, context, destForm);
+    } else {
+      importAcroForm(&core, &source->core, context);
+      clearValue(&catalog);
+      resolveInto(&core, &catalog, &core.root);
+      destForm = getForm();
+    }
+    context->fieldsMerged = 1;
+    ref = importPageObject(&core, &source->core, context, sourcePage);
+  }
+  if (ref.objNum <= 0) return 0;
+  int32_t position = destIndex;
+  PageTreeNode* node = pageTree.findInsertPosition(&position, &mutex);
+  if (node == nullptr) node = &pageTree;
+  PdfPage* page = new (std::nothrow) PdfPage();
+  if (page == nullptr) return 0;
+  {
+    MutexHold hold(&mutex);
+    PdfObject value;
+    setRefValue(&value, ref.objNum, ref.gen);
+    page->objNum = ref.objNum;
+    page->gen = ref.gen;
+    page->load(&core, destForm, &value);
+  }
+  node->insertKid(&mutex, position, page);
+  {
+    MutexHold hold(&mutex);
+    const FixedRect box = page->displayedBox();
+    pageSizes.insert(destIndex, box.x1 - box.x0, box.y1 - box.y0);
+  }
+  return 1;
+}
+
+namespace {
+
+// Record index of the size cache gets the page's displayed size again and
+// the maximum pair is reset; the caller holds the document mutex.
+void refreshPageSize(DocHandle* h, int32_t index, const PdfPage* page) {
+  int32_t width = 0, height = 0;
+  measurePageSize(page, &width, &height);
+  h->pageSizes.refresh(index, width, height);
+  h->pageSizes.resetMaximum();
+}
+
+}  // namespace
+
+int32_t DocHandle::setPageRotate(int32_t index, int32_t rotation) {
+  int32_t i = index;
+  PdfPage* page = pageTree.getPage(&i, &mutex);
+  if (page == nullptr) return 0;
+  MutexHold hold(&mutex);
+  page->setRotate(rotation);
+  refreshPageSize(this, index, page);
+  return 1;
+}
+
+int32_t DocHandle::changePageRect(int32_t index, const Fixed26* dx0, const Fixed26* dy0, const Fixed26* dx1,
+                                  const Fixed26* dy1) {
+  int32_t i = index;
+  PdfPage* page = pageTree.getPage(&i, &mutex);
+  if (page == nullptr) return 0;
+  MutexHold hold(&mutex);
+  page->changeRect(dx0, dy0, dx1, dy1);
+  refreshPageSize(this, index, page);
+  return 1;
+}
