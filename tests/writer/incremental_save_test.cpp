@@ -161,6 +161,44 @@ TEST(IncrementalSave, FailedWritesAreReported) {
   EXPECT_TRUE(samePrefix(w.path, fixturePath("writer/text-classic.pdf")));
 }
 
+// Signing's save: the placeholder receives the signature dictionary as
+// written with the file positions of its ByteRange slot and Contents, and a
+// later save appends behind the signed revision without touching it.
+TEST(IncrementalSave, PlaceholderReportsPositionsAndLaterSavesAppend) {
+  WritableDoc w;
+  openWritableCopy("writer/text-objstm.pdf", "signed.pdf", &w);
+  ASSERT_EQ(w.code, 0);
+  PdfDocument* doc = w.doc();
+  PdfObject sig;
+  PdfDict* d = setDictValue(&sig);
+  dictSetName(d, "Type", "Sig");
+  PdfArray range;
+  for (int i = 0; i < 4; i++) arrayAppendInt(&range, 0);
+  dictSetArray(d, "ByteRange", &range);
+  dictReserveContents(d, 8);
+  ObjectRef ref = addNewObject(doc, &sig);
+  ASSERT_NE(ref.objNum, 0);
+  SignaturePlaceholder placeholder;
+  placeholder.objNum = ref.objNum;
+  ASSERT_EQ(saveIncrementalXrefStream(doc, nullptr, &placeholder), SAVE_DONE);
+  w.stream.flush();
+  const std::string signedFile = fileText(w.path);
+  ASSERT_GT(placeholder.dict.byteRangePos, 0);
+  ASSERT_GT(placeholder.dict.contentsPos, placeholder.dict.byteRangePos);
+  EXPECT_EQ(signedFile.compare(static_cast<size_t>(placeholder.dict.byteRangePos), 9, "[0 0 0 0]"), 0);
+  EXPECT_EQ(signedFile.compare(static_cast<size_t>(placeholder.dict.contentsPos), 18, "<0000000000000000>"), 0);
+  // The 64-byte slot: the value and its padding up to the next key.
+  EXPECT_EQ(signedFile.compare(static_cast<size_t>(placeholder.dict.byteRangePos) + 64, 9, "/Contents"), 0);
+
+  const std::string before = scratchDir() + "/signed-before.pdf";
+  writeFile(before, signedFile);
+  ASSERT_TRUE(replacePageText(doc, w.handle(), 0, "After signing"));
+  ASSERT_EQ(saveIncrementalXrefStream(doc, nullptr, nullptr), SAVE_DONE);
+  w.stream.flush();
+  EXPECT_TRUE(samePrefix(before, w.path));
+  if (haveTool("qpdf")) EXPECT_TRUE(qpdfCheck(w.path));
+}
+
 TEST(IncrementalSave, EncryptedDocumentUpdateDecryptsUnderQpdf) {
   if (!haveTool("qpdf") || !haveTool("pdftotext")) GTEST_SKIP() << "qpdf or pdftotext missing";
   WritableDoc w;

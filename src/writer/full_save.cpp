@@ -1,0 +1,238 @@
+#include "writer/full_save.h"
+
+#include <cstring>
+#include <new>
+
+#include "base/io_stream.h"
+#include "base/mem.h"
+#include "base/object_writer.h"
+#include "document/doc_handle.h"
+#include "document/doc_mutex.h"
+#include "document/object_marks.h"
+#include "document/pdf_document.h"
+#include "security/encryptor.h"
+#include "writer/doc_updates.h"
+#include "writer/incremental_save.h"
+#include "writer/new_objects.h"
+#include "writer/output_sink.h"
+#include "writer/plain_stream.h"
+#include "writer/xref_output.h"
+#include "writer/xref_rows.h"
+
+namespace {
+
+// The working state of one rewrite, freed when it ends.
+struct Rewrite {
+  XrefEntry* table = nullptr;  // the output's entries, by object number
+  int64_t count = 0;
+  ReachabilityMap reach;
+  XrefRunList runs{4};
+
+  ~Rewrite() {
+    memFree(table);
+    memFree(reach.marks);
+  }
+  bool reachable(int64_t n) const { return n < reach.size && reach.marks[n] != 0; }
+};
+
+bool copyTable(PdfDocument* source, Rewrite* w) {
+  memFree(w->table);
+  w->count = source->xrefCount;
+  w->table = static_cast<XrefEntry*>(memAlloc(static_cast<size_t>(w->count > 0 ? w->count : 1) * sizeof(XrefEntry)));
+  if (w->table == nullptr) return false;
+  if (w->count > 0) memcpy(w->table, source->xref, static_cast<size_t>(w->count) * sizeof(XrefEntry));
+  return true;
+}
+
+// Writes object objNum of the source (its current value: changed, or loaded
+// from the file with strings decrypted, streams made plain) under gen.
+bool copyObject(PdfDocument* source, OutputSink* sink, int32_t objNum, int32_t gen, EncryptorBase* encryptor) {
+  PdfObject value;
+  source->getIndirectObject(&value, objNum, gen);
+  PlainStream plain;
+  PdfObject* v = plainStreamFor(source, &value, &plain);
+  bool ok = v != nullptr;
+  if (ok) {
+    WriteContext ctx = {objNum, gen, 1, encryptor};
+    if (!writeObject(v, sink->out, &ctx)) sink->ok = false;
+  }
+  clearValue(&value);
+  return ok && sink->ok;
+}
+
+}  // namespace
+
+int saveFull(PdfDocument* source, PdfDocument* out, EncryptorBase* encryptor) {
+  if (source == nullptr || out == nullptr || out->reader == nullptr) return SAVE_FAILED;
+  IoStream* stream = out->reader;
+  OutputSink sink(stream);
+  const int64_t start = sink.position();
+  if (!sink.ok) return SAVE_FAILED;
+  sink.put(kNewFileHeader, sizeof kNewFileHeader);
+
+  source->loadAllPending();
+  Rewrite w;
+  if (!copyTable(source, &w)) return SAVE_FAILED;
+  if (source->root.kind == KIND_REF) markReachable(source, &w.reach, source->root.objNum, source->root.gen);
+  if (source->info.kind == KIND_REF) markReachable(source, &w.reach, source->info.objNum, source->info.gen);
+  if (source->repairedCount > kRepairSweepThreshold) {
+    repairSweep(source);
+    if (!copyTable(source, &w)) return SAVE_FAILED;
+  }
+
+  uint64_t widest = 0;   // largest offset or container number
+  uint64_t thirdMax = 0;  // largest generation or index
+  int32_t last = 0;
+  for (int64_t i = 1; i < w.count && sink.ok; i++) {
+    XrefEntry& e = w.table[i];
+    const int32_t num = static_cast<int32_t>(i);
+    // An object inside an object stream stays listed while its container is
+    // written, reached or not: readers of the container meet every member.
+    const bool keptMember = e.type == XREF_COMPRESSED && e.first > 0 && e.first < w.count && w.reachable(e.first);
+    if ((e.first == 0 && e.type != XREF_CHANGED) || (!w.reachable(i) && !keptMember) || e.type == XREF_UNKNOWN) {
+      e = XrefEntry{XREF_UNKNOWN, 0, 0};
+      continue;
+    }
+    if (e.type == XREF_COMPRESSED) {
+      // Stays in its container, which is reachable and so copied as a stream.
+      if (e.first < 0 || e.second < 0) {
+        e = XrefEntry{XREF_UNKNOWN, 0, 0};
+        continue;
+      }
+    } else {
+      const int32_t gen = e.second < 0 ? 0 : e.second;
+      const int64_t at = sink.position() - start;
+      if (!copyObject(source, &sink, num, gen, encryptor)) return SAVE_FAILED;
+      e = XrefEntry{XREF_IN_USE, at, gen};
+    }
+    if (static_cast<uint64_t>(e.first) > widest) widest = static_cast<uint64_t>(e.first);
+    if (static_cast<uint64_t>(e.second) > thirdMax) thirdMax = static_cast<uint64_t>(e.second);
+    if (!w.runs.add(num)) return SAVE_FAILED;
+    last = num;
+  }
+  if (!sink.ok) return SAVE_FAILED;
+
+  // The cross-reference stream takes the number after the last listed one.
+  const int64_t x = sink.position() - start;
+  if (!sink.ok) return SAVE_FAILED;
+  const int32_t xrefNum = last + 1;
+  if (!w.runs.add(xrefNum)) return SAVE_FAILED;
+  if (static_cast<uint64_t>(x) > widest) widest = static_cast<uint64_t>(x);
+  int32_t widths[3] = {1, bytesForValue(widest), bytesForValue(thirdMax)};
+  if (widths[1] == 0) widths[1] = 1;
+  XrefRowPacker rows;
+  if (!rows.begin(widths[1], widths[2])) return SAVE_FAILED;
+  for (int32_t r = 0; r < w.runs.count; r++) {
+    for (int32_t k = 0; k < w.runs.runs[r].count; k++) {
+      const int64_t n = static_cast<int64_t>(w.runs.runs[r].first) + k;
+      bool ok;
+      if (n == xrefNum) {
+        ok = rows.add(1, static_cast<uint64_t>(x), 0);
+      } else {
+        const XrefEntry& e = w.table[n];
+        ok = rows.add(static_cast<uint8_t>(e.type), static_cast<uint64_t>(e.first), static_cast<uint64_t>(e.second));
+      }
+      if (!ok) return SAVE_FAILED;
+    }
+  }
+  int64_t packedLength = 0;
+  uint8_t* packed = rows.finish(&packedLength);
+  if (packed == nullptr) return SAVE_FAILED;
+
+  // The output's ID: given (encrypted copies), else made over what is written.
+  copyValue(&out->root, &source->root);
+  copyValue(&out->info, &source->info);
+  if (out->id.kind == KIND_NULL) {
+    if (sink.out->flush() != 0) sink.ok = false;
+    updateDocumentId(out);
+  }
+  TrailerValues t;
+  t.size = xrefNum + 1;
+  if (out->root.kind != KIND_NULL) t.root = &out->root;
+  if (out->info.kind != KIND_NULL) t.info = &out->info;
+  if (out->id.kind != KIND_NULL) t.id = &out->id;
+  PdfObject encryptDict;
+  if (encryptor != nullptr) {
+    PdfDict* d = setDictValue(&encryptDict);
+    if (d == nullptr || !copyDict(d, &encryptor->encryptDict)) {
+      clearValue(&encryptDict);
+      memFree(packed);
+      return SAVE_FAILED;
+    }
+    t.encrypt = &encryptDict;
+  }
+  if (!sink.seek(start + x)) {
+    clearValue(&encryptDict);
+    memFree(packed);
+    return SAVE_FAILED;
+  }
+  bool ok = writeXrefStreamObject(&sink, xrefNum, w.runs.runs, w.runs.count, widths, packed, packedLength, t);
+  memFree(packed);
+  clearValue(&encryptDict);
+  if (!ok) return SAVE_FAILED;
+  writeStartxref(&sink, x);
+  if (!sink.ok || sink.out->flush() != 0) return SAVE_FAILED;
+
+  // The output context learns the new file, for the PDF/A update behind it.
+  stream->baseOffset += start;
+  out->fileLength = stream->getSize();
+  if (out->loadXrefSection(x) == 0) return SAVE_FAILED;
+  if (out->nextObjectNumber < xrefNum + 1) out->nextObjectNumber = xrefNum + 1;
+  if (out->flags & DOC_FLAG_PDFA_INTENT) {
+    addPdfAOutputIntentFrom(out, source);
+    if (saveIncrementalXrefStream(out, encryptor, nullptr) != SAVE_DONE) return SAVE_FAILED;
+  }
+  return SAVE_DONE;
+}
+
+namespace {
+
+int rewriteUnderLock(DocHandle* handle, IoStream* output, EncryptorBase* encryptor, const uint8_t* newId) {
+  if (handle == nullptr || output == nullptr) return SAVE_FAILED;
+  PdfDocument* doc = &handle->core;
+  mutexLockRetry(&handle->mutex);
+  const uint32_t pdfa = doc->flags & DOC_FLAG_PDFA_INTENT;
+  doc->flags &= ~static_cast<uint32_t>(DOC_FLAG_PDFA_INTENT);
+  doc->loadAllPending();
+  doc->flushFonts();
+  setModDateNow(doc);
+  if (newId == nullptr) updateDocumentId(doc);
+  doc->flags |= pdfa;
+
+  PdfDocument* out = new (std::nothrow) PdfDocument();
+  int result = SAVE_FAILED;
+  if (out != nullptr) {
+    out->reader = output;
+    out->fileLength = output->getSize();
+    out->flags = pdfa;
+    memcpy(out->version, "1.7", 4);
+    if (newId != nullptr) {
+      PdfArray* ids = setArrayValue(&out->id);
+      if (ids == nullptr || !arrayAppendString(ids, newId, 16) || !arrayAppendString(ids, newId + 16, 16)) {
+        clearValue(&out->id);
+      }
+    } else if (encryptor != nullptr) {
+      copyValue(&out->id, &doc->id);
+    }
+    if (doc->root.kind != KIND_NULL) {
+      clearValue(&handle->catalog);
+      doc->resolveValue(&handle->catalog, &doc->root);
+    }
+    if (newId == nullptr || out->id.kind != KIND_NULL) result = saveFull(doc, out, encryptor);
+    out->reader = nullptr;
+    delete out;
+  }
+  mutexUnlockRetry(&handle->mutex);
+  return result;
+}
+
+}  // namespace
+
+int saveDocumentTo(DocHandle* handle, IoStream* output, EncryptorBase* encryptor) {
+  return rewriteUnderLock(handle, output, encryptor, nullptr);
+}
+
+int encryptDocumentTo(DocHandle* handle, IoStream* output, EncryptorBase* encryptor, const uint8_t id[32]) {
+  if (id == nullptr) return SAVE_FAILED;
+  return rewriteUnderLock(handle, output, encryptor, id);
+}

@@ -1,0 +1,143 @@
+// The full rewrite (Save As, Encrypt As): reachable objects only, their
+// generations kept, Length by reference resolved, object streams kept with
+// type 2 rows, widths from the largest value, encrypted copies that qpdf
+// opens with both passwords, and the PDF/A update behind the rewrite.
+#include "writer/full_save.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "base/byte_string.h"
+#include "base/io_stream.h"
+#include "document/doc_handle.h"
+#include "document/pdf_document.h"
+#include "security/doc_encryptor.h"
+#include "security/security_handler.h"
+#include "test_support.h"
+#include "writer/incremental_save.h"
+#include "writer_test_support.h"
+
+using namespace testsupport;
+using namespace writertest;
+
+namespace {
+
+// Opens fixture read-only and writes its full copy to a scratch file.
+std::string rewrite(const std::string& fixture, const std::string& name, const char* password = nullptr,
+                    bool keepEncryption = true) {
+  WritableDoc w;
+  openWritableCopy("writer/" + fixture, "src-" + name, &w, password);
+  EXPECT_EQ(w.code, 0);
+  if (w.code != 0) return "";
+  const std::string out = scratchDir() + "/" + name;
+  FileStream stream;
+  EXPECT_EQ(stream.open(out.c_str(), 4), 0);
+  PdfDocument* doc = w.doc();
+  EncryptorBase* enc = keepEncryption && doc->security ? doc->security->createEncryptor() : nullptr;
+  EXPECT_EQ(saveDocumentTo(w.handle(), &stream, enc), SAVE_DONE);
+  delete enc;
+  stream.close();
+  return out;
+}
+
+TEST(FullSave, OrphansLeftOutGenerationsAndLengthsKept) {
+  const std::string out = rewrite("text-lengths.pdf", "lengths.pdf");
+  const std::string body = fileText(out);
+  EXPECT_EQ(body.rfind("%PDF-1.7\r%\xC8\xF0\xB5\xD8\r\n", 0), 0u);
+  EXPECT_EQ(body.find("orphan"), std::string::npos);
+  EXPECT_NE(body.find("3 2 obj"), std::string::npos);
+  // Objects 1-6 and the Info made by the save (8) are listed, 7 is a gap; the
+  // xref stream (9) follows the last listed object. Offsets past 255 take two
+  // bytes, generation 2 one.
+  EXPECT_NE(body.find("/Index [1 6 8 2]"), std::string::npos) << body.substr(body.size() - 300);
+  EXPECT_NE(body.find("/Size 10/Type/XRef/W [1 2 1]"), std::string::npos);
+  if (!haveTool("qpdf") || !haveTool("pdftotext")) GTEST_SKIP() << "qpdf or pdftotext missing";
+  EXPECT_TRUE(qpdfCheck(out));
+  EXPECT_NE(pdfText(out).find("Length by reference"), std::string::npos);
+}
+
+TEST(FullSave, ObjectStreamsKeepTypeTwoRows) {
+  if (!haveTool("qpdf")) GTEST_SKIP() << "qpdf missing";
+  const std::string out = rewrite("text-objstm.pdf", "objstm.pdf");
+  EXPECT_TRUE(qpdfCheck(out));
+  std::string xref;
+  runCommand("qpdf --show-xref " + shellQuote(out), &xref);
+  EXPECT_NE(xref.find("compressed; stream ="), std::string::npos) << xref;
+  EXPECT_EQ(pdfText(out), pdfText(fixturePath("writer/text-objstm.pdf")));
+}
+
+TEST(FullSave, EncryptedSourceKeepsItsEncryptionOrDropsIt) {
+  if (!haveTool("qpdf") || !haveTool("pdftotext")) GTEST_SKIP() << "qpdf or pdftotext missing";
+  const std::string kept = rewrite("text-aes128.pdf", "aes-kept.pdf", "user");
+  EXPECT_TRUE(qpdfCheck(kept, "user"));
+  EXPECT_TRUE(qpdfCheck(kept, "owner"));
+  EXPECT_NE(pdfText(kept, "user").find("Original text on page one"), std::string::npos);
+  const std::string plain = rewrite("text-aes128.pdf", "aes-plain.pdf", "user", false);
+  EXPECT_TRUE(qpdfCheck(plain));
+  EXPECT_EQ(fileText(plain).find("/Encrypt"), std::string::npos);
+  EXPECT_NE(pdfText(plain).find("Original text on page one"), std::string::npos);
+}
+
+TEST(FullSave, EncryptAsOpensWithBothPasswords) {
+  if (!haveTool("qpdf") || !haveTool("pdftotext")) GTEST_SKIP() << "qpdf or pdftotext missing";
+  for (int32_t method : {2, 3}) {
+    WritableDoc w;
+    openWritableCopy("writer/text-objstm.pdf", "encrypt-as-src.pdf", &w);
+    ASSERT_EQ(w.code, 0);
+    const std::string out = scratchDir() + "/encrypt-as-" + std::to_string(method) + ".pdf";
+    FileStream stream;
+    ASSERT_EQ(stream.open(out.c_str(), 4), 0);
+    uint8_t id[32];
+    for (int i = 0; i < 32; i++) id[i] = static_cast<uint8_t>(i * 37 + method);
+    ByteString user, owner, first;
+    setByteString(&user, "alice", 5);
+    setByteString(&owner, "bob", 3);
+    setByteString(&first, id, 16);
+    DocEncryptor enc(user, owner, method, static_cast<int32_t>(0xF3Cu | ~0xF3Fu), first, -1);
+    clearByteString(&user);
+    clearByteString(&owner);
+    clearByteString(&first);
+    ASSERT_TRUE(enc.ready());
+    PdfObject idBefore;
+    copyValue(&idBefore, &w.doc()->id);
+    ASSERT_EQ(encryptDocumentTo(w.handle(), &stream, &enc, id), SAVE_DONE);
+    stream.close();
+    // The source keeps its own ID.
+    ASSERT_EQ(w.doc()->id.kind, KIND_ARRAY);
+    EXPECT_EQ(std::memcmp(w.doc()->id.array->items[0].bytes, idBefore.array->items[0].bytes, 16), 0);
+    clearValue(&idBefore);
+    EXPECT_TRUE(qpdfCheck(out, "alice")) << method;
+    EXPECT_TRUE(qpdfCheck(out, "bob")) << method;
+    EXPECT_FALSE(qpdfCheck(out, "mallory")) << method;
+    EXPECT_NE(pdfText(out, "alice").find("Second page text"), std::string::npos);
+    std::string show;
+    runCommand("qpdf --password=bob --show-encryption " + shellQuote(out), &show);
+    EXPECT_NE(show.find(method == 3 ? "R = 6" : "R = 4"), std::string::npos) << show;
+  }
+}
+
+TEST(FullSave, PdfaFlagAddsAnUpdateBehindTheRewrite) {
+  if (!haveTool("qpdf")) GTEST_SKIP() << "qpdf missing";
+  WritableDoc w;
+  openWritableCopy("writer/text-classic.pdf", "pdfa-src.pdf", &w);
+  ASSERT_EQ(w.code, 0);
+  w.doc()->flags |= DOC_FLAG_PDFA_INTENT;
+  const std::string out = scratchDir() + "/pdfa-full.pdf";
+  FileStream stream;
+  ASSERT_EQ(stream.open(out.c_str(), 4), 0);
+  ASSERT_EQ(saveDocumentTo(w.handle(), &stream, nullptr), SAVE_DONE);
+  stream.close();
+  // The source is unchanged: no output intent entered its changed objects.
+  EXPECT_NE(w.doc()->flags & DOC_FLAG_PDFA_INTENT, 0u);
+  EXPECT_EQ(countEofMarkers(out), 2);
+  EXPECT_TRUE(qpdfCheck(out));
+  std::string json;
+  runCommand("qpdf --json=2 --json-key=qpdf " + shellQuote(out) + " 2>/dev/null", &json);
+  EXPECT_NE(json.find("/GTS_PDFA1"), std::string::npos);
+  EXPECT_NE(json.find("\"/XML\""), std::string::npos);
+  EXPECT_NE(json.find("/DestOutputProfile"), std::string::npos);
+}
+
+}  // namespace
