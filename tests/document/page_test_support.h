@@ -1,6 +1,5 @@
-// Helpers of the page tests: a test-only full rewrite of a document (every
-// listed object in its current version, a classic cross-reference table),
-// and small readers of oracle output.
+// Helpers of the page tests: a full rewrite of a document (the writer's Save
+// As) and small readers of oracle output.
 #pragma once
 
 #include <cstdint>
@@ -12,9 +11,8 @@ class PdfPage;
 
 namespace pagetest {
 
-// Writes every object of the document (changed versions included; object
-// and cross-reference streams left out) as a new file at path. False when
-// the file cannot be written.
+// Writes the document (changed versions included) as a new file at path
+// through the full rewrite. False when the file cannot be written.
 bool saveFullRewrite(PdfDocument* doc, const std::string& path);
 
 // The object numbers of qpdf --show-pages, in page order; empty when qpdf
