@@ -1,0 +1,79 @@
+// vexdoc save: the round trip a user runs from the command line. The tool
+// is taken from the build tree beside the tests; without it the test skips.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+#include "writer_test_support.h"
+
+using namespace testsupport;
+using namespace writertest;
+
+namespace {
+
+std::string toolPath() {
+  char self[4096];
+  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n <= 0) return "";
+  self[n] = 0;
+  std::string dir(self);
+  dir = dir.substr(0, dir.rfind('/'));
+  std::string tool = dir + "/../tools/vexdoc";
+  return access(tool.c_str(), X_OK) == 0 ? tool : "";
+}
+
+int vexdoc(const std::string& args) { return runCommand(shellQuote(toolPath()) + " " + args + " >/dev/null 2>&1"); }
+
+class VexdocSave : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (toolPath().empty()) GTEST_SKIP() << "vexdoc not built";
+    for (const char* tool : {"qpdf", "pdftotext"}) {
+      if (!haveTool(tool)) GTEST_SKIP() << tool << " missing";
+    }
+  }
+};
+
+TEST_F(VexdocSave, IncrementalTwiceAppendsTwoUpdates) {
+  const std::string src = fixturePath("writer/text-objstm.pdf");
+  const std::string once = scratchDir() + "/once.pdf", twice = scratchDir() + "/twice.pdf";
+  ASSERT_EQ(vexdoc("save " + shellQuote(src) + " " + shellQuote(once)), 0);
+  ASSERT_EQ(vexdoc("save " + shellQuote(once) + " " + shellQuote(twice)), 0);
+  EXPECT_TRUE(samePrefix(src, once));
+  EXPECT_TRUE(samePrefix(once, twice));
+  EXPECT_EQ(countEofMarkers(twice), countEofMarkers(src) + 2);
+  EXPECT_TRUE(qpdfCheck(twice));
+  EXPECT_EQ(pdfText(twice), pdfText(src));
+}
+
+TEST_F(VexdocSave, FullAndEncryptedRewrites) {
+  const std::string src = fixturePath("writer/text-aes128.pdf");
+  const std::string full = scratchDir() + "/full.pdf", enc = scratchDir() + "/enc.pdf";
+  EXPECT_NE(vexdoc("save " + shellQuote(src) + " " + shellQuote(full) + " --full"), 0);  // no password
+  ASSERT_EQ(vexdoc("save --password owner " + shellQuote(src) + " " + shellQuote(full) + " --full"), 0);
+  EXPECT_TRUE(qpdfCheck(full, "user"));
+  ASSERT_EQ(vexdoc("save --password user " + shellQuote(src) + " " + shellQuote(enc) + " --encrypt new secret"), 0);
+  EXPECT_TRUE(qpdfCheck(enc, "new"));
+  EXPECT_TRUE(qpdfCheck(enc, "secret"));
+  EXPECT_EQ(pdfText(enc, "new"), pdfText(src, "user"));
+}
+
+// A file whose cross-reference data are streams but whose header says 1.4
+// gets the header 1.5 and an xref stream update.
+TEST_F(VexdocSave, StreamOnlyFileAt14GetsHeader15) {
+  std::string body = fileText(fixturePath("writer/text-objstm.pdf"));
+  ASSERT_EQ(body.rfind("%PDF-1.5", 0), 0u);
+  body[7] = '4';
+  const std::string old = scratchDir() + "/v14.pdf", saved = scratchDir() + "/v14-saved.pdf";
+  writeFile(old, body);
+  ASSERT_EQ(vexdoc("save " + shellQuote(old) + " " + shellQuote(saved)), 0);
+  const std::string out = fileText(saved);
+  EXPECT_EQ(out.rfind("%PDF-1.5", 0), 0u);
+  EXPECT_NE(out.find("/Type/XRef", body.size()), std::string::npos);
+  EXPECT_TRUE(qpdfCheck(saved));
+}
+
+}  // namespace

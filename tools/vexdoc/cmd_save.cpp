@@ -1,0 +1,126 @@
+// vexdoc save IN OUT [--full] [--encrypt USERPW OWNERPW]: writes IN again.
+// By default OUT is a copy of IN with an incremental update appended (the
+// save a user makes after editing: ModDate and ID brought up to date); with
+// --full a complete rewrite (Save As), with --encrypt a rewrite encrypted
+// for the two passwords (Encrypt As, AES-256). An encrypted IN is opened
+// with the security options and keeps its encryption unless --encrypt asks
+// for new passwords.
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <memory>
+
+#include "base/byte_string.h"
+#include "base/io_stream.h"
+#include "command.h"
+#include "doc_args.h"
+#include "document/doc_handle.h"
+#include "security/doc_encryptor.h"
+#include "security/security_handler.h"
+#include "writer/full_save.h"
+#include "writer/incremental_save.h"
+
+namespace {
+
+bool copyFile(const std::string& from, const std::string& to) {
+  FILE* in = std::fopen(from.c_str(), "rb");
+  if (!in) return false;
+  FILE* out = std::fopen(to.c_str(), "wb");
+  bool ok = out != nullptr;
+  char buf[65536];
+  size_t n;
+  while (ok && (n = std::fread(buf, 1, sizeof buf, in)) > 0) ok = std::fwrite(buf, 1, n, out) == n;
+  ok = ok && !std::ferror(in);
+  std::fclose(in);
+  if (out && std::fclose(out) != 0) ok = false;
+  return ok;
+}
+
+// 32 bytes for a new document ID.
+void newId(uint8_t id[32]) {
+  FILE* f = std::fopen("/dev/urandom", "rb");
+  size_t got = f ? std::fread(id, 1, 32, f) : 0;
+  if (f) std::fclose(f);
+  for (size_t i = got; i < 32; i++) id[i] = static_cast<uint8_t>(std::rand() ^ std::time(nullptr) >> (i % 8));
+}
+
+ByteString bytesOf(const std::string& s) {
+  ByteString b;
+  setByteString(&b, s.data(), static_cast<int32_t>(s.size()));
+  return b;
+}
+
+int runSave(const std::vector<std::string>& argv) {
+  std::vector<std::string> args;
+  CommandDocument d;
+  std::vector<std::string> rest = argv;
+  if (!d.takeOptions(&rest)) return 1;
+  bool full = false;
+  std::string user, owner;
+  bool encrypt = false;
+  for (size_t i = 0; i < rest.size(); i++) {
+    if (rest[i] == "--full") {
+      full = true;
+    } else if (rest[i] == "--encrypt") {
+      if (i + 2 >= rest.size()) return commandError("--encrypt needs USERPW and OWNERPW");
+      encrypt = true;
+      user = rest[++i];
+      owner = rest[++i];
+    } else {
+      args.push_back(rest[i]);
+    }
+  }
+  if (args.size() != 2) return commandError("usage: save IN OUT [--full] [--encrypt USERPW OWNERPW]");
+  const std::string& in = args[0];
+  const std::string& outPath = args[1];
+  if (in == outPath) return commandError("IN and OUT must differ");
+
+  if (!full && !encrypt) {
+    // OUT starts as IN; the update is appended to it.
+    if (!copyFile(in, outPath)) return commandError("cannot copy " + in + " to " + outPath);
+    FileStream file;
+    if (file.open(outPath.c_str(), 3) != 0) return commandError("cannot open " + outPath);
+    int code = d.file.open(&file, d.handler.get());
+    code = mapRefusedOpen(code, d.handler.get(), d.file.securityFilter);
+    if (code != OPEN_CODE_OK) return commandError("cannot open " + in + " (open code " + std::to_string(code) + ")");
+    PdfDocument* doc = d.file.doc();
+    std::unique_ptr<EncryptorBase> enc;
+    if (doc->securityFilter[0] && doc->security) enc.reset(doc->security->createEncryptor());
+    int result = d.file.handle->saveDocument(enc.get());
+    if (result != SAVE_DONE) return commandError("saving " + outPath + " failed");
+    std::printf("saved: %s (incremental)\n", outPath.c_str());
+    return 0;
+  }
+
+  if (d.open(in, true) != OPEN_CODE_OK) return 1;
+  FileStream out;
+  if (out.open(outPath.c_str(), 4) != 0) return commandError("cannot create " + outPath);
+  PdfDocument* doc = d.file.doc();
+  int result;
+  if (encrypt) {
+    uint8_t id[32];
+    newId(id);
+    ByteString u = bytesOf(user), o = bytesOf(owner), first;
+    setByteString(&first, id, 16);
+    const int32_t permissions = static_cast<int32_t>((0xFFFFFFFFu & 0xF3Cu) | ~0xF3Fu);
+    DocEncryptor enc(u, o, 3, permissions, first, -1);
+    clearByteString(&u);
+    clearByteString(&o);
+    clearByteString(&first);
+    if (!enc.ready()) return commandError("cannot make the encryption keys");
+    result = encryptDocumentTo(d.file.handle, &out, &enc, id);
+  } else {
+    std::unique_ptr<EncryptorBase> enc;
+    if (doc->securityFilter[0] && doc->security) enc.reset(doc->security->createEncryptor());
+    result = saveDocumentTo(d.file.handle, &out, enc.get());
+  }
+  if (result != SAVE_DONE) return commandError("saving " + outPath + " failed");
+  std::printf("saved: %s (%s)\n", outPath.c_str(), encrypt ? "encrypted rewrite" : "full rewrite");
+  return 0;
+}
+
+CommandRegistration reg({"save", "IN OUT [--full] [--encrypt USERPW OWNERPW] [--password P]",
+                         "save a document again: an incremental update, a full rewrite or an encrypted rewrite",
+                         runSave});
+
+}  // namespace
