@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "base/mem.h"
+#include "document/stream_drain.h"
 #include "filters/stream_filter.h"
 
 DocumentFile::~DocumentFile() { delete handle; }
@@ -29,32 +30,7 @@ uint8_t* decodeStreamData(PdfDocument* doc, const PdfStream* stream, int32_t max
   *length = 0;
   StreamFilter* reader = doc->openStreamReader(stream);
   if (!reader) return nullptr;
-  // Drained in doubling steps, so a large image costs a linear number of copies.
-  int64_t cap = reader->sizeHint > 0 ? reader->sizeHint : 4096;
-  if (cap > maxLength) cap = maxLength;
-  uint8_t* data = static_cast<uint8_t*>(memAlloc(static_cast<size_t>(cap) + 1));
-  int64_t n = 0;
-  while (data) {
-    if (n == cap) {
-      if (cap >= maxLength) break;
-      int64_t grown = cap * 2 < maxLength ? cap * 2 : maxLength;
-      uint8_t* b = static_cast<uint8_t*>(memRealloc(data, static_cast<size_t>(grown) + 1));
-      if (!b) {
-        memFree(data);
-        data = nullptr;
-        break;
-      }
-      data = b;
-      cap = grown;
-    }
-    int64_t want = cap - n;
-    int32_t got = reader->read(data + n, static_cast<int32_t>(want > 0x1000000 ? 0x1000000 : want));
-    if (got <= 0) break;
-    n += got;
-  }
+  uint8_t* data = drainFilter(reader, maxLength, length);
   delete reader;
-  if (!data) return nullptr;
-  data[n] = 0;
-  *length = static_cast<int32_t>(n);
   return data;
 }

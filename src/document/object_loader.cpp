@@ -13,6 +13,7 @@
 #include "base/object_parser.h"
 #include "document/pdf_document.h"
 #include "document/scan_window.h"
+#include "document/stream_drain.h"
 #include "filters/stream_filter.h"
 
 namespace {
@@ -217,9 +218,9 @@ ObjStreamRecord* loadObjectStream(PdfDocument* doc, int64_t key, int32_t contain
     clearValue(&value);
     return nullptr;
   }
-  int32_t length = value.stream->decodedSizeHint;
-  if (length < 0 || length > kMaxObjStreamBytes) length = 0;
-  uint8_t* data = readStreamFully(reader, kMaxObjStreamBytes, &length);
+  // Object streams can be large: drained in doubling steps.
+  int32_t length = 0;
+  uint8_t* data = drainFilter(reader, kMaxObjStreamBytes, &length);
   delete reader;
   clearValue(&value);
 

@@ -22,6 +22,7 @@
 namespace {
 
 std::vector<std::string> g_files;
+constexpr int32_t kMaxDecoded = 1 << 26;  // per stream
 
 std::string defaultCorpus() {
   std::string here = __FILE__;  // .../tools/bench/bench_document.cpp
@@ -53,7 +54,8 @@ long long loadEverything(const std::string& path) {
     doc->getIndirectObject(&v, n, 0);
     if (v.kind == KIND_STREAM && v.stream) {
       int32_t len = 0;
-      uint8_t* data = decodeStreamData(doc, v.stream, 0x7FFFFFF0, &len);
+      // Capped: a CCITT stream of the corpus decodes without end today.
+      uint8_t* data = decodeStreamData(doc, v.stream, kMaxDecoded, &len);
       bytes += len;
       memFree(data);
     }
