@@ -92,6 +92,31 @@ void blankDigitsBeforeObjects(PdfDocument* doc, bool enabled) {
   }
 }
 
+// Where the section the reader loaded at offset really starts: a section
+// found after white space or comments (the reader skips them) is pointed at
+// directly, so that Prev names the "xref" keyword or the stream's header.
+int64_t sectionStart(IoStream* s, int64_t offset) {
+  if (offset <= 0) return offset;
+  uint8_t buf[1024];
+  if (!s->seek(SEEK_FROM_START, offset)) return offset;
+  const int64_t n = s->read(buf, sizeof buf);
+  int64_t i = 0;
+  while (i < n) {
+    const uint8_t c = buf[i];
+    if (c == ' ' || c == '\r' || c == '\n' || c == '\t' || c == '\f' || c == 0) {
+      i++;
+    } else if (c == '%') {
+      while (i < n && buf[i] != '\r' && buf[i] != '\n') i++;
+    } else {
+      break;
+    }
+  }
+  if (i >= n) return offset;
+  const bool keyword = n - i >= 4 && memcmp(buf + i, "xref", 4) == 0;
+  const bool header = buf[i] >= '0' && buf[i] <= '9';
+  return keyword || header ? offset + i : offset;
+}
+
 bool writeChangedObject(PdfDocument* doc, OutputSink* sink, int32_t objNum, int32_t gen, PdfObject* value,
                         EncryptorBase* encryptor) {
   PlainStream plain;
@@ -119,6 +144,7 @@ int saveUpdate(PdfDocument* doc, EncryptorBase* encryptor, SignaturePlaceholder*
   if (doc->repairedCount > kRepairSweepThreshold) repairSweep(doc);
   blankDigitsBeforeObjects(doc, !hasSignatures(doc));
 
+  const int64_t prev = sectionStart(doc->reader, doc->firstSectionOffset);
   OutputSink sink(doc->reader);
   if (!sink.seek(doc->fileLength)) return SAVE_FAILED;
   sink.put("\n");
@@ -167,7 +193,7 @@ int saveUpdate(PdfDocument* doc, EncryptorBase* encryptor, SignaturePlaceholder*
   PdfObject nullId;
   t.id = doc->id.kind != KIND_NULL ? &doc->id : (asStream ? nullptr : &nullId);
   if (doc->encrypt.kind != KIND_NULL) t.encrypt = &doc->encrypt;
-  t.prev = doc->firstSectionOffset;
+  t.prev = prev;
 
   if (asStream) {
     for (int64_t k = 0; k < list.count; k++) {

@@ -77,6 +77,21 @@ INSTANTIATE_TEST_SUITE_P(Forms, IncrementalForms,
                          ::testing::Values(FormCase{"text-classic.pdf", true}, FormCase{"text-objstm.pdf", false},
                                            FormCase{"text-linearized.pdf", true}));
 
+// The file's startxref points at a comment before its table; the update's
+// Prev names the table itself, so the updated file reads without repair.
+TEST(IncrementalSave, PrevPointsAtTheTableNotAtAComment) {
+  if (!haveTool("qpdf")) GTEST_SKIP() << "qpdf missing";
+  WritableDoc w;
+  openWritableCopy("writer/text-xref-comment.pdf", "comment-prev.pdf", &w);
+  ASSERT_EQ(w.code, 0);
+  ASSERT_TRUE(replacePageText(w.doc(), w.handle(), 0, "Updated"));
+  ASSERT_EQ(saveIncremental(w.doc(), nullptr, nullptr), SAVE_DONE);
+  w.stream.flush();
+  const std::string body = fileText(w.path);
+  EXPECT_NE(body.find("/Prev " + std::to_string(body.find("xref\n0 8"))), std::string::npos);
+  EXPECT_TRUE(qpdfCheck(w.path));
+}
+
 TEST(IncrementalSave, NothingChangedWritesNothing) {
   WritableDoc w;
   openWritableCopy("writer/text-classic.pdf", "unchanged.pdf", &w);
