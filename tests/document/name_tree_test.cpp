@@ -208,3 +208,31 @@ TEST(NameTrees, KidsCyclesAndDeepChainsEnd) {
 }
 
 }  // namespace
+
+#include <random>
+#include <set>
+
+#include "document/number_set.h"
+
+namespace {
+
+TEST(ObjectNumberSet, AgreesWithStdSetUnderInsertAndErase) {
+  ObjectNumberSet set;
+  std::set<int32_t> model;
+  std::mt19937 rng(5);
+  for (int step = 0; step < 200000; ++step) {
+    const int32_t n = static_cast<int32_t>(rng() % 3000) + (step % 7 == 0 ? 0 : 1);
+    if (rng() % 3 == 0) {
+      set.erase(n);
+      model.erase(n);
+    } else {
+      EXPECT_EQ(set.insert(n), n > 0 && model.insert(n).second);
+    }
+    if (step % 1000 == 0) {
+      for (int32_t k = 0; k < 3001; ++k) ASSERT_EQ(set.contains(k), model.count(k) == 1) << k;
+    }
+  }
+  EXPECT_EQ(set.size(), static_cast<int32_t>(model.size()));
+}
+
+}  // namespace

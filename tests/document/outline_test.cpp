@@ -158,6 +158,33 @@ TEST(Outlines, CountsColoursAndLoops) {
   EXPECT_EQ(pos, fixedFromInt(2));  // FitR: the bottom
 }
 
+TEST(Outlines, FileLinksAndUris) {
+  std::map<int, std::string> o;
+  o[1] = "<< /Type /Catalog /Pages 2 0 R /Outlines 3 0 R >>";
+  o[3] = "<< /First 4 0 R /Count 3 >>";
+  o[4] = "<< /Title (r) /Next 5 0 R /A << /S /GoToR /F << /DOS (dos.pdf) /Unix (unix.pdf) >> /D [0 /Fit] >> >>";
+  o[5] = "<< /Title (l) /Next 6 0 R /A << /S /Trans /Next << /S /Launch /F (run.sh) >> >> >>";
+  o[6] = "<< /Title (u) /A << /S /Named /N /NextPage /Next << /S /URI /URI (http://u/) >> >> >>";
+  Built b(o);
+  const auto link = [](OutlineItem* item) {
+    ByteString s;
+    std::string out = DocHandle::getOutlineFileLink(item, &s) == 1 ? std::string(reinterpret_cast<char*>(s.bytes), s.length) : "-";
+    clearByteString(&s);
+    return out;
+  };
+  OutlineItem* r = b.h->getOutlineRoot();
+  EXPECT_EQ(link(r), "dos.pdf");  // F, DOS, Mac, Unix: the first that is set
+  EXPECT_EQ(link(r->nextSibling), "run.sh");
+  EXPECT_EQ(link(r->nextSibling->nextSibling), "-");
+  ByteString uri;
+  EXPECT_EQ(DocHandle::getOutlineURI(r->nextSibling->nextSibling, &uri), 1);
+  clearByteString(&uri);
+  Fixed26 pos = 0;
+  // A Named action other than First and Last ends the walk with no page.
+  EXPECT_EQ(b.h->getOutlineDest(r->nextSibling->nextSibling, &pos), -1);
+  EXPECT_EQ(b.h->getOutlineDest(r, &pos), -1);  // a GoToR destination lies in another file
+}
+
 TEST(Outlines, DeepAndLongChainsLoad) {
   std::map<int, std::string> o;
   o[1] = "<< /Type /Catalog /Pages 2 0 R /Outlines 3 0 R >>";
