@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "base/pdf_object.h"
+#include "document/number_set.h"
 #include "document/object_copy.h"
 #include "writer/new_objects.h"
 
@@ -40,6 +41,8 @@ class ImportContext {
   ObjectNumberMap map;
   PdfDocument* destination;
   PdfDocument* sourceDoc;
+  // Destination numbers holding a page that importPageObject stored.
+  ObjectNumberSet importedPages;
   // Numbers reserved for pages by destination arrays.
   int32_t* reservedPages = nullptr;
   int32_t reservedCount = 0;

@@ -121,10 +121,12 @@ ObjectRef importPageObject(PdfDocument* dest, PdfDocument* src, ImportContext* c
   int32_t* slot = ctx->map.slot(page->objNum);
   if (slot == nullptr) return ObjectRef{0, 0};
   int32_t num = *slot;
-  if (num > 0 && num < dest->xrefCount && dest->xref[num].type == XREF_CHANGED) {
+  if (num > 0 && ctx->importedPages.contains(num)) {
     // The page was imported before: this copy gets a number of its own (one
     // page object listed twice in the page tree would have two places but
-    // one Parent). Links keep landing on the first copy.
+    // one Parent). Links keep landing on the first copy. A number that holds
+    // a plain copy of the page (reached through a field's widget) or a
+    // number reserved by a link is taken over, so those land here.
     num = copier.takeNumber();
     if (num <= 0) return ObjectRef{0, 0};
   } else if (num == 0) {
@@ -181,6 +183,7 @@ ObjectRef importPageObject(PdfDocument* dest, PdfDocument* src, ImportContext* c
   if (ok && resources.objNum > 0) ok = dictSetRef(d, "Resources", resources.objNum, resources.gen);
   if (!ok) clearValue(&copy);
   storeObjectMove(dest, num, 0, &copy);
+  if (ok) ctx->importedPages.insert(num);
   copier.drain(0);
   return ok ? ObjectRef{num, 0} : ObjectRef{0, 0};
 }

@@ -13,6 +13,7 @@
 #include "document/document_file.h"
 #include "document/import_context.h"
 #include "document/mutex_hold.h"
+#include "document/object_store.h"
 #include "document/pdf_page.h"
 #include "nav_test_support.h"
 #include "pdf_builder.h"
@@ -290,6 +291,55 @@ TEST(PageImport, FailedCopiesLeaveNullsAndNoSourceNumbers) {
   clearValue(&f1);
   clearValue(&res);
   h->releasePage(page);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PageImport, PagesReachedThroughFieldsAreTakenOverByTheirImport) {
+  // A field with widgets on both pages: copying the AcroForm copies page 2
+  // as a plain object (the second widget's P); importing page 2 afterwards
+  // must put the page under that number, so the widget lands on it. The
+  // same page imported twice gets a second object.
+  std::map<int, std::string> s;
+  s[1] = "<< /Type /Catalog /Pages 2 0 R /AcroForm 20 0 R >>";
+  s[20] = "<< /Fields [21 0 R] >>";
+  s[21] = "<< /FT /Tx /T (f) /Kids [22 0 R 23 0 R] >>";
+  s[22] = "<< /Type /Annot /Subtype /Widget /Parent 21 0 R /P 10 0 R /Rect [0 0 1 1] >>";
+  s[23] = "<< /Type /Annot /Subtype /Widget /Parent 21 0 R /P 11 0 R /Rect [0 0 1 1] >>";
+  navtest::BuiltDoc source(s);
+  // Both pages list their widget.
+  PdfObject p;
+  for (int n : {10, 11}) {
+    source.doc->getIndirectObject(&p, n, 0);
+    PdfObject annots;
+    PdfArray* a = setArrayValue(&annots);
+    arrayAppendRef(a, n == 10 ? 22 : 23, 0);
+    dictSet(p.dict, "Annots", &annots);
+    clearValue(&annots);
+    storeObjectMove(source.doc, n, 0, &p);
+  }
+  source.h->reload();
+  navtest::BuiltDoc dest({}, 1);
+  ImportContext* ctx = dest.h->importStart(source.h);
+  ASSERT_EQ(dest.h->importPage(ctx, 0, 1), 1);
+  ASSERT_EQ(dest.h->importPage(ctx, 1, 2), 1);
+  ASSERT_EQ(dest.h->importPage(ctx, 1, 3), 1);
+  const int32_t widget2 = ctx->map.lookup(23);
+  dest.h->importEnd(ctx);
+  int32_t n2 = 0, g2 = 0, n3 = 0, g3 = 0;
+  ASSERT_EQ(dest.h->getPageRef(2, &n2, &g2), 1);
+  ASSERT_EQ(dest.h->getPageRef(3, &n3, &g3), 1);
+  EXPECT_NE(n2, n3);
+  PdfObject w;
+  dest.doc->getIndirectObject(&w, widget2, 0);
+  ASSERT_EQ(w.kind, KIND_DICT);
+  EXPECT_EQ(dictFind(w.dict, "P")->objNum, n2);
+  clearValue(&w);
+  dest.doc->getIndirectObject(&p, n2, 0);
+  EXPECT_EQ(dictFind(p.dict, "Parent")->objNum, 2);  // the destination's Pages node
+  clearValue(&p);
 }
 
 }  // namespace
