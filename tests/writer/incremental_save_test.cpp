@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
 #include <vector>
 
 #include "base/io_stream.h"
@@ -36,6 +37,8 @@ struct FormCase {
   const char* fixture;
   bool classic;
 };
+
+void PrintTo(const FormCase& c, std::ostream* os) { *os << c.fixture; }
 
 class IncrementalForms : public ::testing::TestWithParam<FormCase> {};
 
@@ -75,7 +78,12 @@ TEST_P(IncrementalForms, EditSaveTwiceKeepsPrefixAndPassesQpdf) {
 
 INSTANTIATE_TEST_SUITE_P(Forms, IncrementalForms,
                          ::testing::Values(FormCase{"text-classic.pdf", true}, FormCase{"text-objstm.pdf", false},
-                                           FormCase{"text-linearized.pdf", true}));
+                                           FormCase{"text-linearized.pdf", true}),
+                         [](const ::testing::TestParamInfo<FormCase>& info) {
+                           std::string name = info.param.fixture;
+                           name = name.substr(5, name.size() - 9);  // "text-" ... ".pdf"
+                           return name;
+                         });
 
 // The file's startxref points at a comment before its table; the update's
 // Prev names the table itself, so the updated file reads without repair.
@@ -152,7 +160,9 @@ TEST(IncrementalSave, XrefStreamTakesTheNextNumberAndListsItself) {
   EXPECT_EQ(back.kind, KIND_INT);
   EXPECT_EQ(back.intValue, 7);
   clearValue(&back);
-  if (haveTool("qpdf")) EXPECT_TRUE(qpdfCheck(w.path));
+  if (haveTool("qpdf")) {
+    EXPECT_TRUE(qpdfCheck(w.path));
+  }
 }
 
 // A save whose writes fail reports it and leaves the document's state as it
@@ -211,7 +221,9 @@ TEST(IncrementalSave, PlaceholderReportsPositionsAndLaterSavesAppend) {
   ASSERT_EQ(saveIncrementalXrefStream(doc, nullptr, nullptr), SAVE_DONE);
   w.stream.flush();
   EXPECT_TRUE(samePrefix(before, w.path));
-  if (haveTool("qpdf")) EXPECT_TRUE(qpdfCheck(w.path));
+  if (haveTool("qpdf")) {
+    EXPECT_TRUE(qpdfCheck(w.path));
+  }
 }
 
 TEST(IncrementalSave, EncryptedDocumentUpdateDecryptsUnderQpdf) {

@@ -36,7 +36,9 @@ TEST(NewDocument, HeaderOnlyThenPagesAndCatalogOnFirstSave) {
   const std::string body = fileText(d.path);
   EXPECT_EQ(body.find("\n1 0 obj\n<</Count 0/Kids[]/Type/Pages>>\nendobj\n"), 16u) << body;
   EXPECT_NE(body.find("2 0 obj\n<</Pages 1 0 R/Type/Catalog>>"), std::string::npos);
-  if (haveTool("qpdf")) EXPECT_TRUE(qpdfCheck(d.path));
+  if (haveTool("qpdf")) {
+    EXPECT_TRUE(qpdfCheck(d.path));
+  }
 }
 
 TEST(NewObjects, ConsecutiveNumbersAndCreatorKeys) {
@@ -149,11 +151,19 @@ TEST(FileSpec, BaseNamesAndEmbeddedBytesThroughPdfdetach) {
 TEST(DeflateBuffer, RoundTripsThroughPythonZlib) {
   if (!haveTool("python3")) GTEST_SKIP() << "python3 missing";
   for (size_t size : {size_t(0), size_t(1), size_t(4095), size_t(65537), size_t(10 << 20)}) {
+    // Text-like runs with noise: one 4 KiB block of varied bytes repeated
+    // with a changing byte, so every size mixes matches and literals.
     std::vector<uint8_t> in(size);
+    uint8_t block[4096];
     uint32_t x = 12345;
-    for (size_t i = 0; i < size; i++) {
+    for (uint8_t& b : block) {
       x = x * 1103515245u + 12345u;
-      in[i] = (i % 3) ? static_cast<uint8_t>(x >> 24) : static_cast<uint8_t>(i);
+      b = static_cast<uint8_t>(x >> 27) + 'a';
+    }
+    for (size_t i = 0; i < size; i += sizeof block) {
+      size_t n = size - i < sizeof block ? size - i : sizeof block;
+      std::memcpy(&in[i], block, n);
+      in[i] = static_cast<uint8_t>(i >> 12);
     }
     int64_t n = 0;
     uint8_t* packed = deflateBuffer(in.data(), static_cast<int64_t>(size), &n);

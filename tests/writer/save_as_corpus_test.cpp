@@ -20,7 +20,7 @@ using namespace writertest;
 
 namespace {
 
-constexpr int kShards = 6;
+constexpr int kShards = 10;
 // Every kStride-th file of the corpus is sampled (about 65 files).
 constexpr int kStride = 5;
 constexpr size_t kMaxFileBytes = 400000;
@@ -92,7 +92,7 @@ TEST_P(SaveAsCorpus, CopiesMatchTheirSources) {
                 run("timeout 30 pdftoppm -r 20 -l 2 " + shellQuote(src)))
         << name;
   }
-  EXPECT_GE(compared, 5);
+  EXPECT_GE(compared, 3);
   std::printf("shard %d: %d files compared\n", GetParam(), compared);
 }
 

@@ -68,10 +68,6 @@ TEST(PdfDates, ModDateAndLocalOffset) {
   tzset();
 }
 
-std::string infoString(const char* text) {
-  return std::string(text);
-}
-
 TEST(XmpPacket, ParsesAsXmlWithTheInfoValues) {
   NewDoc d;
   ASSERT_TRUE(startNewDocument(&d, "xmp.pdf"));
