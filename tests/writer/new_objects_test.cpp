@@ -10,6 +10,7 @@
 
 #include "base/mem.h"
 #include "base/object_writer.h"
+#include "document/form_xobject.h"
 #include "document/pdf_document.h"
 #include "security/md5.h"
 #include "test_support.h"
@@ -62,6 +63,37 @@ TEST(NewObjects, ConsecutiveNumbersAndCreatorKeys) {
   std::string f = written(doc, form);
   EXPECT_NE(f.find("/BBox[0.000000 0.000000 10.00 20.00]"), std::string::npos) << f;
   EXPECT_EQ(f.find("/Resources"), std::string::npos);
+}
+
+// With a cache file open, new stream bytes go to its end instead of memory,
+// and a save copies them from there.
+TEST(NewObjects, StreamDataInTheCacheFileAndEmptyForm) {
+  NewDoc d;
+  ASSERT_TRUE(startNewDocument(&d, "cached.pdf"));
+  PdfDocument* doc = d.doc;
+  const std::string cache = scratchDir() + "/cache.bin";
+  ASSERT_TRUE(doc->openCacheFile(cache.c_str()));
+  ObjectRef raw = newRawStream(doc, reinterpret_cast<const uint8_t*>("cached bytes"), 12);
+  ObjectRef more = newRawStream(doc, reinterpret_cast<const uint8_t*>("more"), 4);
+  EXPECT_EQ(doc->newStreamCount, 0);
+  PdfObject v;
+  doc->getIndirectObject(&v, more.objNum, 0);
+  ASSERT_EQ(v.kind, KIND_STREAM);
+  EXPECT_EQ(v.stream->source, &doc->cacheFile);
+  EXPECT_EQ(v.stream->dataOffset, 12);
+  clearValue(&v);
+  FormXObject* form = newEmptyForm(doc);
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(form->value.kind, KIND_STREAM);
+  delete form;
+  EXPECT_NE(writtenObject(doc, more.objNum + 1, 0).find("/Resources " + std::to_string(more.objNum + 2) + " 0 R"),
+            std::string::npos);
+  EXPECT_EQ(writtenObject(doc, more.objNum + 2, 0), "<<>>");
+  ASSERT_EQ(saveIncrementalXrefStream(doc, nullptr, nullptr), SAVE_DONE);
+  d.stream.flush();
+  const std::string body = fileText(d.path);
+  EXPECT_NE(body.find(std::to_string(raw.objNum) + " 0 obj\n<</Length 12>>\nstream\ncached bytes\nendstream"),
+            std::string::npos);
 }
 
 TEST(NewObjects, GStateSetters) {
