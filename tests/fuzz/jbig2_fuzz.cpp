@@ -29,9 +29,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size) {
   if (!copy) return 0;
   if (length) std::memcpy(copy, data, length);
   Jbig2Filter filter(copy, (int32_t)length);
-  // Keep single runs short: 4 MiB per bitmap, 16 MiB in all (decoding time
+  // Keep single runs short: 1 MiB per bitmap, 4 MiB in all (decoding time
   // grows with the pixels allocated).
-  filter.setLimits(1u << 22, 1u << 24);
+  filter.setLimits(1u << 20, 1u << 22);
   filter.decode(globals, (int32_t)globalsLength);
   uint8_t row[1000];
   while (filter.read(row, sizeof(row)) > 0) {

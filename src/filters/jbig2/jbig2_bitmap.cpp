@@ -7,7 +7,7 @@
 namespace {
 
 const uint64_t kDefaultMaxBitmapBytes = 1ull << 28;
-const uint64_t kDefaultMaxTotalBytes = 1ull << 30;
+const uint64_t kDefaultMaxTotalBytes = 1ull << 29;
 
 thread_local Jbig2Limits* t_limits = nullptr;
 

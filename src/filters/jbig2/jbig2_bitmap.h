@@ -34,7 +34,9 @@ struct Jbig2Limits {
   uint64_t composedBytes;
 };
 
-// The default limits: 256 MiB for one bitmap, 1 GiB in all.
+// The default limits: 256 MiB for one bitmap, 512 MiB in all. Decoding time
+// grows with the pixels allocated (some 10-20 ns per arithmetic-coded pixel),
+// so these also bound the time hostile data can take.
 Jbig2Limits defaultJbig2Limits();
 
 // Installs limits for the bitmaps allocated on this thread while the scope

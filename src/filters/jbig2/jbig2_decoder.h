@@ -14,7 +14,7 @@ class Jbig2Decoder {
   Jbig2Decoder(const Jbig2Decoder&) = delete;
   Jbig2Decoder& operator=(const Jbig2Decoder&) = delete;
 
-  // Caps on the bitmaps of one decoding (default 256 MiB each, 1 GiB in all).
+  // Caps on the bitmaps of one decoding (default 256 MiB each, 512 MiB in all).
   void setLimits(uint64_t maxBitmapBytes, uint64_t maxTotalBytes);
 
   // Decodes the global segments (when given, copied first) and then the

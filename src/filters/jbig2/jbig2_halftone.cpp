@@ -9,9 +9,9 @@
 
 namespace {
 
-// Grid cells beyond this many per region pixel only come from hostile data
-// (cells closer than a pixel apart).
-const uint64_t kMaxCellsPerPixel = 4;
+// Grid cells beyond one per region pixel (plus a margin for cells around
+// the region) only come from damaged data: cells closer than a pixel apart.
+const uint64_t kMaxCellsPerPixel = 1;
 const uint64_t kMaxCellsSlack = 1u << 16;
 
 struct Grid {
@@ -101,6 +101,8 @@ int decodeHalftoneRegionSegment(Jbig2Segment* segment, Jbig2Context* context, Se
   if (!patterns) return JB2_FAIL;
   const uint64_t cells = (uint64_t)gw * gh;
   if (cells > kMaxCellsPerPixel * ((uint64_t)info.width * info.height) + kMaxCellsSlack) return JB2_FAIL;
+  // An empty grid places nothing (and its rows must not be walked).
+  if (cells == 0) gw = gh = 0;
   const Grid grid{(int32_t)gx, (int32_t)gy, rx, ry};
   const uint32_t bpp = symbolCodeLength(patterns->count);
   const Jbig2Bitmap* first = patterns->symbols[0];
