@@ -210,7 +210,9 @@ int32_t DocHandle::saveDocument(EncryptorBase* encryptor) {
   MutexHold hold(&mutex);
   const bool streamsOnly = (core.flags & DOC_FLAG_FIRST_MASK) == DOC_FLAG_FIRST_STREAM &&
                            (core.flags & DOC_FLAG_LAST_MASK) == DOC_FLAG_LAST_STREAM;
-  if (streamsOnly && std::memcmp(core.version, "1.5", 3) < 0 && core.reader != nullptr) {
+  // The header lies inside every signature's byte range: a signed file keeps
+  // its header, whose version readers of xref streams do not insist on.
+  if (streamsOnly && std::memcmp(core.version, "1.5", 3) < 0 && core.reader != nullptr && !hasSignatures(&core)) {
     // Cross-reference streams need version 1.5: the header says so from now.
     if (core.reader->seek(SEEK_FROM_START, 0) && core.reader->write("%PDF-1.5", 8) == 8) {
       version[2] = '5';

@@ -6,7 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "base/io_stream.h"
+#include "document/doc_handle.h"
+#include "document/document_file.h"
 #include "test_support.h"
+#include "writer/incremental_save.h"
+#include "writer/new_objects.h"
 #include "writer_test_support.h"
 
 using namespace testsupport;
@@ -74,6 +79,44 @@ TEST_F(VexdocSave, StreamOnlyFileAt14GetsHeader15) {
   EXPECT_EQ(out.rfind("%PDF-1.5", 0), 0u);
   EXPECT_NE(out.find("/Type/XRef", body.size()), std::string::npos);
   EXPECT_TRUE(qpdfCheck(saved));
+}
+
+// A signed stream-only file at 1.4 keeps every byte of its header: the
+// signature's byte range starts at the first byte of the file.
+TEST(SaveDocument, SignedFileKeepsItsHeader) {
+  if (!haveTool("qpdf")) GTEST_SKIP() << "qpdf missing";
+  std::string body = fileText(fixturePath("writer/text-objstm.pdf"));
+  body[7] = '4';
+  const std::string path = scratchDir() + "/signed14.pdf";
+  writeFile(path, body);
+  {
+    // Mark the file signed: an AcroForm with SigFlags 3 in the catalog.
+    FileStream f;
+    ASSERT_EQ(f.open(path.c_str(), 3), 0);
+    DocumentFile file;
+    ASSERT_EQ(file.open(&f), 0);
+    PdfDocument* doc = file.doc();
+    PdfObject catalog;
+    doc->getIndirectObject(&catalog, doc->root.objNum, doc->root.gen);
+    PdfDict form;
+    PdfArray fields;
+    dictSetInt(&form, "SigFlags", 3);
+    dictSetArray(&form, "Fields", &fields);
+    dictSetDict(catalog.dict, "AcroForm", &form);
+    ASSERT_TRUE(storeNewObject(doc, {doc->root.objNum, doc->root.gen}, &catalog));
+    ASSERT_EQ(saveIncrementalXrefStream(doc, nullptr, nullptr), SAVE_DONE);
+  }
+  const std::string signedBytes = fileText(path);
+  FileStream f;
+  ASSERT_EQ(f.open(path.c_str(), 3), 0);
+  DocumentFile file;
+  ASSERT_EQ(file.open(&f), 0);
+  ASSERT_EQ(file.handle->saveDocument(nullptr), SAVE_DONE);
+  f.flush();
+  const std::string after = fileText(path);
+  EXPECT_EQ(after.compare(0, signedBytes.size(), signedBytes), 0);
+  EXPECT_GT(after.size(), signedBytes.size());
+  EXPECT_TRUE(qpdfCheck(path));
 }
 
 }  // namespace
