@@ -41,32 +41,54 @@ Action* newActionOfName(const char* s) {
     int32_t kind;
   };
   static const Entry kNames[] = {
-      {"GoTo", ACTION_GOTO},          {"GoToR", ACTION_GOTO_R},
-      {"GoToE", ACTION_GOTO_E},       {"Launch", ACTION_LAUNCH},
-      {"Thread", ACTION_THREAD},      {"URI", ACTION_URI},
-      {"Sound", ACTION_SOUND},        {"Movie", ACTION_MOVIE},
-      {"Hide", ACTION_HIDE},          {"Named", ACTION_NAMED},
-      {"SubmitForm", ACTION_SUBMIT_FORM}, {"ResetForm", ACTION_RESET_FORM},
-      {"ImportData", ACTION_IMPORT_DATA}, {"JavaScript", ACTION_JAVASCRIPT},
-      {"SetOCGState", ACTION_SET_OCG_STATE}, {"Rendition", ACTION_RENDITION},
-      {"Trans", ACTION_TRANS},        {"GoTo3DView", ACTION_GOTO_3D_VIEW},
+      {"GoTo", ACTION_GOTO},
+      {"GoToR", ACTION_GOTO_R},
+      {"GoToE", ACTION_GOTO_E},
+      {"Launch", ACTION_LAUNCH},
+      {"Thread", ACTION_THREAD},
+      {"URI", ACTION_URI},
+      {"Sound", ACTION_SOUND},
+      {"Movie", ACTION_MOVIE},
+      {"Hide", ACTION_HIDE},
+      {"Named", ACTION_NAMED},
+      {"SubmitForm", ACTION_SUBMIT_FORM},
+      {"ResetForm", ACTION_RESET_FORM},
+      {"ImportData", ACTION_IMPORT_DATA},
+      {"JavaScript", ACTION_JAVASCRIPT},
+      {"SetOCGState", ACTION_SET_OCG_STATE},
+      {"Rendition", ACTION_RENDITION},
+      {"Trans", ACTION_TRANS},
+      {"GoTo3DView", ACTION_GOTO_3D_VIEW},
   };
   for (const Entry& e : kNames) {
     if (std::strcmp(e.name, s) != 0) continue;
     switch (e.kind) {
-      case ACTION_GOTO: return new (std::nothrow) ActionGoTo();
-      case ACTION_GOTO_R: return new (std::nothrow) ActionGoToR();
-      case ACTION_GOTO_E: return new (std::nothrow) ActionGoToE();
-      case ACTION_LAUNCH: return new (std::nothrow) ActionLaunch();
-      case ACTION_THREAD: return new (std::nothrow) ActionThread();
-      case ACTION_URI: return new (std::nothrow) ActionURI();
-      case ACTION_HIDE: return new (std::nothrow) ActionHide();
-      case ACTION_NAMED: return new (std::nothrow) ActionNamed();
-      case ACTION_SUBMIT_FORM: return new (std::nothrow) ActionSubmitForm();
-      case ACTION_RESET_FORM: return new (std::nothrow) ActionResetForm();
-      case ACTION_JAVASCRIPT: return new (std::nothrow) ActionJavaScript();
-      case ACTION_RENDITION: return new (std::nothrow) ActionRendition();
-      default: return new (std::nothrow) ActionPlain(e.kind);
+      case ACTION_GOTO:
+        return new (std::nothrow) ActionGoTo();
+      case ACTION_GOTO_R:
+        return new (std::nothrow) ActionGoToR();
+      case ACTION_GOTO_E:
+        return new (std::nothrow) ActionGoToE();
+      case ACTION_LAUNCH:
+        return new (std::nothrow) ActionLaunch();
+      case ACTION_THREAD:
+        return new (std::nothrow) ActionThread();
+      case ACTION_URI:
+        return new (std::nothrow) ActionURI();
+      case ACTION_HIDE:
+        return new (std::nothrow) ActionHide();
+      case ACTION_NAMED:
+        return new (std::nothrow) ActionNamed();
+      case ACTION_SUBMIT_FORM:
+        return new (std::nothrow) ActionSubmitForm();
+      case ACTION_RESET_FORM:
+        return new (std::nothrow) ActionResetForm();
+      case ACTION_JAVASCRIPT:
+        return new (std::nothrow) ActionJavaScript();
+      case ACTION_RENDITION:
+        return new (std::nothrow) ActionRendition();
+      default:
+        return new (std::nothrow) ActionPlain(e.kind);
     }
   }
   return nullptr;

@@ -19,11 +19,11 @@ constexpr Fixed26 DEST_EMPTY_MAX = static_cast<Fixed26>(0xFE00000000000000ull);
 // Fit codes of a destination.
 enum : int32_t {
   DEST_FIT_NONE = 0,
-  DEST_FIT_H = 1,   // FitH, FitBH: y0 = top
-  DEST_FIT_V = 2,   // FitV, FitBV: x0 = left
-  DEST_FIT = 3,     // Fit, FitB
+  DEST_FIT_H = 1,    // FitH, FitBH: y0 = top
+  DEST_FIT_V = 2,    // FitV, FitBV: x0 = left
+  DEST_FIT = 3,      // Fit, FitB
   DEST_FIT_XYZ = 4,  // x0 = left, y0 = top, zoom
-  DEST_FIT_R = 5,   // x0, y0, x1, y1 = left, bottom, right, top
+  DEST_FIT_R = 5,    // x0, y0, x1, y1 = left, bottom, right, top
 };
 
 struct Destination {

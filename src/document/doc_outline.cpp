@@ -77,8 +77,8 @@ int32_t DocHandle::insertOutline(const uint16_t* title, int32_t pageIndex, Fixed
   // item as its only entry, and the catalog refers to it.
   const int32_t num = core.takeNewObjectNumber();
   if (num <= 0) return 0;
-  const ObjectRef item =
-      newOutlineItem(&core, title, ObjectRef{num, 0}, ObjectRef{0, 0}, ObjectRef{0, 0}, ObjectRef{page->objNum, page->gen}, top);
+  const ObjectRef item = newOutlineItem(&core, title, ObjectRef{num, 0}, ObjectRef{0, 0}, ObjectRef{0, 0},
+                                        ObjectRef{page->objNum, page->gen}, top);
   if (item.objNum <= 0) return 0;
   PdfObject dict;
   PdfDict* d = setDictValue(&dict);
@@ -158,7 +158,8 @@ Fixed26 pageTop(DocHandle* h, int32_t p) {
       measurePageSize(page, &width, &height);
       if (page != nullptr) objNum = page->objNum;
     }
-    if (h->pageSizes.records != nullptr && p >= 0 && p < h->pageSizes.count) h->pageSizes.store(p, objNum, width, height);
+    if (h->pageSizes.records != nullptr && p >= 0 && p < h->pageSizes.count)
+      h->pageSizes.store(p, objNum, width, height);
   }
   return (static_cast<int64_t>(height) << 26) / 100;
 }

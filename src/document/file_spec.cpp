@@ -1,8 +1,7 @@
 // File specifications: a plain string, a dictionary with platform names, a
 // Unicode name and embedded files, or a stream.
-#include "document/destination.h"
-
 #include "base/utf.h"
+#include "document/destination.h"
 #include "document/object_store.h"
 #include "document/pdf_document.h"
 #include "document/value_readers.h"

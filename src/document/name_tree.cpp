@@ -34,7 +34,6 @@ bool sameBytes(const ByteString* key, const ByteString* name) {
   return std::memcmp(key->bytes, name->bytes, static_cast<size_t>(key->length)) == 0;
 }
 
-
 // The kid block, counting and indexing shared by both tree kinds.
 template <typename Tree>
 void clearKids(Tree* tree) {

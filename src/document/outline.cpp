@@ -96,9 +96,9 @@ bool OutlineItem::loadBounded(PdfDocument* doc, const PdfObject* value, ObjectNu
   return true;
 }
 
-int32_t loadOutlineChildren(PdfDocument* doc, const PdfObject* firstValue, OutlineItem* parent,
-                            int32_t parentObjNum, int32_t parentGen, OutlineItem** first, OutlineItem** last,
-                            ObjectNumberSet* seen, int32_t depth) {
+int32_t loadOutlineChildren(PdfDocument* doc, const PdfObject* firstValue, OutlineItem* parent, int32_t parentObjNum,
+                            int32_t parentGen, OutlineItem** first, OutlineItem** last, ObjectNumberSet* seen,
+                            int32_t depth) {
   *first = *last = nullptr;
   OutlineItem* item = new (std::nothrow) OutlineItem();
   if (item == nullptr) return 0;

@@ -25,8 +25,8 @@ class ObjectNumberSet;
 class OutlineTree;
 class PdfDocument;
 
-constexpr int32_t OUTLINE_OPEN = 0x100;   // flags: the item is open
-constexpr int32_t OUTLINE_ITALIC = 0x1;   // F bits
+constexpr int32_t OUTLINE_OPEN = 0x100;  // flags: the item is open
+constexpr int32_t OUTLINE_ITALIC = 0x1;  // F bits
 constexpr int32_t OUTLINE_BOLD = 0x2;
 
 class OutlineItem {
@@ -66,8 +66,8 @@ class OutlineItem {
   // *reachedTop tells whether the tree's count must grow by 1.
   OutlineItem* insertNext(PdfDocument* doc, OutlineTree* tree, const uint16_t* text, int32_t pageObjNum,
                           int32_t pageGen, Fixed26 top, bool* reachedTop);
-  OutlineItem* insertChild(PdfDocument* doc, const uint16_t* text, int32_t pageObjNum, int32_t pageGen,
-                           Fixed26 top, bool* reachedTop);
+  OutlineItem* insertChild(PdfDocument* doc, const uint16_t* text, int32_t pageObjNum, int32_t pageGen, Fixed26 top,
+                           bool* reachedTop);
   // Unlinks the item from its siblings and parent and deletes it with its
   // children. *reachedTop: the tree's count must drop by visibleSpan().
   void remove(PdfDocument* doc, bool* reachedTop);
@@ -92,7 +92,7 @@ class OutlineItem {
   PdfObject nextValue;  // the Next and Prev entries, unresolved
   PdfObject prevValue;
   uint32_t color = 0xFF000000u;  // 0xAARRGGBB from C
-  Action* action = nullptr;  // owned
+  Action* action = nullptr;      // owned
 
  private:
   // Writes Count from the count and the open state.
@@ -118,8 +118,7 @@ class OutlineTree {
   void setFirst(PdfDocument* doc, OutlineItem* item);
   void setLast(PdfDocument* doc, OutlineItem* item);
   // A new first top-level item; null when none could be made.
-  OutlineItem* insertFirst(PdfDocument* doc, const uint16_t* text, int32_t pageObjNum, int32_t pageGen,
-                           Fixed26 top);
+  OutlineItem* insertFirst(PdfDocument* doc, const uint16_t* text, int32_t pageObjNum, int32_t pageGen, Fixed26 top);
   // Unhooks a top-level item from the tree's ends (First, Last, count);
   // nothing for an item with a parent. The item itself stays.
   void remove(PdfDocument* doc, OutlineItem* item);
@@ -134,8 +133,8 @@ class OutlineTree {
 // Loads First and its Next chain as the children of parent (null: the top
 // level of a tree whose reference is parentObjNum / parentGen). The first
 // and last child in *first and *last; returns the number of children.
-int32_t loadOutlineChildren(PdfDocument* doc, const PdfObject* firstValue, OutlineItem* parent,
-                            int32_t parentObjNum, int32_t parentGen, OutlineItem** first, OutlineItem** last,
-                            ObjectNumberSet* seen, int32_t depth);
+int32_t loadOutlineChildren(PdfDocument* doc, const PdfObject* firstValue, OutlineItem* parent, int32_t parentObjNum,
+                            int32_t parentGen, OutlineItem** first, OutlineItem** last, ObjectNumberSet* seen,
+                            int32_t depth);
 // Deletes a sibling chain with all descendants, without recursion.
 void deleteOutlineChain(OutlineItem* head);

@@ -140,8 +140,8 @@ OutlineItem* OutlineItem::insertChild(PdfDocument* doc, const uint16_t* text, in
                                       Fixed26 top, bool* reachedTop) {
   *reachedTop = false;
   OutlineItem* oldFirst = first;
-  const ObjectRef ref = newOutlineItem(doc, text, refOf(this), ObjectRef{0, 0}, refOf(oldFirst),
-                                       ObjectRef{pageObjNum, pageGen}, top);
+  const ObjectRef ref =
+      newOutlineItem(doc, text, refOf(this), ObjectRef{0, 0}, refOf(oldFirst), ObjectRef{pageObjNum, pageGen}, top);
   OutlineItem* item = loadNewItem(doc, ref);
   if (item == nullptr) return nullptr;
   item->parentObjNum = objNum;

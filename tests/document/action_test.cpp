@@ -1,12 +1,13 @@
 // Destinations, file specifications and actions read from small built
 // files: the destination forms, the factory's choices, Next chains (order,
 // cycles, long chains), embedded targets and renditions that loop.
+#include "document/action.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
 
 #include "base/mem.h"
-#include "document/action.h"
 #include "document/doc_handle.h"
 #include "nav_test_support.h"
 #include "pdf_builder.h"
@@ -81,7 +82,9 @@ TEST(Actions, FactoryAndClassFields) {
          {8, "<< /S /Named /N /LastPage /Next << /S /URI /URI (u) >> >>"},
          {9, "<< /S /SubmitForm /F (http://x/) /Flags 4.6 /Fields [(a) (b)] >>"},
          {20, "<< /S /Launch /F << /F (a.exe) >> /NewWindow true /Win << /F (w.exe) /P (-x) >> >>"},
-         {21, "<< /S /GoToE /D (inner) /NewWindow 22 0 R /T << /R /P /N (att.pdf) /P 2 /A (note) /T << /R /C /N (x) >> >> >>"},
+         {21,
+          "<< /S /GoToE /D (inner) /NewWindow 22 0 R /T << /R /P /N (att.pdf) /P 2 /A (note) /T << /R /C /N (x) >> >> "
+          ">>"},
          {22, "true"},
          {23, "<< /S /SetOCGState >>"},
          {24, "<< /S /URI /URI (http://e/) /IsMap true >>"}});
@@ -148,7 +151,8 @@ TEST(Actions, NextChainsInOrderAndBounded) {
   Doc d(o);
   std::unique_ptr<Action> head(d.action(3));
   std::vector<std::string> order;
-  for (const Action* a = head.get(); a != nullptr; a = a->next) order.push_back(text(static_cast<const ActionURI*>(a)->uri));
+  for (const Action* a = head.get(); a != nullptr; a = a->next)
+    order.push_back(text(static_cast<const ActionURI*>(a)->uri));
   EXPECT_EQ(order, (std::vector<std::string>{"head", "a1", "a3", "a2"}));
   std::unique_ptr<Action> cycle(d.action(7));
   EXPECT_EQ(chainLength(cycle.get()), 2);

@@ -1,10 +1,11 @@
 // Annotation clones within a document and export copies, on built files:
 // popups that refer back, shared pages, stream data, failures, RC streams,
 // resolved values and reference cycles.
+#include "document/annot_clone.h"
+
 #include <gtest/gtest.h>
 
 #include "base/mem.h"
-#include "document/annot_clone.h"
 #include "document/doc_handle.h"
 #include "nav_test_support.h"
 #include "pdf_builder.h"
@@ -74,8 +75,9 @@ TEST(AnnotClone, FailuresGiveNoClone) {
 }
 
 TEST(AnnotExport, ResolvedCopyWithoutPageKeys) {
-  Doc d({{20, "<< /Type /Annot /Subtype /FreeText /P 10 0 R /AP << /N 22 0 R >> /AS /On /Popup 21 0 R /IRT 21 0 R "
-              "/C 23 0 R /RC 24 0 R /M (D:2024) /Loop 26 0 R /Null null /Strm 22 0 R >>"},
+  Doc d({{20,
+          "<< /Type /Annot /Subtype /FreeText /P 10 0 R /AP << /N 22 0 R >> /AS /On /Popup 21 0 R /IRT 21 0 R "
+          "/C 23 0 R /RC 24 0 R /M (D:2024) /Loop 26 0 R /Null null /Strm 22 0 R >>"},
          {21, "<< /Type /Annot /Subtype /Popup >>"},
          {22, "<< /Length 1 >>\nstream\nx\nendstream"},
          {23, "[1 0 0.5]"},
@@ -84,7 +86,8 @@ TEST(AnnotExport, ResolvedCopyWithoutPageKeys) {
          {27, "<< /Name /X /Back 26 0 R >>"}});
   PdfDict out;
   ASSERT_TRUE(copyAnnotForExport(d.doc, &out, 20, 0));
-  for (const char* gone : {"P", "AP", "AS", "Popup", "IRT", "Null", "Strm"}) EXPECT_EQ(dictFind(&out, gone), nullptr) << gone;
+  for (const char* gone : {"P", "AP", "AS", "Popup", "IRT", "Null", "Strm"})
+    EXPECT_EQ(dictFind(&out, gone), nullptr) << gone;
   const PdfObject* c = dictFind(&out, "C");
   ASSERT_NE(c, nullptr);
   ASSERT_EQ(c->kind, KIND_ARRAY);

@@ -190,8 +190,9 @@ std::pair<std::string, std::string> saveOld(bool stream) {
   b.object(3, "<< /Producer (old) >>");
   int64_t x;
   if (stream) {
-    x = b.xrefStream(4, {{0, {0, 0, 65535}}, {1, {1, b.offsets[1], 0}}, {2, {1, b.offsets[2], 0}}, {3, {1, b.offsets[3], 0}}},
-                     "/Root 1 0 R /Info 3 0 R");
+    x = b.xrefStream(
+        4, {{0, {0, 0, 65535}}, {1, {1, b.offsets[1], 0}}, {2, {1, b.offsets[2], 0}}, {3, {1, b.offsets[3], 0}}},
+        "/Root 1 0 R /Info 3 0 R");
   } else {
     x = b.xrefTable({0, 1, 2, 3}, "/Root 1 0 R /Info 3 0 R");
   }

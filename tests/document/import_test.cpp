@@ -183,7 +183,8 @@ TEST(PageImport, CorpusPagesKeepTheirText) {
     EXPECT_EQ(lines(after1, "Times-Roman"), lines(before1, "Times-Roman") + 1);
   }
   for (int i = 0; i < 3; ++i) {
-    EXPECT_EQ(navtest::pageText(destPath, before + i + 1), navtest::pageText(picked[0], i + 1)) << picked[0] << " " << i;
+    EXPECT_EQ(navtest::pageText(destPath, before + i + 1), navtest::pageText(picked[0], i + 1))
+        << picked[0] << " " << i;
   }
 }
 
@@ -216,9 +217,10 @@ TEST(PageImport, FailedCopiesLeaveNullsAndNoSourceNumbers) {
   std::map<int, std::string> s;
   s[1] = "<< /Type /Catalog /Pages 2 0 R >>";
   s[2] = "<< /Type /Pages /Kids [510 0 R 511 0 R 512 0 R] /Count 3 /MediaBox [0 0 300 400] /Rotate 90 >>";
-  s[510] = "<< /Type /Page /Parent 2 0 R /Contents 520 0 R /Annots [506 0 R] /Group << /S /Transparency >> "
-           "/StructParents 3 /Resources << /Font << /F1 500 0 R /F2 503 0 R >> /ProcSet 504 0 R "
-           "/XObject << /Bad 0 0 R /Im 505 0 R >> >> >>";
+  s[510] =
+      "<< /Type /Page /Parent 2 0 R /Contents 520 0 R /Annots [506 0 R] /Group << /S /Transparency >> "
+      "/StructParents 3 /Resources << /Font << /F1 500 0 R /F2 503 0 R >> /ProcSet 504 0 R "
+      "/XObject << /Bad 0 0 R /Im 505 0 R >> >> >>";
   s[511] = "<< /Type /Page /Parent 2 0 R >>";
   s[512] = "<< /Type /Page /Parent 2 0 R /Bad 0 0 R >>";
   s[500] = "<< /Type /Font /Subtype /TrueType /BaseFont /X /FontDescriptor 501 0 R >>";
@@ -228,8 +230,9 @@ TEST(PageImport, FailedCopiesLeaveNullsAndNoSourceNumbers) {
   s[503] = "<< /Type /Font /Subtype /Type1 /BaseFont /Y /Widths [1 2 0 0 R] >>";
   s[504] = "[/PDF /Text 508 0 R]";
   s[508] = "/ImageB";
-  s[505] = "<< /Type /XObject /Subtype /Image /Width 1 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceGray "
-           "/Length 1 >>\nstream\nA\nendstream";
+  s[505] =
+      "<< /Type /XObject /Subtype /Image /Width 1 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceGray "
+      "/Length 1 >>\nstream\nA\nendstream";
   s[506] = "<< /Type /Annot /Subtype /Link /Rect [0 0 1 1] /P 510 0 R /Dest [511 0 R /Fit] >>";
   s[520] = "<< /Length 4 >>\nstream\nq Q \nendstream";
   const std::string sourceData = navtest::buildFile(s);

@@ -15,7 +15,6 @@
 #include "pdf_builder.h"
 #include "test_support.h"
 
-
 namespace {
 
 std::string fixture() { return testsupport::fixturePath("navigation/navigation.pdf"); }
@@ -132,8 +131,9 @@ TEST(NameTrees, KeysKidsAndDestinationForms) {
   o[3] = "<< /Dests 4 0 R >>";
   // Own pairs: an odd tail, a name as key, a duplicate of a kid's key, an
   // integer page, a dictionary whose D leads to no page, a UTF-16 key.
-  o[4] = "<< /Names [(dup) [11 0 R /Fit] /nm [12 0 R /Fit] (int) [3 /XYZ null 700 null] (nopage) << /D [3 0 R /Fit] >> "
-         "<FEFF00E9> [13 0 R /FitH 5] (tail)] /Kids [5 0 R] >>";
+  o[4] =
+      "<< /Names [(dup) [11 0 R /Fit] /nm [12 0 R /Fit] (int) [3 /XYZ null 700 null] (nopage) << /D [3 0 R /Fit] >> "
+      "<FEFF00E9> [13 0 R /FitH 5] (tail)] /Kids [5 0 R] >>";
   o[5] = "<< /Names [(dup) [14 0 R /Fit] (kid) 6 0 R] >>";
   o[6] = "<< /D [14 0 R /XYZ 1 2 3] >>";
   o[9] = "7";

@@ -78,9 +78,8 @@ EditableCopy::EditableCopy(const std::string& source, const std::string& name, S
     : parts(new Parts()) {
   path = testsupport::scratchDir() + "/" + name;
   std::vector<uint8_t> bytes;
-  if (!testsupport::readFile(source, bytes) ||
-      !testsupport::writeFile(path, bytes.data(), bytes.size()) || parts->file.open(path.c_str(), 2) != 0 ||
-      parts->doc.open(&parts->file, handler) != OPEN_CODE_OK) {
+  if (!testsupport::readFile(source, bytes) || !testsupport::writeFile(path, bytes.data(), bytes.size()) ||
+      parts->file.open(path.c_str(), 2) != 0 || parts->doc.open(&parts->file, handler) != OPEN_CODE_OK) {
     return;
   }
   handle = parts->doc.handle;

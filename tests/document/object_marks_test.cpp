@@ -1,11 +1,12 @@
 // The marking walks: objects reached through references and object
 // streams, numbers past the cross-reference data, excluded numbers, the
 // not-a-stream bit, cycles and a chain too long for recursion.
+#include "document/object_marks.h"
+
 #include <gtest/gtest.h>
 
 #include "base/mem.h"
 #include "document/doc_handle.h"
-#include "document/object_marks.h"
 #include "pdf_builder.h"
 
 namespace {
@@ -18,8 +19,12 @@ TEST(ObjectMarks, ReachableThroughObjectStreamsAndPending) {
   b.object(2, "<< /Type /Pages /Kids [] /Count 0 >>");
   b.objectStream(4, {{5, "<< /Next 6 0 R >>"}, {6, "[5 0 R 7 0 R 900 0 R]"}});
   b.stream(7, "", "data");
-  std::map<int, XrefRow> rows = {{0, {0, 0, 65535}}, {1, {1, b.offsets[1], 0}}, {2, {1, b.offsets[2], 0}},
-                                 {4, {1, b.offsets[4], 0}}, {5, {2, 4, 0}},  {6, {2, 4, 1}},
+  std::map<int, XrefRow> rows = {{0, {0, 0, 65535}},
+                                 {1, {1, b.offsets[1], 0}},
+                                 {2, {1, b.offsets[2], 0}},
+                                 {4, {1, b.offsets[4], 0}},
+                                 {5, {2, 4, 0}},
+                                 {6, {2, 4, 1}},
                                  {7, {1, b.offsets[7], 0}}};
   const int64_t x = b.xrefStream(8, rows, "/Root 1 0 R");
   b.startxref(x);

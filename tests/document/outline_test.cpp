@@ -2,6 +2,8 @@
 // colours, cycles and deep nesting, edits saved and read back by qpdf and
 // pikepdf with every Count, Parent, Prev and Last checked, and the outline
 // made for a document without one.
+#include "document/outline.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -9,7 +11,6 @@
 #include "document/action.h"
 #include "document/doc_handle.h"
 #include "document/document_file.h"
-#include "document/outline.h"
 #include "fonts/pdf_text.h"
 #include "nav_test_support.h"
 #include "pdf_builder.h"
@@ -168,7 +169,8 @@ TEST(Outlines, FileLinksAndUris) {
   Built b(o);
   const auto link = [](OutlineItem* item) {
     ByteString s;
-    std::string out = DocHandle::getOutlineFileLink(item, &s) == 1 ? std::string(reinterpret_cast<char*>(s.bytes), s.length) : "-";
+    std::string out =
+        DocHandle::getOutlineFileLink(item, &s) == 1 ? std::string(reinterpret_cast<char*>(s.bytes), s.length) : "-";
     clearByteString(&s);
     return out;
   };
