@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <set>
@@ -32,6 +33,7 @@
 namespace {
 
 constexpr int kShards = 8;
+constexpr int kCompareEvery = 3;
 constexpr int kSecondsPerFile = 120;  // sanitized builds, shards sharing a few cores
 constexpr int32_t kMaxDecoded = 1 << 26;
 
@@ -184,6 +186,8 @@ TEST_P(Corpus, OpensOrRefusesAndMatchesQpdf) {
   std::string dir = testsupport::scratchDir();
   std::string root = testsupport::corpusDir() + "/";
   bool oracle = haveQpdfOracle();
+  const char* full = getenv("VEX_FULL_CORPUS");
+  bool fullCompare = full && *full && *full != '0';
 
   int opened = 0, refused = 0, qpdfAccepted = 0;
   std::vector<std::pair<std::string, std::string>> pairs;
@@ -202,7 +206,9 @@ TEST_P(Corpus, OpensOrRefusesAndMatchesQpdf) {
         << rel << ": open code " << r.code;
     if (r.code == OPEN_CODE_OK) opened++;
     else refused++;
-    if (!oracle) continue;
+    // Every file is opened and walked; the qpdf comparison, which costs far
+    // more, covers one file in kCompareEvery unless VEX_FULL_CORPUS is set.
+    if (!oracle || (!fullCompare && (i / kShards) % kCompareEvery != 0)) continue;
     std::string check = "qpdf --check ";
     if (!r.password.empty()) check += "--password=" + testsupport::shellQuote(r.password) + " ";
     int rc = testsupport::runCommand(check + testsupport::shellQuote(r.path) + " >/dev/null 2>&1");
