@@ -1,5 +1,5 @@
 // A counted byte string: the payload of PDF strings outside a PdfObject
-// (annotation texts, file-specification names, PDF text strings built from
+// (annotation texts, filespec names, PDF text strings built from
 // UTF-16). The bytes, when present, are a memAlloc block with a NUL after
 // them; {0, null} is the empty value.
 #pragma once

@@ -189,6 +189,6 @@ class ActionRendition : public Action {
 // null value, an unknown S name or an S of the wrong kind.
 Action* createAction(PdfDocument* doc, const PdfObject* value);
 
-// Fills the rendition action's file specification from a rendition
+// Fills the rendition action's filespec from a rendition
 // dictionary (media rendition, or the first item of a selector rendition).
 void loadMediaRendition(ActionRendition* action, PdfDocument* doc, const PdfDict* rendition);

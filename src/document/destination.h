@@ -1,5 +1,5 @@
 // Plain records of where to go: explicit and named destinations, file
-// specifications, the embedded-target chain of GoToE (and Hide) actions and
+// filespecs, the embedded-target chain of GoToE (and Hide) actions and
 // the Win parameters of Launch actions. Filled once by their loads, then only
 // read.
 #pragma once
@@ -48,7 +48,7 @@ struct Destination {
 // string (named), direct or by reference.
 void parseDestination(Destination* dest, PdfDocument* doc, const PdfObject* value);
 
-// Kinds of a file specification.
+// Kinds of a filespec.
 enum : int32_t {
   FILESPEC_NOT_LOADED = -1,
   FILESPEC_STRING = 0,
@@ -70,7 +70,7 @@ struct FileSpec {
   FileSpec(const FileSpec&) = delete;
   FileSpec& operator=(const FileSpec&) = delete;
 
-  // From a file-specification value; a null value leaves the record as it is.
+  // From a filespec value; a null value leaves the record as it is.
   void load(PdfDocument* doc, const PdfObject* value);
   // Names and description only (values of the EmbeddedFiles name tree).
   void loadEntry(PdfDocument* doc, const PdfObject* value);

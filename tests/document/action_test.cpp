@@ -1,4 +1,4 @@
-// Destinations, file specifications and actions read from small built
+// Destinations, filespecs and actions read from small built
 // files: the destination forms, the factory's choices, Next chains (order,
 // cycles, long chains), embedded targets and renditions that loop.
 #include "document/action.h"

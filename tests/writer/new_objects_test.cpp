@@ -1,5 +1,5 @@
 // New objects: numbering, a new document, the creators' dictionaries, the
-// graphics-state setters, file specifications checked with pdfdetach, and
+// graphics-state setters, filespecs checked with pdfdetach, and
 // deflateBuffer checked with Python's zlib.
 #include "writer/new_objects.h"
 
@@ -15,7 +15,7 @@
 #include "security/md5.h"
 #include "test_support.h"
 #include "writer/deflate_buffer.h"
-#include "writer/file_spec.h"
+#include "writer/embedded_file.h"
 #include "writer/incremental_save.h"
 #include "writer_test_support.h"
 

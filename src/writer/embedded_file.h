@@ -1,6 +1,6 @@
 // Embedded files: a file read from a path becomes an embedded-file stream
-// (deflated, with Size, MD5 CheckSum and dates in Params) and a file
-// specification dictionary pointing at it.
+// (deflated, with Size, MD5 CheckSum and dates in Params) and a
+// filespec dictionary pointing at it (the PDF object naming the file).
 #pragma once
 
 #include <cstdint>
@@ -15,7 +15,7 @@ constexpr int64_t kMaxEmbeddedFileBytes = INT32_MAX - 64;
 // dictionary; false when the data could not be deflated or placed.
 bool setEmbeddedFileData(PdfDocument* doc, ObjectRef ref, PdfStream* s, const uint8_t* bytes, int64_t length);
 
-// A new embedded-file stream N and file specification N + 1 for the file at
+// A new embedded-file stream N and filespec N + 1 for the file at
 // path; returns N + 1, or {0, 0} when the file cannot be read or the objects
 // cannot be made.
 ObjectRef newFileSpec(PdfDocument* doc, const char* path);

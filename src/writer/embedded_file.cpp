@@ -1,4 +1,4 @@
-#include "writer/file_spec.h"
+#include "writer/embedded_file.h"
 
 #include <cstring>
 #include <ctime>

@@ -1,4 +1,4 @@
-// File specifications: a plain string, a dictionary with platform names, a
+// Filespecs: a plain string, a dictionary with platform names, a
 // Unicode name and embedded files, or a stream.
 #include "base/utf.h"
 #include "document/destination.h"
