@@ -2,7 +2,7 @@
 #include "document/doc_handle.h"
 
 #include "base/mem.h"
-#include "document/doc_mutex.h"
+#include "document/file/doc_mutex.h"
 
 DocHandle::DocHandle() {
   mutexInitRetry(&mutex);

@@ -10,10 +10,10 @@
 #include "base/byte_string.h"
 #include "base/fixed26.h"
 #include "base/pdf_object.h"
-#include "document/name_tree.h"
-#include "document/page_size_cache.h"
-#include "document/page_tree.h"
-#include "document/pdf_document.h"
+#include "document/navigation/name_tree.h"
+#include "document/pages/page_size_cache.h"
+#include "document/pages/page_tree.h"
+#include "document/file/pdf_document.h"
 
 class AcroForm;
 class EncryptorBase;

@@ -1,10 +1,10 @@
 // The document's name and number trees, loaded once, and the page-index
 // lookups built on them.
 #include "document/doc_handle.h"
-#include "document/mutex_hold.h"
-#include "document/object_store.h"
-#include "document/outline.h"
-#include "document/page_tree.h"
+#include "document/file/mutex_hold.h"
+#include "document/file/object_store.h"
+#include "document/navigation/outline.h"
+#include "document/pages/page_tree.h"
 #include "forms/form_services.h"
 #include "security/signature_services.h"
 

@@ -2,13 +2,13 @@
 // the document mutex, and the destination, URI and file-link queries.
 #include <new>
 
-#include "document/action.h"
+#include "document/navigation/action.h"
 #include "document/doc_handle.h"
-#include "document/mutex_hold.h"
-#include "document/object_store.h"
-#include "document/outline.h"
-#include "document/page_tree.h"
-#include "document/pdf_page.h"
+#include "document/file/mutex_hold.h"
+#include "document/file/object_store.h"
+#include "document/navigation/outline.h"
+#include "document/pages/page_tree.h"
+#include "document/pages/pdf_page.h"
 #include "writer/new_objects.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include "annots/annot_services.h"
 #include "base/mem.h"
 #include "document/doc_handle.h"
-#include "document/doc_mutex.h"
-#include "document/mutex_hold.h"
-#include "document/pdf_page.h"
+#include "document/file/doc_mutex.h"
+#include "document/file/mutex_hold.h"
+#include "document/pages/pdf_page.h"
 
 PdfPage* DocHandle::getPage(int32_t index) {
   MutexHold hold(&mutex);

@@ -5,11 +5,11 @@
 #include <new>
 
 #include "document/doc_handle.h"
-#include "document/import_context.h"
-#include "document/mutex_hold.h"
-#include "document/object_store.h"
-#include "document/page_tree.h"
-#include "document/pdf_page.h"
+#include "document/copy/import_context.h"
+#include "document/file/mutex_hold.h"
+#include "document/file/object_store.h"
+#include "document/pages/page_tree.h"
+#include "document/pages/pdf_page.h"
 #include "fonts/font_services.h"
 #include "fonts/pdf_font.h"
 #include "forms/form_services.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "base/mem.h"
-#include "document/stream_drain.h"
+#include "document/file/stream_drain.h"
 #include "filters/stream_filter.h"
 
 DocumentFile::~DocumentFile() { delete handle; }

@@ -3,7 +3,7 @@
 // font entry holds no font.
 #pragma once
 
-#include "document/pdf_document.h"
+#include "document/file/pdf_document.h"
 #include "fonts/pdf_font.h"
 
 class FontServices {

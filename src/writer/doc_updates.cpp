@@ -6,7 +6,7 @@
 
 #include "base/io_stream.h"
 #include "base/mem.h"
-#include "document/pdf_document.h"
+#include "document/file/pdf_document.h"
 #include "security/md5.h"
 #include "writer/memory_stream_data.h"
 #include "writer/new_objects.h"

@@ -6,7 +6,7 @@
 
 #include "base/mem.h"
 #include "base/utf.h"
-#include "document/pdf_document.h"
+#include "document/file/pdf_document.h"
 #include "security/md5.h"
 #include "writer/deflate_buffer.h"
 #include "writer/file_bytes.h"

@@ -4,7 +4,7 @@
 #include <new>
 
 #include "base/mem.h"
-#include "document/pdf_document.h"
+#include "document/file/pdf_document.h"
 #include "raster/raster_base.h"
 #include "writer/deflate_buffer.h"
 #include "writer/file_bytes.h"

@@ -4,7 +4,7 @@
 
 #include "base/mem.h"
 #include "base/object_writer.h"
-#include "document/pdf_document.h"
+#include "document/file/pdf_document.h"
 #include "writer/output_sink.h"
 #include "writer/plain_stream.h"
 #include "writer/xref_output.h"

@@ -4,7 +4,7 @@
 
 #include "base/io_stream.h"
 #include "base/mem.h"
-#include "document/pdf_document.h"
+#include "document/file/pdf_document.h"
 
 MemoryStream* newMemoryStreamForObject(PdfDocument* doc, int32_t objNum, int32_t gen, uint8_t* data,
                                        int64_t length) {

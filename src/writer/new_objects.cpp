@@ -6,8 +6,8 @@
 #include "base/io_stream.h"
 #include "base/mem.h"
 #include "base/utf.h"
-#include "document/form_xobject.h"
-#include "document/pdf_document.h"
+#include "document/pages/form_xobject.h"
+#include "document/file/pdf_document.h"
 #include "writer/deflate_buffer.h"
 #include "writer/memory_stream_data.h"
 

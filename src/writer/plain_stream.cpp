@@ -1,8 +1,8 @@
 #include "writer/plain_stream.h"
 
 #include "base/mem.h"
-#include "document/object_copy.h"
-#include "document/pdf_document.h"
+#include "document/copy/object_copy.h"
+#include "document/file/pdf_document.h"
 
 PlainStream::~PlainStream() {
   clearValue(&value);

@@ -6,7 +6,7 @@
 
 #include "base/mem.h"
 #include "base/utf.h"
-#include "document/pdf_document.h"
+#include "document/file/pdf_document.h"
 #include "fonts/pdf_text.h"
 #include "writer/pdf_dates.h"
 

@@ -1,7 +1,7 @@
 // Destinations, filespecs and actions read from small built
 // files: the destination forms, the factory's choices, Next chains (order,
 // cycles, long chains), embedded targets and renditions that loop.
-#include "document/action.h"
+#include "document/navigation/action.h"
 
 #include <gtest/gtest.h>
 

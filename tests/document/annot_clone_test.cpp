@@ -1,7 +1,7 @@
 // Annotation clones within a document and export copies, on built files:
 // popups that refer back, shared pages, stream data, failures, RC streams,
 // resolved values and reference cycles.
-#include "document/annot_clone.h"
+#include "document/copy/annot_clone.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "document/pdf_document.h"
+#include "document/file/pdf_document.h"
 #include "fonts/global_resources.h"
 #include "pdf_builder.h"
 #include "test_support.h"

@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "document/doc_handle.h"
-#include "document/import_context.h"
-#include "document/pdf_page.h"
+#include "document/copy/import_context.h"
+#include "document/pages/pdf_page.h"
 #include "fonts/font_services.h"
 #include "nav_test_support.h"
 #include "pdf_builder.h"

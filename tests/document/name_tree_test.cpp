@@ -6,10 +6,10 @@
 #include <sstream>
 
 #include "base/mem.h"
-#include "document/action.h"
+#include "document/navigation/action.h"
 #include "document/doc_handle.h"
 #include "document/document_file.h"
-#include "document/mutex_hold.h"
+#include "document/file/mutex_hold.h"
 #include "fonts/pdf_text.h"
 #include "nav_test_support.h"
 #include "pdf_builder.h"
@@ -212,7 +212,7 @@ TEST(NameTrees, KidsCyclesAndDeepChainsEnd) {
 #include <random>
 #include <set>
 
-#include "document/number_set.h"
+#include "document/file/number_set.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include "base/mem.h"
 #include "base/parse_buffer.h"
-#include "document/object_loader.h"
-#include "document/pdf_document.h"
+#include "document/file/object_loader.h"
+#include "document/file/pdf_document.h"
 #include "pdf_builder.h"
 
 namespace {

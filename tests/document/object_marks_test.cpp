@@ -1,7 +1,7 @@
 // The marking walks: objects reached through references and object
 // streams, numbers past the cross-reference data, excluded numbers, the
 // not-a-stream bit, cycles and a chain too long for recursion.
-#include "document/object_marks.h"
+#include "document/file/object_marks.h"
 
 #include <gtest/gtest.h>
 

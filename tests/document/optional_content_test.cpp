@@ -7,9 +7,9 @@
 #include <string>
 
 #include "document/document_file.h"
-#include "document/optional_content.h"
-#include "document/pdf_page.h"
-#include "document/pdf_resources.h"
+#include "document/pages/optional_content.h"
+#include "document/pages/pdf_page.h"
+#include "document/pages/pdf_resources.h"
 #include "test_support.h"
 
 namespace {

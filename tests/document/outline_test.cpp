@@ -2,13 +2,13 @@
 // colours, cycles and deep nesting, edits saved and read back by qpdf and
 // pikepdf with every Count, Parent, Prev and Last checked, and the outline
 // made for a document without one.
-#include "document/outline.h"
+#include "document/navigation/outline.h"
 
 #include <gtest/gtest.h>
 
 #include <sstream>
 
-#include "document/action.h"
+#include "document/navigation/action.h"
 #include "document/doc_handle.h"
 #include "document/document_file.h"
 #include "fonts/pdf_text.h"

@@ -11,7 +11,7 @@
 #include "base/object_parser.h"
 #include "base/parse_buffer.h"
 #include "document/document_file.h"
-#include "document/pdf_page.h"
+#include "document/pages/pdf_page.h"
 #include "test_support.h"
 
 namespace {

@@ -8,9 +8,9 @@
 
 #include "annots/annot_services.h"
 #include "document/document_file.h"
-#include "document/object_store.h"
-#include "document/pdf_page.h"
-#include "document/value_readers.h"
+#include "document/file/object_store.h"
+#include "document/pages/pdf_page.h"
+#include "document/file/value_readers.h"
 #include "forms/form_field.h"
 #include "raster/raster32.h"
 #include "render/content_services.h"

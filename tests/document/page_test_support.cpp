@@ -6,8 +6,8 @@
 
 #include "base/io_stream.h"
 #include "base/object_writer.h"
-#include "document/pdf_document.h"
-#include "document/pdf_page.h"
+#include "document/file/pdf_document.h"
+#include "document/pages/pdf_page.h"
 #include "test_support.h"
 #include "writer/full_save.h"
 #include "writer/incremental_save.h"

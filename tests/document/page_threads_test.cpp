@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "document/document_file.h"
-#include "document/pdf_page.h"
+#include "document/pages/pdf_page.h"
 #include "page_test_support.h"
 #include "test_support.h"
 

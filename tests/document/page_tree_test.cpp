@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "document/document_file.h"
-#include "document/pdf_page.h"
-#include "document/pdf_resources.h"
+#include "document/pages/pdf_page.h"
+#include "document/pages/pdf_resources.h"
 #include "page_test_support.h"
 #include "test_support.h"
 

@@ -10,7 +10,7 @@
 #include <sstream>
 
 #include "document/document_file.h"
-#include "document/page_size_cache.h"
+#include "document/pages/page_size_cache.h"
 #include "qpdf_oracle.h"
 #include "test_support.h"
 

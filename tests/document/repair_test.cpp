@@ -4,7 +4,7 @@
 
 #include "base/mem.h"
 #include "base/parse_buffer.h"
-#include "document/xref_repair.h"
+#include "document/file/xref_repair.h"
 #include "pdf_builder.h"
 
 namespace {

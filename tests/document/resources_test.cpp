@@ -11,9 +11,9 @@
 #include "base/mem.h"
 #include "color/color_services.h"
 #include "document/document_file.h"
-#include "document/form_xobject.h"
-#include "document/pdf_page.h"
-#include "document/pdf_resources.h"
+#include "document/pages/form_xobject.h"
+#include "document/pages/pdf_page.h"
+#include "document/pages/pdf_resources.h"
 #include "filters/stream_filter.h"
 #include "test_support.h"
 

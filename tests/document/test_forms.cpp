@@ -4,8 +4,8 @@
 
 #include "base/byte_string.h"
 #include "base/utf.h"
-#include "document/object_store.h"
-#include "document/pdf_document.h"
+#include "document/file/object_store.h"
+#include "document/file/pdf_document.h"
 #include "fonts/pdf_text.h"
 
 namespace {

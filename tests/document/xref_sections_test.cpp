@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "base/io_stream.h"
-#include "document/pdf_document.h"
+#include "document/file/pdf_document.h"
 #include "pdf_builder.h"
 
 namespace {

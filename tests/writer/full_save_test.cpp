@@ -12,7 +12,7 @@
 #include "base/byte_string.h"
 #include "base/io_stream.h"
 #include "document/doc_handle.h"
-#include "document/pdf_document.h"
+#include "document/file/pdf_document.h"
 #include "security/doc_encryptor.h"
 #include "security/security_handler.h"
 #include "test_support.h"

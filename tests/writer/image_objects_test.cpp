@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "base/object_writer.h"
-#include "document/pdf_document.h"
+#include "document/file/pdf_document.h"
 #include "raster/raster32.h"
 #include "test_support.h"
 #include "writer/image_probe.h"

@@ -10,8 +10,8 @@
 
 #include "base/mem.h"
 #include "base/object_writer.h"
-#include "document/form_xobject.h"
-#include "document/pdf_document.h"
+#include "document/pages/form_xobject.h"
+#include "document/file/pdf_document.h"
 #include "security/md5.h"
 #include "test_support.h"
 #include "writer/deflate_buffer.h"

@@ -5,7 +5,7 @@
 
 #include "base/object_writer.h"
 #include "document/doc_handle.h"
-#include "document/pdf_document.h"
+#include "document/file/pdf_document.h"
 #include "security/standard_security_handler.h"
 #include "test_support.h"
 #include "writer/new_objects.h"

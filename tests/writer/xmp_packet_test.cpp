@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "base/mem.h"
-#include "document/pdf_document.h"
+#include "document/file/pdf_document.h"
 #include "test_support.h"
 #include "writer/doc_updates.h"
 #include "writer/incremental_save.h"

@@ -6,7 +6,7 @@
 #include "command.h"
 #include "doc_args.h"
 #include "document/document_file.h"
-#include "document/mutex_hold.h"
+#include "document/file/mutex_hold.h"
 #include "fonts/pdf_text.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "command.h"
 #include "doc_args.h"
-#include "document/outline.h"
+#include "document/navigation/outline.h"
 #include "fonts/pdf_text.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "command.h"
 #include "doc_args.h"
 #include "document/document_file.h"
-#include "document/pdf_page.h"
+#include "document/pages/pdf_page.h"
 
 namespace {
 

@@ -1,0 +1,387 @@
+// The indirect-object loader: finds an object's cross-reference entry (loading
+// pending sections on demand), takes changed objects from the changed table,
+// members of object streams from a cache of parsed object streams, and
+// otherwise parses the object at its file offset, checking the header and
+// remembering a corrected offset.
+#include "document/file/object_loader.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "base/mem.h"
+#include "base/object_parser.h"
+#include "document/file/pdf_document.h"
+#include "document/file/scan_window.h"
+#include "document/file/stream_drain.h"
+#include "filters/stream_filter.h"
+
+namespace {
+
+constexpr int32_t kObjStreamStep = 32;
+constexpr int32_t kMaxObjStreamBytes = 0x8000000;
+
+// Keeps the nesting of loads bounded: a chain that comes back to itself ends
+// with a null result.
+struct LoadDepth {
+  PdfDocument* doc;
+  bool ok;
+  explicit LoadDepth(PdfDocument* d) : doc(d), ok(d->loadDepth < PdfDocument::kMaxLoadDepth) {
+    if (ok) d->loadDepth++;
+  }
+  ~LoadDepth() {
+    if (ok) doc->loadDepth--;
+  }
+};
+
+bool encrypted(const PdfDocument* doc) { return doc->securityFilter[0] != 0 && doc->security; }
+
+// Strings of object objNum are decrypted while parsing, except in the
+// Encrypt dictionary itself (its O and U strings are stored as they are).
+bool decryptsObject(const PdfDocument* doc, int32_t objNum) {
+  return encrypted(doc) && !(doc->encrypt.kind == KIND_REF && doc->encrypt.objNum == objNum);
+}
+
+// A cross-reference stream's strings (its ID) are never encrypted: an object
+// that turned out to be one is parsed again without decryption.
+bool isXrefStream(const PdfObject* v) {
+  if (v->kind != KIND_STREAM || !v->stream) return false;
+  const PdfObject* t = dictFind(&v->stream->dict, "Type");
+  return t && t->kind == KIND_NAME && t->name && strcmp(t->name, "XRef") == 0;
+}
+
+// Parses the object at the window, decrypting its strings where they are
+// encrypted.
+void parseLoadedObject(PdfDocument* doc, PdfObject* result, ParseBuffer* w, int32_t objNum, int32_t gen) {
+  DecryptContext ctx = {objNum, gen, doc->security};
+  bool decrypt = decryptsObject(doc, objNum);
+  int64_t at = w->offset();
+  parseObject(result, w, decrypt ? &ctx : nullptr);
+  if (decrypt && isXrefStream(result) && w->innerStream()) {
+    StreamInput again(w->innerStream(), at);
+    parseObject(result, &again, nullptr);
+  }
+}
+
+// An integer, a rounded real, or a reference loaded and taken the same way;
+// 0 for anything else.
+int64_t integerEntry(PdfDocument* doc, const PdfDict* dict, const char* key) {
+  const PdfObject* v = dictFind(dict, key);
+  if (!v) return 0;
+  PdfObject tmp;
+  doc->resolveValue(&tmp, v);
+  int64_t n = tmp.kind == KIND_INT ? tmp.intValue : tmp.kind == KIND_REAL ? fixedRound(tmp.real) : 0;
+  clearValue(&tmp);
+  return n;
+}
+
+int32_t findObjStream(const PdfDocument* doc, int64_t key, int32_t* low) {
+  int32_t lo = 0, hi = doc->objStreamCount - 1;
+  while (lo <= hi) {
+    int32_t mid = (lo + hi) >> 1;
+    if (doc->objStreams[mid].key == key) return mid;
+    if (key < doc->objStreams[mid].key) hi = mid - 1;
+    else lo = mid + 1;
+  }
+  *low = lo;
+  return -1;
+}
+
+// The offsets of the members, read from the pairs before First; -1 where a
+// pair is missing or its offset lies outside the data.
+void memberOffsets(const uint8_t* data, int64_t first, int64_t length, int64_t n, int64_t* offsets,
+                   int32_t* numbers) {
+  MemoryInput pairs(data, first);
+  for (int64_t i = 0; i < n; i++) {
+    PdfObject num, off;
+    parseObject(&num, &pairs, nullptr);
+    parseObject(&off, &pairs, nullptr);
+    bool ok = num.kind == KIND_INT && off.kind == KIND_INT && off.intValue >= 0 && first + off.intValue < length;
+    offsets[i] = ok ? first + off.intValue : -1;
+    numbers[i] = ok ? num.intValue : -1;
+    clearValue(&num);
+    clearValue(&off);
+  }
+}
+
+// Parses the members of a decoded object stream into a new value block.
+// Member i is parsed where its pair before First puts it; members follow
+// each other in most files, so the window only moves when they do not.
+PdfObject* parseMembers(const uint8_t* data, int32_t length, int64_t first, int64_t n, int32_t* count,
+                        int32_t** numbers) {
+  *count = 0;
+  *numbers = nullptr;
+  // Every member takes at least one byte: a larger N only adds null members.
+  if (n <= 0 || first < 0 || first >= length) return nullptr;
+  if (n > length) n = length;
+  PdfObject* values = static_cast<PdfObject*>(memCalloc(static_cast<size_t>(n), sizeof(PdfObject)));
+  int64_t* offsets = static_cast<int64_t*>(memAlloc(static_cast<size_t>(n) * sizeof(int64_t)));
+  int32_t* nums = static_cast<int32_t*>(memAlloc(static_cast<size_t>(n) * sizeof(int32_t)));
+  if (!values || !offsets || !nums) {
+    memFree(values);
+    memFree(offsets);
+    memFree(nums);
+    return nullptr;
+  }
+  memberOffsets(data, first, length, n, offsets, nums);
+  MemoryInput* in = new MemoryInput(data + first, length - first);
+  int64_t base = first;  // data offset of the window's source
+  for (int64_t i = 0; i < n; i++) {
+    // Comments between members (as in QDF files) are white space.
+    const uint8_t* c = skipWhitespaceAndComments(in);
+    while (c && *c == '%') c = skipWhitespaceAndComments(in);
+    if (offsets[i] >= 0 && base + in->offset() != offsets[i]) {
+      delete in;
+      in = new MemoryInput(data + offsets[i], length - offsets[i]);
+      base = offsets[i];
+      c = skipWhitespaceAndComments(in);
+      while (c && *c == '%') c = skipWhitespaceAndComments(in);
+    }
+    parseObject(&values[i], in, nullptr);
+    while (values[i].kind == KIND_KEYWORD && in->more()) parseObject(&values[i], in, nullptr);
+    if (values[i].kind == KIND_KEYWORD) clearValue(&values[i]);
+  }
+  delete in;
+  memFree(offsets);
+  *count = static_cast<int32_t>(n);
+  *numbers = nums;
+  return values;
+}
+
+}  // namespace
+
+bool parseObjectHeader(ParseBuffer* w, int32_t objNum, int mode) {
+  if (!windowSkipWhile(w, [](uint8_t c) { return !isDecimalDigit(c); })) return false;
+  if (mode == 1) {
+    for (;;) {
+      windowEnsure(w, 32);
+      int32_t start = w->position;
+      int64_t v = 0;
+      int32_t i = start;
+      while (i < w->length && isDecimalDigit(w->buffer[i]) && v <= INT32_MAX) {
+        v = v * 10 + (w->buffer[i] - '0');
+        i++;
+      }
+      if (v == objNum && (i >= w->length || !isDecimalDigit(w->buffer[i])) &&
+          matchObjectHeader(w->buffer + start, w->length - start)) {
+        return true;
+      }
+      // The rest of the run (digits and NUL bytes), then up to the next digit.
+      if (!windowSkipWhile(w, [](uint8_t c) { return c == 0 || isDecimalDigit(c); })) return false;
+      if (!windowSkipWhile(w, [](uint8_t c) { return !isDecimalDigit(c); })) return false;
+    }
+  }
+  char text[16];
+  int32_t len = snprintf(text, sizeof(text), "%d", objNum);
+  uint8_t before = 0;  // the byte before the position
+  for (;;) {
+    int32_t avail = windowEnsure(w, len + 2);
+    if (avail < len + 2) return false;
+    const uint8_t* p = w->buffer + w->position;
+    // A match inside a longer number is not the wanted object.
+    if (!isDecimalDigit(before) && memcmp(p, text, static_cast<size_t>(len)) == 0 && isPdfWhite(p[len]) &&
+        isDecimalDigit(p[len + 1])) {
+      return true;
+    }
+    before = *p;
+    w->position++;
+  }
+}
+
+ObjStreamRecord* loadObjectStream(PdfDocument* doc, int64_t key, int32_t container) {
+  int32_t low = 0;
+  int32_t found = findObjStream(doc, key, &low);
+  if (found >= 0) return &doc->objStreams[found];
+  LoadDepth depth(doc);
+  if (!depth.ok) return nullptr;
+
+  PdfObject value;
+  if (key >= 0 && key < doc->fileLength && doc->reader) {
+    StreamInput w(doc->reader, key);
+    DecryptContext ctx = {container, 0, doc->security};
+    parseObject(&value, &w, decryptsObject(doc, container) ? &ctx : nullptr);
+  }
+  if (value.kind != KIND_STREAM || !value.stream) {
+    // The offset may be wrong: load the container by number, which finds and
+    // remembers its header.
+    doc->getIndirectObject(&value, container, 0);
+    if (value.kind != KIND_STREAM || !value.stream) {
+      clearValue(&value);
+      return nullptr;
+    }
+  }
+  const PdfDict* dict = &value.stream->dict;
+  int64_t first = integerEntry(doc, dict, "First");
+  int64_t n = integerEntry(doc, dict, "N");
+  StreamFilter* reader = doc->openStreamReader(value.stream);
+  if (!reader) {
+    clearValue(&value);
+    return nullptr;
+  }
+  // Object streams can be large: drained in doubling steps.
+  int32_t length = 0;
+  uint8_t* data = drainFilter(reader, kMaxObjStreamBytes, &length);
+  delete reader;
+  clearValue(&value);
+
+  ObjStreamRecord record = {key, static_cast<int32_t>(first < INT32_MIN ? 0 : first > INT32_MAX ? 0 : first),
+                            nullptr, 0, nullptr, nullptr};
+  if (data) {
+    record.values = parseMembers(data, length, first, n, &record.count, &record.numbers);
+    memFree(data);
+  }
+  if (record.numbers) {
+    record.byNumber = static_cast<int64_t*>(memAlloc(static_cast<size_t>(record.count) * sizeof(int64_t)));
+    if (record.byNumber) {
+      for (int32_t i = 0; i < record.count; i++) {
+        record.byNumber[i] = (static_cast<int64_t>(record.numbers[i]) << 32) | static_cast<uint32_t>(i);
+      }
+      std::sort(record.byNumber, record.byNumber + record.count);
+    }
+  }
+
+  // Nested loads may have grown the cache: search again.
+  found = findObjStream(doc, key, &low);
+  if (found >= 0) {
+    for (int32_t i = 0; i < record.count; i++) clearValue(&record.values[i]);
+    memFree(record.values);
+    memFree(record.numbers);
+    memFree(record.byNumber);
+    return &doc->objStreams[found];
+  }
+  if (doc->objStreamCount == doc->objStreamCapacity) {
+    int32_t cap = doc->objStreamCapacity + kObjStreamStep;
+    ObjStreamRecord* grown = static_cast<ObjStreamRecord*>(
+        memRealloc(doc->objStreams, static_cast<size_t>(cap) * sizeof(ObjStreamRecord)));
+    if (!grown) {
+      for (int32_t i = 0; i < record.count; i++) clearValue(&record.values[i]);
+      memFree(record.values);
+      memFree(record.numbers);
+      memFree(record.byNumber);
+      return nullptr;
+    }
+    doc->objStreams = grown;
+    doc->objStreamCapacity = cap;
+  }
+  memmove(doc->objStreams + low + 1, doc->objStreams + low,
+          static_cast<size_t>(doc->objStreamCount - low) * sizeof(ObjStreamRecord));
+  doc->objStreams[low] = record;
+  doc->objStreamCount++;
+  return &doc->objStreams[low];
+}
+
+void PdfDocument::resolveValue(PdfObject* result, const PdfObject* value) {
+  if (value && value->kind == KIND_REF) getIndirectObject(result, value->objNum, value->gen);
+  else copyValue(result, value);
+}
+
+// Reads the object at the offset of an entry of type 1, 4 or 5. False when
+// a provisional entry turned out wrong and the load must start over.
+static bool readAtOffset(PdfDocument* doc, PdfObject* result, int32_t objNum, int32_t gen) {
+  XrefEntry entry = doc->xref[objNum];
+  int64_t offset = entry.first;
+  bool provisional = entry.type == XREF_PROVISIONAL;
+  auto dropProvisional = [&]() {
+    doc->xref[objNum] = {XREF_UNKNOWN, 0, 0};
+    return false;
+  };
+  if (!doc->reader || offset < 0 || offset >= doc->fileLength) {
+    return provisional ? dropProvisional() : true;
+  }
+  // The first byte tells whether the object may start a little before the
+  // recorded offset.
+  uint8_t firstByte = 0;
+  if (!doc->reader->seek(SEEK_FROM_START, offset) || doc->reader->read(&firstByte, 1) != 1) {
+    return provisional ? dropProvisional() : true;
+  }
+  int64_t start = offset;
+  if (!isDecimalDigit(firstByte)) {
+    if (provisional) return dropProvisional();
+    start = offset > 16 ? offset - 16 : 0;
+  }
+  StreamInput window(doc->reader, start);
+  ParseBuffer* w = &window;
+  int mode = static_cast<int>((doc->flags & DOC_FLAG_LAST_MASK) >> 3);
+  if (!parseObjectHeader(w, objNum, mode)) return provisional ? dropProvisional() : true;
+
+  int64_t at = w->offset();
+  parseLoadedObject(doc, result, w, objNum, gen);
+  if (at > offset + 8 && mode == 1) {
+    // A classic table pointed before this object: the last definition of the
+    // number further on wins.
+    while (parseObjectHeader(w, objNum, mode)) {
+      at = w->offset();
+      parseLoadedObject(doc, result, w, objNum, gen);
+    }
+  }
+  if (provisional && result->kind == KIND_REF && result->objNum == objNum) {
+    clearValue(result);
+    return dropProvisional();
+  }
+  if (at != 0 && at != offset) {
+    XrefEntry& e = doc->xref[objNum];
+    if (!isRepairedEntry(e)) doc->repairedCount++;
+    e = {XREF_CHANGED, at, -1};
+  }
+  return true;
+}
+
+void PdfDocument::getIndirectObject(PdfObject* result, int32_t objNum, int32_t gen) {
+  clearValue(result);
+  if (objNum < 1) return;
+  LoadDepth depth(this);
+  if (!depth.ok) return;
+  for (int attempt = 0; attempt < 2; attempt++) {
+    while (objNum >= xrefCount) {
+      if (!loadNextPending()) return;
+    }
+    while (xref[objNum].type == XREF_UNKNOWN && pendingCount > 0) {
+      if (!loadNextPending()) break;
+    }
+    XrefEntry e = xref[objNum];
+    if (isChangedEntry(e)) {
+      if (e.first >= 0 && e.first < changedCount) copyValue(result, &changed[e.first].value);
+    } else if (isRepairedEntry(e)) {
+      if (reader && e.first >= 0 && e.first < fileLength) {
+        StreamInput w(reader, e.first);
+        parseLoadedObject(this, result, &w, objNum, gen);
+      }
+    } else if (e.type == XREF_COMPRESSED) {
+      int64_t container = e.first;
+      int32_t index = e.second;
+      while (container >= xrefCount && pendingCount > 0) {
+        if (!loadNextPending()) break;
+      }
+      if (container < 1 || container >= xrefCount) return;
+      while (xref[container].type == XREF_UNKNOWN && pendingCount > 0) {
+        if (!loadNextPending()) break;
+      }
+      const XrefEntry& c = xref[container];
+      // Only an entry read from the file can hold an object stream.
+      bool usable = c.type == XREF_IN_USE || c.type == XREF_BEYOND || c.type == XREF_PROVISIONAL ||
+                    isRepairedEntry(c);
+      if (!usable) return;
+      ObjStreamRecord* r = loadObjectStream(this, c.first, static_cast<int32_t>(container));
+      if (r && r->numbers && r->byNumber && (index < 0 || index >= r->count || r->numbers[index] != objNum)) {
+        // The index does not name this object: the pairs before First do.
+        const int64_t* begin = r->byNumber;
+        const int64_t* end = begin + r->count;
+        const int64_t* at = std::lower_bound(begin, end, static_cast<int64_t>(objNum) << 32);
+        if (at != end && (*at >> 32) == objNum) index = static_cast<int32_t>(*at & 0xFFFFFFFF);
+      }
+      if (r && index >= 0 && index < r->count) copyValue(result, &r->values[index]);
+    } else if (e.type == XREF_IN_USE || e.type == XREF_BEYOND || e.type == XREF_PROVISIONAL) {
+      if (!readAtOffset(this, result, objNum, gen)) {
+        clearValue(result);
+        continue;  // a provisional offset was wrong: look the object up again
+      }
+    }
+    break;
+  }
+  if (result->kind == KIND_REF) {
+    int32_t n = result->objNum, g = result->gen;
+    getIndirectObject(result, n, g);
+  } else if (result->kind == KIND_KEYWORD) {
+    clearValue(result);  // an empty body ("N G obj endobj") is the null object
+  }
+}

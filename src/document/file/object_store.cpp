@@ -1,0 +1,63 @@
+#include "document/file/object_store.h"
+
+#include "document/file/pdf_document.h"
+
+bool storeObjectMove(PdfDocument* doc, int32_t objNum, int32_t gen, PdfObject* value) {
+  ChangedObject* slot = doc != nullptr ? doc->putObject(objNum, gen) : nullptr;
+  if (slot == nullptr) {
+    clearValue(value);
+    return false;
+  }
+  clearValue(&slot->value);
+  slot->value = *value;
+  *value = PdfObject();
+  slot->objNum = objNum;
+  slot->gen = gen;
+  return true;
+}
+
+bool storeObjectCopy(PdfDocument* doc, int32_t objNum, int32_t gen, const PdfObject* value) {
+  PdfObject copy;
+  if (!copyValue(&copy, value)) {
+    clearValue(&copy);
+    return false;
+  }
+  return storeObjectMove(doc, objNum, gen, &copy);
+}
+
+bool storeDictCopy(PdfDocument* doc, int32_t objNum, int32_t gen, const PdfDict* dict) {
+  PdfObject copy;
+  PdfDict* d = setDictValue(&copy);
+  if (d == nullptr || !copyDict(d, dict)) {
+    clearValue(&copy);
+    return false;
+  }
+  return storeObjectMove(doc, objNum, gen, &copy);
+}
+
+void resolveInto(PdfDocument* doc, PdfObject* out, const PdfObject* value) {
+  clearValue(out);
+  if (value == nullptr) return;
+  if (value->kind == KIND_REF) {
+    if (doc != nullptr) doc->getIndirectObject(out, value->objNum, value->gen);
+    return;
+  }
+  copyValue(out, value);
+}
+
+int32_t readIntValue(PdfDocument* doc, const PdfObject* value) {
+  if (value == nullptr) return 0;
+  if (value->kind == KIND_INT) return value->intValue;
+  if (value->kind == KIND_REAL) {
+    const int64_t r = fixedRound(value->real);
+    return r > INT32_MAX ? INT32_MAX : r < INT32_MIN ? INT32_MIN : static_cast<int32_t>(r);
+  }
+  if (value->kind == KIND_REF && doc != nullptr) {
+    PdfObject tmp;
+    doc->getIndirectObject(&tmp, value->objNum, value->gen);
+    int32_t v = tmp.kind == KIND_REF ? 0 : readIntValue(nullptr, &tmp);
+    clearValue(&tmp);
+    return v;
+  }
+  return 0;
+}

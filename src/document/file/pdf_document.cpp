@@ -1,0 +1,151 @@
+// Construction, close and destruction of the document core, its registry copy
+// and its cache file.
+#include "document/file/pdf_document.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "base/mem.h"
+#include "document/file/doc_mutex.h"
+#include "fonts/global_resources.h"
+#include "fonts/pdf_font.h"
+
+PdfDocument::PdfDocument() { memset(pending, 0, sizeof(pending)); }
+
+PdfDocument::~PdfDocument() {
+  close();
+  clearValue(&root);
+  clearValue(&info);
+  clearValue(&id);
+  clearValue(&encrypt);
+  freeFontCache();
+  clearUnicodeMapCache();
+  clearCMapCache();
+  clearNewFonts();
+  clearFaceCache();
+  freeObjStreams();
+  // The cache FileStream's own destructor closes a file still open (close
+  // already removed it from disk).
+}
+
+void PdfDocument::freeObjStreams() {
+  for (int32_t i = 0; i < objStreamCount; i++) {
+    ObjStreamRecord& r = objStreams[i];
+    for (int32_t k = 0; k < r.count; k++) clearValue(&r.values[k]);
+    memFree(r.values);
+    memFree(r.numbers);
+    memFree(r.byNumber);
+  }
+  memFree(objStreams);
+  objStreams = nullptr;
+  objStreamCount = objStreamCapacity = 0;
+}
+
+void PdfDocument::freeFontCache() {
+  // The fonts belong to their users until the last use is given back.
+  memFree(fonts);
+  fonts = nullptr;
+  fontCount = fontCapacity = 0;
+}
+
+void PdfDocument::close() {
+  memFree(xref);
+  xref = nullptr;
+  xrefCount = 0;
+
+  for (int32_t i = 0; i < changedCount; i++) clearValue(&changed[i].value);
+  memFree(changed);
+  changed = nullptr;
+  changedCount = changedCapacity = 0;
+
+  for (int32_t i = 0; i < newStreamCount; i++) {
+    delete newStreams[i].stream;
+    memFree(newStreams[i].data);
+  }
+  memFree(newStreams);
+  newStreams = nullptr;
+  newStreamCount = newStreamCapacity = 0;
+
+  if (cacheFile.file) {
+    char* path = cacheFile.path;
+    cacheFile.path = nullptr;  // kept for the removal below
+    cacheFile.close();
+    if (path) remove(path);
+    memFree(path);
+  }
+
+  freeFontCache();
+  freeObjStreams();
+  clearNewFonts();
+  clearFaceCache();
+  clearCMapCache();
+  clearUnicodeMapCache();
+
+  clearValue(&encrypt);
+  clearValue(&id);
+  clearValue(&root);
+  clearValue(&info);
+
+  security = nullptr;
+  pendingCount = 0;
+  repairedCount = 0;
+  memFree(sectionsSeen);
+  sectionsSeen = nullptr;
+  sectionsSeenCount = sectionsSeenCapacity = 0;
+
+  if (resources) {
+    resources->destroy();
+    mutexDestroyRetry(&resources->mutex);
+    delete resources;
+    resources = nullptr;
+  }
+  optionalContent.clearLists();
+  faceOwner = cmapOwner = unicodeMapOwner = nullptr;
+}
+
+void PdfDocument::attachGlobalResources(GlobalResources* registry, const char* versionText) {
+  if (resources) {
+    // The caches hold references of the old copy: give them back first.
+    clearFaceCache();
+    clearCMapCache();
+    clearUnicodeMapCache();
+    resources->destroy();
+    mutexDestroyRetry(&resources->mutex);
+    delete resources;
+    resources = nullptr;
+  }
+  GlobalResources* copy = registry ? registry->makeCopy() : new GlobalResources();
+  if (copy) mutexInitRetry(&copy->mutex);
+  resources = copy;
+  faceOwner = cmapOwner = unicodeMapOwner = copy;
+  if (versionText) memcpy(version, versionText, sizeof(version));
+  version[3] = 0;
+}
+
+bool PdfDocument::openCacheFile(const char* path) {
+  if (!path || cacheFile.file) return false;
+  int fd = ::open(path, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  FILE* f = fdopen(fd, "w+b");
+  if (!f) {
+    ::close(fd);
+    remove(path);
+    return false;
+  }
+  size_t n = strlen(path) + 1;
+  char* copy = static_cast<char*>(memAlloc(n));
+  if (!copy) {
+    fclose(f);
+    remove(path);
+    return false;
+  }
+  memcpy(copy, path, n);
+  memFree(cacheFile.path);
+  cacheFile.path = copy;
+  cacheFile.file = f;
+  cacheFile.baseOffset = 0;
+  return true;
+}

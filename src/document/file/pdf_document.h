@@ -1,0 +1,248 @@
+// The document core: the reader stream, the cross-reference table with the
+// pending sections, the changed-object table, the security binding, and the
+// per-document caches of fonts, faces, CMaps and Unicode maps over the
+// document's own copy of the global resource registry. It takes no lock: its
+// callers hold the document mutex.
+#pragma once
+
+#include <cstdint>
+
+#include "base/io_stream.h"
+#include "base/pdf_object.h"
+#include "document/pages/optional_content_state.h"
+#include "document/file/xref_entry.h"
+
+class FontFace;
+class GlobalResources;
+class PdfFont;
+class SecurityHandler;
+class StreamFilter;
+struct CMap;
+struct ToUnicodeMap;
+
+// One entry of the table of new or changed objects; the slot owns the value.
+struct ChangedObject {
+  int32_t objNum;
+  int32_t gen;
+  PdfObject value;
+};
+
+// A parsed object stream: its members in order, made once per document.
+struct ObjStreamRecord {
+  int64_t key;  // the container's file offset
+  int32_t first;
+  PdfObject* values;  // count values (memCalloc), or null
+  int32_t count;
+  int32_t* numbers;   // the object number of each member from the pairs before First (-1 unknown), or null
+  int64_t* byNumber;  // (number << 32 | index) of the members, sorted, or null
+};
+
+struct FaceCacheEntry {
+  char* name;
+  FontFace* item;
+};
+struct CMapCacheEntry {
+  char* name;
+  CMap* item;
+};
+struct UnicodeMapCacheEntry {
+  char* name;
+  ToUnicodeMap* item;
+};
+struct FontCacheEntry {
+  int32_t objNum;
+  int32_t useCount;
+  PdfFont* font;
+};
+// A font made for new text, listed so that a save can finish it.
+struct NewFontEntry {
+  char* name;
+  int32_t style;
+  int32_t objNum;
+  PdfFont* font;
+};
+// Data of a new or changed stream kept in memory (no cache file open).
+struct NewStreamData {
+  int32_t objNum;
+  int32_t gen;
+  MemoryStream* stream;
+  uint8_t* data;
+};
+
+// Bits of PdfDocument::flags.
+enum : uint32_t {
+  DOC_FLAG_PDFA_INTENT = 0x1,      // add a PDF/A output intent at the next save
+  DOC_FLAG_FIRST_TABLE = 0x2,      // the first section attempted was a table
+  DOC_FLAG_FIRST_STREAM = 0x4,     // ... a cross-reference stream
+  DOC_FLAG_LAST_TABLE = 0x8,       // the section loaded last was a table
+  DOC_FLAG_LAST_STREAM = 0x10,     // ... a cross-reference stream
+  DOC_FLAG_EXTENSIONS = 0x20,      // the catalog has an Extensions entry
+  DOC_FLAG_FIRST_MASK = 0x6,
+  DOC_FLAG_LAST_MASK = 0x18,
+};
+
+class PdfDocument {
+ public:
+  static constexpr int32_t kPendingRoom = 256;
+  // Sections loaded at most per document; a chain longer than this is cut.
+  static constexpr int32_t kMaxSections = 4096;
+  // References leading to references, and the loads an object stream's own
+  // entries start, nest at most this deep.
+  static constexpr int32_t kMaxLoadDepth = 32;
+
+  PdfDocument();
+  ~PdfDocument();
+  PdfDocument(const PdfDocument&) = delete;
+  PdfDocument& operator=(const PdfDocument&) = delete;
+
+  // Frees the tables and caches. Keeps the security filter name (the open
+  // export reads it after a refused open), the linearized length, the flags,
+  // the first section offset, the next object number, the version word, the
+  // reader stream and the file length.
+  void close();
+
+  // Gives the document its own copy of the registry (null: an empty one) and
+  // copies the 4-byte header version text.
+  void attachGlobalResources(GlobalResources* registry, const char* versionText);
+
+  // Name caches over the registry copy. getCMap and getUnicodeMap raise the
+  // map's use count on every return; the raise belongs to the caller.
+  FontFace* acquireFace(const char* name);
+  CMap* getCMap(const char* name);
+  ToUnicodeMap* getUnicodeMap(const char* name);
+  // Gives back one use of a cached font: the font while still used, else null
+  // (the font is then deleted and its entry removed).
+  PdfFont* releaseFont(int32_t objNum);
+  void flushFonts();
+  void clearFaceCache();
+  void clearCMapCache();
+  void clearUnicodeMapCache();
+  void clearNewFonts();
+
+  // Opens the cache file for new stream data: created exclusively (an
+  // existing file is never overwritten), mode 0600, deleted at close.
+  bool openCacheFile(const char* path);
+
+  // ---- Cross-reference sections ----
+  // Loads the section at offset; 1 loaded (or already loaded), 0 not.
+  int loadXrefSection(int64_t offset);
+  // Pops one pending section and loads it: false when none is pending or
+  // the load failed.
+  bool loadNextPending();
+  // Loads every pending section (stops at the first failure).
+  void loadAllPending();
+  void pushPending(int64_t offset);
+  // Grows the table to count entries, filling new ones with {0, 0, -1}.
+  // Counts past the limit for numbers read from the file are refused.
+  bool growXref(int64_t count);
+  // The largest entry count that numbers read from the file may ask for.
+  int64_t xrefCountLimit() const;
+
+  // The early repair scan (versions 1.0-1.3 and unmarked files): the scan's
+  // result for files up to 0x1E00000 bytes, else 0.
+  int rebuildIfSmall(int unmarked);
+
+  // ---- Objects ----
+  // Clears result, then fills it with the object (null when it cannot be
+  // found). Never a reference.
+  void getIndirectObject(PdfObject* result, int32_t objNum, int32_t gen);
+  void getIndirectObject(PdfObject* result, const PdfObject* ref) {
+    getIndirectObject(result, ref->objNum, ref->gen);
+  }
+  // A reference is loaded, anything else deep-copied, into result.
+  void resolveValue(PdfObject* result, const PdfObject* value);
+  // The raw bytes of a stream (memAlloc, NUL after them) or null.
+  uint8_t* readRawStream(const PdfStream* stream, int32_t* outLength);
+  // A new filter chain delivering the decoded data (the caller deletes it).
+  StreamFilter* openStreamReader(const PdfStream* stream);
+
+  // ---- Changed objects ----
+  ChangedObject* putObject(int32_t objNum, int32_t gen);
+  PdfObject* getChangedObject(int32_t objNum, int32_t gen);
+  // Loads every pending section, then hands out the next object number.
+  int32_t takeNewObjectNumber();
+
+  // ---- Fields ----
+  FileStream cacheFile;
+
+  ObjStreamRecord* objStreams = nullptr;
+  int32_t objStreamCount = 0;
+  int32_t objStreamCapacity = 0;
+
+  GlobalResources* faceOwner = nullptr;
+  FaceCacheEntry* faces = nullptr;
+  int32_t faceCount = 0;
+  int32_t faceCapacity = 0;
+
+  NewFontEntry* newFonts = nullptr;
+  int32_t newFontCount = 0;
+  int32_t newFontCapacity = 0;
+
+  GlobalResources* cmapOwner = nullptr;
+  CMapCacheEntry* cmaps = nullptr;
+  int32_t cmapCount = 0;
+  int32_t cmapCapacity = 0;
+
+  GlobalResources* unicodeMapOwner = nullptr;
+  UnicodeMapCacheEntry* unicodeMaps = nullptr;
+  int32_t unicodeMapCount = 0;
+  int32_t unicodeMapCapacity = 0;
+
+  FontCacheEntry* fonts = nullptr;
+  int32_t fontCount = 0;
+  int32_t fontCapacity = 0;
+
+  IoStream* reader = nullptr;  // not owned
+  char version[4] = {0, 0, 0, 0};
+  uint32_t flags = 0;
+  int64_t fileLength = 0;
+  int64_t firstSectionOffset = 0;
+  int64_t linearizedLength = 0;
+  GlobalResources* resources = nullptr;  // owned copy
+
+  XrefEntry* xref = nullptr;
+  int64_t xrefCount = 0;
+  int32_t repairedCount = 0;
+  // Runs of the repair scan on this document.
+  int32_t rebuildCount = 0;
+
+  PdfObject root;
+  PdfObject info;
+  PdfObject id;
+  PdfObject encrypt;
+
+  int32_t nextObjectNumber = 0;
+
+  ChangedObject* changed = nullptr;
+  int32_t changedCount = 0;
+  int32_t changedCapacity = 0;
+
+  NewStreamData* newStreams = nullptr;
+  int32_t newStreamCount = 0;
+  int32_t newStreamCapacity = 0;
+
+  int64_t pending[kPendingRoom];
+  int32_t pendingCount = 0;
+  // Offsets of every section attempted, sorted: a chain that comes back to
+  // one of them ends there.
+  int64_t* sectionsSeen = nullptr;
+  int32_t sectionsSeenCount = 0;
+  int32_t sectionsSeenCapacity = 0;
+
+  char securityFilter[32] = {0};
+  SecurityHandler* security = nullptr;  // not owned
+
+  // Nesting of object loads in progress.
+  int32_t loadDepth = 0;
+
+  // Optional-content state and the CMYK-output-intent flag
+  // (optional_content.cpp).
+  OptionalContentState optionalContent;
+
+ private:
+  void freeObjStreams();
+  void freeFontCache();
+  bool sectionSeen(int64_t offset) const;
+  bool markSectionSeen(int64_t offset);
+  friend struct XrefLoader;
+};

@@ -1,0 +1,144 @@
+// Stream data of a document: the raw bytes (with a Length found by reference
+// or by measuring), decryption through the security handler, and the decode
+// chain named by Filter and DecodeParms.
+#include <cstring>
+
+#include "base/mem.h"
+#include "base/parse_buffer.h"
+#include "base/stream_data.h"
+#include "document/file/pdf_document.h"
+#include "document/file/xref_repair.h"
+#include "filters/filter_factory.h"
+#include "filters/stream_filter.h"
+#include "security/security_handler.h"
+
+namespace {
+
+constexpr int32_t kMaxChainBytes = 0x1000000;
+
+// A name's text or a string's bytes as a NUL-terminated filter name (the
+// string bytes already carry a NUL); null for any other value.
+const char* filterName(const PdfObject* v) {
+  if (v->kind == KIND_NAME) return v->name;
+  if (v->kind == KIND_STRING) return v->bytes ? reinterpret_cast<const char*>(v->bytes) : "";
+  return nullptr;
+}
+
+}  // namespace
+
+uint8_t* PdfDocument::readRawStream(const PdfStream* stream, int32_t* outLength) {
+  *outLength = 0;
+  if (!stream || !stream->source) return nullptr;
+  IoStream* src = stream->source;
+  int64_t length = stream->dataLength;
+  if (length < 0) return nullptr;  // a scan found the data empty
+  if (length == 0) {
+    const PdfObject* lv = dictFind(&stream->dict, "Length");
+    PdfObject resolved;
+    if (lv) resolveValue(&resolved, lv);
+    if (resolved.kind == KIND_INT) {
+      length = resolved.intValue;
+      if (length <= 0) return nullptr;
+    } else {
+      clearValue(&resolved);
+      if (stream->dataOffset < 0 || stream->dataOffset >= src->getSize()) return nullptr;
+      int64_t back = src->tell();
+      StreamInput w(src, stream->dataOffset);
+      int64_t count = 0;
+      uint8_t* data = scanToEndstream(&w, &count);
+      src->seek(SEEK_FROM_START, back);
+      if (!data || count <= 0 || count > INT32_MAX) {
+        memFree(data);
+        return nullptr;
+      }
+      *outLength = static_cast<int32_t>(count);
+      return data;
+    }
+  }
+  // Only the bytes actually there are reported: a Length past the end of the
+  // source is clamped to what the source holds.
+  PdfStream measured;
+  measured.dataOffset = stream->dataOffset;
+  measured.dataLength = length;
+  measured.source = src;
+  uint8_t* data = nullptr;
+  int64_t got = 0;
+  if (!readRawStreamData(&measured, &data, &got) || !data || got <= 0 || got > INT32_MAX) {
+    memFree(data);
+    return nullptr;
+  }
+  *outLength = static_cast<int32_t>(got);
+  return data;
+}
+
+StreamFilter* PdfDocument::openStreamReader(const PdfStream* stream) {
+  if (!stream || !stream->source || stream->dataLength < 0) return nullptr;
+  int32_t length = 0;
+  uint8_t* data = readRawStream(stream, &length);
+  if (!data || length <= 0) {
+    memFree(data);
+    return nullptr;
+  }
+
+  if (!stream->plainData && securityFilter[0] && security) {
+    int32_t outSize = security->outputLength(length);
+    uint8_t* out = outSize >= 0 ? static_cast<uint8_t*>(memAlloc(static_cast<size_t>(outSize) + 1)) : nullptr;
+    if (!out) {
+      memFree(data);
+      return nullptr;
+    }
+    int32_t outLength = 0;
+    security->decryptStream(stream->objNum, stream->gen, &stream->dict, data, length, out, &outLength);
+    memFree(data);
+    data = out;
+    length = outLength < 0 ? 0 : outLength > outSize ? outSize : outLength;
+  }
+
+  const PdfObject* fv = dictFind(&stream->dict, "Filter");
+  PdfObject filter;
+  if (fv) resolveValue(&filter, fv);
+  // A Filter that is null (or names a missing object) is no Filter.
+  if (filter.kind == KIND_NULL) return new StreamFilter(data, length, 0, FILTER_NONE);
+
+  StreamFilter* result = nullptr;
+  if (const char* name = filterName(&filter)) {
+    PdfObject parms;
+    if (const PdfObject* pv = dictFind(&stream->dict, "DecodeParms")) resolveValue(&parms, pv);
+    result = createStreamFilter(this, data, length, name, parms.kind == KIND_DICT ? parms.dict : nullptr);
+    clearValue(&parms);
+  } else if (filter.kind == KIND_ARRAY && filter.array && filter.array->count == 0) {
+    result = new StreamFilter(data, length, 0, FILTER_NONE);
+  } else if (filter.kind == KIND_ARRAY && filter.array) {
+    PdfObject parmsArray;
+    if (const PdfObject* pv = dictFind(&stream->dict, "DecodeParms")) resolveValue(&parmsArray, pv);
+    const PdfArray* parmList = parmsArray.kind == KIND_ARRAY ? parmsArray.array : nullptr;
+    const PdfArray* names = filter.array;
+    for (int32_t i = 0; i < names->count; i++) {
+      if (i > 0) {
+        // Drain the previous filter into the input of the next one.
+        length = stream->decodedSizeHint > 0 && stream->decodedSizeHint <= kMaxChainBytes ? stream->decodedSizeHint : 0;
+        data = readStreamFully(result, kMaxChainBytes, &length);
+        delete result;
+        result = nullptr;
+        if (!data) break;
+      }
+      PdfObject name, parms;
+      resolveValue(&name, &names->items[i]);
+      if (parmList && i < parmList->count) resolveValue(&parms, &parmList->items[i]);
+      const char* text = filterName(&name);
+      if (text) {
+        result = createStreamFilter(this, data, length, text, parms.kind == KIND_DICT ? parms.dict : nullptr);
+      } else {
+        memFree(data);  // a filter entry that names nothing
+      }
+      clearValue(&name);
+      clearValue(&parms);
+      if (!result) break;
+    }
+    clearValue(&parmsArray);
+  } else {
+    memFree(data);
+  }
+  clearValue(&filter);
+  return result;
+}

@@ -1,0 +1,227 @@
+// The repair scan: when the cross-reference data is missing or unusable the
+// whole file is scanned, every object header found becomes a repaired entry
+// pointing at it, and the last trailer dictionary gives the trailer keys.
+// Also the measuring of stream data up to "endstream".
+#include "document/file/xref_repair.h"
+
+#include <cstring>
+
+#include "base/mem.h"
+#include "base/object_parser.h"
+#include "document/file/pdf_document.h"
+#include "document/file/scan_window.h"
+#include "document/file/xref_sections.h"
+
+namespace {
+
+constexpr int64_t kMaxRepairSize = 0x12C00000;
+constexpr int64_t kMaxScanBytes = INT32_MAX - 64;
+
+// The decimal value of the digit run at p, saturating above INT32_MAX.
+int64_t headerNumber(const uint8_t* p) {
+  int64_t v = 0;
+  while (isDecimalDigit(*p) && v <= INT32_MAX) v = v * 10 + (*p++ - '0');
+  return v;
+}
+
+// An integer value; -1 for anything else.
+int64_t integerOffset(const PdfObject* v) {
+  return v && v->kind == KIND_INT && v->intValue >= 0 ? v->intValue : -1;
+}
+
+// Without a usable trailer dictionary: the newest cross-reference stream's
+// dictionary gives the trailer keys (and, for a marked file, its rows fill
+// what the scan missed), and failing a Root there, the last Catalog found
+// becomes the Root.
+void trailerFromObjects(PdfDocument* doc, int unmarked) {
+  int64_t xrefStreamAt = -1, catalogAt = -1;
+  int32_t catalogNum = 0, catalogGen = 0;
+  PdfObject xrefDict;
+  for (int64_t i = 1; i < doc->xrefCount; i++) {
+    const XrefEntry e = doc->xref[i];
+    if (!isRepairedEntry(e) || e.first < 0 || e.first >= doc->fileLength) continue;
+    PdfObject v;
+    StreamInput w(doc->reader, e.first);
+    parseObject(&v, &w, nullptr);
+    const PdfDict* d = v.kind == KIND_DICT ? v.dict : v.kind == KIND_STREAM && v.stream ? &v.stream->dict : nullptr;
+    const PdfObject* type = d ? dictFind(d, "Type") : nullptr;
+    if (type && type->kind == KIND_NAME && type->name) {
+      if (v.kind == KIND_STREAM && strcmp(type->name, "XRef") == 0 && e.first > xrefStreamAt) {
+        xrefStreamAt = e.first;
+        clearValue(&xrefDict);
+        setDictValue(&xrefDict);
+        copyDict(xrefDict.dict, d);
+      } else if (v.kind == KIND_DICT && strcmp(type->name, "Catalog") == 0 && e.first > catalogAt) {
+        catalogAt = e.first;
+        catalogNum = static_cast<int32_t>(i);
+        StreamInput header(doc->reader, e.first);
+        windowReadDecimal(&header);
+        windowSkipWhile(&header, isPdfWhite);
+        int64_t gen = windowReadDecimal(&header);
+        catalogGen = gen >= 0 && gen <= INT32_MAX ? static_cast<int32_t>(gen) : 0;
+      }
+    }
+    clearValue(&v);
+  }
+  if (xrefDict.kind == KIND_DICT) {
+    readTrailerKeys(doc, xrefDict.dict);
+    if (!unmarked) doc->pushPending(xrefStreamAt);
+  }
+  clearValue(&xrefDict);
+  if (doc->root.kind == KIND_NULL && catalogNum > 0) setRefValue(&doc->root, catalogNum, catalogGen);
+}
+
+}  // namespace
+
+const uint8_t* findObjectHeader(ParseBuffer* w) {
+  for (;;) {
+    if (!windowSkipWhile(w, [](uint8_t c) { return !isDecimalDigit(c); })) return nullptr;
+    int32_t avail = windowEnsure(w, 32);
+    if (matchObjectHeader(w->buffer + w->position, avail)) return w->buffer + w->position;
+    if (!windowSkipWhile(w, [](uint8_t c) { return c == 0 || isDecimalDigit(c); })) return nullptr;
+  }
+}
+
+int rebuildXref(PdfDocument* doc, int unmarked) {
+  if (!doc->reader) return 0;
+  int64_t size = doc->reader->getSize();
+  if (size < 0 || size > kMaxRepairSize) return 0;
+  doc->pendingCount = 0;
+  doc->repairedCount = 0;
+  doc->rebuildCount++;
+
+  // Object pass.
+  int64_t highest = 0;
+  {
+    StreamInput w(doc->reader, 0);
+    while (findObjectHeader(&w)) {
+      int32_t avail = w.length - w.position;
+      const uint8_t* p = w.buffer + w.position;
+      int64_t number = headerNumber(p);
+      int32_t headerLength = matchObjectHeader(p, avail);
+      int64_t at = w.offset();
+      if (number >= 1 && number < doc->xrefCountLimit()) {
+        if (number >= doc->xrefCount) {
+          int64_t want = (number + 256) & ~int64_t(255);
+          if (!doc->growXref(want)) return 0;
+        }
+        XrefEntry& e = doc->xref[number];
+        // An object changed in memory keeps its new value.
+        if (!isChangedEntry(e)) {
+          if (!isRepairedEntry(e)) doc->repairedCount++;
+          e = {XREF_CHANGED, at, -1};
+        }
+        if (number > highest) highest = number;
+      }
+      w.advance(headerLength + 1);  // past "obj" and one more byte
+    }
+  }
+  // New numbers go past every object the table knows, scanned or not.
+  int64_t next = highest + 1;
+  for (int64_t i = doc->xrefCount - 1; i >= next; i--) {
+    if (doc->xref[i].type != XREF_UNKNOWN) {
+      next = i + 1;
+      break;
+    }
+  }
+
+  // Trailer pass: the last trailer dictionary in the file.
+  int64_t trailerAt = 0;
+  {
+    StreamInput w(doc->reader, 0);
+    while (windowFind(&w, "trailer", 7)) {
+      w.advance(7);
+      if (!windowSkipWhiteAndNul(&w)) break;
+      const uint8_t* c = w.buffer + w.position;
+      while (c && *c == '%') c = skipWhitespaceAndComments(&w);
+      if (!c) break;
+      if (windowMatches(&w, "<<", 2)) trailerAt = w.offset();
+    }
+  }
+  if (next > INT32_MAX) next = INT32_MAX;
+  doc->nextObjectNumber = static_cast<int32_t>(next);
+
+  PdfObject trailer;
+  if (trailerAt != 0) {
+    StreamInput w(doc->reader, trailerAt);
+    parseObject(&trailer, &w, nullptr);
+  }
+  if (trailer.kind == KIND_DICT && trailer.dict) {
+    readTrailerKeys(doc, trailer.dict);
+    if (!unmarked) {
+      // The sections the last trailer names fill what the scan did not find
+      // (objects inside object streams) as soon as such an object is asked for.
+      doc->pushPending(integerOffset(dictFind(trailer.dict, "XRefStm")));
+      doc->pushPending(integerOffset(dictFind(trailer.dict, "Prev")));
+    }
+  }
+  clearValue(&trailer);
+  if (doc->root.kind == KIND_NULL) trailerFromObjects(doc, unmarked);
+  return doc->xrefCount != 0 && doc->root.kind != KIND_NULL ? 1 : 0;
+}
+
+uint8_t* scanToEndstream(ParseBuffer* w, int64_t* count) {
+  *count = 0;
+  int64_t cap = 512;
+  uint8_t* buf = static_cast<uint8_t*>(memAlloc(static_cast<size_t>(cap) + 16));
+  if (!buf) return nullptr;
+  int64_t n = 0;
+  auto append = [&](const uint8_t* src, int64_t k) -> bool {
+    if (n + k > kMaxScanBytes) k = kMaxScanBytes - n;
+    if (k <= 0) return n < kMaxScanBytes;
+    if (n + k > cap) {
+      int64_t grown = cap;
+      while (grown < n + k) grown *= 2;  // geometric: linear total cost
+      if (grown > kMaxScanBytes) grown = kMaxScanBytes;
+      uint8_t* b = static_cast<uint8_t*>(memRealloc(buf, static_cast<size_t>(grown) + 16));
+      if (!b) return false;
+      buf = b;
+      cap = grown;
+    }
+    memcpy(buf + n, src, static_cast<size_t>(k));
+    n += k;
+    return true;
+  };
+  auto fail = [&]() -> uint8_t* {
+    memFree(buf);
+    *count = 0;
+    return nullptr;
+  };
+
+  if (!w->more()) {
+    buf[0] = 0;
+    return buf;
+  }
+  for (;;) {
+    windowEnsure(w, 11);
+    int32_t limit = w->length - 8;  // bytes from here on stay for the next window
+    int32_t i = w->position;
+    while (i < limit) {
+      const uint8_t* e = static_cast<const uint8_t*>(memchr(w->buffer + i, 'e', static_cast<size_t>(limit - i)));
+      int32_t stop = e ? static_cast<int32_t>(e - w->buffer) : limit;
+      if (!append(w->buffer + i, stop - i)) return fail();
+      i = stop;
+      if (i >= limit) break;
+      if (memcmp(w->buffer + i, "endstream", 9) == 0) {
+        int32_t eol = 0;
+        if (n >= 2 && buf[n - 2] == '\r' && buf[n - 1] == '\n') eol = 2;
+        else if (n >= 1 && (buf[n - 1] == '\n' || buf[n - 1] == '\r')) eol = 1;
+        n -= eol;
+        w->position = i - eol >= 0 ? i - eol : i;
+        buf[n] = 0;
+        *count = n;
+        return buf;
+      }
+      if (!append(w->buffer + i, 1)) return fail();
+      i++;
+    }
+    w->position = i > w->position ? i : w->position;
+    if (w->ended) break;
+    int32_t before = w->length - w->position;
+    w->compact(before + 1);
+    if (w->length - w->position <= before) break;  // no further data
+  }
+  buf[n] = 0;
+  *count = n;
+  return buf;
+}

@@ -1,0 +1,143 @@
+// Loading a Form XObject, its conformance code and its resource set.
+#include "document/pages/form_xobject.h"
+
+#include <cstring>
+
+#include "color/color_services.h"
+#include "document/file/object_store.h"
+#include "document/pages/optional_content.h"
+#include "document/file/pdf_document.h"
+#include "document/pages/pdf_resources.h"
+#include "filters/stream_filter.h"
+#include "document/file/value_readers.h"
+#include "render/content_services.h"
+
+FormXObject::FormXObject() : XObject(XOBJECT_FORM), matrix(MATRIX_IDENTITY) { rectSetEmpty(bbox); }
+
+FormXObject::~FormXObject() {
+  delete resources;
+  contentServices()->deleteCompiledContent(content);
+  delete groupColorSpace;
+}
+
+FormXObject* FormXObject::bind(PdfDocument* document, const PdfObject* v) {
+  clearValue(&value);
+  resolveInto(document, &value, v);
+  doc = document;
+  return this;
+}
+
+void FormXObject::compileIfVisible() {
+  visible = isOCVisible(doc, dictFind(&value.stream->dict, "OC"));
+  if (!visible) return;
+  StreamFilter* reader = doc->openStreamReader(value.stream);
+  if (reader == nullptr) return;
+  ContentServices* cs = contentServices();
+  content = cs->newCompiledContent();
+  if (content != nullptr) cs->compileContentStreams(&reader, 1, content, nullptr);
+  delete reader;
+}
+
+void FormXObject::load() {
+  if (content != nullptr || value.kind != KIND_STREAM || doc == nullptr) return;
+  // A form loaded before without compiled content (hidden, unreadable) is
+  // read again whole: what the earlier load made is dropped first.
+  delete resources;
+  resources = nullptr;
+  delete groupColorSpace;
+  groupColorSpace = nullptr;
+
+  compileIfVisible();
+  const PdfDict* d = &value.stream->dict;
+  readRectArray(doc, &bbox, dictFind(d, "BBox"));
+  const PdfObject* m = dictFind(d, "Matrix");
+  if (m != nullptr) readMatrixArray(doc, &matrix, m);
+  const PdfObject* res = dictFind(d, "Resources");
+  if (res != nullptr) {
+    resources = new PdfResources();
+    resources->bind(doc, res);
+    resources->loadResources(doc);
+  }
+  const PdfObject* group = dictFind(d, "Group");
+  if (group != nullptr) {
+    groupFlag = 1;
+    PdfObject g;
+    resolveInto(doc, &g, group);
+    if (g.kind == KIND_DICT) {
+      const PdfObject* cs = dictFind(g.dict, "CS");
+      if (cs != nullptr) groupColorSpace = colorServices()->createColorSpace(cs, doc);
+      const char* keys[] = {"I", "K"};
+      int32_t* fields[] = {&isolated, &knockout};
+      for (int i = 0; i < 2; ++i) {
+        const PdfObject* b = dictFind(g.dict, keys[i]);
+        if (b == nullptr) continue;
+        PdfObject bv;
+        resolveInto(doc, &bv, b);
+        *fields[i] = bv.kind == KIND_BOOL && bv.boolValue ? 1 : 0;
+        clearValue(&bv);
+      }
+    }
+    clearValue(&g);
+  }
+}
+
+int32_t FormXObject::unsupportedCode() {
+  if (value.kind != KIND_STREAM) return 2;
+  const PdfDict* d = &value.stream->dict;
+  if (dictFind(d, "OPI") || dictFind(d, "SubType2") || dictFind(d, "PS")) return 0x60209040;
+  load();
+  const bool hasGroup = content == nullptr ? dictFind(&value.stream->dict, "Group") != nullptr : groupFlag != 0;
+  if (hasGroup) {
+    const int32_t c = colorFamilyCode(groupColorSpace, permittedColorFamilies(doc), 0x6020a000);
+    if (c != 0) return c;
+  }
+  return resources != nullptr ? resources->checkConformance() : 0;
+}
+
+bool FormXObject::storeSelf() {
+  if (value.kind != KIND_STREAM || value.stream->objNum <= 0) return false;
+  return storeObjectCopy(doc, value.stream->objNum, value.stream->gen, &value);
+}
+
+PdfResources* FormXObject::getResources() {
+  if (value.kind != KIND_STREAM || resources == nullptr) return nullptr;
+  if (resources->ownObjNum != 0) return resources;
+  PdfDict* d = &value.stream->dict;
+  const PdfObject* res = dictFind(d, "Resources");
+  if (res == nullptr) return resources;
+  PdfObject copy;
+  resolveInto(doc, &copy, res);
+  const int32_t num = doc->takeNewObjectNumber();
+  if (num <= 0 || !storeObjectMove(doc, num, 0, &copy)) {
+    clearValue(&copy);
+    return resources;
+  }
+  dictSetRef(d, "Resources", num, 0);
+  storeSelf();
+  resources->ownObjNum = num;
+  resources->ownGen = 0;
+  return resources;
+}
+
+bool FormXObject::hasNoGroupForms() { return resources == nullptr || resources->findGroupForm() == nullptr; }
+
+bool FormXObject::setTransparency(bool iso, bool ko) {
+  if (value.kind != KIND_STREAM) return false;
+  PdfObject g;
+  PdfDict* gd = setDictValue(&g);
+  if (gd == nullptr) return false;
+  dictSetName(gd, "S", "Transparency");
+  dictSetBool(gd, "I", iso ? 1 : 0);
+  dictSetBool(gd, "K", ko ? 1 : 0);
+  const bool ok = dictSet(&value.stream->dict, "Group", &g);
+  clearValue(&g);
+  isolated = iso ? 1 : 0;
+  knockout = ko ? 1 : 0;
+  return ok;
+}
+
+void FormXObject::storeResources(PdfResources* res) {
+  if (res == nullptr || value.kind != KIND_STREAM) return;
+  res->writeInto(&value.stream->dict);
+  storeSelf();
+}

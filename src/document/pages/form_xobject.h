@@ -1,0 +1,73 @@
+// A Form XObject in memory: its content compiled once for drawing, its
+// Matrix, BBox, resources and transparency-group attributes, and the edits
+// that the form builders, appearance writers and flattening make. Every edit
+// is stored as the changed object of the form's stream. No locks of its own.
+#pragma once
+
+#include <cstdint>
+
+#include "base/geometry.h"
+#include "document/pages/xobject.h"
+
+class ColorSpace;
+class PdfResources;
+struct CompiledContent;
+struct ResourceEntry;
+
+class FormXObject : public XObject {
+ public:
+  FormXObject();
+  ~FormXObject() override;
+
+  // Clears the value, takes the stream (a reference is loaded, anything else
+  // copied) and records the document; returns the form.
+  FormXObject* bind(PdfDocument* document, const PdfObject* value);
+  // Reads OC, content, BBox, Matrix, Resources and Group; nothing when the
+  // content is already compiled or the value is not a stream.
+  void load();
+  bool isReady() override { return content != nullptr; }
+  int32_t unsupportedCode() override;
+
+  // The resource set with its Resources dictionary made an indirect object.
+  PdfResources* getResources();
+  bool hasNoGroupForms();
+
+  // The resource entry of an object under an existing or a newly generated
+  // name ("vxg%03d", "vxf%03d", "vxf%03d", "vxi%03d"); null on failure.
+  ResourceEntry* addGStateResource(int32_t objNum, int32_t gen);
+  ResourceEntry* addFormResource(int32_t objNum, int32_t gen);
+  ResourceEntry* addFontResource(int32_t objNum, int32_t gen);
+  ResourceEntry* addImageResource(int32_t objNum, int32_t gen);
+
+  bool putGState(PdfDocument* document, const char* name, int32_t objNum, int32_t gen);
+  bool putFont(PdfDocument* document, const char* name, int32_t objNum, int32_t gen);
+
+  // Replace the content (deflated, kept in memory) and, for setContent, the
+  // BBox (the Matrix is removed). Empty text changes nothing; false then, or
+  // when the new data could not be made.
+  bool setContent(const FixedRect& box, const char* text, int32_t length);
+  bool storeContent(const char* text, int32_t length);
+  // Removes BDC, BMC and EMC with their operands and stores the content again
+  // when that changed it.
+  void recompressContent();
+  void storeResources(PdfResources* res);
+  bool setTransparency(bool isolated, bool knockout);
+  void putResourceDirect(const char* key, const char* name, int32_t objNum, int32_t gen);
+
+  Matrix matrix;
+  FixedRect bbox;
+  PdfResources* resources = nullptr;
+  CompiledContent* content = nullptr;
+  int32_t groupFlag = 0;
+  int32_t visible = 1;
+  ColorSpace* groupColorSpace = nullptr;
+  int32_t isolated = 0;
+  int32_t knockout = 0;
+
+ private:
+  void compileIfVisible();
+  bool replaceContent(const FixedRect* box, const char* text, int32_t length);
+  bool storeSelf();
+  ResourceEntry* addNamedResource(int kind, int32_t objNum, int32_t gen);
+  void rebuildResources(const char* key, const char* name, int32_t objNum, int32_t gen);
+};

@@ -1,0 +1,186 @@
+#include "document/pages/optional_content.h"
+
+#include <cstring>
+
+#include "base/mem.h"
+#include "document/file/object_store.h"
+#include "document/file/pdf_document.h"
+#include "filters/stream_filter.h"
+
+void OptionalContentState::clearLists() {
+  memFree(exceptions);
+  exceptions = nullptr;
+  exceptionCount = 0;
+  memFree(groups);
+  groups = nullptr;
+  groupCount = 0;
+}
+
+namespace {
+
+// The reference items of an array value (resolved first) as a new list.
+void readReferenceList(PdfDocument* doc, const PdfObject* value, OcReference** list, int32_t* count) {
+  memFree(*list);
+  *list = nullptr;
+  *count = 0;
+  PdfObject v;
+  resolveInto(doc, &v, value);
+  if (v.kind == KIND_ARRAY && v.array->count > 0) {
+    const PdfArray* a = v.array;
+    OcReference* out = static_cast<OcReference*>(memCalloc(static_cast<size_t>(a->count), sizeof(OcReference)));
+    if (out != nullptr) {
+      int32_t n = 0;
+      for (int32_t i = 0; i < a->count; ++i) {
+        // Items that are not references take no part in the list.
+        if (a->items[i].kind != KIND_REF) continue;
+        out[n].objNum = a->items[i].objNum;
+        out[n].gen = a->items[i].gen;
+        ++n;
+      }
+      *list = out;
+      *count = n;
+    }
+  }
+  clearValue(&v);
+}
+
+bool listHas(const OcReference* list, int32_t count, int32_t objNum) {
+  for (int32_t i = 0; i < count; ++i)
+    if (list[i].objNum == objNum) return true;
+  return false;
+}
+
+bool nameIs(const PdfObject& v, const char* name) { return v.kind == KIND_NAME && std::strcmp(v.name, name) == 0; }
+
+// The usage state of a group dictionary: Usage -> View -> ViewState decides
+// when all three are there (only the name ON keeps it visible).
+int32_t usageVisible(PdfDocument* doc, const PdfDict* group) {
+  int32_t visible = 1;
+  PdfObject usage;
+  resolveInto(doc, &usage, dictFind(group, "Usage"));
+  if (usage.kind == KIND_DICT) {
+    PdfObject view;
+    resolveInto(doc, &view, dictFind(usage.dict, "View"));
+    if (view.kind == KIND_DICT) {
+      const PdfObject* state = dictFind(view.dict, "ViewState");
+      if (state != nullptr) {
+        PdfObject s;
+        resolveInto(doc, &s, state);
+        visible = nameIs(s, "ON") ? 1 : 0;
+        clearValue(&s);
+      }
+    }
+    clearValue(&view);
+  }
+  clearValue(&usage);
+  return visible;
+}
+
+int32_t visibleAt(PdfDocument* doc, const PdfObject* value, int32_t depth) {
+  if (value == nullptr || value->kind == KIND_NULL) return 1;
+  const OptionalContentState& oc = doc->optionalContent;
+  if (value->kind == KIND_REF) {
+    if (listHas(oc.exceptions, oc.exceptionCount, value->objNum)) return oc.baseStateOff;
+    if (listHas(oc.groups, oc.groupCount, value->objNum)) return oc.baseStateOff ? 0 : 1;
+  }
+  int32_t visible = 1;
+  PdfObject v;
+  resolveInto(doc, &v, value);
+  if (v.kind == KIND_DICT) {
+    PdfObject type;
+    resolveInto(doc, &type, dictFind(v.dict, "Type"));
+    if (nameIs(type, "OCG")) {
+      visible = usageVisible(doc, v.dict);
+    } else if (nameIs(type, "OCMD")) {
+      PdfObject ocgs;
+      resolveInto(doc, &ocgs, dictFind(v.dict, "OCGs"));
+      if (ocgs.kind == KIND_ARRAY && ocgs.array->count == 1) {
+        // A membership dictionary naming another one is followed only so far.
+        if (depth < kMaxOcDepth) visible = visibleAt(doc, &ocgs.array->items[0], depth + 1);
+      } else if (ocgs.kind == KIND_DICT) {
+        PdfObject t;
+        resolveInto(doc, &t, dictFind(ocgs.dict, "Type"));
+        if (nameIs(t, "OCG")) visible = usageVisible(doc, ocgs.dict);
+        clearValue(&t);
+      }
+      clearValue(&ocgs);
+    }
+    clearValue(&type);
+  }
+  clearValue(&v);
+  return visible;
+}
+
+}  // namespace
+
+void loadOCProperties(PdfDocument* doc, const PdfObject* ocProperties) {
+  if (doc == nullptr || ocProperties == nullptr) return;
+  OptionalContentState& oc = doc->optionalContent;
+  PdfObject props;
+  resolveInto(doc, &props, ocProperties);
+  if (props.kind != KIND_DICT) {
+    clearValue(&props);
+    return;
+  }
+  readReferenceList(doc, dictFind(props.dict, "OCGs"), &oc.groups, &oc.groupCount);
+  PdfObject d;
+  resolveInto(doc, &d, dictFind(props.dict, "D"));
+  if (d.kind == KIND_DICT) {
+    PdfObject base;
+    resolveInto(doc, &base, dictFind(d.dict, "BaseState"));
+    oc.baseStateOff = nameIs(base, "OFF") ? 1 : 0;
+    clearValue(&base);
+    readReferenceList(doc, dictFind(d.dict, oc.baseStateOff ? "ON" : "OFF"), &oc.exceptions, &oc.exceptionCount);
+  }
+  clearValue(&d);
+  clearValue(&props);
+}
+
+int32_t isOCVisible(PdfDocument* doc, const PdfObject* value) {
+  if (doc == nullptr) return 1;
+  return visibleAt(doc, value, 0);
+}
+
+void loadOutputIntents(PdfDocument* doc, const PdfObject* outputIntents) {
+  if (doc == nullptr || outputIntents == nullptr) return;
+  PdfObject list;
+  resolveInto(doc, &list, outputIntents);
+  if (list.kind != KIND_ARRAY) {
+    clearValue(&list);
+    return;
+  }
+  bool cmyk = false, other = false;
+  for (int32_t i = 0; i < list.array->count; ++i) {
+    PdfObject item;
+    resolveInto(doc, &item, &list.array->items[i]);
+    if (item.kind == KIND_DICT) {
+      PdfObject profile;
+      resolveInto(doc, &profile, dictFind(item.dict, "DestOutputProfile"));
+      if (profile.kind == KIND_STREAM) {
+        StreamFilter* reader = doc->openStreamReader(profile.stream);
+        if (reader != nullptr) {
+          uint8_t head[256];
+          int32_t got = 0;
+          while (got < 256) {
+            const int32_t n = reader->read(head + got, 256 - got);
+            if (n <= 0) break;
+            got += n;
+          }
+          // A profile too short to hold the colour-space field counts as
+          // not CMYK.
+          if (got > 0) {
+            if (got >= 20 && (std::memcmp(head + 16, "CMYK", 4) == 0 || std::memcmp(head + 16, "CMY ", 4) == 0))
+              cmyk = true;
+            else
+              other = true;
+          }
+          delete reader;
+        }
+      }
+      clearValue(&profile);
+    }
+    clearValue(&item);
+  }
+  clearValue(&list);
+  doc->optionalContent.cmykOutputIntent = (cmyk && !other) ? 1 : 0;
+}

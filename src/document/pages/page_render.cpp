@@ -1,0 +1,157 @@
+// Running a page's content and annotations on a render device, its
+// embedded thumbnail, and a single annotation into a bitmap.
+#include "annots/annot_services.h"
+#include "color/color_services.h"
+#include "document/file/pdf_document.h"
+#include "document/pages/pdf_page.h"
+#include "document/pages/xobject.h"
+#include "forms/form_field.h"
+#include "raster/raster32.h"
+#include "render/content_services.h"
+
+namespace {
+
+// Annotation types a text-collecting device does not get: Text, Link, Line,
+// Square, Circle, Polygon, PolyLine, the four text markups, Ink,
+// FileAttachment, Sound, Movie, 3D and RichMedia.
+constexpr uint32_t kSkippedForText = 0x60E9FF6;
+
+bool skipForText(const PdfAnnot* a) {
+  if (a->typeCode >= 0 && a->typeCode < 32 && ((kSkippedForText >> a->typeCode) & 1)) return true;
+  if (a->typeCode == ANNOT_WIDGET) {
+    const FormField* f = a->widgetField();
+    if (f != nullptr && f->kind == FIELD_KIND_SIGNATURE && !f->isSigned()) return true;
+  }
+  return false;
+}
+
+inline Fixed26 minOf(Fixed26 a, Fixed26 b) { return a < b ? a : b; }
+
+// The crop box moved to the origin, unrotated.
+Matrix uprightMatrix(const FixedRect& crop) {
+  return {FIXED26_ONE, 0, 0, FIXED26_ONE, fixedWrapNeg(minOf(crop.x0, crop.x1)), fixedWrapNeg(minOf(crop.y0, crop.y1))};
+}
+
+// A NoRotate annotation keeps its size and upright orientation at its
+// top-left corner mapped through the page matrix.
+FixedRect uprightRect(const Matrix& pageMatrix, const FixedRect& r) {
+  FixedPoint corner = {r.x0, r.y1};
+  mapPoint(pageMatrix, corner);
+  return {corner.x, fixedWrapSub(corner.y, fixedWrapSub(r.y1, r.y0)), fixedWrapAdd(corner.x, fixedWrapSub(r.x1, r.x0)),
+          corner.y};
+}
+
+}  // namespace
+
+int32_t PdfPage::runPageContent(RenderDevice* device, const Matrix& matrix, bool drawAnnots,
+                                std::atomic<int32_t>* status) {
+  if (device == nullptr) return -1;
+  ReplayRecord record;
+  record.nested = 0;
+  record.matrix = pageMatrix;
+  concatMatrix(record.matrix, matrix);
+  record.content = content;
+  record.resources = resources;
+  record.device = device;
+  record.status = status;
+
+  device->flags &= ~(DEVICE_FLAG_CMYK_INTENT | DEVICE_FLAG_PAGE_CONTENT);
+  device->flags |= DEVICE_FLAG_PAGE_CONTENT;
+  if (doc != nullptr && doc->optionalContent.cmykOutputIntent) device->flags |= DEVICE_FLAG_CMYK_INTENT;
+  int32_t result = kReplayCancelled;
+  if (status == nullptr || (status->load(std::memory_order_acquire) & RENDER_CANCELLED) == 0)
+    result = contentServices()->replayContent(&record);
+  device->flags &= ~DEVICE_FLAG_PAGE_CONTENT;
+
+  if (drawAnnots) {
+    const bool text = device->collectsText();
+    for (int32_t i = 0; i < annotCount; ++i) {
+      PdfAnnot* a = annots[i];
+      if (a == nullptr || (text && skipForText(a))) continue;
+      FixedRect rect;
+      a->getRect(&rect);
+      if ((a->flags & ANNOT_FLAG_NO_ROTATE) == 0) {
+        a->draw(device, record.matrix, rect);
+      } else {
+        Matrix m = uprightMatrix(cropBox);
+        concatMatrix(m, matrix);
+        a->draw(device, m, uprightRect(pageMatrix, rect));
+      }
+    }
+  }
+  device->resetGState();
+  device->endRun();
+  device->flags &= ~DEVICE_FLAG_CMYK_INTENT;
+  if (status != nullptr) {
+    int32_t idle = 0;
+    status->compare_exchange_strong(idle, RENDER_FINISHED);
+  }
+  return result;
+}
+
+int32_t PdfPage::renderThumb(Raster32* target, int32_t out[4]) {
+  if (thumbObjNum == 0 || target == nullptr || doc == nullptr) return 0;
+  PdfObject thumb;
+  doc->getIndirectObject(&thumb, thumbObjNum, thumbGen);
+  if (thumb.kind != KIND_STREAM) {
+    clearValue(&thumb);
+    return 0;
+  }
+  ColorServices* cs = colorServices();
+  XObject* image = cs->newImage(doc, &thumb);
+  clearValue(&thumb);
+  if (image == nullptr) return 0;
+  Raster32* bitmap = cs->decodeImage(image);
+  if (bitmap == nullptr || bitmap->width <= 0 || bitmap->height <= 0 || target->width <= 0 || target->height <= 0) {
+    cs->releaseImageData(image);
+    delete image;
+    return 0;
+  }
+  const int64_t iw = bitmap->width, ih = bitmap->height;
+  const int64_t sx = (static_cast<int64_t>(target->width) << 26) / iw;
+  const int64_t sy = (static_cast<int64_t>(target->height) << 26) / ih;
+  const int64_t scale = sx < sy ? sx : sy;
+  const int64_t w = (iw * scale + FIXED26_HALF) >> 26;
+  const int64_t h = (ih * scale + FIXED26_HALF) >> 26;
+  const int64_t x0 = fixedShiftRight(target->width - w, 1);
+  const int64_t y0 = fixedShiftRight(target->height - h, 1);
+  out[0] = static_cast<int32_t>(x0);
+  out[1] = static_cast<int32_t>(y0);
+  out[2] = static_cast<int32_t>(x0 + w);
+  out[3] = static_cast<int32_t>(y0 + h);
+  // The y edges top first: the image is flipped into the target's rows.
+  const FixedRect dest = {x0 << 26, (y0 + h) << 26, (x0 + w) << 26, y0 << 26};
+  Raster32::drawScaledThreaded(bitmap, dest, target);
+  cs->releaseImageData(image);
+  delete image;
+  return 1;
+}
+
+int32_t PdfPage::renderAnnotToBmp(PdfAnnot* annot, Raster32* target, bool swapRB) {
+  if (annot == nullptr || target == nullptr || target->width <= 0 || target->height <= 0) return 0;
+  FixedRect rect;
+  annot->getRect(&rect);
+  Matrix m;
+  FixedRect drawn, extent;
+  if ((annot->flags & ANNOT_FLAG_NO_ROTATE) == 0) {
+    m = pageMatrix;
+    drawn = rect;
+    extent = rect;
+    transformRect(pageMatrix, extent);
+  } else {
+    m = uprightMatrix(cropBox);
+    drawn = uprightRect(pageMatrix, rect);
+    extent = drawn;
+  }
+  // A zero or inverted extent has no scale that maps it onto the target.
+  if (extent.x1 <= extent.x0 || extent.y1 <= extent.y0) return 0;
+  const Fixed26 sx = fixedDiv(fixedFromInt(target->width), fixedWrapSub(extent.x1, extent.x0));
+  const Fixed26 sy = fixedDiv(fixedFromInt(target->height), fixedWrapSub(extent.y1, extent.y0));
+  const Matrix fit = {sx, 0, 0, fixedWrapNeg(sy), fixedWrapNeg(fixedMul(extent.x0, sx)), fixedMul(extent.y1, sy)};
+  concatMatrix(m, fit);
+  RenderDevice* device = contentServices()->newRgbaDevice(target, swapRB);
+  if (device == nullptr) return 0;
+  annot->draw(device, m, drawn);
+  delete device;
+  return 0;
+}

@@ -1,0 +1,300 @@
+// Page attributes, content loading and unloading, reload and release.
+#include "document/pages/pdf_page.h"
+
+#include "annots/annot_services.h"
+#include "base/mem.h"
+#include "color/color_services.h"
+#include "document/file/object_store.h"
+#include "document/file/pdf_document.h"
+#include "document/pages/pdf_resources.h"
+#include "document/file/value_readers.h"
+#include "filters/stream_filter.h"
+#include "render/content_services.h"
+
+namespace {
+
+// 268435455.0: a CropBox starting at or beyond it and ending at or before
+// its negative is what an empty box becomes; the page then gets the default.
+constexpr Fixed26 kNoBoxLimit = static_cast<Fixed26>(268435455) * FIXED26_ONE;
+
+inline bool cancelled(const std::atomic<int32_t>* status) {
+  return status != nullptr && (status->load(std::memory_order_acquire) & RENDER_CANCELLED) != 0;
+}
+
+inline bool boxNonEmpty(const FixedRect& r) { return r.x0 < r.x1 && r.y0 < r.y1; }
+
+}  // namespace
+
+int32_t hundredths(Fixed26 length) {
+  const int64_t v = fixedShiftRight(fixedWrapAdd(fixedWrapMulRaw(length, 100), FIXED26_HALF), 26);
+  return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : static_cast<int32_t>(v);
+}
+
+PdfPage::PdfPage() : PageTreeItem(PAGE_ITEM_PAGE), pageMatrix(MATRIX_IDENTITY) {
+  rectSetEmpty(cropBox);
+  rectSetEmpty(mediaBox);
+}
+
+PdfPage::~PdfPage() {
+  if (useCount > 1) useCount = 1;
+  unloadContent();
+  delete groupColorSpace;
+  groupColorSpace = nullptr;
+  delete detachedResources;
+  clearDict(&dict);
+}
+
+bool PdfPage::hasOwnResources() const { return dictFind(&dict, "Resources") != nullptr; }
+
+void PdfPage::rebuildMatrix() {
+  const FixedRect& b = cropBox;
+  switch (rotate) {
+    case 90:
+      pageMatrix = {0, -FIXED26_ONE, FIXED26_ONE, 0, fixedWrapNeg(b.y0), b.x1};
+      break;
+    case 180:
+      pageMatrix = {-FIXED26_ONE, 0, 0, -FIXED26_ONE, b.x1, b.y1};
+      break;
+    case 270:
+      pageMatrix = {0, FIXED26_ONE, -FIXED26_ONE, 0, b.y1, fixedWrapNeg(b.x0)};
+      break;
+    default:
+      pageMatrix = {FIXED26_ONE, 0, 0, FIXED26_ONE, fixedWrapNeg(b.x0 < b.x1 ? b.x0 : b.x1),
+                    fixedWrapNeg(b.y0 < b.y1 ? b.y0 : b.y1)};
+      break;
+  }
+}
+
+FixedRect PdfPage::displayedBox() const {
+  FixedRect r = cropBox;
+  transformRect(pageMatrix, r);
+  return r;
+}
+
+void measurePageSize(const PdfPage* page, int32_t* width, int32_t* height) {
+  if (page == nullptr) {
+    *width = 0;
+    *height = 0;
+    return;
+  }
+  const FixedRect r = page->displayedBox();
+  *width = hundredths(fixedWrapSub(r.x1, r.x0));
+  *height = hundredths(fixedWrapSub(r.y1, r.y0));
+}
+
+// Boxes, Thumb, Rotate, page matrix and group colour space from the
+// dictionary; what the dictionary lacks keeps the current (inherited) value.
+void PdfPage::readAttributes(const FixedRect& inheritedCrop, int32_t inheritedRotate) {
+  const PdfObject* media = dictFind(&dict, "MediaBox");
+  if (media != nullptr) readRectArray(doc, &mediaBox, media);
+  const PdfObject* crop = dictFind(&dict, "CropBox");
+  if (crop != nullptr) {
+    readRectArray(doc, &cropBox, crop);
+  } else if (boxNonEmpty(inheritedCrop)) {
+    cropBox = inheritedCrop;
+  } else {
+    cropBox = mediaBox;
+  }
+  if (boxNonEmpty(cropBox)) {
+    if (cropBox.x0 < mediaBox.x0) cropBox.x0 = mediaBox.x0;
+    if (cropBox.y0 < mediaBox.y0) cropBox.y0 = mediaBox.y0;
+    if (cropBox.x1 > mediaBox.x1) cropBox.x1 = mediaBox.x1;
+    if (cropBox.y1 > mediaBox.y1) cropBox.y1 = mediaBox.y1;
+  }
+  if (cropBox.x0 >= kNoBoxLimit && cropBox.x1 <= -kNoBoxLimit) {
+    cropBox = {0, 0, DEFAULT_PAGE_X1, DEFAULT_PAGE_Y1};
+    mediaBox = cropBox;
+  }
+  const PdfObject* thumb = dictFind(&dict, "Thumb");
+  if (thumb != nullptr && thumb->kind == KIND_REF) {
+    thumbObjNum = thumb->objNum;
+    thumbGen = thumb->gen;
+  } else {
+    thumbObjNum = 0;
+    thumbGen = 0;
+  }
+  const PdfObject* rot = dictFind(&dict, "Rotate");
+  int32_t r = rot != nullptr ? readIntValue(doc, rot) : inheritedRotate;
+  r %= 360;
+  if (r < 0) r += 360;
+  rotate = r;
+  rebuildMatrix();
+  PdfObject group;
+  resolveInto(doc, &group, dictFind(&dict, "Group"));
+  if (group.kind == KIND_DICT) {
+    const PdfObject* cs = dictFind(group.dict, "CS");
+    if (cs != nullptr) groupColorSpace = colorServices()->createColorSpace(cs, doc);
+  }
+  clearValue(&group);
+}
+
+int32_t PdfPage::load(PdfDocument* document, AcroForm* f, const PdfObject* value) {
+  doc = document;
+  form = f;
+  clearDict(&dict);
+  if (value != nullptr && value->kind == KIND_DICT) {
+    copyDict(&dict, value->dict);
+  } else if (value != nullptr && value->kind == KIND_REF) {
+    objNum = value->objNum;
+    gen = value->gen;
+    PdfObject v;
+    if (doc != nullptr) doc->getIndirectObject(&v, value->objNum, value->gen);
+    if (v.kind == KIND_DICT) copyDict(&dict, v.dict);
+    clearValue(&v);
+  }
+  const FixedRect inheritedCrop = cropBox;
+  readAttributes(inheritedCrop, rotate);
+  const PdfObject* sp = dictFind(&dict, "StructParents");
+  if (sp != nullptr) structParents = readIntValue(doc, sp);
+  refCount = 1;
+  return 1;
+}
+
+void PdfPage::loadOwnResources() {
+  if (hasOwnResources()) {
+    PdfResources* own = new PdfResources();
+    own->bind(doc, dictFind(&dict, "Resources"));
+    resources = own;
+    ownsResources = 1;
+    own->loadResources(doc);
+  } else if (resources != nullptr) {
+    resources->loadResources(doc);
+  }
+}
+
+void PdfPage::compileContents(std::atomic<int32_t>* status) {
+  ContentServices* cs = contentServices();
+  content = cs->newCompiledContent();
+  PdfObject contents;
+  resolveInto(doc, &contents, dictFind(&dict, "Contents"));
+  if (contents.kind == KIND_STREAM) {
+    contentsArray = 0;
+    if (content != nullptr) {
+      StreamFilter* reader = doc->openStreamReader(contents.stream);
+      cs->compileContentStreams(&reader, 1, content, status);
+      delete reader;
+    }
+  } else if (contents.kind == KIND_ARRAY) {
+    contentsArray = 1;
+    const int32_t n = contents.array->count;
+    StreamFilter** readers =
+        content != nullptr && n > 0 ? static_cast<StreamFilter**>(memCalloc(static_cast<size_t>(n), sizeof(StreamFilter*)))
+                                    : nullptr;
+    if (readers != nullptr) {
+      int32_t made = 0;
+      for (int32_t i = 0; i < n; ++i) {
+        PdfObject item;
+        resolveInto(doc, &item, &contents.array->items[i]);
+        readers[made++] = item.kind == KIND_STREAM ? doc->openStreamReader(item.stream) : nullptr;
+        clearValue(&item);
+        if (cancelled(status)) break;
+      }
+      cs->compileContentStreams(readers, made, content, status);
+      for (int32_t i = 0; i < made; ++i) delete readers[i];
+      memFree(readers);
+    }
+  }
+  clearValue(&contents);
+}
+
+void PdfPage::createAnnots(bool linkPopups) {
+  PdfObject list;
+  resolveInto(doc, &list, dictFind(&dict, "Annots"));
+  if (list.kind == KIND_ARRAY && list.array->count > 0) {
+    const int32_t n = list.array->count;
+    annots = static_cast<PdfAnnot**>(memCalloc(static_cast<size_t>(n), sizeof(PdfAnnot*)));
+    annotCount = annots != nullptr ? n : 0;
+    for (int32_t i = 0; i < annotCount; ++i)
+      annots[i] = annotServices()->createAnnot(doc, form, &list.array->items[i]);
+    if (linkPopups) {
+      for (int32_t i = 0; i < annotCount; ++i) {
+        PdfAnnot* p = annots[i];
+        if (p == nullptr || p->typeCode != ANNOT_POPUP) continue;
+        for (int32_t k = 0; k < annotCount; ++k)
+          if (annots[k] != nullptr && annots[k]->objNum == p->parentObjNum) annots[k]->popup = p;
+      }
+    }
+  }
+  clearValue(&list);
+}
+
+void PdfPage::freeContentParts() {
+  for (int32_t i = 0; i < annotCount; ++i) delete annots[i];
+  memFree(annots);
+  annots = nullptr;
+  annotCount = 0;
+  contentServices()->deleteCompiledContent(content);
+  content = nullptr;
+  if (ownsResources && resources != nullptr) {
+    resources->release();
+    delete resources;
+    resources = nullptr;
+  }
+  ownsResources = 0;
+}
+
+int32_t PdfPage::loadContent(std::atomic<int32_t>* status) {
+  if (++useCount > 1) return 1;
+  loadOwnResources();
+  if (cancelled(status)) {
+    unloadContent();
+    return 0;
+  }
+  compileContents(status);
+  if (!cancelled(status)) createAnnots(true);
+  if (cancelled(status)) {
+    unloadContent();
+    return 0;
+  }
+  return 1;
+}
+
+void PdfPage::unloadContent() {
+  if (useCount <= 0) return;
+  if (--useCount > 0) return;
+  freeContentParts();
+}
+
+void PdfPage::reload() {
+  if (doc == nullptr) return;
+  if (useCount > 0) freeContentParts();
+  delete groupColorSpace;
+  groupColorSpace = nullptr;
+  // A page made from a direct dictionary has no object to read again and
+  // keeps its dictionary.
+  if (objNum != 0) {
+    clearDict(&dict);
+    PdfObject v;
+    doc->getIndirectObject(&v, objNum, gen);
+    if (v.kind == KIND_DICT) copyDict(&dict, v.dict);
+    clearValue(&v);
+  }
+  const FixedRect currentCrop = cropBox;
+  readAttributes(currentCrop, rotate);
+  if (useCount > 0) {
+    loadOwnResources();
+    compileContents(nullptr);
+    createAnnots(false);
+  }
+}
+
+void PdfPage::unload() {
+  unloadContent();
+  delete groupColorSpace;
+  groupColorSpace = nullptr;
+}
+
+void PdfPage::pushInheritedAttributes() {
+  if (dictFind(&dict, "MediaBox") == nullptr) dictSetRect(&dict, "MediaBox", &mediaBox);
+  if (dictFind(&dict, "CropBox") == nullptr &&
+      (cropBox.x0 != mediaBox.x0 || cropBox.y0 != mediaBox.y0 || cropBox.x1 != mediaBox.x1 || cropBox.y1 != mediaBox.y1))
+    dictSetRect(&dict, "CropBox", &cropBox);
+  if (dictFind(&dict, "Rotate") == nullptr && rotate != 0) dictSetInt(&dict, "Rotate", rotate);
+  if (dictFind(&dict, "Resources") == nullptr && resources != nullptr) resources->writeInto(&dict);
+}
+
+int32_t PdfPage::featureCode() { return dictFind(&dict, "AA") != nullptr ? PAGE_FEATURE_ADDITIONAL_ACTIONS : 0; }
+
+void PdfPage::release() {
+  if (--refCount <= 0) delete this;
+}

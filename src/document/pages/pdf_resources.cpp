@@ -1,0 +1,399 @@
+// Binding, loading and releasing a resource set, and the conformance walk.
+#include "document/pages/pdf_resources.h"
+
+#include <cstring>
+
+#include "base/mem.h"
+#include "color/color_services.h"
+#include "document/pages/form_xobject.h"
+#include "document/file/object_store.h"
+#include "document/pages/optional_content.h"
+#include "document/file/pdf_document.h"
+#include "fonts/font_services.h"
+#include "fonts/pdf_font.h"
+
+namespace {
+
+char* copyName(const char* text) {
+  const size_t n = std::strlen(text);
+  char* p = static_cast<char*>(memAlloc(n + 1));
+  if (p != nullptr) std::memcpy(p, text, n + 1);
+  return p;
+}
+
+// Room for one more entry (plus the spare); false when the block cannot grow,
+// in which case the table has been emptied.
+bool reserveEntry(ResourceTable* t) {
+  if (t->entries != nullptr && t->count < t->capacity) return true;
+  const int64_t cap = static_cast<int64_t>(t->capacity) + t->growStep;
+  if (cap >= INT32_MAX / 2) return false;
+  void* grown = memRealloc(t->entries, static_cast<size_t>(cap + 1) * sizeof(ResourceEntry));
+  if (grown == nullptr) return false;
+  t->entries = static_cast<ResourceEntry*>(grown);
+  t->capacity = static_cast<int32_t>(cap);
+  return true;
+}
+
+}  // namespace
+
+FontCacheEntry* findCachedFont(PdfDocument* doc, int32_t objNum) {
+  if (doc == nullptr || objNum == 0) return nullptr;
+  int32_t lo = 0, hi = doc->fontCount - 1;
+  while (lo <= hi) {
+    const int32_t mid = lo + (hi - lo) / 2;
+    if (doc->fonts[mid].objNum == objNum) return &doc->fonts[mid];
+    if (doc->fonts[mid].objNum < objNum)
+      lo = mid + 1;
+    else
+      hi = mid - 1;
+  }
+  return nullptr;
+}
+
+namespace {
+
+// A font for a Font entry value: a cached font with its count raised, else
+// whatever the font factory makes.
+PdfFont* fontForValue(PdfDocument* doc, const PdfObject* value) {
+  if (value->kind == KIND_REF && value->objNum != 0) {
+    FontCacheEntry* c = findCachedFont(doc, value->objNum);
+    if (c != nullptr && c->font != nullptr) {
+      c->useCount++;
+      return c->font;
+    }
+  }
+  return fontServices()->loadFont(doc, value);
+}
+
+// An XObject for a value: only streams get an entry (returned true); the
+// Subtype decides between an image, a form and no object.
+bool xobjectForValue(PdfDocument* doc, const PdfObject* value, XObject** out) {
+  *out = nullptr;
+  PdfObject v;
+  resolveInto(doc, &v, value);
+  if (v.kind != KIND_STREAM) {
+    clearValue(&v);
+    return false;
+  }
+  PdfObject subtype;
+  resolveInto(doc, &subtype, dictFind(&v.stream->dict, "Subtype"));
+  if (subtype.kind == KIND_NAME) {
+    if (std::strcmp(subtype.name, "Image") == 0) {
+      *out = colorServices()->newImage(doc, &v);
+    } else if (std::strcmp(subtype.name, "Form") == 0) {
+      FormXObject* form = new FormXObject();
+      form->bind(doc, &v);
+      *out = form;
+    }
+  }
+  clearValue(&subtype);
+  clearValue(&v);
+  return true;
+}
+
+enum TableKind { T_FONT, T_GSTATE, T_COLORSPACE, T_PATTERN, T_SHADING, T_XOBJECT, T_PROPERTY };
+
+// Gives an entry's object back by the ownership rule of its table.
+void releaseObject(TableKind kind, void* object, PdfDocument* doc) {
+  if (object == nullptr) return;
+  switch (kind) {
+    case T_FONT: unloadFont(doc, static_cast<PdfFont*>(object)); break;
+    case T_GSTATE: colorServices()->deleteExtGState(static_cast<ExtGState*>(object)); break;
+    case T_COLORSPACE: delete static_cast<ColorSpace*>(object); break;
+    case T_PATTERN: delete static_cast<PdfPattern*>(object); break;
+    case T_SHADING: delete static_cast<PdfShading*>(object); break;
+    case T_XOBJECT: delete static_cast<XObject*>(object); break;
+    case T_PROPERTY: {
+      PropertyEntry* p = static_cast<PropertyEntry*>(object);
+      memFree(p->name);
+      delete p;
+      break;
+    }
+  }
+}
+
+void releaseTable(ResourceTable* t, TableKind kind, PdfDocument* doc) {
+  for (int32_t i = 0; i < t->count; ++i) {
+    releaseObject(kind, t->entries[i].object, doc);
+    memFree(t->entries[i].name);
+  }
+  memFree(t->entries);
+  t->entries = nullptr;
+  t->count = 0;
+  t->capacity = 0;
+}
+
+}  // namespace
+
+int32_t colorFamilyCode(const ColorSpace* space, uint32_t permitted, int32_t code) {
+  if (space == nullptr) return 0;
+  if (space->isGrayFamily() && !(permitted & COLOR_FAMILY_GRAY)) return code;
+  if (space->isRgbFamily() && !(permitted & COLOR_FAMILY_RGB)) return code;
+  if (space->isCmykFamily() && !(permitted & COLOR_FAMILY_CMYK)) return code;
+  return 0;
+}
+
+PdfResources::PdfResources() = default;
+
+PdfResources::~PdfResources() {
+  if (useCount > 1) useCount = 1;
+  release();
+  clearValue(&gstateValue);
+  clearValue(&fontValue);
+  clearValue(&colorSpaceValue);
+  clearValue(&patternValue);
+  clearValue(&shadingValue);
+  clearValue(&xobjectValue);
+  clearValue(&procSetValue);
+  clearValue(&propertiesValue);
+  ResourceTable* tables[] = {&fonts, &gstates, &xobjects, &colorSpaces, &shadings, &patterns, &properties};
+  for (ResourceTable* t : tables) {
+    memFree(t->entries);
+    t->entries = nullptr;
+  }
+}
+
+void PdfResources::bind(PdfDocument* document, const PdfObject* value) {
+  if (value == nullptr || value->kind == KIND_NULL) return;
+  PdfObject v;
+  resolveInto(document, &v, value);
+  if (v.kind == KIND_DICT) {
+    if (value->kind == KIND_REF) {
+      ownObjNum = value->objNum;
+      ownGen = value->gen;
+    }
+    bindDictionary(document, v.dict);
+  }
+  clearValue(&v);
+}
+
+void PdfResources::clear() {
+  release();
+  clearValue(&fontValue);
+  clearValue(&gstateValue);
+  clearValue(&colorSpaceValue);
+  clearValue(&patternValue);
+  clearValue(&shadingValue);
+  clearValue(&xobjectValue);
+  clearValue(&propertiesValue);
+}
+
+void PdfResources::bindDictionary(PdfDocument* document, const PdfDict* dict) {
+  struct Key {
+    const char* name;
+    PdfObject* value;
+    int32_t* objNum;
+    int32_t* gen;
+  } keys[] = {
+      {"Font", &fontValue, &fontObjNum, &fontGen},
+      {"ExtGState", &gstateValue, &gstateObjNum, &gstateGen},
+      {"ColorSpace", &colorSpaceValue, nullptr, nullptr},
+      {"Pattern", &patternValue, nullptr, nullptr},
+      {"Shading", &shadingValue, nullptr, nullptr},
+      {"XObject", &xobjectValue, &xobjectObjNum, &xobjectGen},
+      {"ProcSet", &procSetValue, &procSetObjNum, &procSetGen},
+      {"Properties", &propertiesValue, nullptr, nullptr},
+  };
+  for (const Key& k : keys) {
+    const PdfObject* v = dictFind(dict, k.name);
+    if (v == nullptr) continue;
+    resolveInto(document, k.value, v);
+    if (v->kind == KIND_REF && k.objNum != nullptr) {
+      *k.objNum = v->objNum;
+      *k.gen = v->gen;
+    }
+  }
+  doc = document;
+}
+
+void PdfResources::fillTables(PdfDocument* document) {
+  struct Source {
+    PdfObject* value;
+    ResourceTable* table;
+    TableKind kind;
+  } sources[] = {{&fontValue, &fonts, T_FONT},           {&gstateValue, &gstates, T_GSTATE},
+                 {&colorSpaceValue, &colorSpaces, T_COLORSPACE}, {&patternValue, &patterns, T_PATTERN},
+                 {&shadingValue, &shadings, T_SHADING},  {&xobjectValue, &xobjects, T_XOBJECT},
+                 {&propertiesValue, &properties, T_PROPERTY}};
+  for (const Source& s : sources) {
+    if (s.value->kind != KIND_DICT) continue;
+    const PdfDict* d = s.value->dict;
+    for (int32_t i = 0; i < d->count; ++i) {
+      const DictEntry* de = d->entries[i];
+      const PdfObject* v = &de->value;
+      char* name = copyName(de->key());
+      if (name == nullptr) continue;
+      void* object = nullptr;
+      switch (s.kind) {
+        case T_FONT:
+          object = fontForValue(document, v);
+          break;
+        case T_GSTATE:
+          object = colorServices()->newExtGState(document, v);
+          break;
+        case T_COLORSPACE:
+          object = colorServices()->createColorSpace(v, document);
+          break;
+        case T_PATTERN:
+          object = colorServices()->createPattern(document, v);
+          break;
+        case T_SHADING:
+          object = colorServices()->createShading(document, v);
+          break;
+        case T_XOBJECT: {
+          XObject* x = nullptr;
+          if (!xobjectForValue(document, v, &x)) {
+            memFree(name);
+            continue;
+          }
+          object = x;
+          break;
+        }
+        case T_PROPERTY: {
+          PropertyEntry* p = new PropertyEntry();
+          loadPropertyEntry(p, document, v);
+          object = p;
+          break;
+        }
+      }
+      if (!reserveEntry(s.table)) {
+        // The block cannot grow: the new object goes back and the key is lost.
+        memFree(name);
+        releaseObject(s.kind, object, document);
+        releaseTable(s.table, s.kind, document);
+        break;
+      }
+      ResourceEntry& e = s.table->entries[s.table->count++];
+      e.name = name;
+      e.useCount = 0;
+      e.object = object;
+    }
+    if (s.table != &properties) sortResourceTable(s.table);
+  }
+}
+
+void PdfResources::loadResources(PdfDocument* document) {
+  if (useCount++ > 0) return;
+  if (document == nullptr) document = doc;
+  fillTables(document);
+}
+
+void PdfResources::freeTables() {
+  releaseTable(&fonts, T_FONT, doc);
+  releaseTable(&gstates, T_GSTATE, doc);
+  releaseTable(&xobjects, T_XOBJECT, doc);
+  releaseTable(&colorSpaces, T_COLORSPACE, doc);
+  releaseTable(&shadings, T_SHADING, doc);
+  releaseTable(&patterns, T_PATTERN, doc);
+  releaseTable(&properties, T_PROPERTY, doc);
+}
+
+void PdfResources::release() {
+  if (useCount > 0) useCount--;
+  if (useCount == 0) freeTables();
+}
+
+ResourceEntry* PdfResources::findFontByRef(int32_t objNum) {
+  for (int32_t i = 0; i < fonts.count; ++i) {
+    PdfFont* f = fonts.entries[i].font;
+    if (f != nullptr && f->objNum == objNum) return &fonts.entries[i];
+  }
+  return nullptr;
+}
+
+ResourceEntry* PdfResources::findGStateByRef(int32_t objNum) {
+  for (int32_t i = 0; i < gstates.count; ++i) {
+    ExtGState* g = gstates.entries[i].gstate;
+    if (g != nullptr && g->objNum == objNum) return &gstates.entries[i];
+  }
+  return nullptr;
+}
+
+ResourceEntry* PdfResources::findXObjectByRef(int32_t objNum) {
+  for (int32_t i = 0; i < xobjects.count; ++i) {
+    XObject* x = xobjects.entries[i].xobject;
+    if (x != nullptr && x->value.kind == KIND_STREAM && x->value.stream->objNum == objNum)
+      return &xobjects.entries[i];
+  }
+  return nullptr;
+}
+
+ResourceEntry* PdfResources::findGroupForm() {
+  for (int32_t i = 0; i < xobjects.count; ++i) {
+    XObject* x = xobjects.entries[i].xobject;
+    if (x == nullptr || x->kind != XOBJECT_FORM) continue;
+    FormXObject* f = static_cast<FormXObject*>(x);
+    if (f->content == nullptr) {
+      if (f->value.kind == KIND_STREAM && dictFind(&f->value.stream->dict, "Group") != nullptr)
+        return &xobjects.entries[i];
+    } else if (f->groupFlag) {
+      return &xobjects.entries[i];
+    }
+  }
+  return nullptr;
+}
+
+void PdfResources::flushFonts() {
+  for (int32_t i = 0; i < fonts.count; ++i)
+    if (fonts.entries[i].font != nullptr) fonts.entries[i].font->flushEmbedding();
+}
+
+void PdfResources::clearUsedFlags() {
+  ResourceTable* tables[] = {&fonts, &gstates, &xobjects, &colorSpaces, &shadings, &patterns, &properties};
+  for (ResourceTable* t : tables) {
+    for (int32_t i = 0; i < t->count; ++i) {
+      if (t == &xobjects) {
+        XObject* x = t->entries[i].xobject;
+        if (x != nullptr && x->kind == XOBJECT_FORM) {
+          FormXObject* f = static_cast<FormXObject*>(x);
+          // Forms nest through their own resource sets; a set reached again
+          // is already being cleared further up.
+          if (f->resources != nullptr && f->resources != this) f->resources->clearUsedFlags();
+        }
+      }
+      t->entries[i].useCount = 0;
+    }
+  }
+}
+
+int32_t PdfResources::checkConformance() {
+  for (int32_t i = 0; i < fonts.count; ++i) {
+    PdfFont* f = fonts.entries[i].font;
+    if (f == nullptr) continue;
+    const int32_t c = f->checkConformance();
+    if (c != 0) return c;
+  }
+  for (int32_t i = 0; i < xobjects.count; ++i) {
+    XObject* x = xobjects.entries[i].xobject;
+    if (x == nullptr) continue;
+    const int32_t c = x->unsupportedCode();
+    if (c != 0) return c;
+  }
+  const uint32_t permitted = permittedColorFamilies(doc);
+  for (int32_t i = 0; i < colorSpaces.count; ++i) {
+    const int32_t c = colorFamilyCode(colorSpaces.entries[i].colorSpace, permitted, 0x60204040);
+    if (c != 0) return c;
+  }
+  return 0;
+}
+
+void loadPropertyEntry(PropertyEntry* entry, PdfDocument* doc, const PdfObject* value) {
+  if (value->kind == KIND_REF) entry->visible = isOCVisible(doc, value);
+  PdfObject v;
+  resolveInto(doc, &v, value);
+  if (v.kind == KIND_DICT) {
+    PdfObject name;
+    resolveInto(doc, &name, dictFind(v.dict, "Name"));
+    if (name.kind == KIND_STRING && name.length >= 0) {
+      char* text = static_cast<char*>(memAlloc(static_cast<size_t>(name.length) + 1));
+      if (text != nullptr) {
+        if (name.length > 0) std::memcpy(text, name.bytes, static_cast<size_t>(name.length));
+        text[name.length] = 0;
+        entry->name = text;
+        entry->length = name.length;
+      }
+    }
+    clearValue(&name);
+  }
+  clearValue(&v);
+}
