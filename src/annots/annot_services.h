@@ -10,6 +10,8 @@
 
 #include "base/geometry.h"
 
+namespace vex {
+
 class AcroForm;
 class FormField;
 class PdfDocument;
@@ -71,3 +73,5 @@ inline void installAnnotServices(AnnotServices* services) {
   static AnnotServices none;
   annotServicesSlot() = services != nullptr ? services : &none;
 }
+
+}  // namespace vex

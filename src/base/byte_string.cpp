@@ -4,6 +4,8 @@
 
 #include "base/mem.h"
 
+namespace vex {
+
 void clearByteString(ByteString* s) {
   if (!s) return;
   memFree(s->bytes);
@@ -22,3 +24,5 @@ bool setByteString(ByteString* dest, const void* data, int32_t n) {
   dest->length = n;
   return true;
 }
+
+}  // namespace vex

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+namespace vex {
+
 struct ByteString {
   int32_t length = 0;
   uint8_t* bytes = nullptr;
@@ -18,3 +20,5 @@ void clearByteString(ByteString* s);
 // negative n gives {0, null}; so does a failed allocation. Returns false only
 // when the allocation failed.
 bool setByteString(ByteString* dest, const void* data, int32_t n);
+
+}  // namespace vex

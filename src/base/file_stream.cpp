@@ -10,6 +10,8 @@
 #include "base/io_stream.h"
 #include "base/mem.h"
 
+namespace vex {
+
 static_assert(sizeof(off_t) == 8, "64-bit file offsets required");
 
 FileStream::FileStream(const char* name, int mode) { open(name, mode); }
@@ -104,3 +106,5 @@ void FileStream::close() {
 }
 
 int FileStream::flush() { return file ? fflush(file) : 0; }
+
+}  // namespace vex

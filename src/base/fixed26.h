@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+namespace vex {
+
 typedef int64_t Fixed26;
 
 // 1.0 and 0.5 as Fixed26.
@@ -130,3 +132,5 @@ inline Fixed26 fixedFromInt(int32_t i) { return static_cast<Fixed26>(i) * FIXED2
 // Nearest integer, halves upward: (v + 0.5) >> 26 (2.5 -> 3, -2.5 -> -2).
 // The integer part toward minus infinity is fixedShiftRight(v, 26).
 inline int64_t fixedRound(Fixed26 v) { return fixedShiftRight(fixedWrapAdd(v, FIXED26_HALF), 26); }
+
+}  // namespace vex

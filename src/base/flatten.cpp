@@ -1,5 +1,7 @@
 #include "base/flatten.h"
 
+namespace vex {
+
 // (a + b) >> 1: 64-bit wrapping sum, halved toward minus infinity.
 static Fixed26 halfSum(Fixed26 a, Fixed26 b) { return fixedShiftRight(fixedWrapAdd(a, b), 1); }
 
@@ -54,3 +56,5 @@ void flattenCubic(const FixedPoint& p0, const FixedPoint& p1, const FixedPoint& 
   flattenCubic(p0, l1, l2, m, result, depth - 1);
   flattenCubic(m, r1, r2, p3, result, depth - 1);
 }
+
+}  // namespace vex

@@ -10,6 +10,8 @@
 
 #include "base/path.h"
 
+namespace vex {
+
 // Appends 2^depth line nodes along the quadratic p0, control p1, end p2 (one line
 // to p2 when depth <= 0); the last one lies exactly on p2.
 void flattenQuad(const FixedPoint& p0, const FixedPoint& p1, const FixedPoint& p2, PathData& result, int32_t depth);
@@ -17,3 +19,5 @@ void flattenQuad(const FixedPoint& p0, const FixedPoint& p1, const FixedPoint& p
 // The same for the cubic p0, controls p1 and p2, end p3.
 void flattenCubic(const FixedPoint& p0, const FixedPoint& p1, const FixedPoint& p2, const FixedPoint& p3,
                   PathData& result, int32_t depth);
+
+}  // namespace vex

@@ -1,5 +1,7 @@
 #include "base/geometry.h"
 
+namespace vex {
+
 // Per-axis image of the interval [lo, hi] under scale s and offset t, as a
 // normalised pair. The interval ends are the first operands of the products.
 static void mapInterval(Fixed26& lo, Fixed26& hi, Fixed26 s, Fixed26 t) {
@@ -94,3 +96,5 @@ void invertMatrix(Matrix& m) {
   m.a = fixedShiftRight(fixedMul(o.d, inv), s);
   m.d = fixedShiftRight(fixedMul(o.a, inv), s);
 }
+
+}  // namespace vex

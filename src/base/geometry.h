@@ -5,6 +5,8 @@
 
 #include "base/fixed26.h"
 
+namespace vex {
+
 struct FixedPoint {
   Fixed26 x;
   Fixed26 y;
@@ -95,3 +97,5 @@ void scaleMatrix(Matrix& m, Fixed26 sx, Fixed26 sy);
 // zero scale) gives entries computed from FIXED26_MAX, not an inverse; callers
 // that can meet one check it themselves.
 void invertMatrix(Matrix& m);
+
+}  // namespace vex

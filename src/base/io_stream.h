@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstdio>
 
+namespace vex {
+
 // Origins of IoStream::seek.
 enum : int { SEEK_FROM_START = 0, SEEK_FROM_CURRENT = 1, SEEK_FROM_END = 2 };
 
@@ -123,3 +125,5 @@ class GrowableMemoryStream : public IoStream {
   // stream empty. Null when nothing was written.
   uint8_t* takeData(int64_t* length);
 };
+
+}  // namespace vex

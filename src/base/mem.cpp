@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+namespace vex {
+
 void* memAlloc(size_t size) { return std::malloc(size); }
 
 void* memRealloc(void* block, size_t size) {
@@ -12,3 +14,5 @@ void* memRealloc(void* block, size_t size) {
 void* memCalloc(size_t count, size_t size) { return std::calloc(count, size); }
 
 void memFree(void* block) { std::free(block); }
+
+}  // namespace vex

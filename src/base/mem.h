@@ -5,6 +5,8 @@
 
 #include <cstddef>
 
+namespace vex {
+
 // New uninitialised block, or null when memory is exhausted.
 void* memAlloc(size_t size);
 
@@ -19,3 +21,5 @@ void* memCalloc(size_t count, size_t size);
 
 // Releases a block; null is allowed.
 void memFree(void* block);
+
+}  // namespace vex

@@ -5,6 +5,8 @@
 #include "base/io_stream.h"
 #include "base/mem.h"
 
+namespace vex {
+
 namespace {
 
 // a + b, pinned to the int64 range instead of overflowing.
@@ -132,3 +134,5 @@ uint8_t* GrowableMemoryStream::takeData(int64_t* length) {
   close();
   return block;
 }
+
+}  // namespace vex

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cstddef>
 
+namespace vex {
+
 void replaceChar(char* text, char from, char to) {
   if (!text) return;
   for (; *text; ++text)
@@ -97,3 +99,5 @@ int compareNoCase(const char* a, const char* b) {
     if (fa != fb || fa == 0) return fa - fb;
   }
 }
+
+}  // namespace vex

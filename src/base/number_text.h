@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+namespace vex {
+
 // Every byte equal to `from` becomes `to`, up to the NUL. Null text: nothing.
 void replaceChar(char* text, char from, char to);
 
@@ -32,3 +34,5 @@ int32_t parseDecimal(const char* text);
 // folded bytes, taken as signed 8-bit values, at the first difference or at the
 // end of either text; 0 when equal.
 int compareNoCase(const char* a, const char* b);
+
+}  // namespace vex

@@ -9,6 +9,8 @@
 #include "base/mem.h"
 #include "security/security_handler.h"
 
+namespace vex {
+
 namespace {
 
 // Strings and names stop collecting bytes at this size; the rest is consumed
@@ -681,3 +683,5 @@ bool isSignatureDictionary(const PdfDict* d) {
   return type->kind == KIND_NAME && type->name &&
          (strcmp(type->name, "Sig") == 0 || strcmp(type->name, "DocTimeStamp") == 0);
 }
+
+}  // namespace vex

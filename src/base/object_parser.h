@@ -13,6 +13,8 @@
 #include "base/parse_buffer.h"
 #include "base/pdf_object.h"
 
+namespace vex {
+
 class SecurityHandler;
 
 // Given when the strings of the object being parsed must be decrypted; the
@@ -68,3 +70,5 @@ bool measureStreamData(PdfStream* stream);
 
 // Parses a number token as a real (no exponent form).
 void parseReal(ParseBuffer* buf, Fixed26* result);
+
+}  // namespace vex

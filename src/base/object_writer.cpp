@@ -9,6 +9,8 @@
 #include "base/stream_data.h"
 #include "security/encryptor.h"
 
+namespace vex {
+
 namespace {
 
 const char kHex[] = "0123456789ABCDEF";
@@ -277,3 +279,5 @@ bool writeStream(PdfStream* stream, IoStream* out, const WriteContext* ctx) {
   emitStream(stream, &sink, ctx, body);
   return sink.ok;
 }
+
+}  // namespace vex

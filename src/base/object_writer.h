@@ -9,6 +9,8 @@
 
 #include "base/pdf_object.h"
 
+namespace vex {
+
 class EncryptorBase;
 class IoStream;
 
@@ -34,3 +36,5 @@ bool writeArray(PdfArray* array, IoStream* out, const WriteContext* ctx);
 bool writeDictionary(PdfDict* dict, IoStream* out, const WriteContext* ctx);
 // Sets an existing Length entry to the size of the data written.
 bool writeStream(PdfStream* stream, IoStream* out, const WriteContext* ctx);
+
+}  // namespace vex

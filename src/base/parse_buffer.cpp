@@ -4,6 +4,8 @@
 
 #include "base/io_stream.h"
 
+namespace vex {
+
 bool ParseBuffer::advance(int32_t k) {
   position += k;
   while (position >= length) {
@@ -78,3 +80,5 @@ int32_t StreamInput::refill(uint8_t* dest, int32_t n) {
   if (k < 0) return 0;
   return k > n ? n : static_cast<int32_t>(k);
 }
+
+}  // namespace vex

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace vex {
+
 class IoStream;
 
 class ParseBuffer {
@@ -76,3 +78,5 @@ class StreamInput : public ParseBuffer {
 
   IoStream* stream;
 };
+
+}  // namespace vex

@@ -6,6 +6,8 @@
 #include "base/mem.h"
 #include "base/number_text.h"
 
+namespace vex {
+
 // The most nodes a path can hold: its count is a signed 32-bit number, and the
 // block size must be addressable.
 static constexpr int64_t PATH_MAX_NODES =
@@ -348,3 +350,5 @@ char* pathToOperators(const PathData& path) {
   text[out.length] = '\0';
   return text;
 }
+
+}  // namespace vex

@@ -9,6 +9,8 @@
 
 #include "base/geometry.h"
 
+namespace vex {
+
 // Node types.
 enum : int32_t {
   PATH_MOVE = 0,   // starts a subpath at (x, y)
@@ -101,3 +103,5 @@ size_t pathOperatorTextSize(int32_t count);
 // memAlloc block the caller frees with memFree. Null for an empty path or when
 // the block cannot be allocated.
 char* pathToOperators(const PathData& path);
+
+}  // namespace vex

@@ -9,6 +9,8 @@
 #include "base/geometry.h"
 #include "base/mem.h"
 
+namespace vex {
+
 namespace {
 
 constexpr int32_t kGrowStep = 8;
@@ -608,3 +610,5 @@ bool copyDict(PdfDict* dest, const PdfDict* src) {
   tmp.count = tmp.capacity = 0;
   return ok;
 }
+
+}  // namespace vex

@@ -9,6 +9,8 @@
 #include "base/byte_string.h"
 #include "base/fixed26.h"
 
+namespace vex {
+
 class IoStream;
 struct PdfArray;
 struct PdfDict;
@@ -197,3 +199,5 @@ void clearDict(PdfDict* dict);
 // Clears dest, then deep-copies src's entries and positions. False when an
 // allocation failed (entries that could not be copied are left out).
 bool copyDict(PdfDict* dest, const PdfDict* src);
+
+}  // namespace vex

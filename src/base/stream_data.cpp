@@ -4,6 +4,8 @@
 #include "base/mem.h"
 #include "base/pdf_object.h"
 
+namespace vex {
+
 bool readRawStreamData(const PdfStream* stream, uint8_t** data, int64_t* length) {
   *data = nullptr;
   *length = 0;
@@ -31,3 +33,5 @@ bool readRawStreamData(const PdfStream* stream, uint8_t** data, int64_t* length)
   *length = got;
   return true;
 }
+
+}  // namespace vex

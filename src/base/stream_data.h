@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace vex {
+
 struct PdfStream;
 
 // The largest raw data block read in one piece (lengths and the encryptor
@@ -18,3 +20,5 @@ constexpr int64_t kMaxRawStreamBytes = INT32_MAX - 64;
 // written. Returns false (nothing read, nothing moved) without a source,
 // for data too large to hold, or when the block cannot be allocated.
 bool readRawStreamData(const PdfStream* stream, uint8_t** data, int64_t* length);
+
+}  // namespace vex

@@ -8,6 +8,8 @@
 #include "base/mem.h"
 #include "base/number_text.h"
 
+namespace vex {
+
 namespace {
 
 bool isHighSurrogate(uint32_t u) { return (u & 0xFC00) == 0xD800; }
@@ -286,3 +288,5 @@ void utf16ToPdfString(ByteString* dest, const uint16_t* src, bool textString) {
   dest->bytes = bytes;
   dest->length = static_cast<int32_t>(length);
 }
+
+}  // namespace vex

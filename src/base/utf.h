@@ -11,6 +11,8 @@
 
 #include <cstdint>
 
+namespace vex {
+
 struct ByteString;
 
 // Units before the zero unit; 0 for null.
@@ -64,3 +66,5 @@ int32_t urlEscapeUtf16(const uint16_t* src, char* dest, int32_t limit);
 // textString is set. dest must not own bytes on entry; it is {0, null} when
 // the block cannot be allocated or the text is too long for a 32-bit length.
 void utf16ToPdfString(ByteString* dest, const uint16_t* src, bool textString);
+
+}  // namespace vex

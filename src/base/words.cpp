@@ -1,5 +1,7 @@
 #include "base/words.h"
 
+namespace vex {
+
 // Each routine runs a main loop over blocks of 8 words and a short tail; the
 // block bodies are simple enough for the compiler to vectorise. No allocation,
 // no locks: these run over every pixel row.
@@ -38,3 +40,5 @@ void packWordsToBytes(uint8_t* dest, const uint32_t* src, int32_t count) {
     for (int k = 0; k < 8; ++k) dest[i + k] = static_cast<uint8_t>(src[i + k]);
   for (; i < count; ++i) dest[i] = static_cast<uint8_t>(src[i]);
 }
+
+}  // namespace vex

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace vex {
+
 // Copies count words, first to last.
 void copyWords(uint32_t* dest, const uint32_t* src, int32_t count);
 
@@ -19,3 +21,5 @@ void scaleWords(uint32_t* dest, const uint32_t* src, uint32_t factor, int32_t co
 
 // dest byte i = low 8 bits of src word i.
 void packWordsToBytes(uint8_t* dest, const uint32_t* src, int32_t count);
+
+}  // namespace vex

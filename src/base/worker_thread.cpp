@@ -1,5 +1,7 @@
 #include "base/worker_thread.h"
 
+namespace vex {
+
 bool startWorkerThread(WorkerThread* worker, void (*function)(void*), void* argument) {
   if (worker->handle) return true;
   worker->function = function;
@@ -22,3 +24,5 @@ int joinWorkerThread(WorkerThread* worker) {
   worker->handle = {};
   return rc;
 }
+
+}  // namespace vex

@@ -4,6 +4,8 @@
 
 #include <pthread.h>
 
+namespace vex {
+
 struct WorkerThread {
   void (*function)(void* argument) = nullptr;  // the work to run
   void* argument = nullptr;
@@ -22,3 +24,5 @@ void* workerThreadMain(void* worker);
 // With a thread set: waits for it, clears the handle and returns the wait's
 // result code. Otherwise returns 0.
 int joinWorkerThread(WorkerThread* worker);
+
+}  // namespace vex

@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+namespace vex {
+
 class PdfDocument;
 class Raster32;
 class XObject;
@@ -96,3 +98,5 @@ inline void installColorServices(ColorServices* services) {
   static ColorServices none;
   colorServicesSlot() = services != nullptr ? services : &none;
 }
+
+}  // namespace vex

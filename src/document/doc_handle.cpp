@@ -4,6 +4,8 @@
 #include "base/mem.h"
 #include "document/file/doc_mutex.h"
 
+namespace vex {
+
 DocHandle::DocHandle() {
   mutexInitRetry(&mutex);
   pageSizes.count = 0;
@@ -42,3 +44,5 @@ DocHandle::~DocHandle() {
   clearValue(&catalog);
   mutexDestroyRetry(&mutex);
 }
+
+}  // namespace vex

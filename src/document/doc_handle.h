@@ -15,6 +15,8 @@
 #include "document/pages/page_tree.h"
 #include "document/file/pdf_document.h"
 
+namespace vex {
+
 class AcroForm;
 class EncryptorBase;
 class FormXObject;
@@ -196,3 +198,5 @@ int bindSecurityHandler(PdfDocument* doc, SecurityHandler* handler);
 // the code the application sees (OPEN_CODE_*).
 int openDocumentCode(DocHandle* handle, IoStream* stream, SecurityHandler* handler,
                      GlobalResources* registry, int openFlag);
+
+}  // namespace vex

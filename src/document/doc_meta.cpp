@@ -19,6 +19,8 @@
 #include "writer/incremental_save.h"
 #include "writer/new_objects.h"
 
+namespace vex {
+
 namespace {
 
 constexpr int32_t kDateBytes = 63;
@@ -231,3 +233,5 @@ int32_t DocHandle::saveDocument(EncryptorBase* encryptor) {
   if (prefersClassicXref(&core)) return saveIncremental(&core, encryptor, nullptr);
   return saveIncrementalXrefStream(&core, encryptor, nullptr);
 }
+
+}  // namespace vex

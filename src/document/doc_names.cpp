@@ -8,6 +8,8 @@
 #include "forms/form_services.h"
 #include "security/signature_services.h"
 
+namespace vex {
+
 void DocHandle::releaseStructures() {
   destsTree.clear();
   embeddedFiles.clear();
@@ -114,3 +116,5 @@ int32_t getPageIndexByRef(DocHandle* handle, int32_t objNum, int32_t gen) {
   if (handle->pageTree.findPageIndex(objNum, gen, &counter, &handle->mutex) == 1) return counter;
   return -1;
 }
+
+}  // namespace vex

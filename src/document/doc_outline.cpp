@@ -11,6 +11,8 @@
 #include "document/pages/pdf_page.h"
 #include "writer/new_objects.h"
 
+namespace vex {
+
 namespace {
 
 // Makes an empty tree, attaches it to the handle and loads it from value.
@@ -226,3 +228,5 @@ int32_t DocHandle::getOutlineDest(OutlineItem* item, Fixed26* position) {
   }
   return result;
 }
+
+}  // namespace vex

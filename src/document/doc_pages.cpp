@@ -9,6 +9,8 @@
 #include "document/file/mutex_hold.h"
 #include "document/pages/pdf_page.h"
 
+namespace vex {
+
 PdfPage* DocHandle::getPage(int32_t index) {
   MutexHold hold(&mutex);
   PdfPage* page = pageTree.getPageLocked(&index);
@@ -152,3 +154,5 @@ void DocHandle::reloadAnnot(PdfAnnot* annot) {
   MutexHold hold(&mutex);
   annot->reload();
 }
+
+}  // namespace vex

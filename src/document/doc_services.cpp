@@ -18,6 +18,8 @@
 #include "writer/image_objects.h"
 #include "writer/new_objects.h"
 
+namespace vex {
+
 EncryptorBase* DocHandle::newEncryptor() {
   if (core.security == nullptr || core.security->kind != 1) return nullptr;
   return core.security->createEncryptor();
@@ -25,31 +27,31 @@ EncryptorBase* DocHandle::newEncryptor() {
 
 int32_t DocHandle::setGStateFillAlpha(int32_t objNum, int32_t alpha) {
   MutexHold hold(&mutex);
-  ::setGStateFillAlpha(&core, ObjectRef{objNum, 0}, alpha);
+  vex::setGStateFillAlpha(&core, ObjectRef{objNum, 0}, alpha);
   return 0;
 }
 
 int32_t DocHandle::setGStateStrokeAlpha(int32_t objNum, int32_t alpha) {
   MutexHold hold(&mutex);
-  ::setGStateStrokeAlpha(&core, ObjectRef{objNum, 0}, alpha);
+  vex::setGStateStrokeAlpha(&core, ObjectRef{objNum, 0}, alpha);
   return 0;
 }
 
 int32_t DocHandle::setGStateStrokeDash(int32_t objNum, const float* dash, int32_t count, float phase) {
   MutexHold hold(&mutex);
-  ::setGStateDash(&core, ObjectRef{objNum, 0}, dash, count, phase);
+  vex::setGStateDash(&core, ObjectRef{objNum, 0}, dash, count, phase);
   return 0;
 }
 
 int32_t DocHandle::setGStateBlendMode(int32_t objNum, int32_t mode) {
   MutexHold hold(&mutex);
-  ::setGStateBlendMode(&core, ObjectRef{objNum, 0}, mode);
+  vex::setGStateBlendMode(&core, ObjectRef{objNum, 0}, mode);
   return 0;
 }
 
 int32_t DocHandle::newGState() {
   MutexHold hold(&mutex);
-  return ::newGState(&core).objNum;
+  return vex::newGState(&core).objNum;
 }
 
 Fixed26 DocHandle::getFontAscent(const PdfFont* font) { return font != nullptr ? font->ascent / 1000 : 0; }
@@ -229,3 +231,5 @@ int32_t DocHandle::changePageRect(int32_t index, const Fixed26* dx0, const Fixed
   refreshPageSize(this, index, page);
   return 1;
 }
+
+}  // namespace vex

@@ -6,6 +6,8 @@
 #include "document/file/stream_drain.h"
 #include "filters/stream_filter.h"
 
+namespace vex {
+
 DocumentFile::~DocumentFile() { delete handle; }
 
 int DocumentFile::open(const char* path, SecurityHandler* handler, GlobalResources* registry, int openFlag) {
@@ -34,3 +36,5 @@ uint8_t* decodeStreamData(PdfDocument* doc, const PdfStream* stream, int32_t max
   delete reader;
   return data;
 }
+
+}  // namespace vex

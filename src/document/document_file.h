@@ -8,6 +8,8 @@
 #include "base/io_stream.h"
 #include "document/doc_handle.h"
 
+namespace vex {
+
 class GlobalResources;
 class SecurityHandler;
 
@@ -56,3 +58,5 @@ int64_t forEachListedObject(PdfDocument* doc, Visit visit) {
 // The decoded data of a stream (memAlloc, NUL after it) and its length, or
 // null when no reader can be made. maxLength bounds the data kept.
 uint8_t* decodeStreamData(PdfDocument* doc, const PdfStream* stream, int32_t maxLength, int32_t* length);
+
+}  // namespace vex

@@ -14,6 +14,8 @@
 #include "security/refusal_code.h"
 #include "security/security_handler.h"
 
+namespace vex {
+
 namespace {
 
 constexpr int64_t kEarlyScanLimit = 0x1E00000;
@@ -291,3 +293,5 @@ int openDocumentCode(DocHandle* handle, IoStream* stream, SecurityHandler* handl
   if (handle->loadCatalog(registry) != 0) return OPEN_CODE_DAMAGED;
   return OPEN_CODE_OK;
 }
+
+}  // namespace vex

@@ -1,5 +1,7 @@
 #include "filters/ascii85_filter.h"
 
+namespace vex {
+
 static inline bool isA85Space(int c) { return c == 0 || c == 9 || c == 10 || c == 12 || c == 13 || c == 32; }
 
 void Ascii85Filter::rewind() {
@@ -62,3 +64,5 @@ int Ascii85Filter::nextByte() {
 int32_t Ascii85Filter::read(uint8_t* dst, int32_t n) {
   return readByteByByte(dst, n, [this] { return nextByte(); });
 }
+
+}  // namespace vex

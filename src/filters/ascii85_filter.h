@@ -4,6 +4,8 @@
 
 #include "filters/stream_filter.h"
 
+namespace vex {
+
 class Ascii85Filter : public StreamFilter {
  public:
   Ascii85Filter(const uint8_t* data, int32_t length, int32_t borrowed)
@@ -24,3 +26,5 @@ class Ascii85Filter : public StreamFilter {
   int32_t groupCount = 0;
   int32_t ended = 0;
 };
+
+}  // namespace vex

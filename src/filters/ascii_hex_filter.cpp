@@ -1,5 +1,7 @@
 #include "filters/ascii_hex_filter.h"
 
+namespace vex {
+
 static inline int hexValue(int c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -28,3 +30,5 @@ int AsciiHexFilter::nextByte() {
 int32_t AsciiHexFilter::read(uint8_t* dst, int32_t n) {
   return readByteByByte(dst, n, [this] { return nextByte(); });
 }
+
+}  // namespace vex

@@ -4,6 +4,8 @@
 
 #include "filters/stream_filter.h"
 
+namespace vex {
+
 class AsciiHexFilter : public StreamFilter {
  public:
   AsciiHexFilter(const uint8_t* data, int32_t length, int32_t borrowed)
@@ -18,3 +20,5 @@ class AsciiHexFilter : public StreamFilter {
   // The value of the next hexadecimal digit, or -1 at the end of input.
   int nextDigit();
 };
+
+}  // namespace vex

@@ -7,6 +7,8 @@
 #include "base/words.h"
 #include "filters/ccitt_tables.h"
 
+namespace vex {
+
 namespace {
 
 // Runs are summed from makeup codes without bound in hostile data; capping
@@ -395,3 +397,5 @@ int32_t CcittFaxFilter::read(uint8_t* dst, int32_t n) {
   }
   return n;
 }
+
+}  // namespace vex

@@ -5,6 +5,8 @@
 
 #include "filters/stream_filter.h"
 
+namespace vex {
+
 class CcittFaxFilter : public StreamFilter {
  public:
   // Takes over data unless borrowed; call init before reading.
@@ -65,3 +67,5 @@ class CcittFaxFilter : public StreamFilter {
   uint8_t* rowBuffer = nullptr;
   int32_t rowBytes = 0;
 };
+
+}  // namespace vex

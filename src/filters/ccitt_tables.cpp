@@ -1,5 +1,7 @@
 #include "filters/ccitt_tables.h"
 
+namespace vex {
+
 namespace {
 
 struct Code {
@@ -99,3 +101,5 @@ const CcittRunEntry* ccittBlackTable() {
   static const RunTable<kCcittBlackPeek> table(kBlackCodes, static_cast<int>(sizeof kBlackCodes / sizeof kBlackCodes[0]));
   return table.e;
 }
+
+}  // namespace vex

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace vex {
+
 struct CcittRunEntry {
   int16_t run;  // 0..63 terminating, 64 and up makeup; -1: no code
   uint8_t bits; // code length, 0 when no code
@@ -17,3 +19,5 @@ const CcittRunEntry* ccittBlackTable();
 
 constexpr int kCcittWhitePeek = 12;
 constexpr int kCcittBlackPeek = 13;
+
+}  // namespace vex

@@ -4,6 +4,8 @@
 
 #include "base/mem.h"
 
+namespace vex {
+
 DctFilter::DctFilter(const uint8_t* in, int32_t length, int32_t borrowedFlag)
     : StreamFilter(in, length, borrowedFlag, FILTER_DCT) {
   sizeHint = scaledSizeHint(length, 4);
@@ -140,3 +142,5 @@ int32_t DctFilter::read(uint8_t* dst, int32_t n) {
   }
   return done;
 }
+
+}  // namespace vex

@@ -10,6 +10,8 @@
 
 #include "filters/stream_filter.h"
 
+namespace vex {
+
 class DctFilter : public StreamFilter {
  public:
   // Takes over data unless borrowed; call start before reading.
@@ -55,3 +57,5 @@ class DctFilter : public StreamFilter {
   std::jmp_buf fatalJump;
   bool decoderLive = false;
 };
+
+}  // namespace vex

@@ -13,6 +13,8 @@
 #include "filters/lzw_filter.h"
 #include "filters/run_length_filter.h"
 
+namespace vex {
+
 namespace {
 
 // The largest JBIG2Globals stream read.
@@ -206,3 +208,5 @@ StreamFilter* createInlineImageFilter(const uint8_t* data, int32_t length, const
   if (id == ID_UNKNOWN) return nullptr;
   return makeCommonFilter(id, nullptr, data, length, 1, decodeParms);
 }
+
+}  // namespace vex

@@ -10,6 +10,8 @@
 #include "base/pdf_object.h"
 #include "filters/stream_filter.h"
 
+namespace vex {
+
 // What filter creation needs from the document that holds the stream: its
 // indirect objects and readers over its streams. A null resolver makes
 // references count as missing keys and leaves JBIG2Globals unread.
@@ -67,3 +69,5 @@ StreamFilter* createInlineImageFilter(const uint8_t* data, int32_t length, const
 int32_t decodeParmInt(FilterResolver* document, const PdfDict* parms, const char* key, int32_t defaultValue);
 // Booleans give their truth value, anything else false.
 bool decodeParmFlag(FilterResolver* document, const PdfDict* parms, const char* key);
+
+}  // namespace vex

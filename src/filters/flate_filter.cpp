@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+namespace vex {
+
 FlateFilter::FlateFilter(const uint8_t* input, int32_t length, int32_t borrowedFlag)
     : PredictedFilter(input, length, borrowedFlag, FILTER_FLATE) {
   std::memset(&zs, 0, sizeof zs);
@@ -72,3 +74,5 @@ int32_t FlateFilter::read(uint8_t* dst, int32_t n) {
   if (emptyInput && windowPos >= windowCount) return 0;
   return PredictedFilter::read(dst, n);
 }
+
+}  // namespace vex

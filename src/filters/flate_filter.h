@@ -6,6 +6,8 @@
 
 #include "filters/predictor.h"
 
+namespace vex {
+
 class FlateFilter : public PredictedFilter {
  public:
   // Takes over data unless borrowed; call init before reading.
@@ -35,3 +37,5 @@ class FlateFilter : public PredictedFilter {
   int32_t windowCount = 0;
   int32_t windowPos = 0;
 };
+
+}  // namespace vex

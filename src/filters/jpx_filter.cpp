@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+namespace vex {
+
 namespace {
 
 // The input buffer as an OpenJPEG stream.
@@ -195,3 +197,5 @@ int32_t readJpxAlpha(JpxFilter* filter, uint8_t* dst, int32_t n) {
   }
   return done;
 }
+
+}  // namespace vex

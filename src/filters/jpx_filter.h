@@ -8,6 +8,8 @@
 
 #include "filters/stream_filter.h"
 
+namespace vex {
+
 class JpxFilter : public StreamFilter {
  public:
   // Takes over data unless borrowed; rewind decodes the image.
@@ -48,3 +50,5 @@ class JpxFilter : public StreamFilter {
 // The next n 8-bit samples of the alpha component; the count delivered (n
 // until the plane ends), 0 when the image has no alpha component.
 int32_t readJpxAlpha(JpxFilter* filter, uint8_t* dst, int32_t n);
+
+}  // namespace vex

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+namespace vex {
+
 LzwFilter::LzwFilter(const uint8_t* input, int32_t length, int32_t borrowedFlag)
     : PredictedFilter(input, length, borrowedFlag, FILTER_LZW) {
   sizeHint = scaledSizeHint(length, 2);
@@ -130,3 +132,5 @@ int32_t LzwFilter::readRaw(uint8_t* dst, int32_t n) {
   }
   return done;
 }
+
+}  // namespace vex

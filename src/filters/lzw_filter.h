@@ -4,6 +4,8 @@
 
 #include "filters/predictor.h"
 
+namespace vex {
+
 class LzwFilter : public PredictedFilter {
  public:
   // Takes over data unless borrowed; call init before reading.
@@ -39,3 +41,5 @@ class LzwFilter : public PredictedFilter {
   int32_t firstCode = 1;
   int32_t ended = 0;
 };
+
+}  // namespace vex

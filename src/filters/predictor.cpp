@@ -5,6 +5,8 @@
 
 #include "base/mem.h"
 
+namespace vex {
+
 // The largest predictor row accepted (bytes): rows come from untrusted
 // Columns, Colors and BitsPerComponent values.
 static constexpr int64_t kMaxRowLength = 1 << 24;
@@ -181,3 +183,5 @@ int32_t PredictedFilter::read(uint8_t* dst, int32_t n) {
   }
   return done;
 }
+
+}  // namespace vex

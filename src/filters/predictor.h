@@ -7,6 +7,8 @@
 
 #include "filters/stream_filter.h"
 
+namespace vex {
+
 class PredictedFilter;
 
 // One predictor per filter. The rows block holds the current row (with one
@@ -55,3 +57,5 @@ class PredictedFilter : public StreamFilter {
 
   PredictorState* predictorState = nullptr;
 };
+
+}  // namespace vex

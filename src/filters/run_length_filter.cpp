@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+namespace vex {
+
 void RunLengthFilter::rewind() {
   runPos = runEnd = run;
   ended = 0;
@@ -50,3 +52,5 @@ int32_t RunLengthFilter::read(uint8_t* dst, int32_t n) {
     if (done >= n) return done;
   }
 }
+
+}  // namespace vex

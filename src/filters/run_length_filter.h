@@ -4,6 +4,8 @@
 
 #include "filters/stream_filter.h"
 
+namespace vex {
+
 class RunLengthFilter : public StreamFilter {
  public:
   RunLengthFilter(const uint8_t* data, int32_t length, int32_t borrowed)
@@ -21,3 +23,5 @@ class RunLengthFilter : public StreamFilter {
   uint8_t* runEnd = run;
   int32_t ended = 0;
 };
+
+}  // namespace vex

@@ -4,6 +4,8 @@
 
 #include "base/mem.h"
 
+namespace vex {
+
 StreamFilter::StreamFilter(const uint8_t* input, int32_t length, int32_t borrowedFlag, StreamFilterKind k)
     : kind(k),
       data(input),
@@ -95,3 +97,5 @@ uint8_t* readStreamFully(StreamFilter* filter, int32_t maxLength, int32_t* inOut
   *inOutLength = static_cast<int32_t>(length);
   return buffer;
 }
+
+}  // namespace vex

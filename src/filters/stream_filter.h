@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace vex {
+
 enum StreamFilterKind : int32_t {
   FILTER_NONE = 0,  // plain reader, also for "Crypt"
   FILTER_ASCII_HEX = 1,
@@ -74,3 +76,5 @@ int32_t scaledSizeHint(int32_t length, int32_t factor);
 // the number of bytes read (0 on failure). maxLength bounds the growth: the
 // data beyond it is dropped. Returns null when memory runs out.
 uint8_t* readStreamFully(StreamFilter* filter, int32_t maxLength, int32_t* inOutLength);
+
+}  // namespace vex

@@ -6,6 +6,8 @@
 #include "document/file/pdf_document.h"
 #include "fonts/pdf_font.h"
 
+namespace vex {
+
 class FontServices {
  public:
   virtual ~FontServices() = default;
@@ -58,3 +60,5 @@ inline void unloadFont(PdfDocument* doc, PdfFont* font) {
   }
   delete font;  // never entered in the cache: nobody else holds it
 }
+
+}  // namespace vex

@@ -7,6 +7,8 @@
 
 #include <pthread.h>
 
+namespace vex {
+
 class FontFace;
 struct CMap;
 struct ToUnicodeMap;
@@ -52,3 +54,5 @@ class GlobalResources {
 
   pthread_mutex_t mutex;
 };
+
+}  // namespace vex

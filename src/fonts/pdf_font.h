@@ -8,6 +8,8 @@
 
 #include "base/fixed26.h"
 
+namespace vex {
+
 class PdfFont {
  public:
   PdfFont() = default;
@@ -26,3 +28,5 @@ class PdfFont {
   Fixed26 ascent = 0;   // thousandths of text space
   Fixed26 descent = 0;
 };
+
+}  // namespace vex

@@ -6,6 +6,8 @@
 #include "base/mem.h"
 #include "base/utf.h"
 
+namespace vex {
+
 namespace {
 
 // PDFDocEncoding from 0x80 to 0xA0; the undefined 0x9F is a space.
@@ -97,3 +99,5 @@ void pdfDocBytesToUtf16(const char* bytes, uint16_t* out, int32_t limit) {
   }
   out[k] = 0;
 }
+
+}  // namespace vex

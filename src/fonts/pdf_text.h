@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace vex {
+
 struct ByteString;
 
 // Decodes str into at most capacity - 1 units followed by a zero unit and
@@ -20,3 +22,5 @@ int32_t pdfTextToUtf8(const ByteString* str, char* dst, int32_t limit);
 // PDFDocEncoding only, no marks recognised: at most limit units of the
 // NUL-terminated bytes, then a zero unit (out holds limit + 1 units).
 void pdfDocBytesToUtf16(const char* bytes, uint16_t* out, int32_t limit);
+
+}  // namespace vex

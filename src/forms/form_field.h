@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace vex {
+
 class AcroForm;  // the document's interactive form, defined by the forms code
 
 enum : int32_t {
@@ -25,3 +27,5 @@ class FormField {
   virtual bool isSigned() const { return false; }
   int32_t kind = FIELD_KIND_NONE;
 };
+
+}  // namespace vex

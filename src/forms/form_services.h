@@ -10,6 +10,8 @@
 
 #include "forms/form_field.h"
 
+namespace vex {
+
 class PdfDocument;
 struct ByteString;
 struct PdfObject;
@@ -81,3 +83,5 @@ inline void installFormServices(FormServices* services) {
   static FormServices none;
   formServicesSlot() = services != nullptr ? services : &none;
 }
+
+}  // namespace vex

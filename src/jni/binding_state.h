@@ -6,6 +6,10 @@
 
 #include <cstdint>
 
+namespace vex {
+
 // The JNI version the VM accepted at load; every call back into Java asks
 // GetEnv for this version.
 extern jint gJniVersion;
+
+}  // namespace vex

@@ -1,6 +1,10 @@
 #include "jni/binding_state.h"
 
+namespace vex {
 jint gJniVersion = JNI_VERSION_1_1;
+}  // namespace vex
+
+using vex::gJniVersion;
 
 // The newest version the VM accepts wins; older VMs still get a working binding.
 extern "C" JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void* /*reserved*/) {

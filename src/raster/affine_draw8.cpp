@@ -5,6 +5,8 @@
 #include "raster/affine_kernels.h"
 #include "raster/raster8.h"
 
+namespace vex {
+
 namespace {
 
 inline void putColour(uint8_t* out, uint32_t colour) {
@@ -139,3 +141,5 @@ int32_t Raster8::drawAffineIndexedBilinear(const Matrix& m, const int32_t origin
   });
   return 1;
 }
+
+}  // namespace vex

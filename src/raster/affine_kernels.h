@@ -15,6 +15,8 @@
 #include "raster/affine_walk.h"
 #include "raster/raster_base.h"
 
+namespace vex {
+
 template <int N>
 struct FootprintSums {
   bool inside;
@@ -306,3 +308,5 @@ bool drawSmoothFootprints(const Raster& src, const AffineWalk& w, Raster* dest, 
   });
   return true;
 }
+
+}  // namespace vex

@@ -4,6 +4,8 @@
 
 #include "raster/raster_base.h"
 
+namespace vex {
+
 namespace {
 
 __extension__ typedef unsigned __int128 U128;
@@ -75,3 +77,5 @@ uint64_t mulShrU64(uint64_t a, uint64_t b, unsigned s) {
   const U128 q = (static_cast<U128>(a) * b) >> s;
   return q > UINT64_MAX ? UINT64_MAX : static_cast<uint64_t>(q);
 }
+
+}  // namespace vex

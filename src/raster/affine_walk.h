@@ -8,6 +8,8 @@
 
 #include "base/geometry.h"
 
+namespace vex {
+
 class Raster;
 
 // The box centred on the image of a pixel's centre whose side along each
@@ -32,3 +34,5 @@ bool setupAffineWalk(const Matrix& m, const int32_t origin[2], const Raster& des
 // intermediate, saturated to 64 bits; c = 0 gives 0.
 uint64_t mulDivU64(uint64_t a, uint64_t b, uint64_t c);
 uint64_t mulShrU64(uint64_t a, uint64_t b, unsigned s);
+
+}  // namespace vex

@@ -10,6 +10,8 @@
 #include "raster/raster_rows.h"
 #include "raster/rect_coverage.h"
 
+namespace vex {
+
 // applyMask (clearWhenApart) and intersectMask of the 16 and 32-bit rasters:
 // each overlapping pixel's alpha becomes min(alpha, mask). With no overlap
 // applyMask clears the raster, intersectMask changes nothing; both return 0.
@@ -71,3 +73,5 @@ int32_t alphaIntersectRect(Raster& r, const FixedRect& rect, const int32_t origi
   }
   return 1;
 }
+
+}  // namespace vex

@@ -9,6 +9,8 @@
 #include "raster/raster8.h"
 #include "raster/scan_converter.h"
 
+namespace vex {
+
 namespace {
 
 inline int64_t floorPixel(Fixed26 v) { return v >> 26; }
@@ -44,7 +46,7 @@ BitmapDeviceBase::BitmapDeviceBase(Raster32* t, bool swapRB, bool withBackdrop, 
 void BitmapDeviceBase::setup(Raster32* t, bool swapRB, bool withBackdrop, uint32_t bg) {
   target = t;
   width = height = 0;
-  ::setBlendMode(blend, 0);
+  vex::setBlendMode(blend, 0);
   flags = 0;
   left = top = INT32_MAX;
   right = bottom = INT32_MIN;
@@ -351,3 +353,5 @@ void BitmapDeviceBase::flushRect(bool swapRB) {
 void BitmapDeviceBase::flush() { flushRect(false); }
 
 void BitmapDevice::flush() { flushRect(true); }
+
+}  // namespace vex

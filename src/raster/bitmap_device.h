@@ -18,6 +18,8 @@
 #include "raster/blend.h"
 #include "raster/raster32.h"
 
+namespace vex {
+
 struct PathData;
 class Raster;
 class Raster8;
@@ -82,7 +84,7 @@ class BitmapDeviceBase : public BitmapDeviceInterface {
   void flush() override;
 
   // Sets the blend state to a blend-mode number (0..16).
-  void setBlendMode(int32_t mode) { ::setBlendMode(blend, mode); }
+  void setBlendMode(int32_t mode) { vex::setBlendMode(blend, mode); }
   bool isDirty() const { return left < right && top < bottom; }
 
   Raster32 work;
@@ -121,3 +123,5 @@ class BitmapDevice : public BitmapDeviceBase {
   BitmapDevice(Raster32* target, uint32_t backgroundColour);
   void flush() override;
 };
+
+}  // namespace vex

@@ -8,6 +8,8 @@
 
 #include <cstring>
 
+namespace vex {
+
 namespace {
 
 inline uint32_t resultAlpha(uint32_t as, uint32_t ab) { return as + ab - ((as * (ab + 1)) >> 8); }
@@ -319,3 +321,5 @@ int32_t isqrt255(uint32_t v) {
   }
   return static_cast<int32_t>(root);
 }
+
+}  // namespace vex

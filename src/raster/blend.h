@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+namespace vex {
+
 // One pixel: dst = src composited over backdrop. Only dst is written; dst may
 // be the backdrop pixel. The backdrop alpha must not be 0 (callers store the
 // source instead).
@@ -42,3 +44,5 @@ void setBlendMode(BlendState& state, int32_t mode);
 
 // floor(sqrt(v)) for v up to 0xFE00, 255 above.
 int32_t isqrt255(uint32_t v);
+
+}  // namespace vex

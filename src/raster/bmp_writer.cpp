@@ -4,6 +4,8 @@
 
 #include "raster/raster_base.h"
 
+namespace vex {
+
 namespace {
 
 void put16(uint8_t* p, uint32_t v) {
@@ -72,3 +74,5 @@ void writeRasterBmp(std::FILE* f, const Raster& r, int32_t topDown) {
     if (pad && std::fwrite(zeros, 1, pad, f) != pad) return;
   }
 }
+
+}  // namespace vex

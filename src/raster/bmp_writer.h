@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <cstdio>
 
+namespace vex {
+
 class Raster;
 
 // Writes r (8 or 32 bits per pixel) to f at its current position. Each row is
@@ -15,3 +17,5 @@ class Raster;
 // raster's stride for every raster the engine allocates. Nothing is written
 // when f is null or r has another depth.
 void writeRasterBmp(std::FILE* f, const Raster& r, int32_t topDown);
+
+}  // namespace vex

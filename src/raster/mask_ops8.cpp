@@ -6,6 +6,8 @@
 #include "raster/raster_rows.h"
 #include "raster/rect_coverage.h"
 
+namespace vex {
+
 int32_t Raster8::multiplyAlpha(uint8_t alpha) {
   if (alpha > 252 || !pixels) return 1;
   if (alpha < 3) {
@@ -119,3 +121,5 @@ int32_t Raster8::intersectRect(const FixedRect& rect, const int32_t origin[2]) {
   }
   return 1;
 }
+
+}  // namespace vex

@@ -6,6 +6,8 @@
 
 #include "raster/alpha_ops.h"
 
+namespace vex {
+
 Raster16::~Raster16() { freePixels(); }
 
 bool Raster16::initZeroed(int32_t w, int32_t h) {
@@ -48,3 +50,5 @@ int32_t Raster16::intersectMask(const Raster* mask, int32_t x, int32_t y) {
 int32_t Raster16::intersectRect(const FixedRect& rect, const int32_t origin[2]) {
   return alphaIntersectRect<2>(*this, rect, origin);
 }
+
+}  // namespace vex

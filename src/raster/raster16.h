@@ -7,6 +7,8 @@
 
 #include "raster/raster_base.h"
 
+namespace vex {
+
 class Raster16 : public Raster {
  public:
   Raster16() { bitsPerPixel = 16; }
@@ -31,3 +33,5 @@ class Raster16 : public Raster {
   // footprints); dest must be 16-bit.
   int32_t drawAffineBilinear(const Matrix& m, const int32_t origin[2], Raster* dest) const;
 };
+
+}  // namespace vex

@@ -4,6 +4,8 @@
 #include "raster/raster16.h"
 #include "raster/scaled_kernels.h"
 
+namespace vex {
+
 namespace {
 
 inline void putFootprint(uint8_t* out, const FootprintSums<2>& r) {
@@ -89,3 +91,5 @@ int32_t Raster16::drawAffineBilinear(const Matrix& m, const int32_t origin[2], R
   });
   return 1;
 }
+
+}  // namespace vex

@@ -7,6 +7,8 @@
 
 #include "raster/raster8.h"
 
+namespace vex {
+
 Raster32::~Raster32() { freePixels(); }
 
 bool Raster32::init(int32_t w, int32_t h) { return allocatePixels(w, h, static_cast<int64_t>(w) * 4, false); }
@@ -94,3 +96,5 @@ Raster32View::Raster32View(uint8_t* buffer, int32_t w, int32_t h, int32_t rowStr
 }
 
 Raster32View::~Raster32View() { detachPixels(); }
+
+}  // namespace vex

@@ -10,6 +10,8 @@
 
 #include "raster/raster_base.h"
 
+namespace vex {
+
 class Raster8;
 
 class Raster32 : public Raster {
@@ -77,3 +79,5 @@ class Raster32View : public Raster32 {
   Raster32View(uint8_t* buffer, int32_t w, int32_t h, int32_t rowStride);
   ~Raster32View() override;
 };
+
+}  // namespace vex

@@ -4,6 +4,8 @@
 #include "raster/affine_kernels.h"
 #include "raster/raster32.h"
 
+namespace vex {
+
 namespace {
 
 inline void putFootprint(uint8_t* out, const FootprintSums<4>& r) {
@@ -96,3 +98,5 @@ int32_t Raster32::drawAffineBilinear(const Matrix& m, const int32_t origin[2], R
   });
   return 1;
 }
+
+}  // namespace vex

@@ -4,6 +4,8 @@
 #include "raster/raster32.h"
 #include "raster/raster8.h"
 
+namespace vex {
+
 int32_t Raster32::multiplyAlpha(uint8_t alpha) {
   if (alpha > 252 || !pixels) return 1;
   const uint32_t a = alpha;
@@ -78,3 +80,5 @@ int32_t Raster32::applyMatteMask(const Raster8* mask, const uint32_t* matte, int
   clearRasterRows(*this, o.cy + o.ch, height);
   return 1;
 }
+
+}  // namespace vex

@@ -3,6 +3,8 @@
 #include "raster/raster32.h"
 #include "raster/scaled_kernels.h"
 
+namespace vex {
+
 namespace {
 
 template <bool Swap>
@@ -82,3 +84,5 @@ int32_t Raster32::drawScaledSmooth(const FixedRect& rect, Raster* dest) const {
 int32_t Raster32::drawScaledSmoothSwapRB(const FixedRect& rect, Raster* dest) const {
   return drawFiltered<true>(*this, rect, dest);
 }
+
+}  // namespace vex

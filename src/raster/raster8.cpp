@@ -1,6 +1,8 @@
 #include "raster/raster8.h"
 #include "raster/raster_rows.h"
 
+namespace vex {
+
 
 Raster8::~Raster8() { freePixels(); }
 
@@ -28,3 +30,5 @@ Raster8View::Raster8View(uint8_t* buffer, int32_t w, int32_t h, int32_t rowStrid
 }
 
 Raster8View::~Raster8View() { detachPixels(); }
+
+}  // namespace vex

@@ -7,6 +7,8 @@
 
 #include "raster/raster_base.h"
 
+namespace vex {
+
 class Raster8 : public Raster {
  public:
   Raster8() { bitsPerPixel = 8; }
@@ -69,3 +71,5 @@ class Raster8View : public Raster8 {
   Raster8View(uint8_t* buffer, int32_t w, int32_t h, int32_t rowStride);
   ~Raster8View() override;
 };
+
+}  // namespace vex

@@ -2,6 +2,8 @@
 
 #include "base/mem.h"
 
+namespace vex {
+
 int64_t rasterBufferBytes(int64_t width, int64_t height, int64_t stride, int64_t bytesPerPixel) {
   if (width < 0 || height < 0 || stride < 0 || bytesPerPixel <= 0) return -1;
   if (width > INT32_MAX || height > INT32_MAX || stride > INT32_MAX) return -1;
@@ -41,3 +43,5 @@ bool Raster::allocatePixels(int64_t w, int64_t h, int64_t rowStride, bool zeroed
   stride = static_cast<int32_t>(rowStride);
   return true;
 }
+
+}  // namespace vex

@@ -17,6 +17,8 @@
 
 #include "base/geometry.h"
 
+namespace vex {
+
 class FileStream;
 
 // The largest pixel buffer a raster allocates, in bytes. Sizes are computed
@@ -105,3 +107,5 @@ class Raster {
   // raster of no pixels has no buffer.
   bool allocatePixels(int64_t w, int64_t h, int64_t rowStride, bool zeroed);
 };
+
+}  // namespace vex

@@ -5,6 +5,10 @@
 #include "raster/raster32.h"
 #include "raster/raster8.h"
 
+namespace vex {
+
 void Raster8::saveBmp(FileStream& file, int32_t topDown) const { writeRasterBmp(file.file, *this, topDown); }
 
 void Raster32::saveBmp(FileStream& file, int32_t topDown) const { writeRasterBmp(file.file, *this, topDown); }
+
+}  // namespace vex

@@ -9,6 +9,8 @@
 
 #include "raster/raster_base.h"
 
+namespace vex {
+
 // Sets rows [y0, y1) to 0, padding between them included.
 inline void clearRasterRows(const Raster& r, int32_t y0, int32_t y1) {
   if (y0 < 0) y0 = 0;
@@ -82,3 +84,5 @@ inline void rotateQuarterInto(const Raster& src, const Raster& dst) {
       std::memcpy(out, src.rowAt(src.height - 1 - i) + j * bpp, static_cast<size_t>(bpp));
   }
 }
+
+}  // namespace vex

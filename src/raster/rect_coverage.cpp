@@ -1,5 +1,7 @@
 #include "raster/rect_coverage.h"
 
+namespace vex {
+
 namespace {
 
 // Rectangle coordinates beyond +-2^58 are limited there: every difference
@@ -38,3 +40,5 @@ AxisCoverage axisCoverage(Fixed26 v0, Fixed26 v1, int32_t o, int32_t n) {
   a.fracEnd = v1 - (last << 26);
   return a;
 }
+
+}  // namespace vex

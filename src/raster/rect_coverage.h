@@ -7,6 +7,8 @@
 
 #include "base/geometry.h"
 
+namespace vex {
+
 struct AxisCoverage {
   bool empty;         // the rectangle misses the raster on this axis
   int32_t first;      // first pixel touched
@@ -30,3 +32,5 @@ inline int64_t axisPixelCoverage(const AxisCoverage& a, int32_t i) {
   if (i == a.last) return a.covLast;
   return int64_t(1) << 26;
 }
+
+}  // namespace vex

@@ -3,6 +3,8 @@
 #include "raster/raster8.h"
 #include "raster/scaled_kernels.h"
 
+namespace vex {
+
 namespace {
 
 inline void putColour(uint8_t* d, uint32_t colour, uint32_t alpha) {
@@ -90,3 +92,5 @@ int32_t Raster8::drawScaledIndexedSmooth(const FixedRect& rect, const uint32_t t
         }
       });
 }
+
+}  // namespace vex

@@ -10,6 +10,8 @@
 #include "raster/raster_base.h"
 #include "raster/scaled_plan.h"
 
+namespace vex {
+
 // Area-weighted sums of each byte over the source pixels under one column
 // span and one row span, in 16.16 destination-pixel units (a whole covered
 // destination pixel of value v sums to about v << 16). Rows are summed first
@@ -145,3 +147,5 @@ int32_t runFiltered(const Raster& src, const FixedRect& rect, Raster* dest, Bili
 
 // v limited to 255.
 inline uint8_t limitByte(uint64_t v) { return static_cast<uint8_t>(v > 255 ? 255 : v); }
+
+}  // namespace vex

@@ -4,6 +4,8 @@
 #include "raster/raster_base.h"
 #include "raster/scaled_kernels.h"
 
+namespace vex {
+
 namespace {
 
 // Destination coordinates beyond +-2^30 pixels are not drawn: every sum and
@@ -243,3 +245,5 @@ AreaSpan* makeAreaSpans(const ScaledDrawPlan& plan, const Raster& source) {
   areaSpans(plan, source.width, source.height, spans, spans + plan.columnCount);
   return spans;
 }
+
+}  // namespace vex

@@ -12,6 +12,8 @@
 
 #include "base/geometry.h"
 
+namespace vex {
+
 class Raster;
 
 struct SampleSpan {
@@ -116,3 +118,5 @@ inline BilinearPos bilinearPos(const SampleSpan& s, int32_t limit) {
   if (p > maxPos) p = maxPos;
   return BilinearPos{static_cast<int32_t>(p >> 16), static_cast<uint32_t>(p & 0xFFFF)};
 }
+
+}  // namespace vex

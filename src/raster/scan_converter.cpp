@@ -7,6 +7,8 @@
 #include "base/path.h"
 #include "raster/scan_converter_cells.h"
 
+namespace vex {
+
 namespace {
 
 // Rows longer than this are merged (sorted, equal columns summed) before the
@@ -426,3 +428,5 @@ void ScanConverter::addPath(const PathData& path, int32_t from) {
   }
   closeSubpath();
 }
+
+}  // namespace vex

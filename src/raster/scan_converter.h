@@ -21,6 +21,8 @@
 
 #include "raster/blend.h"
 
+namespace vex {
+
 struct PathData;
 class Raster8;
 class Raster16;
@@ -147,3 +149,5 @@ class ScanConverter {
   void addRowPieces(int32_t xs, int32_t ys, int32_t xe, int32_t ye);
   void dropAllRows();
 };
+
+}  // namespace vex

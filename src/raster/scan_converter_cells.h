@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <utility>
 
+namespace vex {
+
 namespace scancells {
 
 // Wrapping 32-bit sum: cover and area totals of hostile paths may exceed 32
@@ -204,3 +206,5 @@ inline int32_t mergeSortedCells(Cell* cells, int32_t count, Keep&& keep) {
 }
 
 }  // namespace scancells
+
+}  // namespace vex

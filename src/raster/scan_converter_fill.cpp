@@ -11,6 +11,8 @@
 #include "raster/scan_converter.h"
 #include "raster/scan_converter_cells.h"
 
+namespace vex {
+
 namespace {
 
 inline int64_t abs64(int64_t v) { return v < 0 ? -v : v; }
@@ -358,3 +360,5 @@ void ScanConverter::fillFromRaster(Raster32& target, const int32_t origin[2], co
     walkRow(rows[y], origin[0], target.width, false, w);
   }
 }
+
+}  // namespace vex

@@ -5,6 +5,8 @@
 #include "raster/raster8.h"
 #include "raster/shade_converter_rows.h"
 
+namespace vex {
+
 namespace {
 
 constexpr int32_t kNoPoint = INT32_MIN;
@@ -241,3 +243,5 @@ void ShadeScanConverter::fillShadeMask(Raster8& mask, const Raster8* limit) {
 }
 
 template struct WideScanRow<ShadeCell>;
+
+}  // namespace vex

@@ -13,6 +13,8 @@
 
 #include <cstdint>
 
+namespace vex {
+
 class Raster8;
 class Raster16;
 class Raster32;
@@ -135,3 +137,5 @@ class ShadeScanConverter {
  private:
   void dropAllRows();
 };
+
+}  // namespace vex

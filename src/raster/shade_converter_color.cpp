@@ -5,6 +5,8 @@
 #include "raster/raster32.h"
 #include "raster/shade_converter_rows.h"
 
+namespace vex {
+
 namespace {
 
 constexpr uint32_t kNoPoint = 0x80000000u;
@@ -277,3 +279,5 @@ void ColorScanConverter::fillGray(Raster16& target, int32_t firstRow, int32_t en
 }
 
 template struct WideScanRow<ColorCell>;
+
+}  // namespace vex

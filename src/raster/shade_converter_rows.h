@@ -12,6 +12,8 @@
 #include "raster/scan_converter_cells.h"
 #include "raster/shade_converter.h"
 
+namespace vex {
+
 template <class Cell>
 bool WideScanRow<Cell>::append(const Cell& c) {
   if (count >= capacity) {
@@ -128,3 +130,5 @@ void forTargetRows(WideScanRow<Cell>* rows, int32_t used, Raster& target, int bp
 }
 
 }  // namespace widerows
+
+}  // namespace vex

@@ -12,6 +12,8 @@
 
 #include "base/geometry.h"
 
+namespace vex {
+
 class PdfResources;
 class Raster32;
 class StreamFilter;
@@ -100,3 +102,5 @@ inline void installContentServices(ContentServices* services) {
   static ContentServices none;
   contentServicesSlot() = services != nullptr ? services : &none;
 }
+
+}  // namespace vex

@@ -6,6 +6,8 @@
 
 #include "security/block_io.h"
 
+namespace vex {
+
 namespace {
 
 // Round tables for little-endian column words: byte 0 of a word is row 0.
@@ -214,3 +216,5 @@ void aesCbcEncryptPadded(const AesContext& ctx, int32_t length, uint8_t iv[16], 
   ctx.encryptBlock(last, out + whole);
   OPENSSL_cleanse(last, sizeof last);
 }
+
+}  // namespace vex

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace vex {
+
 // Kept for the start-up sequence of the global resources. The round tables
 // are compile-time constants, so every key schedule finds them ready even
 // when this has not run; calling it any number of times is harmless.
@@ -52,3 +54,5 @@ void aesCbcEncrypt(const AesContext& ctx, int32_t length, uint8_t iv[16], const 
 // ciphertext afterwards, not the padding block's. in and out may be the same
 // buffer when it has room for the extra block.
 void aesCbcEncryptPadded(const AesContext& ctx, int32_t length, uint8_t iv[16], const uint8_t* in, uint8_t* out);
+
+}  // namespace vex

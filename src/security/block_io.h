@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
+namespace vex {
+
 inline uint32_t loadLe32(const uint8_t* p) {
   return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
@@ -53,3 +55,5 @@ inline void feedBlocks(uint8_t* buffer, uint32_t used, const uint8_t* bytes, uin
   for (; length - i >= kBlock; i += kBlock) compress(bytes + i);
   if (length > i) std::memcpy(buffer, bytes + i, length - i);
 }
+
+}  // namespace vex

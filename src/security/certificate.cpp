@@ -13,6 +13,8 @@
 
 #include "base/mem.h"
 
+namespace vex {
+
 struct CertBundle {
   PKCS7* pkcs7;             // signature bundle: the parsed signature, owning cert
   X509* cert;               // signer or identity certificate
@@ -251,3 +253,5 @@ bool pubSecKeySha256(uint8_t out[32], const uint8_t seed[20], const ByteSpan* re
                      int32_t flag) {
   return keyDigest(EVP_sha256(), out, seed, recipients, count, flag);
 }
+
+}  // namespace vex

@@ -12,7 +12,10 @@
 
 // OpenSSL's memory BIO, opaque to the rest of the engine.
 struct bio_st;
-typedef bio_st MemoryBio;
+
+namespace vex {
+
+typedef ::bio_st MemoryBio;
 
 // Length-prefixed block for PKCS#12 images and DER signatures: the length
 // word followed by the bytes, allocated as length + 8 bytes.
@@ -91,3 +94,5 @@ bool pubSecKeySha1(uint8_t out[20], const uint8_t seed[20], const ByteSpan* reci
                    int32_t flag);
 bool pubSecKeySha256(uint8_t out[32], const uint8_t seed[20], const ByteSpan* recipients, int32_t count,
                      int32_t flag);
+
+}  // namespace vex

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+namespace vex {
+
 namespace {
 
 bool isName(const PdfObject* v, const char* text) {
@@ -100,3 +102,5 @@ int32_t streamCryptMethod(const CryptMethods& methods, const PdfDict* encrypt, c
   if (encryptMetadata == 0 && isName(type, "Metadata")) return CRYPT_NONE;
   return methods.streams;
 }
+
+}  // namespace vex

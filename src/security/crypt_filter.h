@@ -9,6 +9,8 @@
 
 #include "base/pdf_object.h"
 
+namespace vex {
+
 // Crypt method codes shared by the handlers and the encryptor.
 enum CryptMethod : int32_t {
   CRYPT_NONE = 0,    // data passes unchanged
@@ -51,3 +53,5 @@ CryptMethods readCryptFilters(const PdfDict* encrypt);
 // metadata is not encrypted; any other stream takes the streams method.
 int32_t streamCryptMethod(const CryptMethods& methods, const PdfDict* encrypt, const PdfDict* streamDict,
                           int32_t encryptMetadata);
+
+}  // namespace vex

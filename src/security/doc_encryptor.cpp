@@ -3,6 +3,8 @@
 #include "security/object_crypt.h"
 #include "security/secret_bytes.h"
 
+namespace vex {
+
 DocEncryptor::DocEncryptor(const PdfDict* encrypt, int32_t exempt, const ByteString& key,
                            const CryptMethods& m, int32_t metadata)
     : exemptObject(exempt), methods(m), encryptMetadata(metadata) {
@@ -55,3 +57,5 @@ bool DocEncryptor::encryptStream(int32_t objNum, int32_t gen, const PdfDict* str
       objNum == exemptObject ? CRYPT_NONE : streamCryptMethod(methods, &encryptDict, streamDict, encryptMetadata);
   return encryptObjectData(method, fileKey, objNum, gen, input, length, output, outLength);
 }
+
+}  // namespace vex

@@ -10,6 +10,8 @@
 #include "security/crypt_filter.h"
 #include "security/encryptor.h"
 
+namespace vex {
+
 class DocEncryptor : public EncryptorBase {
  public:
   // From a handler: copies of its Encrypt dictionary, exempt object, file
@@ -55,3 +57,5 @@ bool buildEncryptR4(PdfDict* dict, const ByteString& user, const ByteString& own
                     const ByteString& firstId, bool encryptMetadata, ByteString* fileKey);
 bool buildEncryptR6(PdfDict* dict, const ByteString& user, const ByteString& owner, int32_t permissions,
                     bool encryptMetadata, ByteString* fileKey);
+
+}  // namespace vex

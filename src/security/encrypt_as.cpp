@@ -13,6 +13,8 @@
 #include "security/rc4.h"
 #include "security/secret_bytes.h"
 
+namespace vex {
+
 namespace {
 
 // Revision 6 U and O: 32-byte hash, 8-byte validation salt, 8-byte key salt
@@ -145,3 +147,5 @@ bool buildEncryptR6(PdfDict* dict, const ByteString& user, const ByteString& own
   if (ok && !encryptMetadata) ok = dictSetBool(dict, "EncryptMetadata", 0);
   return ok && setSecretBytes(fileKey, key.bytes, 32);
 }
+
+}  // namespace vex

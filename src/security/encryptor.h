@@ -7,6 +7,8 @@
 
 #include "base/pdf_object.h"
 
+namespace vex {
+
 class EncryptorBase {
  public:
   EncryptorBase() = default;
@@ -38,3 +40,5 @@ class EncryptorBase {
   // The Encrypt dictionary that belongs with the encrypted output.
   PdfDict encryptDict;
 };
+
+}  // namespace vex

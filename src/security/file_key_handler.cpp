@@ -3,6 +3,8 @@
 #include "security/doc_encryptor.h"
 #include "security/object_crypt.h"
 
+namespace vex {
+
 bool FileKeyHandler::decrypt(int32_t objNum, int32_t gen, uint8_t* input, int32_t length, uint8_t* output,
                              int32_t* outLength) {
   const int32_t method = objNum == exemptObject || objNum == encryptObject ? CRYPT_NONE : methods.strings;
@@ -19,3 +21,5 @@ bool FileKeyHandler::decryptStream(int32_t objNum, int32_t gen, const PdfDict* s
 EncryptorBase* FileKeyHandler::createEncryptor() {
   return new DocEncryptor(&encryptDict, exemptObject, fileKey, methods, encryptMetadata);
 }
+
+}  // namespace vex

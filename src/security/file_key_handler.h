@@ -9,6 +9,8 @@
 #include "security/crypt_filter.h"
 #include "security/security_handler.h"
 
+namespace vex {
+
 class FileKeyHandler : public SecurityHandler {
  public:
   // Strings, through StrF's method (nothing for the exempt object and the
@@ -25,3 +27,5 @@ class FileKeyHandler : public SecurityHandler {
   // Set by open; all 0 (nothing decrypted) until then.
   CryptMethods methods;
 };
+
+}  // namespace vex

@@ -4,6 +4,8 @@
 
 #include "security/block_io.h"
 
+namespace vex {
+
 namespace {
 
 inline uint32_t rotl(uint32_t x, int n) { return (x << n) | (x >> (32 - n)); }
@@ -147,3 +149,5 @@ void md5Digest(const uint8_t* bytes, uint32_t length, uint8_t out[16]) {
   ctx.update(bytes, length);
   ctx.final(out);
 }
+
+}  // namespace vex

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace vex {
+
 // A digest in progress. Contexts live on the stack and own no memory; the
 // destructor wipes the state because it often holds key material.
 class Md5Context {
@@ -32,3 +34,5 @@ class Md5Context {
 
 // One-shot digest of a byte range.
 void md5Digest(const uint8_t* bytes, uint32_t length, uint8_t out[16]);
+
+}  // namespace vex

@@ -10,6 +10,8 @@
 #include "security/md5.h"
 #include "security/rc4.h"
 
+namespace vex {
+
 namespace {
 
 // Wipes a key buffer when the transform is done with it.
@@ -132,3 +134,5 @@ bool encryptObjectData(int32_t method, const ByteString& fileKey, int32_t objNum
   *outLength = total;
   return true;
 }
+
+}  // namespace vex

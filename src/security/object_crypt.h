@@ -8,6 +8,8 @@
 
 #include "base/byte_string.h"
 
+namespace vex {
+
 // The key for one object: for RC4 (1) and AES-128 (2) the first
 // min(n + 5, 16) bytes of MD5 over the n-byte file key, the three low bytes
 // of objNum and the two low bytes of gen (least significant first), and for
@@ -41,3 +43,5 @@ int32_t encryptedLength(int32_t method, int32_t length);
 // IV could be had.
 bool encryptObjectData(int32_t method, const ByteString& fileKey, int32_t objNum, int32_t gen, const uint8_t* input,
                        int32_t length, uint8_t* output, int32_t* outLength);
+
+}  // namespace vex

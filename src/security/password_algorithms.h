@@ -12,6 +12,8 @@
 
 #include <cstdint>
 
+namespace vex {
+
 // Longest file key any revision produces (revisions 5 and 6).
 constexpr int32_t kMaxFileKeyLength = 32;
 
@@ -90,3 +92,5 @@ bool computeHardenedHash(const uint8_t* password, int32_t length, const uint8_t 
 // bytes (48 for 5 and 6); UE and OE 32.
 PasswordMatch testStandardPassword(const StandardKeyParams& params, const uint8_t* password, int32_t length,
                                    uint8_t key[kMaxFileKeyLength], int32_t* keyLength);
+
+}  // namespace vex

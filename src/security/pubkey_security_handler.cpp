@@ -9,6 +9,8 @@
 #include "security/certificate.h"
 #include "security/secret_bytes.h"
 
+namespace vex {
+
 namespace {
 
 // Certificates larger than this are not PKCS#12 identities worth reading.
@@ -153,3 +155,5 @@ bool PubKeySecurityHandler::open(const ByteString* firstId, const PdfDict* encry
   if (!ok) methods = CryptMethods();
   return ok;
 }
+
+}  // namespace vex

@@ -9,6 +9,8 @@
 
 #include "security/file_key_handler.h"
 
+namespace vex {
+
 class IoStream;
 struct CertBundle;
 
@@ -38,3 +40,5 @@ class PubKeySecurityHandler : public FileKeyHandler {
 // not a string or the digest failed.
 bool derivePubSecKey(const uint8_t seed[20], const PdfArray* recipients, bool sha256, int32_t encryptMetadata,
                      int32_t keyLength, ByteString* fileKey);
+
+}  // namespace vex

@@ -2,6 +2,8 @@
 
 #include <openssl/crypto.h>
 
+namespace vex {
+
 Rc4State::~Rc4State() {
   OPENSSL_cleanse(s_, sizeof s_);
   i_ = j_ = 0;
@@ -45,3 +47,5 @@ bool rc4Crypt(const uint8_t* key, int32_t keyLength, const uint8_t* in, uint8_t*
   state.crypt(out, in, length);
   return true;
 }
+
+}  // namespace vex

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace vex {
+
 // Keystream state. Owns no memory; the destructor wipes it.
 class Rc4State {
  public:
@@ -30,3 +32,5 @@ class Rc4State {
 // One-shot RC4 of length bytes under a fresh key schedule; false (and
 // nothing written) for an empty key.
 bool rc4Crypt(const uint8_t* key, int32_t keyLength, const uint8_t* in, uint8_t* out, int32_t length);
+
+}  // namespace vex

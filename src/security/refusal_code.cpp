@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+namespace vex {
+
 int32_t securityRefusalCode(int32_t handlerKind, const char* filter) {
   if (!filter) return -2;
   if (handlerKind == 2) {
@@ -12,3 +14,5 @@ int32_t securityRefusalCode(int32_t handlerKind, const char* filter) {
   }
   return std::strcmp(filter, "Standard") == 0 ? -1 : -2;
 }
+
+}  // namespace vex

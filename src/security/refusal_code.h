@@ -7,5 +7,9 @@
 
 #include <cstdint>
 
+namespace vex {
+
 // handlerKind: 1 the standard (password) handler, 2 the public-key handler.
 int32_t securityRefusalCode(int32_t handlerKind, const char* filterName);
+
+}  // namespace vex

@@ -10,6 +10,8 @@
 #include "base/pdf_object.h"
 #include "security/secret_bytes.h"
 
+namespace vex {
+
 class EncryptorBase;
 
 class SecurityHandler {
@@ -76,3 +78,5 @@ class SecurityHandler {
   // 1 standard (password) handler, 2 public-key handler.
   int32_t kind = 0;
 };
+
+}  // namespace vex

@@ -6,6 +6,8 @@
 
 #include "security/block_io.h"
 
+namespace vex {
+
 namespace {
 
 inline uint32_t rotr32(uint32_t x, int n) { return (x >> n) | (x << (32 - n)); }
@@ -204,3 +206,5 @@ void sha512Digest(const uint8_t* bytes, uint32_t length, uint8_t out[64]) {
   ctx.update(bytes, length);
   ctx.final(out);
 }
+
+}  // namespace vex

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace vex {
+
 // A SHA-256 digest in progress. Owns no memory; the destructor wipes it.
 class Sha256Context {
  public:
@@ -59,3 +61,5 @@ class Sha384Context : public Sha512Context {
 void sha256Digest(const uint8_t* bytes, uint32_t length, uint8_t out[32]);
 void sha384Digest(const uint8_t* bytes, uint32_t length, uint8_t out[48]);
 void sha512Digest(const uint8_t* bytes, uint32_t length, uint8_t out[64]);
+
+}  // namespace vex

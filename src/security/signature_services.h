@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+namespace vex {
+
 class PdfDocument;
 class SignatureRecord;  // defined by the signature code
 
@@ -37,3 +39,5 @@ inline void installSignatureServices(SignatureServices* services) {
   static SignatureServices none;
   signatureServicesSlot() = services != nullptr ? services : &none;
 }
+
+}  // namespace vex

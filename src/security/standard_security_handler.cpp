@@ -6,6 +6,8 @@
 
 #include "security/password_algorithms.h"
 
+namespace vex {
+
 namespace {
 
 // Copies the entry when it is a string; anything else leaves dest empty.
@@ -107,3 +109,5 @@ bool StandardSecurityHandler::open(const ByteString* id, const PdfDict* encrypt)
   dropOpenState();
   return accepted;
 }
+
+}  // namespace vex

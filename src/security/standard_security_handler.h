@@ -8,6 +8,8 @@
 #include "base/byte_string.h"
 #include "security/file_key_handler.h"
 
+namespace vex {
+
 class StandardSecurityHandler : public FileKeyHandler {
  public:
   // The password bytes as the caller passes them (UTF-8, not normalised);
@@ -38,3 +40,5 @@ class StandardSecurityHandler : public FileKeyHandler {
  private:
   void dropOpenState();
 };
+
+}  // namespace vex

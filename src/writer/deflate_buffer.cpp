@@ -4,6 +4,8 @@
 
 #include "base/mem.h"
 
+namespace vex {
+
 uint8_t* deflateBuffer(const uint8_t* data, int64_t length, int64_t* outLength) {
   *outLength = 0;
   if (length < 0) return nullptr;
@@ -65,3 +67,5 @@ uint8_t* deflateBuffer(const uint8_t* data, int64_t length, int64_t* outLength) 
   *outLength = static_cast<int64_t>(produced);
   return out;
 }
+
+}  // namespace vex

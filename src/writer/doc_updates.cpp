@@ -14,6 +14,8 @@
 #include "writer/pdf_dates.h"
 #include "writer/xmp_packet.h"
 
+namespace vex {
+
 namespace {
 
 // A new empty Info dictionary object, referred to by the trailer.
@@ -162,3 +164,5 @@ void addPdfAOutputIntentFrom(PdfDocument* doc, PdfDocument* source) {
 }
 
 void addPdfAOutputIntent(PdfDocument* doc) { addPdfAOutputIntentFrom(doc, doc); }
+
+}  // namespace vex

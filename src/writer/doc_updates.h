@@ -7,6 +7,8 @@
 
 #include "base/pdf_object.h"
 
+namespace vex {
+
 class PdfDocument;
 
 // Sets Info's ModDate to the current UTC time (an Info dictionary object is
@@ -31,3 +33,5 @@ void addPdfAOutputIntentFrom(PdfDocument* doc, PdfDocument* source);
 // failure) of length bytes, uncompressed; catalog's Metadata points at it.
 // The caller stores the catalog. False when the object could not be made.
 bool setMetadataStream(PdfDocument* doc, PdfDict* catalog, uint8_t* packet, int32_t length);
+
+}  // namespace vex

@@ -12,6 +12,8 @@
 #include "writer/file_bytes.h"
 #include "writer/pdf_dates.h"
 
+namespace vex {
+
 bool setEmbeddedFileData(PdfDocument* doc, ObjectRef ref, PdfStream* s, const uint8_t* bytes, int64_t length) {
   if (length < 0 || length > kMaxEmbeddedFileBytes) return false;
   uint8_t digest[16];
@@ -98,3 +100,5 @@ ObjectRef newFileSpecWithName(PdfDocument* doc, const char* path, ByteString* ba
 }
 
 ObjectRef newFileSpec(PdfDocument* doc, const char* path) { return newFileSpecWithName(doc, path, nullptr); }
+
+}  // namespace vex

@@ -8,6 +8,8 @@
 #include "base/byte_string.h"
 #include "writer/new_objects.h"
 
+namespace vex {
+
 // The largest file embedded (the stream length counts in 32 bits).
 constexpr int64_t kMaxEmbeddedFileBytes = INT32_MAX - 64;
 
@@ -25,3 +27,5 @@ ObjectRef newFileSpecWithName(PdfDocument* doc, const char* path, ByteString* ba
 
 // The part of path after its last '/', ':' or '\'.
 const char* fileBaseName(const char* path);
+
+}  // namespace vex

@@ -4,6 +4,8 @@
 
 #include "base/mem.h"
 
+namespace vex {
+
 uint8_t* readWholeFile(const char* path, int64_t maxLength, int64_t* length) {
   *length = 0;
   if (path == nullptr || path[0] == 0) return nullptr;
@@ -67,3 +69,5 @@ uint8_t* readWholeFile(const char* path, int64_t maxLength, int64_t* length) {
   *length = used;
   return data;
 }
+
+}  // namespace vex

@@ -19,6 +19,8 @@
 #include "writer/xref_output.h"
 #include "writer/xref_rows.h"
 
+namespace vex {
+
 namespace {
 
 // The working state of one rewrite, freed when it ends.
@@ -236,3 +238,5 @@ int encryptDocumentTo(DocHandle* handle, IoStream* output, EncryptorBase* encryp
   if (id == nullptr) return SAVE_FAILED;
   return rewriteUnderLock(handle, output, encryptor, id);
 }
+
+}  // namespace vex

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+namespace vex {
+
 class DocHandle;
 class EncryptorBase;
 class IoStream;
@@ -28,3 +30,5 @@ int saveDocumentTo(DocHandle* handle, IoStream* output, EncryptorBase* encryptor
 // 16-byte halves the encryptor was made with); the source's ID is left as
 // it is.
 int encryptDocumentTo(DocHandle* handle, IoStream* output, EncryptorBase* encryptor, const uint8_t id[32]);
+
+}  // namespace vex

@@ -10,6 +10,8 @@
 #include "writer/file_bytes.h"
 #include "writer/image_probe.h"
 
+namespace vex {
+
 namespace {
 
 // The largest image file taken (stream lengths count in 32 bits).
@@ -190,3 +192,5 @@ ObjectRef newImageFromBitmapMatte(PdfDocument* doc, const Raster* bitmap, bool s
   if (smask.objNum == 0) return {0, 0};
   return newFlateImage(doc, bitmap, 3, swap, nullptr, smask, interpolate);
 }
+
+}  // namespace vex

@@ -9,6 +9,8 @@
 
 #include "writer/new_objects.h"
 
+namespace vex {
+
 class Raster;
 
 ObjectRef newImageJpx(PdfDocument* doc, const char* path, bool interpolate);
@@ -20,3 +22,5 @@ ObjectRef newImageFromBitmap(PdfDocument* doc, const Raster* bitmap, bool swap, 
 // Always a soft mask, with Matte [r g b] of matte 0xRRGGBB.
 ObjectRef newImageFromBitmapMatte(PdfDocument* doc, const Raster* bitmap, bool swap, uint32_t matte,
                                   bool interpolate);
+
+}  // namespace vex

@@ -9,6 +9,8 @@ extern "C" {
 #include <jpeglib.h>
 }
 
+namespace vex {
+
 namespace {
 
 struct ProbeError {
@@ -84,3 +86,5 @@ bool probeJpxFile(const char* path, const uint8_t* first2, int64_t length, Image
   opj_destroy_codec(codec);
   return ok;
 }
+
+}  // namespace vex

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace vex {
+
 struct ImageHeader {
   int32_t width;
   int32_t height;
@@ -18,3 +20,5 @@ bool probeJpegHeader(const uint8_t* data, int64_t length, ImageHeader* header);
 // file. first2 are the file's first two bytes (fewer: the length given).
 // True with the image size when OpenJPEG reads the header.
 bool probeJpxFile(const char* path, const uint8_t* first2, int64_t length, ImageHeader* header);
+
+}  // namespace vex

@@ -10,6 +10,8 @@
 #include "writer/xref_output.h"
 #include "writer/xref_rows.h"
 
+namespace vex {
+
 namespace {
 
 
@@ -305,3 +307,5 @@ bool hasSignatures(PdfDocument* doc) {
   clearValue(&catalog);
   return signedFile;
 }
+
+}  // namespace vex

@@ -11,6 +11,8 @@
 
 #include "base/pdf_object.h"
 
+namespace vex {
+
 class EncryptorBase;
 class PdfDocument;
 
@@ -47,3 +49,5 @@ constexpr int32_t kRepairSweepThreshold = 10;
 // True when the document carries signatures (AcroForm SigFlags bit 1, or a
 // Perms dictionary): bytes of its earlier revisions must stay as they are.
 bool hasSignatures(PdfDocument* doc);
+
+}  // namespace vex

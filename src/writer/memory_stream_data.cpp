@@ -6,6 +6,8 @@
 #include "base/mem.h"
 #include "document/file/pdf_document.h"
 
+namespace vex {
+
 MemoryStream* newMemoryStreamForObject(PdfDocument* doc, int32_t objNum, int32_t gen, uint8_t* data,
                                        int64_t length) {
   if (doc == nullptr || length < 0) {
@@ -32,3 +34,5 @@ MemoryStream* newMemoryStreamForObject(PdfDocument* doc, int32_t objNum, int32_t
   doc->newStreams[doc->newStreamCount++] = NewStreamData{objNum, gen, stream, data};
   return stream;
 }
+
+}  // namespace vex

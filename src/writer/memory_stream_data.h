@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace vex {
+
 class MemoryStream;
 class PdfDocument;
 
@@ -15,3 +17,5 @@ class PdfDocument;
 // returned).
 MemoryStream* newMemoryStreamForObject(PdfDocument* doc, int32_t objNum, int32_t gen, uint8_t* data,
                                        int64_t length);
+
+}  // namespace vex

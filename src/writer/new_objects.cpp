@@ -11,6 +11,8 @@
 #include "writer/deflate_buffer.h"
 #include "writer/memory_stream_data.h"
 
+namespace vex {
+
 const uint8_t kNewFileHeader[16] = {'%', 'P', 'D', 'F', '-', '1', '.', '7', '\r', '%', 0xC8, 0xF0, 0xB5, 0xD8, '\r', '\n'};
 
 ObjectRef takeNewObject(PdfDocument* doc) {
@@ -301,3 +303,5 @@ bool initNewDocument(PdfDocument* doc) {
   setRefValue(&doc->root, 2, 0);
   return true;
 }
+
+}  // namespace vex

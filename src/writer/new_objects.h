@@ -9,6 +9,8 @@
 #include "base/geometry.h"
 #include "base/pdf_object.h"
 
+namespace vex {
+
 class FormXObject;
 class PdfDocument;
 
@@ -72,3 +74,5 @@ extern const uint8_t kNewFileHeader[16];
 // position 0, Pages object 1 and Catalog object 2 as changed objects, Root
 // 2 0 R, the stored length 16. False when the header could not be written.
 bool initNewDocument(PdfDocument* doc);
+
+}  // namespace vex

@@ -2,6 +2,8 @@
 // display profile (ICC 2.1, matrix/TRC), zlib-compressed. Do not edit.
 #include "writer/output_intent_profile.h"
 
+namespace vex {
+
 const uint8_t kOutputIntentProfile[] = {
     0x68, 0xDE, 0x63, 0x60, 0x60, 0x7C, 0xC0, 0x00, 0x04, 0x4C, 0x02, 0x0C,
     0x0C, 0xB9, 0x79, 0x25, 0x45, 0x41, 0xEE, 0x4E, 0x0A, 0x11, 0x91, 0x51,
@@ -26,3 +28,5 @@ const uint8_t kOutputIntentProfile[] = {
 
 const int32_t kOutputIntentProfileLength = 220;
 const int32_t kOutputIntentProfileRawLength = 480;
+
+}  // namespace vex

@@ -5,6 +5,10 @@
 
 #include <cstdint>
 
+namespace vex {
+
 extern const uint8_t kOutputIntentProfile[];
 extern const int32_t kOutputIntentProfileLength;     // compressed bytes
 extern const int32_t kOutputIntentProfileRawLength;  // the profile's own size
+
+}  // namespace vex

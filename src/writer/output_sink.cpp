@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+namespace vex {
+
 void OutputSink::putInt(int64_t v) {
   char text[24];
   int n = snprintf(text, sizeof text, "%lld", static_cast<long long>(v));
@@ -22,3 +24,5 @@ int32_t bytesForValue(uint64_t v) {
   }
   return n;
 }
+
+}  // namespace vex

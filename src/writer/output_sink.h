@@ -7,6 +7,8 @@
 
 #include "base/io_stream.h"
 
+namespace vex {
+
 struct OutputSink {
   IoStream* out;
   bool ok = true;
@@ -27,3 +29,5 @@ struct OutputSink {
 
 // The number of bytes needed to hold v in big-endian form (0 for 0).
 int32_t bytesForValue(uint64_t v);
+
+}  // namespace vex

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+namespace vex {
+
 void formatUtcPdfDate(char* out, time_t t) {
   struct tm u;
   if (gmtime_r(&t, &u) == nullptr) memset(&u, 0, sizeof u);
@@ -69,3 +71,5 @@ void pdfDateToXmpDate(char* out, const char* date) {
   }
   *o = 0;
 }
+
+}  // namespace vex

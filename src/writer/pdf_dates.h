@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <ctime>
 
+namespace vex {
+
 // "D:YYYYMMDDHHmmSSZ" for the UTC time t into out (at least 24 bytes).
 void formatUtcPdfDate(char* out, time_t t);
 
@@ -18,3 +20,5 @@ void formatLocalPdfDate(char* out, time_t t);
 // and day 01, the others 00); digits are copied one by one and never past
 // the end of the text. out holds at least 26 bytes.
 void pdfDateToXmpDate(char* out, const char* date);
+
+}  // namespace vex

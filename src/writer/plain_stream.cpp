@@ -4,6 +4,8 @@
 #include "document/copy/object_copy.h"
 #include "document/file/pdf_document.h"
 
+namespace vex {
+
 PlainStream::~PlainStream() {
   clearValue(&value);
   memory.close();
@@ -37,3 +39,5 @@ PdfObject* plainStreamFor(PdfDocument* doc, PdfObject* value, PlainStream* holde
   dictSetInt(&c->dict, "Length", static_cast<int32_t>(c->dataLength));
   return &holder->value;
 }
+
+}  // namespace vex

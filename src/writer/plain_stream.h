@@ -9,6 +9,8 @@
 #include "base/io_stream.h"
 #include "base/pdf_object.h"
 
+namespace vex {
+
 class PdfDocument;
 
 struct PlainStream {
@@ -26,3 +28,5 @@ struct PlainStream {
 // its data can be copied as it is, or a copy in holder whose data are the
 // plain bytes. Null when the bytes cannot be had (memory).
 PdfObject* plainStreamFor(PdfDocument* doc, PdfObject* value, PlainStream* holder);
+
+}  // namespace vex

@@ -10,6 +10,8 @@
 #include "fonts/pdf_text.h"
 #include "writer/pdf_dates.h"
 
+namespace vex {
+
 void pdfTextToXmlUtf8(const ByteString* text, char* out, int32_t capacity) {
   if (out == nullptr || capacity < 1) return;
   out[0] = 0;
@@ -240,3 +242,5 @@ uint8_t* buildXmpPacket(PdfDocument* doc, const PdfObject* info, int32_t* length
   *length = n;
   return reinterpret_cast<uint8_t*>(block);
 }
+
+}  // namespace vex

@@ -8,6 +8,8 @@
 #include "base/byte_string.h"
 #include "base/pdf_object.h"
 
+namespace vex {
+
 class PdfDocument;
 
 // Room of the packet block.
@@ -24,3 +26,5 @@ void pdfTextToXmlUtf8(const ByteString* text, char* out, int32_t capacity);
 // byte; *length is the packet's length (up to its last line end). Null when
 // the block cannot be allocated.
 uint8_t* buildXmpPacket(PdfDocument* doc, const PdfObject* info, int32_t* length);
+
+}  // namespace vex

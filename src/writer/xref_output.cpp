@@ -5,6 +5,8 @@
 #include "base/mem.h"
 #include "base/object_writer.h"
 
+namespace vex {
+
 XrefRunList::~XrefRunList() { memFree(runs); }
 
 bool XrefRunList::add(int32_t objNum) {
@@ -124,3 +126,5 @@ void writeStartxref(OutputSink* sink, int64_t offset) {
   sink->putInt(offset);
   sink->put("\n%%EOF\n");
 }
+
+}  // namespace vex

@@ -7,6 +7,8 @@
 #include "base/pdf_object.h"
 #include "writer/output_sink.h"
 
+namespace vex {
+
 // The trailer keys shared by both forms.
 struct TrailerValues {
   int32_t size = 0;
@@ -60,3 +62,5 @@ bool writeXrefStreamObject(OutputSink* sink, int32_t objNum, const XrefRun* runs
 
 // "startxref\n", the offset, "\n%%EOF\n".
 void writeStartxref(OutputSink* sink, int64_t offset);
+
+}  // namespace vex

@@ -4,6 +4,8 @@
 
 #include "base/mem.h"
 
+namespace vex {
+
 XrefRowPacker::~XrefRowPacker() {
   if (live_) deflateEnd(&zs_);
   memFree(out_);
@@ -70,3 +72,5 @@ uint8_t* XrefRowPacker::finish(int64_t* length) {
   *length = outLength_;
   return result;
 }
+
+}  // namespace vex

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+namespace vex {
+
 class XrefRowPacker {
  public:
   XrefRowPacker() = default;
@@ -37,3 +39,5 @@ class XrefRowPacker {
 
   bool pump(int flush);
 };
+
+}  // namespace vex

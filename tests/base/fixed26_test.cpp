@@ -12,6 +12,8 @@
 
 #include "base/geometry.h"
 
+using namespace vex;
+
 namespace {
 
 constexpr Fixed26 U = 1;  // one unit, 2^-26

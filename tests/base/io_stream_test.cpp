@@ -12,6 +12,8 @@
 #include "base/mem.h"
 #include "test_support.h"
 
+using namespace vex;
+
 // A small quarantine: the 50 MB test frees many large blocks as its buffer
 // grows, and the default quarantine makes each of them cost fresh pages.
 extern "C" __attribute__((visibility("default"), used)) const char* __asan_default_options() {

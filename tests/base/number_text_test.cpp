@@ -9,6 +9,8 @@
 #include <random>
 #include <string>
 
+using namespace vex;
+
 namespace {
 
 struct RealCase {

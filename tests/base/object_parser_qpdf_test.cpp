@@ -17,6 +17,8 @@
 #include "test_support.h"
 #include "value_text.h"
 
+using namespace vex;
+
 namespace {
 
 std::vector<std::string> fixtureNames() {

@@ -9,6 +9,8 @@
 #include "base/io_stream.h"
 #include "value_text.h"
 
+using namespace vex;
+
 namespace {
 
 using Tokens = std::vector<std::string>;

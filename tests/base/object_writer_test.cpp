@@ -13,6 +13,8 @@
 #include "test_support.h"
 #include "value_text.h"
 
+using namespace vex;
+
 namespace {
 
 std::string contents(GrowableMemoryStream& out) {

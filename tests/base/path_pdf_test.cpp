@@ -10,6 +10,8 @@
 #include "base/path.h"
 #include "test_support.h"
 
+using namespace vex;
+
 namespace {
 
 using namespace testsupport;

@@ -11,6 +11,8 @@
 #include "base/mem.h"
 #include "base/path.h"
 
+using namespace vex;
+
 namespace {
 
 constexpr Fixed26 fx(double v) { return static_cast<Fixed26>(v * 67108864.0); }

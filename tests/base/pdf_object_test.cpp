@@ -8,6 +8,8 @@
 
 #include "base/geometry.h"
 
+using namespace vex;
+
 namespace {
 
 std::vector<std::string> keys(const PdfDict& d) {

@@ -11,6 +11,8 @@
 #include "base/byte_string.h"
 #include "base/mem.h"
 
+using namespace vex;
+
 namespace {
 
 using U16 = std::vector<uint16_t>;

@@ -9,6 +9,8 @@
 
 #include "base/object_parser.h"
 
+namespace vex {
+
 namespace {
 
 std::string hex(const uint8_t* p, size_t n) {
@@ -117,3 +119,5 @@ std::string compareValueText(const std::string& ours, const std::string& theirs)
   }
   return "";
 }
+
+}  // namespace vex

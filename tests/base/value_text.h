@@ -8,6 +8,8 @@
 
 #include "base/pdf_object.h"
 
+namespace vex {
+
 // null true false i:N r:X s:HEX n:HEX R:N/G [ ... ] { key value ... } stream { ... };
 // a keyword is kw:TEXT and the parser's unrecognised-token null is null!.
 std::string valueText(const PdfObject& v);
@@ -19,3 +21,5 @@ std::vector<std::string> parseAllText(const std::string& pdfText);
 // and an integer beyond 32 bits against its 32-bit wrap, which is how the
 // parser reads ten-digit numbers). Returns "" when equal, else a description.
 std::string compareValueText(const std::string& ours, const std::string& theirs);
+
+}  // namespace vex

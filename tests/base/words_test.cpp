@@ -7,6 +7,8 @@
 #include <cstring>
 #include <vector>
 
+using namespace vex;
+
 // The allocation-failure cases below need the sanitizer's allocator to return
 // null like the C allocator instead of aborting.
 extern "C" __attribute__((visibility("default"), used)) const char* __asan_default_options() { return "allocator_may_return_null=1"; }

@@ -6,6 +6,8 @@
 #include <chrono>
 #include <thread>
 
+using namespace vex;
+
 namespace {
 
 struct Work {

@@ -13,6 +13,8 @@
 #include "pdf_builder.h"
 #include "writer/deflate_buffer.h"
 
+using namespace vex;
+
 namespace {
 
 struct Doc : navtest::BuiltDoc {

@@ -10,6 +10,8 @@
 #include "nav_test_support.h"
 #include "pdf_builder.h"
 
+using namespace vex;
+
 namespace {
 
 struct Doc : navtest::BuiltDoc {

@@ -9,6 +9,8 @@
 #include "pdf_builder.h"
 #include "test_support.h"
 
+using namespace vex;
+
 namespace {
 
 std::string smallFile(int extraObjects) {

@@ -30,6 +30,8 @@
 #define VEX_LEAK_CHECK() 0
 #endif
 
+using namespace vex;
+
 namespace {
 
 constexpr int kShards = 8;

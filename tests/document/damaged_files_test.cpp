@@ -7,6 +7,8 @@
 #include "pdf_builder.h"
 #include "test_support.h"
 
+using namespace vex;
+
 namespace {
 
 std::string fixture(const char* name) {

@@ -21,6 +21,8 @@
 #include "security/standard_security_handler.h"
 #include "test_support.h"
 
+using namespace vex;
+
 using testsupport::fixturePath;
 using testsupport::runCommand;
 using testsupport::shellQuote;

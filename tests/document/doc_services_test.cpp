@@ -13,6 +13,8 @@
 #include "pdf_builder.h"
 #include "test_forms.h"
 
+using namespace vex;
+
 namespace {
 
 TEST(DocServices, RotationAndBoxesRefreshSizeRecords) {

@@ -22,6 +22,8 @@
 #include "test_support.h"
 #include "writer/incremental_save.h"
 
+using namespace vex;
+
 using testsupport::fixturePath;
 using testsupport::haveTool;
 using testsupport::runCommand;

@@ -8,6 +8,8 @@
 
 #include "pdf_builder.h"
 
+using namespace vex;
+
 namespace {
 
 struct Hints {

@@ -14,6 +14,11 @@
 #include "nav_test_support.h"
 #include "pdf_builder.h"
 #include "test_support.h"
+#include <random>
+#include <set>
+#include "document/file/number_set.h"
+
+using namespace vex;
 
 namespace {
 
@@ -209,10 +214,7 @@ TEST(NameTrees, KidsCyclesAndDeepChainsEnd) {
 
 }  // namespace
 
-#include <random>
-#include <set>
 
-#include "document/file/number_set.h"
 
 namespace {
 

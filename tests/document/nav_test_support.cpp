@@ -5,6 +5,10 @@
 #include "base/utf.h"
 #include "pdf_builder.h"
 #include "test_support.h"
+#include "document/document_file.h"
+#include "writer/incremental_save.h"
+
+namespace vex {
 
 namespace navtest {
 
@@ -64,8 +68,6 @@ std::map<std::string, int> pdfinfoDests(const std::string& path) {
 
 }  // namespace navtest
 
-#include "document/document_file.h"
-#include "writer/incremental_save.h"
 
 namespace navtest {
 
@@ -124,3 +126,5 @@ BuiltDoc::BuiltDoc(std::map<int, std::string> objects, int pages) {
 BuiltDoc::~BuiltDoc() { delete opened; }
 
 }  // namespace navtest
+
+}  // namespace vex

@@ -9,6 +9,8 @@
 
 #include "base/byte_string.h"
 
+namespace vex {
+
 namespace navtest {
 
 // A classic-table file over the bodies (object number -> text); object 1
@@ -67,3 +69,5 @@ struct BuiltDoc {
 std::string pageText(const std::string& path, int page, const std::string& password = "");
 
 }  // namespace navtest
+
+}  // namespace vex

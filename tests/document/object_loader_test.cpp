@@ -8,6 +8,8 @@
 #include "document/file/pdf_document.h"
 #include "pdf_builder.h"
 
+using namespace vex;
+
 namespace {
 
 // A table-based file whose recorded offset of object 3 is moved by delta.

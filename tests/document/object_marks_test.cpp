@@ -9,6 +9,8 @@
 #include "document/doc_handle.h"
 #include "pdf_builder.h"
 
+using namespace vex;
+
 namespace {
 
 TEST(ObjectMarks, ReachableThroughObjectStreamsAndPending) {

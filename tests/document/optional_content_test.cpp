@@ -12,6 +12,8 @@
 #include "document/pages/pdf_resources.h"
 #include "test_support.h"
 
+using namespace vex;
+
 namespace {
 
 // Visibility of every Properties entry of page 1, by name.

@@ -17,6 +17,8 @@
 #include "test_support.h"
 #include "writer/incremental_save.h"
 
+using namespace vex;
+
 using testsupport::fixturePath;
 using testsupport::shellQuote;
 

@@ -14,6 +14,8 @@
 #include "document/pages/pdf_page.h"
 #include "test_support.h"
 
+using namespace vex;
+
 namespace {
 
 constexpr Fixed26 U = FIXED26_ONE;

@@ -16,9 +16,13 @@
 #include "render/content_services.h"
 #include "test_support.h"
 
+using namespace vex;
+
+namespace vex {
 struct CompiledContent {
   int runs = 0;
 };
+}  // namespace vex
 
 namespace {
 

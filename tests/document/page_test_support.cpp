@@ -12,6 +12,8 @@
 #include "writer/full_save.h"
 #include "writer/incremental_save.h"
 
+namespace vex {
+
 namespace pagetest {
 
 bool saveFullRewrite(PdfDocument* doc, const std::string& path) {
@@ -45,3 +47,5 @@ int32_t pieceIndex(const PdfPage* page) {
 }
 
 }  // namespace pagetest
+
+}  // namespace vex

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace vex {
+
 class PdfDocument;
 class PdfPage;
 
@@ -24,3 +26,5 @@ std::vector<int32_t> qpdfPageObjects(const std::string& path);
 int32_t pieceIndex(const PdfPage* page);
 
 }  // namespace pagetest
+
+}  // namespace vex

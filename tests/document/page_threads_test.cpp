@@ -13,6 +13,8 @@
 #include "page_test_support.h"
 #include "test_support.h"
 
+using namespace vex;
+
 namespace {
 
 TEST(PageThreads, ConcurrentLookupsAndNewPages) {

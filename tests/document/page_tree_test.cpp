@@ -12,6 +12,8 @@
 #include "page_test_support.h"
 #include "test_support.h"
 
+using namespace vex;
+
 using testsupport::fixturePath;
 
 namespace {

@@ -6,6 +6,8 @@
 #include "base/object_writer.h"
 #include "document/document_file.h"
 
+namespace vex {
+
 PdfBuilder::PdfBuilder(const char* version, bool marked) {
   data = std::string("%PDF-") + version + "\n";
   if (marked) data += "%\xE2\xE3\xCF\xD3\n";
@@ -129,3 +131,5 @@ std::string objectText(PdfDocument* doc, int num, int gen) {
   clearValue(&v);
   return text;
 }
+
+}  // namespace vex

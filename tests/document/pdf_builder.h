@@ -13,6 +13,8 @@
 #include "base/pdf_object.h"
 #include "document/doc_handle.h"
 
+namespace vex {
+
 struct XrefRow {
   int type;  // 0 free, 1 in use, 2 compressed
   int64_t f2;
@@ -64,3 +66,5 @@ struct OpenedDoc {
 // dictionary and "stream:" with its decoded bytes in hex).
 std::string objectText(PdfDocument* doc, int num, int gen = 0);
 std::string valueText(const PdfObject* value);
+
+}  // namespace vex

@@ -8,6 +8,8 @@
 #include "document/document_file.h"
 #include "test_support.h"
 
+namespace vex {
+
 namespace {
 
 void hex(std::string* out, const uint8_t* p, int64_t n) {
@@ -135,3 +137,5 @@ int compareWithQpdf(const std::vector<std::pair<std::string, std::string>>& pair
   if (sscanf(report->c_str() + at, "mismatches: %ld objects: %ld", &mismatches, objects) != 2) return -1;
   return static_cast<int>(mismatches);
 }
+
+}  // namespace vex

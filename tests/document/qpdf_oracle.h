@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+namespace vex {
+
 class PdfDocument;
 
 // One line "N G <json>" per object the document lists. withData adds the
@@ -22,3 +24,5 @@ bool haveQpdfOracle();
 // the number of objects qpdf listed.
 int compareWithQpdf(const std::vector<std::pair<std::string, std::string>>& pairs, bool withData,
                     std::string* report, long* objects, const std::string& password = "");
+
+}  // namespace vex

@@ -14,6 +14,8 @@
 #include "qpdf_oracle.h"
 #include "test_support.h"
 
+using namespace vex;
+
 namespace {
 
 using testsupport::runCommand;

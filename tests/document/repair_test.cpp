@@ -7,6 +7,8 @@
 #include "document/file/xref_repair.h"
 #include "pdf_builder.h"
 
+using namespace vex;
+
 namespace {
 
 TEST(ScanToEndstream, CopiesUpToTheKeyword) {

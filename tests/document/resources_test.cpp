@@ -17,6 +17,8 @@
 #include "filters/stream_filter.h"
 #include "test_support.h"
 
+using namespace vex;
+
 namespace {
 
 std::vector<std::string> names(const ResourceTable& t) {

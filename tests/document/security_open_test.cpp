@@ -22,6 +22,8 @@
 #include "security/standard_security_handler.h"
 #include "test_support.h"
 
+using namespace vex;
+
 namespace {
 
 std::unique_ptr<SecurityHandler> password(const std::string& pw) {

@@ -8,6 +8,8 @@
 #include "document/file/pdf_document.h"
 #include "fonts/pdf_text.h"
 
+namespace vex {
+
 namespace {
 
 struct TestField : FormField {
@@ -135,3 +137,5 @@ void TestFormServices::setFieldName(FormField* field, const uint16_t* name) {
   }
   clearValue(&d);
 }
+
+}  // namespace vex

@@ -6,6 +6,8 @@
 
 #include "forms/form_services.h"
 
+namespace vex {
+
 class TestFormServices : public FormServices {
  public:
   bool available() const override { return true; }
@@ -29,3 +31,5 @@ class ScopedTestForms {
  private:
   TestFormServices services;
 };
+
+}  // namespace vex

@@ -6,6 +6,8 @@
 #include "document/file/pdf_document.h"
 #include "pdf_builder.h"
 
+using namespace vex;
+
 namespace {
 
 // A bare document core over bytes, without the open sequence.

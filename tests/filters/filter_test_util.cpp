@@ -7,6 +7,8 @@
 #include "filters/stream_filter.h"
 #include "test_support.h"
 
+namespace vex {
+
 namespace filtertest {
 
 uint8_t* memCopy(const Bytes& data) {
@@ -159,3 +161,5 @@ Bytes commandOutput(const std::string& cmd, bool* ok) {
 }
 
 }  // namespace filtertest
+
+}  // namespace vex

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace vex {
+
 class StreamFilter;
 
 namespace filtertest {
@@ -50,3 +52,5 @@ bool readPnm(const Bytes& file, PnmImage& out);
 Bytes commandOutput(const std::string& cmd, bool* ok);
 
 }  // namespace filtertest
+
+}  // namespace vex

@@ -12,6 +12,8 @@
 #include "filters/flate_filter.h"
 #include "test_support.h"
 
+using namespace vex;
+
 using namespace filtertest;
 
 namespace {

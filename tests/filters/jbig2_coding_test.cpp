@@ -12,6 +12,8 @@
 #include "filters/jbig2/jbig2_refine.h"
 #include "jbig2_test_util.h"
 
+using namespace vex;
+
 using namespace jbig2test;
 
 namespace {

@@ -8,6 +8,8 @@
 #include "filters/jbig2/jbig2_filter.h"
 #include "jbig2_test_util.h"
 
+using namespace vex;
+
 using namespace jbig2test;
 using namespace testsupport;
 

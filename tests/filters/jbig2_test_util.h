@@ -12,6 +12,8 @@
 #include "filters/jbig2/jbig2_file.h"
 #include "test_support.h"
 
+namespace vex {
+
 namespace jbig2test {
 
 using Bytes = std::vector<uint8_t>;
@@ -149,3 +151,5 @@ inline Bytes concat(std::initializer_list<Bytes> parts) {
 }
 
 }  // namespace jbig2test
+
+}  // namespace vex

@@ -9,6 +9,8 @@
 #include "filters/jpx_filter.h"
 #include "test_support.h"
 
+using namespace vex;
+
 using namespace filtertest;
 
 namespace {

@@ -8,6 +8,8 @@
 #include "filters/run_length_filter.h"
 #include "test_support.h"
 
+using namespace vex;
+
 using namespace filtertest;
 
 namespace {

@@ -4,6 +4,8 @@
 #include "filters/ccitt_fax_filter.h"
 #include "filter_fuzz.h"
 
+using namespace vex;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size) {
   filterfuzz::Params p{input, size};
   uint8_t mode = p.take();

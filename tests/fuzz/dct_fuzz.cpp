@@ -3,6 +3,8 @@
 #include "filters/dct_filter.h"
 #include "filter_fuzz.h"
 
+using namespace vex;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size) {
   filterfuzz::Params p{input, size};
   int32_t colorTransform = static_cast<int32_t>(p.take() % 3) - 1;

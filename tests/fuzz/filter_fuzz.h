@@ -10,6 +10,8 @@
 #include "base/mem.h"
 #include "filters/stream_filter.h"
 
+namespace vex {
+
 namespace filterfuzz {
 
 // Takes parameter bytes from the front of the input (0 when used up).
@@ -51,3 +53,5 @@ inline void drain(StreamFilter* f, uint32_t seed, size_t maxBytes = 1u << 22) {
 }
 
 }  // namespace filterfuzz
+
+}  // namespace vex

@@ -3,6 +3,8 @@
 #include "filters/flate_filter.h"
 #include "filter_fuzz.h"
 
+using namespace vex;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size) {
   filterfuzz::Params p{input, size};
   static const int32_t kPredictors[] = {1, 2, 10, 11, 12, 13, 14, 15, 3, 99};

@@ -9,6 +9,8 @@
 #include "base/mem.h"
 #include "filters/jbig2/jbig2_filter.h"
 
+using namespace vex;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size) {
   if (size < 1 || size > (1u << 24)) return 0;
   const uint8_t* data = input + 1;

@@ -3,6 +3,8 @@
 #include "filters/jpx_filter.h"
 #include "filter_fuzz.h"
 
+using namespace vex;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size) {
   filterfuzz::Params p{input, size};
   JpxFilter f(filterfuzz::copyRest(p), static_cast<int32_t>(p.size), 0);

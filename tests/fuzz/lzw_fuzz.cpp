@@ -3,6 +3,8 @@
 #include "filters/lzw_filter.h"
 #include "filter_fuzz.h"
 
+using namespace vex;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size) {
   filterfuzz::Params p{input, size};
   uint8_t mode = p.take();

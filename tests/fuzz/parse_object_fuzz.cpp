@@ -12,6 +12,8 @@
 #include "base/mem.h"
 #include "security/security_handler.h"
 
+using namespace vex;
+
 namespace {
 
 // Output shorter than the input by one byte, so that length handling runs.

@@ -2,6 +2,8 @@
 #include "filters/run_length_filter.h"
 #include "filter_fuzz.h"
 
+using namespace vex;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size) {
   filterfuzz::Params p{input, size};
   RunLengthFilter f(filterfuzz::copyRest(p), static_cast<int32_t>(p.size), 0);

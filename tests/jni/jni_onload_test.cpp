@@ -3,6 +3,8 @@
 
 #include "jni/binding_state.h"
 
+using namespace vex;
+
 extern "C" jint JNI_OnLoad(JavaVM* vm, void* reserved);
 
 namespace {

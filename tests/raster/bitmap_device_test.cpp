@@ -16,6 +16,8 @@
 #include "raster/raster8.h"
 #include "raster/scan_converter.h"
 
+using namespace vex;
+
 namespace {
 
 constexpr int W = 48, H = 40;

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+namespace vex {
+
 namespace blendref {
 namespace {
 
@@ -143,3 +145,5 @@ bool reference(int mode, const uint8_t* s, const uint8_t* b, double out[4]) {
 }
 
 }  // namespace blendref
+
+}  // namespace vex

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace vex {
+
 namespace blendref {
 
 // Composites src over backdrop (bytes b, g, r, a) with blend mode `mode`
@@ -15,3 +17,5 @@ namespace blendref {
 bool reference(int mode, const uint8_t* s, const uint8_t* b, double out[4]);
 
 }  // namespace blendref
+
+}  // namespace vex

@@ -12,6 +12,8 @@
 
 #include "blend_reference.h"
 
+using namespace vex;
+
 using blendref::reference;
 
 namespace {

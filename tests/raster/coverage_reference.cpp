@@ -4,6 +4,8 @@
 #include <cmath>
 #include <utility>
 
+namespace vex {
+
 namespace coverage {
 namespace {
 
@@ -116,3 +118,5 @@ std::vector<double> exactCoverage(const Rings& rings, int width, int height, boo
 }
 
 }  // namespace coverage
+
+}  // namespace vex

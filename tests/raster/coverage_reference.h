@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace vex {
+
 namespace coverage {
 
 struct Point {
@@ -26,3 +28,5 @@ std::vector<double> exactCoverage(const Rings& rings, int width, int height, boo
                                   std::vector<uint8_t>* simple = nullptr);
 
 }  // namespace coverage
+
+}  // namespace vex

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace vex {
+
 namespace drawref {
 
 bool scaledFootprint(const double rect[4], int w, int h, int dw, int dh, int i, int j, Footprint& f) {
@@ -70,3 +72,5 @@ void fillRandom(Raster& r, std::mt19937& rng) {
 }
 
 }  // namespace drawref
+
+}  // namespace vex

@@ -9,6 +9,8 @@
 
 #include "raster/raster_base.h"
 
+namespace vex {
+
 namespace drawref {
 
 // The part of destination pixel (i, j) covered by the rectangle (x0, y0) -
@@ -39,3 +41,5 @@ double supersample(const Raster& src, int c, const double inv[6], double i, doub
 void fillRandom(Raster& r, std::mt19937& rng);
 
 }  // namespace drawref
+
+}  // namespace vex

@@ -16,6 +16,8 @@
 #include "raster/raster8.h"
 #include "test_support.h"
 
+using namespace vex;
+
 namespace {
 
 using testsupport::haveTool;

@@ -15,6 +15,8 @@
 #include "raster/raster8.h"
 #include "raster/scaled_kernels.h"
 
+using namespace vex;
+
 namespace {
 
 constexpr Fixed26 kOne = Fixed26(1) << 26;

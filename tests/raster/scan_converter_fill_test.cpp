@@ -10,6 +10,8 @@
 #include "raster/raster8.h"
 #include "raster/scan_converter.h"
 
+using namespace vex;
+
 namespace {
 
 // Axis-aligned rectangle in 1/128 pixel, clockwise (downward right edge).

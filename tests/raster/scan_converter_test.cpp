@@ -15,6 +15,8 @@
 #include "coverage_reference.h"
 #include "raster/raster8.h"
 
+using namespace vex;
+
 namespace {
 
 // A path whose nodes live in a vector.

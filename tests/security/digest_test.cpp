@@ -11,6 +11,8 @@
 #include "security_test_util.h"
 #include "test_support.h"
 
+using namespace vex;
+
 using sectest::patternBytes;
 using sectest::toHex;
 

@@ -5,6 +5,8 @@
 #include "security_test_util.h"
 #include "test_support.h"
 
+namespace vex {
+
 using sectest::fromHex;
 using sectest::splitTabs;
 
@@ -92,3 +94,5 @@ const FixtureCase* findFixtureCase(const std::vector<FixtureCase>& cases, const 
     if (c.name == name) return &c;
   return nullptr;
 }
+
+}  // namespace vex

@@ -10,6 +10,8 @@
 #include "base/pdf_object.h"
 #include "security/password_algorithms.h"
 
+namespace vex {
+
 // The Encrypt dictionary values of one file, as dump_encrypt.py prints them:
 // R V Length P EncryptMetadata method ID0 U O UE OE.
 struct EncryptValues {
@@ -35,3 +37,5 @@ std::vector<FixtureCase> loadFixtureCases();
 const FixtureCase* findFixtureCase(const std::vector<FixtureCase>& cases, const std::string& name);
 
 std::string asText(const std::vector<uint8_t>& v);
+
+}  // namespace vex

@@ -17,6 +17,8 @@
 #include "security_test_util.h"
 #include "test_support.h"
 
+using namespace vex;
+
 using sectest::toHex;
 
 namespace {

@@ -9,6 +9,8 @@
 #include "base/pdf_object.h"
 #include "security/encryptor.h"
 
+namespace vex {
+
 const char* const kMiniPdfText = "Hello encrypted world";
 
 namespace {
@@ -109,3 +111,5 @@ bool writeMiniPdf(const std::string& path, EncryptorBase* encryptor, const std::
   out.close();
   return ok;
 }
+
+}  // namespace vex

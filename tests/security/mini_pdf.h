@@ -5,6 +5,8 @@
 
 #include <string>
 
+namespace vex {
+
 class EncryptorBase;
 
 // The page shows this text in Helvetica.
@@ -14,3 +16,5 @@ extern const char* const kMiniPdfText;
 // string) and, with an encryptor, its Encrypt dictionary (written plain) and
 // the ID whose first string the encryptor was made with (16 bytes, id16).
 bool writeMiniPdf(const std::string& path, EncryptorBase* encryptor, const std::string& id16);
+
+}  // namespace vex

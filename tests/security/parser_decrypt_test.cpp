@@ -7,6 +7,8 @@
 #include "base/object_parser.h"
 #include "security/security_handler.h"
 
+using namespace vex;
+
 namespace {
 
 // "Decrypts" by xor with the object number and reports one byte less when

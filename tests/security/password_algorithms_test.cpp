@@ -13,6 +13,8 @@
 #include "security_test_util.h"
 #include "test_support.h"
 
+using namespace vex;
+
 using sectest::fromHex;
 using sectest::splitTabs;
 using sectest::toHex;

@@ -1,5 +1,7 @@
 #include "security_test_util.h"
 
+namespace vex {
+
 namespace sectest {
 
 std::string toHex(const uint8_t* bytes, size_t length) {
@@ -55,3 +57,5 @@ std::vector<std::string> splitTabs(const std::string& line) {
 }
 
 }  // namespace sectest
+
+}  // namespace vex

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace vex {
+
 namespace sectest {
 
 std::string toHex(const uint8_t* bytes, size_t length);
@@ -19,3 +21,5 @@ std::vector<uint8_t> patternBytes(size_t length, uint32_t seed);
 std::vector<std::string> splitTabs(const std::string& line);
 
 }  // namespace sectest
+
+}  // namespace vex

@@ -11,6 +11,8 @@
 #include "security/doc_encryptor.h"
 #include "security/standard_security_handler.h"
 
+using namespace vex;
+
 namespace {
 
 ByteString text(const char* s) {

@@ -12,6 +12,8 @@
 #include "security/standard_security_handler.h"
 #include "security_test_util.h"
 
+using namespace vex;
+
 using sectest::toHex;
 
 namespace {

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <functional>
 
+namespace vex {
+
 namespace testsupport {
 
 std::string fixturePath(const std::string& name) { return std::string(VEX_FIXTURE_DIR) + "/" + name; }
@@ -114,3 +116,5 @@ std::string shellQuote(const std::string& s) {
 }
 
 }  // namespace testsupport
+
+}  // namespace vex

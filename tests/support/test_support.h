@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace vex {
+
 namespace testsupport {
 
 // Absolute path of a committed fixture under tests/fixtures/.
@@ -37,3 +39,5 @@ bool haveTool(const std::string& name);
 std::string shellQuote(const std::string& s);
 
 }  // namespace testsupport
+
+}  // namespace vex

@@ -8,6 +8,8 @@
 
 #include "base/mem.h"
 
+using namespace vex;
+
 namespace {
 
 std::vector<uint8_t> inflateAll(const uint8_t* data, int64_t length) {

@@ -19,6 +19,8 @@
 #include "writer/new_objects.h"
 #include "writer_test_support.h"
 
+using namespace vex;
+
 using namespace testsupport;
 using namespace writertest;
 

@@ -19,6 +19,8 @@
 #include "writer/incremental_save.h"
 #include "writer_test_support.h"
 
+using namespace vex;
+
 using namespace testsupport;
 using namespace writertest;
 

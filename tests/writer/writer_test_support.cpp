@@ -10,6 +10,8 @@
 #include "test_support.h"
 #include "writer/new_objects.h"
 
+namespace vex {
+
 namespace writertest {
 
 using namespace testsupport;
@@ -139,3 +141,5 @@ bool addXObjectPage(NewDoc* d, int32_t objNum, int32_t gen) {
 }
 
 }  // namespace writertest
+
+}  // namespace vex

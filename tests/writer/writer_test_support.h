@@ -10,6 +10,8 @@
 #include "document/document_file.h"
 #include "security/security_handler.h"
 
+namespace vex {
+
 class PdfDocument;
 
 namespace writertest {
@@ -79,3 +81,5 @@ bool startNewDocument(NewDoc* d, const std::string& name);
 bool addXObjectPage(NewDoc* d, int32_t objNum, int32_t gen);
 
 }  // namespace writertest
+
+}  // namespace vex

@@ -13,6 +13,8 @@
 #include "base/mem.h"
 #include "writer/xref_rows.h"
 
+using namespace vex;
+
 namespace {
 
 std::string text(GrowableMemoryStream* s) { return std::string(reinterpret_cast<char*>(s->data), s->end); }

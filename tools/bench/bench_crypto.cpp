@@ -12,6 +12,8 @@
 #include "security/password_algorithms.h"
 #include "security/rc4.h"
 
+using namespace vex;
+
 namespace {
 
 constexpr size_t kSize = size_t(64) << 20;

@@ -19,6 +19,8 @@
 #include "base/mem.h"
 #include "document/document_file.h"
 
+using namespace vex;
+
 namespace {
 
 std::vector<std::string> g_files;

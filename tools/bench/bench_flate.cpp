@@ -11,6 +11,8 @@
 #include "base/mem.h"
 #include "filters/flate_filter.h"
 
+using namespace vex;
+
 namespace {
 
 constexpr int kColumns = 1200, kRows = 800, kColors = 3;

@@ -13,6 +13,8 @@
 #include "raster/raster32.h"
 #include "raster/raster8.h"
 
+using namespace vex;
+
 namespace {
 
 constexpr int kSource = 2000;

@@ -17,6 +17,8 @@
 #include "filters/jbig2/jbig2_decoder.h"
 #include "filters/jbig2/jbig2_file.h"
 
+using namespace vex;
+
 namespace {
 
 std::vector<uint8_t> readAll(const std::string& path) {

@@ -16,6 +16,8 @@
 #include "base/io_stream.h"
 #include "base/object_parser.h"
 
+using namespace vex;
+
 namespace {
 
 struct Fixture {

@@ -16,6 +16,8 @@
 #include "raster/raster32.h"
 #include "raster/scan_converter.h"
 
+using namespace vex;
+
 namespace {
 
 constexpr int kWidth = 1024, kHeight = 768;

@@ -10,6 +10,8 @@
 #include "document/document_file.h"
 #include "security/standard_security_handler.h"
 
+using namespace vex;
+
 namespace {
 
 // The fixture beside the sources: tools/bench/ -> tests/fixtures/.

@@ -9,6 +9,8 @@
 #include "document/file/mutex_hold.h"
 #include "fonts/pdf_text.h"
 
+namespace vex {
+
 namespace {
 
 // An Info entry as UTF-8 text; empty when it is no string.
@@ -76,3 +78,5 @@ int runInfo(const std::vector<std::string>& argv) {
 CommandRegistration reg({"info", "FILE [--password P]", "open a PDF and print its structure as key: value lines", runInfo});
 
 }  // namespace
+
+}  // namespace vex

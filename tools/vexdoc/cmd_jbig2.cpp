@@ -10,6 +10,8 @@
 #include "filters/jbig2/jbig2_decoder.h"
 #include "filters/jbig2/jbig2_file.h"
 
+namespace vex {
+
 static bool readWhole(const std::string& path, std::vector<uint8_t>* out) {
   FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) return false;
@@ -71,3 +73,5 @@ static int runJbig2(const std::vector<std::string>& args) {
 
 static CommandRegistration reg({"jbig2", "IN.jb2 OUT.pbm [--globals G.jb2]",
                                 "decode a JBIG2 file to a binary PBM (every page, 1 = black)", runJbig2});
+
+}  // namespace vex

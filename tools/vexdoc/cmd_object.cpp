@@ -8,6 +8,8 @@
 #include "doc_args.h"
 #include "document/document_file.h"
 
+namespace vex {
+
 namespace {
 
 int runObject(const std::vector<std::string>& argv) {
@@ -35,3 +37,5 @@ int runObject(const std::vector<std::string>& argv) {
 CommandRegistration reg({"object", "FILE N [GEN] [--password P]", "print object N in PDF syntax (a stream's dictionary)", runObject});
 
 }  // namespace
+
+}  // namespace vex

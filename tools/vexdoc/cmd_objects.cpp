@@ -8,6 +8,8 @@
 #include "doc_args.h"
 #include "document/document_file.h"
 
+namespace vex {
+
 namespace {
 
 int runObjects(const std::vector<std::string>& argv) {
@@ -52,3 +54,5 @@ CommandRegistration reg({"objects", "FILE [--password P]", "load every object an
                          runObjects});
 
 }  // namespace
+
+}  // namespace vex

@@ -9,6 +9,8 @@
 #include "document/navigation/outline.h"
 #include "fonts/pdf_text.h"
 
+namespace vex {
+
 namespace {
 
 std::string titleText(const ByteString& title) {
@@ -62,3 +64,5 @@ int runOutline(const std::vector<std::string>& argv) {
 CommandRegistration reg({"outline", "FILE [--password P]", "print the outline: titles, pages and URIs", runOutline});
 
 }  // namespace
+
+}  // namespace vex

@@ -8,6 +8,8 @@
 #include "document/document_file.h"
 #include "document/pages/pdf_page.h"
 
+namespace vex {
+
 namespace {
 
 // Hundredths as plain decimal without trailing zeros: 61200 -> "612",
@@ -58,3 +60,5 @@ int runPages(const std::vector<std::string>& args) {
 CommandRegistration reg({"pages", "FILE", "print each page's size, rotation, MediaBox and CropBox", runPages});
 
 }  // namespace
+
+}  // namespace vex

@@ -20,6 +20,8 @@
 #include "writer/full_save.h"
 #include "writer/incremental_save.h"
 
+namespace vex {
+
 namespace {
 
 bool copyFile(const std::string& from, const std::string& to) {
@@ -124,3 +126,5 @@ CommandRegistration reg({"save", "IN OUT [--full] [--encrypt USERPW OWNERPW] [--
                          runSave});
 
 }  // namespace
+
+}  // namespace vex

@@ -8,6 +8,8 @@
 #include "document/document_file.h"
 #include "security/security_handler.h"
 
+namespace vex {
+
 namespace {
 
 int runStream(const std::vector<std::string>& argv) {
@@ -61,3 +63,5 @@ CommandRegistration reg({"stream", "FILE N [GEN] [--raw] [--password P]", "write
                          runStream});
 
 }  // namespace
+
+}  // namespace vex

@@ -4,6 +4,8 @@
 
 #define VEXDOC_VERSION "0.1.0"
 
+namespace vex {
+
 static int runVersion(const std::vector<std::string>& args) {
   if (!args.empty()) return commandError("version takes no arguments");
   std::printf("vexdoc %s\n", VEXDOC_VERSION);
@@ -11,3 +13,5 @@ static int runVersion(const std::vector<std::string>& args) {
 }
 
 static CommandRegistration reg({"version", "", "print the engine version", runVersion});
+
+}  // namespace vex

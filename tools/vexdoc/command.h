@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace vex {
+
 struct Command {
   const char* name;
   const char* usage;    // arguments after the name, for the help text
@@ -20,3 +22,5 @@ const std::vector<Command>& allCommands();
 
 // Prints "vexdoc: <message>" to stderr and returns the status for a failed command.
 int commandError(const std::string& message);
+
+}  // namespace vex

@@ -5,6 +5,8 @@
 
 #include "command.h"
 
+namespace vex {
+
 static bool toInt(const std::string& s, int* out) {
   if (s.empty()) return false;
   char* end = nullptr;
@@ -50,3 +52,5 @@ int CommandDocument::open(const std::string& path, bool report) {
   }
   return code;
 }
+
+}  // namespace vex

@@ -10,6 +10,8 @@
 #include "open_options.h"
 #include "security/security_handler.h"
 
+namespace vex {
+
 // Parses "FILE N [GEN]" (flags starting with "--" are skipped). False with a
 // message on stderr when the numbers are missing or not numbers.
 bool parseObjectArgs(const std::vector<std::string>& args, std::string* path, int* num, int* gen);
@@ -32,3 +34,5 @@ struct CommandDocument {
   // failure is told on stderr.
   int open(const std::string& path, bool report);
 };
+
+}  // namespace vex

@@ -4,6 +4,8 @@
 
 #include "command.h"
 
+namespace vex {
+
 static std::vector<Command>& registry() {
   static std::vector<Command> commands;
   return commands;
@@ -24,6 +26,10 @@ static void printUsage(FILE* out) {
   std::fprintf(out, "usage: vexdoc <command> [arguments]\n\ncommands:\n");
   for (const Command& c : cmds) std::fprintf(out, "  %s %s\n      %s\n", c.name, c.usage, c.summary);
 }
+
+}  // namespace vex
+
+using namespace vex;
 
 int main(int argc, char** argv) {
   if (argc < 2 || !std::strcmp(argv[1], "help") || !std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h")) {

@@ -6,6 +6,8 @@
 #include "security/refusal_code.h"
 #include "security/standard_security_handler.h"
 
+namespace vex {
+
 const char* const kOpenOptionsUsage = "[--password P] [--cert FILE.p12 --cert-password P]";
 
 bool takeOpenOptions(std::vector<std::string>* args, OpenOptions* options) {
@@ -53,3 +55,5 @@ int mapRefusedOpen(int code, const SecurityHandler* handler, const char* securit
   if ((code != -1 && code != -2) || !handler) return code;
   return securityRefusalCode(handler->kind, securityFilter);
 }
+
+}  // namespace vex

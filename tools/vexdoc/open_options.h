@@ -10,6 +10,8 @@
 
 #include "security/security_handler.h"
 
+namespace vex {
+
 // For the usage lines of the commands.
 extern const char* const kOpenOptionsUsage;
 
@@ -34,3 +36,5 @@ std::unique_ptr<SecurityHandler> makeSecurityHandler(const OpenOptions& options)
 // core reports refusals in the password variants' terms; the certificate
 // variants map them by the document's Filter name.
 int mapRefusedOpen(int code, const SecurityHandler* handler, const char* securityFilter);
+
+}  // namespace vex

@@ -7,6 +7,8 @@
 #include "document/file/pdf_document.h"
 #include "filters/stream_filter.h"
 
+namespace vex {
+
 namespace {
 
 constexpr int32_t kMaxRichText = 0x1000000;
@@ -196,3 +198,5 @@ bool copyAnnotForExport(PdfDocument* doc, PdfDict* out, int32_t objNum, int32_t 
   clearValue(&annot);
   return true;
 }
+
+}  // namespace vex

@@ -10,6 +10,8 @@
 #include "base/pdf_object.h"
 #include "writer/new_objects.h"
 
+namespace vex {
+
 class PdfDocument;
 struct ObjectNumberMap;
 
@@ -29,3 +31,5 @@ bool cloneArrayRefs(PdfDocument* doc, ObjectNumberMap* map, PdfArray* array);
 bool copyAnnotForExport(PdfDocument* doc, PdfDict* out, int32_t objNum, int32_t gen);
 void exportDictResolved(PdfDocument* doc, PdfDict* out, const PdfDict* in);
 void exportArrayResolved(PdfDocument* doc, PdfArray* out, const PdfArray* in);
+
+}  // namespace vex

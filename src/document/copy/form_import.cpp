@@ -8,6 +8,8 @@
 #include "fonts/pdf_text.h"
 #include "forms/form_services.h"
 
+namespace vex {
+
 bool importAcroForm(PdfDocument* dest, PdfDocument* src, ImportContext* ctx) {
   if (dest == nullptr || src == nullptr || ctx == nullptr) return false;
   if (dest->root.kind != KIND_REF || src->root.kind != KIND_REF) return false;
@@ -101,3 +103,5 @@ bool mergeAcroFormFields(PdfDocument* dest, PdfDocument* src, ImportContext* ctx
   clearValue(&root);
   return done;
 }
+
+}  // namespace vex

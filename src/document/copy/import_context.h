@@ -16,6 +16,8 @@
 #include "document/copy/object_copy.h"
 #include "writer/new_objects.h"
 
+namespace vex {
+
 class AcroForm;
 class DocHandle;
 class PdfDocument;
@@ -76,3 +78,5 @@ bool importAcroForm(PdfDocument* dest, PdfDocument* src, ImportContext* ctx);
 // a field whose name the destination holds the first free name with a
 // number 0-127 after it. False when nothing was done.
 bool mergeAcroFormFields(PdfDocument* dest, PdfDocument* src, ImportContext* ctx, AcroForm* form);
+
+}  // namespace vex

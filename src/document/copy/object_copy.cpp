@@ -10,6 +10,8 @@
 #include "writer/memory_stream_data.h"
 #include "writer/new_objects.h"
 
+namespace vex {
+
 namespace {
 
 // Direct containers nest at most this deep inside one object.
@@ -310,3 +312,5 @@ bool ObjectCopier::drain(int32_t watchNum) {
   }
   return watchOk;
 }
+
+}  // namespace vex

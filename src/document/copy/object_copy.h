@@ -15,6 +15,8 @@
 
 #include "base/pdf_object.h"
 
+namespace vex {
+
 class PdfDocument;
 
 // One 32-bit entry per source object number: 0 not copied, else the number
@@ -104,3 +106,5 @@ class ObjectCopier {
 // handler when the source is encrypted and the data is not plain. A memAlloc
 // block with a NUL after it (also for empty data), or null on failure.
 uint8_t* readStreamForCopy(PdfDocument* src, const PdfStream* stream, int32_t* length);
+
+}  // namespace vex

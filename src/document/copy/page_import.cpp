@@ -10,6 +10,8 @@
 #include "document/pages/pdf_page.h"
 #include "document/pages/pdf_resources.h"
 
+namespace vex {
+
 ImportContext* ImportContext::create(PdfDocument* destination, DocHandle* source, PdfDocument* sourceDoc) {
   if (destination == nullptr || source == nullptr || sourceDoc == nullptr) return nullptr;
   ImportContext* ctx = new (std::nothrow) ImportContext(destination, source, sourceDoc);
@@ -187,3 +189,5 @@ ObjectRef importPageObject(PdfDocument* dest, PdfDocument* src, ImportContext* c
   copier.drain(0);
   return ok ? ObjectRef{num, 0} : ObjectRef{0, 0};
 }
+
+}  // namespace vex

@@ -5,6 +5,8 @@
 #include "base/mem.h"
 #include "document/file/pdf_document.h"
 
+namespace vex {
+
 namespace {
 
 constexpr int32_t kChangedStep = 32;
@@ -71,3 +73,5 @@ int32_t PdfDocument::takeNewObjectNumber() {
   if (nextObjectNumber >= INT32_MAX - 256) return 0;
   return nextObjectNumber++;
 }
+
+}  // namespace vex

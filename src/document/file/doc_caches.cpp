@@ -9,6 +9,8 @@
 #include "fonts/global_resources.h"
 #include "fonts/pdf_font.h"
 
+namespace vex {
+
 namespace {
 
 constexpr int32_t kNameCacheStep = 32;
@@ -175,3 +177,5 @@ void PdfDocument::clearUnicodeMapCache() {
   unicodeMaps = nullptr;
   unicodeMapCount = unicodeMapCapacity = 0;
 }
+
+}  // namespace vex

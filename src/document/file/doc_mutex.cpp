@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+namespace vex {
+
 namespace {
 
 constexpr useconds_t kRetrySleep = 10;  // microseconds
@@ -23,3 +25,5 @@ void mutexUnlockRetry(pthread_mutex_t* m) {
 void mutexDestroyRetry(pthread_mutex_t* m) {
   while (pthread_mutex_destroy(m) != 0) usleep(kRetrySleep);
 }
+
+}  // namespace vex

@@ -5,7 +5,11 @@
 
 #include <pthread.h>
 
+namespace vex {
+
 void mutexInitRetry(pthread_mutex_t* m);
 void mutexLockRetry(pthread_mutex_t* m);
 void mutexUnlockRetry(pthread_mutex_t* m);
 void mutexDestroyRetry(pthread_mutex_t* m);
+
+}  // namespace vex

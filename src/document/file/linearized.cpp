@@ -15,6 +15,8 @@
 #include "document/file/value_readers.h"
 #include "filters/stream_filter.h"
 
+namespace vex {
+
 namespace {
 
 constexpr int32_t kMaxHintBytes = 0x800000;
@@ -319,3 +321,5 @@ int loadLinearizedHints(PdfDocument* doc, int64_t hintOffset, PageSizeCache* cac
   memFree(data);
   return 1;
 }
+
+}  // namespace vex

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace vex {
+
 class PdfDocument;
 struct PageSizeCache;
 
@@ -19,3 +21,5 @@ int64_t readLinearization(PdfDocument* doc, PageSizeCache* cache);
 // nothing to apply), 0 when the open must load the cross-reference data the
 // ordinary way (the core may then have been reset).
 int loadLinearizedHints(PdfDocument* doc, int64_t hintOffset, PageSizeCache* cache, int sameSize);
+
+}  // namespace vex

@@ -7,6 +7,8 @@
 
 #include "document/file/doc_mutex.h"
 
+namespace vex {
+
 class MutexHold {
  public:
   explicit MutexHold(pthread_mutex_t* m) : m_(m) {
@@ -21,3 +23,5 @@ class MutexHold {
  private:
   pthread_mutex_t* m_;
 };
+
+}  // namespace vex

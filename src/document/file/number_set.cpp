@@ -2,6 +2,8 @@
 
 #include "base/mem.h"
 
+namespace vex {
+
 namespace {
 
 uint32_t slotOf(int32_t objNum, int32_t capacity) {
@@ -81,3 +83,5 @@ void ObjectNumberSet::erase(int32_t objNum) {
   slots[hole] = 0;
   --count;
 }
+
+}  // namespace vex

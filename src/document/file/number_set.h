@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+namespace vex {
+
 class ObjectNumberSet {
  public:
   ObjectNumberSet() = default;
@@ -29,3 +31,5 @@ class ObjectNumberSet {
   int32_t count = 0;
   int32_t capacity = 0;  // a power of two, or 0
 };
+
+}  // namespace vex

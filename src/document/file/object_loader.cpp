@@ -16,6 +16,8 @@
 #include "document/file/stream_drain.h"
 #include "filters/stream_filter.h"
 
+namespace vex {
+
 namespace {
 
 constexpr int32_t kObjStreamStep = 32;
@@ -385,3 +387,5 @@ void PdfDocument::getIndirectObject(PdfObject* result, int32_t objNum, int32_t g
     clearValue(result);  // an empty body ("N G obj endobj") is the null object
   }
 }
+
+}  // namespace vex

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace vex {
+
 class ParseBuffer;
 class PdfDocument;
 struct ObjStreamRecord;
@@ -18,3 +20,5 @@ bool parseObjectHeader(ParseBuffer* w, int32_t objNum, int mode);
 // The cached members of the object stream whose container entry has the
 // file offset key, parsing it on first use; null when it cannot be read.
 ObjStreamRecord* loadObjectStream(PdfDocument* doc, int64_t key, int32_t container);
+
+}  // namespace vex

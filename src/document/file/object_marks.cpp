@@ -5,6 +5,8 @@
 #include "base/mem.h"
 #include "document/file/pdf_document.h"
 
+namespace vex {
+
 namespace {
 
 constexpr int32_t kMaxNesting = 512;
@@ -177,3 +179,5 @@ void markDictFlags(PdfDocument* doc, ObjectFlagMap* map, const PdfDict* dict) {
   pushDictRefs(dict, &stack, 0);
   drainFlags(doc, map, &stack);
 }
+
+}  // namespace vex

@@ -10,6 +10,8 @@
 
 #include "base/pdf_object.h"
 
+namespace vex {
+
 class PdfDocument;
 
 // One 32-bit mark per object number (1 reached). The walk grows it,
@@ -42,3 +44,5 @@ void markDictReachable(PdfDocument* doc, ReachabilityMap* map, const PdfDict* di
 void markObjectFlags(PdfDocument* doc, ObjectFlagMap* map, int32_t objNum, int32_t gen);
 void markArrayFlags(PdfDocument* doc, ObjectFlagMap* map, const PdfArray* array);
 void markDictFlags(PdfDocument* doc, ObjectFlagMap* map, const PdfDict* dict);
+
+}  // namespace vex

@@ -2,6 +2,8 @@
 
 #include "document/file/pdf_document.h"
 
+namespace vex {
+
 bool storeObjectMove(PdfDocument* doc, int32_t objNum, int32_t gen, PdfObject* value) {
   ChangedObject* slot = doc != nullptr ? doc->putObject(objNum, gen) : nullptr;
   if (slot == nullptr) {
@@ -61,3 +63,5 @@ int32_t readIntValue(PdfDocument* doc, const PdfObject* value) {
   }
   return 0;
 }
+
+}  // namespace vex

@@ -6,6 +6,8 @@
 
 #include "base/pdf_object.h"
 
+namespace vex {
+
 class PdfDocument;
 
 // Stores a deep copy of value under (objNum, gen) in the document's table of
@@ -22,3 +24,5 @@ void resolveInto(PdfDocument* doc, PdfObject* out, const PdfObject* value);
 // The integer of a number value (a real rounded to the nearest integer, a
 // reference resolved first); any other kind gives 0.
 int32_t readIntValue(PdfDocument* doc, const PdfObject* value);
+
+}  // namespace vex

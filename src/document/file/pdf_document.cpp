@@ -13,6 +13,8 @@
 #include "fonts/global_resources.h"
 #include "fonts/pdf_font.h"
 
+namespace vex {
+
 PdfDocument::PdfDocument() { memset(pending, 0, sizeof(pending)); }
 
 PdfDocument::~PdfDocument() {
@@ -149,3 +151,5 @@ bool PdfDocument::openCacheFile(const char* path) {
   cacheFile.baseOffset = 0;
   return true;
 }
+
+}  // namespace vex

@@ -12,6 +12,8 @@
 #include "document/pages/optional_content_state.h"
 #include "document/file/xref_entry.h"
 
+namespace vex {
+
 class FontFace;
 class GlobalResources;
 class PdfFont;
@@ -246,3 +248,5 @@ class PdfDocument {
   bool markSectionSeen(int64_t offset);
   friend struct XrefLoader;
 };
+
+}  // namespace vex

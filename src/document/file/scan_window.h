@@ -7,6 +7,8 @@
 
 #include "base/parse_buffer.h"
 
+namespace vex {
+
 // Tab, line feed, vertical tab, form feed, carriage return, space.
 inline bool isPdfWhite(uint8_t c) { return c == 0x09 || c == 0x0A || c == 0x0B || c == 0x0C || c == 0x0D || c == 0x20; }
 inline bool isPdfWhiteOrNul(uint8_t c) { return c == 0 || isPdfWhite(c); }
@@ -96,3 +98,5 @@ inline bool windowFind(ParseBuffer* w, const char* text, int32_t n) {
     w->position++;
   }
 }
+
+}  // namespace vex

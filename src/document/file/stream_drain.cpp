@@ -3,6 +3,8 @@
 #include "base/mem.h"
 #include "filters/stream_filter.h"
 
+namespace vex {
+
 uint8_t* drainFilter(StreamFilter* filter, int32_t maxLength, int32_t* length) {
   *length = 0;
   int64_t cap = filter->sizeHint > 0 ? filter->sizeHint : 4096;
@@ -32,3 +34,5 @@ uint8_t* drainFilter(StreamFilter* filter, int32_t maxLength, int32_t* length) {
   *length = static_cast<int32_t>(n);
   return data;
 }
+
+}  // namespace vex

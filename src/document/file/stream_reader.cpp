@@ -12,6 +12,8 @@
 #include "filters/stream_filter.h"
 #include "security/security_handler.h"
 
+namespace vex {
+
 namespace {
 
 constexpr int32_t kMaxChainBytes = 0x1000000;
@@ -142,3 +144,5 @@ StreamFilter* PdfDocument::openStreamReader(const PdfStream* stream) {
   clearValue(&filter);
   return result;
 }
+
+}  // namespace vex

@@ -4,6 +4,8 @@
 
 #include "document/file/pdf_document.h"
 
+namespace vex {
+
 namespace {
 
 // An integer or real item as a Fixed26; a reference is loaded first; any
@@ -101,3 +103,5 @@ void readMatrixArray(PdfDocument* doc, Matrix* out, const PdfObject* value) {
   if (tmp.kind != KIND_ARRAY || !matrixFromArray(doc, out, tmp.array)) *out = MATRIX_IDENTITY;
   clearValue(&tmp);
 }
+
+}  // namespace vex

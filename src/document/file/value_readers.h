@@ -8,6 +8,8 @@
 #include "base/geometry.h"
 #include "base/pdf_object.h"
 
+namespace vex {
+
 class PdfDocument;
 
 // A string's bytes or a name's text (after resolving a reference); anything
@@ -25,3 +27,5 @@ void readRectArray(PdfDocument* doc, FixedRect* dest, const PdfObject* value);
 // items, or an indirect value that does not lead to six items, gives the
 // identity.
 void readMatrixArray(PdfDocument* doc, Matrix* out, const PdfObject* value);
+
+}  // namespace vex

@@ -11,6 +11,8 @@
 
 #include <cstdint>
 
+namespace vex {
+
 enum : int32_t {
   XREF_UNKNOWN = 0,
   XREF_IN_USE = 1,
@@ -31,3 +33,5 @@ constexpr XrefEntry XREF_NEW_ENTRY = {XREF_UNKNOWN, 0, -1};
 
 inline bool isRepairedEntry(const XrefEntry& e) { return e.type == XREF_CHANGED && e.second == -1; }
 inline bool isChangedEntry(const XrefEntry& e) { return e.type == XREF_CHANGED && e.second != -1; }
+
+}  // namespace vex

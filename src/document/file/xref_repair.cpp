@@ -12,6 +12,8 @@
 #include "document/file/scan_window.h"
 #include "document/file/xref_sections.h"
 
+namespace vex {
+
 namespace {
 
 constexpr int64_t kMaxRepairSize = 0x12C00000;
@@ -225,3 +227,5 @@ uint8_t* scanToEndstream(ParseBuffer* w, int64_t* count) {
   *count = n;
   return buf;
 }
+
+}  // namespace vex

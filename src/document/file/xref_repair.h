@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace vex {
+
 class ParseBuffer;
 class PdfDocument;
 
@@ -22,3 +24,5 @@ const uint8_t* findObjectHeader(ParseBuffer* w);
 // *count receives their number. Without "endstream" the data up to 8 bytes
 // before the end of the input is returned. Null when memory runs out.
 uint8_t* scanToEndstream(ParseBuffer* w, int64_t* count);
+
+}  // namespace vex

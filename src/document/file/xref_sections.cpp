@@ -13,6 +13,8 @@
 #include "document/file/scan_window.h"
 #include "filters/stream_filter.h"
 
+namespace vex {
+
 namespace {
 
 // Rounds a Fixed26 real to the nearest integer, halves upward.
@@ -391,3 +393,5 @@ bool PdfDocument::growXref(int64_t count) {
   xrefCount = count;
   return true;
 }
+
+}  // namespace vex

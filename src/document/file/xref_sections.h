@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace vex {
+
 class ParseBuffer;
 class PdfDocument;
 class StreamFilter;
@@ -24,3 +26,5 @@ int readXrefStream(PdfDocument* doc, const PdfObject* value, int64_t offset, Str
 
 // Takes ID, Info, Root and Encrypt from the dictionary where still unset.
 void readTrailerKeys(PdfDocument* doc, const PdfDict* dict);
+
+}  // namespace vex

@@ -11,6 +11,8 @@
 #include "document/file/value_readers.h"
 #include "filters/stream_filter.h"
 
+namespace vex {
+
 struct ActionLoadContext {
   ObjectNumberSet seen;  // action objects already met in this chain
   int32_t depth = 0;
@@ -333,3 +335,5 @@ void ActionRendition::load(PdfDocument* doc, const PdfDict* dict) {
   clearValue(&r);
   Action::load(doc, dict);
 }
+
+}  // namespace vex

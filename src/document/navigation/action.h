@@ -14,6 +14,8 @@
 #include "base/pdf_object.h"
 #include "document/navigation/destination.h"
 
+namespace vex {
+
 class PdfDocument;
 struct ActionLoadContext;
 
@@ -192,3 +194,5 @@ Action* createAction(PdfDocument* doc, const PdfObject* value);
 // Fills the rendition action's filespec from a rendition
 // dictionary (media rendition, or the first item of a selector rendition).
 void loadMediaRendition(ActionRendition* action, PdfDocument* doc, const PdfDict* rendition);
+
+}  // namespace vex

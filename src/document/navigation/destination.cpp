@@ -8,6 +8,8 @@
 #include "document/file/pdf_document.h"
 #include "document/file/value_readers.h"
 
+namespace vex {
+
 namespace {
 
 // An operand of a destination array: an integer or a real (a reference
@@ -178,3 +180,5 @@ void LaunchWinParams::clear() {
   clearByteString(&o);
   clearByteString(&p);
 }
+
+}  // namespace vex

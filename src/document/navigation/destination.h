@@ -10,6 +10,8 @@
 #include "base/fixed26.h"
 #include "base/pdf_object.h"
 
+namespace vex {
+
 class PdfDocument;
 
 // The empty box of a destination's operands: 2^31 - 1 and -2^31.
@@ -121,3 +123,5 @@ struct LaunchWinParams {
   void load(PdfDocument* doc, const PdfObject* value);
   void clear();
 };
+
+}  // namespace vex

@@ -7,6 +7,8 @@
 #include "document/file/value_readers.h"
 #include "fonts/pdf_text.h"
 
+namespace vex {
+
 namespace {
 
 constexpr int32_t kUnicodeNameUnits = 511;
@@ -127,3 +129,5 @@ const ByteString* FileSpec::firstName() const {
   }
   return nullptr;
 }
+
+}  // namespace vex

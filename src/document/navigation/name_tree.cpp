@@ -10,6 +10,8 @@
 #include "document/file/pdf_document.h"
 #include "fonts/pdf_text.h"
 
+namespace vex {
+
 namespace {
 
 // Resolves value into out; true when out is then a dictionary. A reference
@@ -263,3 +265,5 @@ PdfObject* NumberTree::find(int32_t key) {
 int32_t NumberTree::totalCount() const { return countEntries(this); }
 
 NumberTreeEntry* NumberTree::entryAt(int32_t index) { return entryIn<NumberTree, NumberTreeEntry>(this, index); }
+
+}  // namespace vex

@@ -15,6 +15,8 @@
 #include "base/byte_string.h"
 #include "base/pdf_object.h"
 
+namespace vex {
+
 class PdfDocument;
 class ObjectNumberSet;
 
@@ -97,3 +99,5 @@ struct NumberTree {
   void loadBounded(PdfDocument* doc, const PdfObject* value, ObjectNumberSet* seen, int32_t depth);
   void loadNodeBounded(PdfDocument* doc, const PdfDict* dict, ObjectNumberSet* seen, int32_t depth);
 };
+
+}  // namespace vex

@@ -9,6 +9,8 @@
 #include "document/file/object_store.h"
 #include "document/file/pdf_document.h"
 
+namespace vex {
+
 namespace {
 
 // A colour component: 255 at 1.0 and above, 0 at 0 and below.
@@ -195,3 +197,5 @@ bool OutlineTree::load(PdfDocument* doc, const PdfObject* value) {
   clearValue(&v);
   return true;
 }
+
+}  // namespace vex

@@ -20,6 +20,8 @@
 #include "base/fixed26.h"
 #include "base/pdf_object.h"
 
+namespace vex {
+
 class Action;
 class ObjectNumberSet;
 class OutlineTree;
@@ -138,3 +140,5 @@ int32_t loadOutlineChildren(PdfDocument* doc, const PdfObject* firstValue, Outli
                             int32_t depth);
 // Deletes a sibling chain with all descendants, without recursion.
 void deleteOutlineChain(OutlineItem* head);
+
+}  // namespace vex

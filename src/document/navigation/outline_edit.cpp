@@ -8,6 +8,8 @@
 #include "document/file/pdf_document.h"
 #include "writer/new_objects.h"
 
+namespace vex {
+
 namespace {
 
 int32_t clampCount(int64_t v) { return v > INT32_MAX ? INT32_MAX : v < 0 ? 0 : static_cast<int32_t>(v); }
@@ -224,3 +226,5 @@ void OutlineTree::remove(PdfDocument* doc, OutlineItem* item) {
   if (last == item) setLast(doc, item->prevSibling);
   addToCount(doc, -item->visibleSpan());
 }
+
+}  // namespace vex

@@ -12,6 +12,8 @@
 #include "document/file/value_readers.h"
 #include "render/content_services.h"
 
+namespace vex {
+
 FormXObject::FormXObject() : XObject(XOBJECT_FORM), matrix(MATRIX_IDENTITY) { rectSetEmpty(bbox); }
 
 FormXObject::~FormXObject() {
@@ -141,3 +143,5 @@ void FormXObject::storeResources(PdfResources* res) {
   res->writeInto(&value.stream->dict);
   storeSelf();
 }
+
+}  // namespace vex

@@ -9,6 +9,8 @@
 #include "base/geometry.h"
 #include "document/pages/xobject.h"
 
+namespace vex {
+
 class ColorSpace;
 class PdfResources;
 struct CompiledContent;
@@ -71,3 +73,5 @@ class FormXObject : public XObject {
   ResourceEntry* addNamedResource(int kind, int32_t objNum, int32_t gen);
   void rebuildResources(const char* key, const char* name, int32_t objNum, int32_t gen);
 };
+
+}  // namespace vex

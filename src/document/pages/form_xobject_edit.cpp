@@ -17,6 +17,8 @@
 #include "writer/deflate_buffer.h"
 #include "writer/memory_stream_data.h"
 
+namespace vex {
+
 namespace {
 
 enum NamedKind { NAMED_GSTATE, NAMED_FORM, NAMED_FONT, NAMED_IMAGE };
@@ -200,3 +202,5 @@ void FormXObject::recompressContent() {
   if (shorter != length && shorter > 0 && shorter < length) storeContent(reinterpret_cast<char*>(text), shorter);
   memFree(text);
 }
+
+}  // namespace vex

@@ -7,6 +7,8 @@
 #include "document/file/pdf_document.h"
 #include "filters/stream_filter.h"
 
+namespace vex {
+
 void OptionalContentState::clearLists() {
   memFree(exceptions);
   exceptions = nullptr;
@@ -184,3 +186,5 @@ void loadOutputIntents(PdfDocument* doc, const PdfObject* outputIntents) {
   clearValue(&list);
   doc->optionalContent.cmykOutputIntent = (cmyk && !other) ? 1 : 0;
 }
+
+}  // namespace vex

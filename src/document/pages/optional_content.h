@@ -8,6 +8,8 @@
 
 #include "document/pages/optional_content_state.h"
 
+namespace vex {
+
 class PdfDocument;
 struct PdfObject;
 
@@ -25,3 +27,5 @@ int32_t isOCVisible(PdfDocument* doc, const PdfObject* value);
 // Sets the CMYK-output-intent flag from an OutputIntents array (null:
 // nothing).
 void loadOutputIntents(PdfDocument* doc, const PdfObject* outputIntents);
+
+}  // namespace vex

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace vex {
+
 struct OcReference {
   int32_t objNum;
   int32_t gen;
@@ -25,3 +27,5 @@ struct OptionalContentState {
   // Frees both lists (counts 0); the flags stay.
   void clearLists();
 };
+
+}  // namespace vex

@@ -5,6 +5,8 @@
 #include "document/pages/page_tree.h"
 #include "document/pages/pdf_page.h"
 
+namespace vex {
+
 bool PdfPage::storeDict() {
   if (objNum == 0 || doc == nullptr) return false;
   return storeDictCopy(doc, objNum, gen, &dict);
@@ -40,3 +42,5 @@ int32_t PdfPage::setParent(PageTreeItem* node) {
   parent = static_cast<PageTreeNode*>(node);
   return 1;
 }
+
+}  // namespace vex

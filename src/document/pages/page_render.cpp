@@ -9,6 +9,8 @@
 #include "raster/raster32.h"
 #include "render/content_services.h"
 
+namespace vex {
+
 namespace {
 
 // Annotation types a text-collecting device does not get: Text, Link, Line,
@@ -155,3 +157,5 @@ int32_t PdfPage::renderAnnotToBmp(PdfAnnot* annot, Raster32* target, bool swapRB
   delete device;
   return 0;
 }
+
+}  // namespace vex

@@ -8,6 +8,8 @@
 #include "document/file/doc_mutex.h"
 #include "document/pages/pdf_page.h"
 
+namespace vex {
+
 int32_t PageSizeCache::insert(int32_t i, Fixed26 width, Fixed26 height) {
   if (count <= 0) return 0;
   mutexLockRetry(&mutex);
@@ -87,3 +89,5 @@ void PageSizeCache::store(int32_t i, int32_t objNum, int32_t width, int32_t heig
   if (records != nullptr && i >= 0 && i < count) records[i] = PageSizeRecord{objNum, 0, width, height};
   mutexUnlockRetry(&mutex);
 }
+
+}  // namespace vex

@@ -10,6 +10,8 @@
 
 #include "base/fixed26.h"
 
+namespace vex {
+
 // A record whose width or height is not positive is unknown; a zero-filled
 // record is the unknown record.
 struct PageSizeRecord {
@@ -45,3 +47,5 @@ struct PageSizeCache {
   pthread_mutex_t mutex;
   int32_t busy;
 };
+
+}  // namespace vex

@@ -13,6 +13,8 @@
 #include "document/pages/pdf_resources.h"
 #include "document/file/value_readers.h"
 
+namespace vex {
+
 namespace {
 
 inline bool boxNonEmpty(const FixedRect& r) { return r.x0 < r.x1 && r.y0 < r.y1; }
@@ -370,3 +372,5 @@ PageSizeRecord* PageTreeNode::collectPageSizes(PageSizeRecord* cursor, PageSizeR
   MutexHold hold(mutex);
   return collectPageSizesLocked(cursor, end, maxWidth, maxHeight);
 }
+
+}  // namespace vex

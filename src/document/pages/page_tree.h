@@ -20,6 +20,8 @@
 #include "base/pdf_object.h"
 #include "document/pages/page_tree_item.h"
 
+namespace vex {
+
 class PdfPage;
 class PdfResources;
 struct PageSizeRecord;
@@ -101,3 +103,5 @@ class PageTreeNode : public PageTreeItem {
 // Kid classification of a Kids entry: PAGE_ITEM_PAGE, PAGE_ITEM_NODE, or 0
 // for no item.
 int32_t classifyKid(PdfDocument* doc, const PdfObject* entry);
+
+}  // namespace vex

@@ -8,6 +8,8 @@
 #include "document/file/pdf_document.h"
 #include "document/pages/pdf_page.h"
 
+namespace vex {
+
 void PageTreeNode::writeKidsAndCount() {
   if (objNum == 0) return;
   PdfObject v;
@@ -146,3 +148,5 @@ PdfPage* PageTreeNode::newPage(pthread_mutex_t* mutex, int32_t position, float w
   MutexHold hold(mutex);
   return newPageLocked(position, width, height);
 }
+
+}  // namespace vex

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace vex {
+
 class AcroForm;
 class PageTreeNode;
 class PdfDocument;
@@ -34,3 +36,5 @@ class PageTreeItem {
   PdfDocument* doc = nullptr;
   PageTreeNode* parent = nullptr;
 };
+
+}  // namespace vex

@@ -11,6 +11,8 @@
 #include "filters/stream_filter.h"
 #include "render/content_services.h"
 
+namespace vex {
+
 namespace {
 
 // 268435455.0: a CropBox starting at or beyond it and ending at or before
@@ -298,3 +300,5 @@ int32_t PdfPage::featureCode() { return dictFind(&dict, "AA") != nullptr ? PAGE_
 void PdfPage::release() {
   if (--refCount <= 0) delete this;
 }
+
+}  // namespace vex

@@ -12,6 +12,8 @@
 #include "base/pdf_object.h"
 #include "document/pages/page_tree_item.h"
 
+namespace vex {
+
 class ColorSpace;
 class PdfAnnot;
 class PdfResources;
@@ -116,3 +118,5 @@ class PdfPage : public PageTreeItem {
 void measurePageSize(const PdfPage* page, int32_t* width, int32_t* height);
 // A Fixed26 length as hundredths of a unit, rounded half up.
 int32_t hundredths(Fixed26 length);
+
+}  // namespace vex

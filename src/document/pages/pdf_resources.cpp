@@ -12,6 +12,8 @@
 #include "fonts/font_services.h"
 #include "fonts/pdf_font.h"
 
+namespace vex {
+
 namespace {
 
 char* copyName(const char* text) {
@@ -397,3 +399,5 @@ void loadPropertyEntry(PropertyEntry* entry, PdfDocument* doc, const PdfObject* 
   }
   clearValue(&v);
 }
+
+}  // namespace vex

@@ -9,6 +9,8 @@
 
 #include "base/pdf_object.h"
 
+namespace vex {
+
 class ColorSpace;
 class ExtGState;
 class PdfDocument;
@@ -157,3 +159,5 @@ FontCacheEntry* findCachedFont(PdfDocument* doc, int32_t objNum);
 
 // Fills a property entry from a Properties value.
 void loadPropertyEntry(PropertyEntry* entry, PdfDocument* doc, const PdfObject* value);
+
+}  // namespace vex

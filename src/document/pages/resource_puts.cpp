@@ -12,6 +12,8 @@
 #include "fonts/font_services.h"
 #include "fonts/pdf_font.h"
 
+namespace vex {
+
 namespace {
 
 // Appends (name copy, 0, object) and sorts; false when the name cannot be
@@ -244,3 +246,5 @@ void newFontResources(PdfDocument* doc, const char* name, int32_t fontObjNum, in
   if (num > 0 && storeObjectMove(doc, num, 0, &res)) *outObjNum = num;
   clearValue(&res);
 }
+
+}  // namespace vex

@@ -6,6 +6,8 @@
 
 #include "document/pages/pdf_resources.h"
 
+namespace vex {
+
 namespace {
 
 inline int cmp(const ResourceEntry& a, const ResourceEntry& b) { return std::strcmp(a.name, b.name); }
@@ -126,3 +128,5 @@ void sortResourceTable(ResourceTable* table) {
   else
     quickSortEntries(e, spare, n);
 }
+
+}  // namespace vex

@@ -6,6 +6,8 @@
 
 #include "base/pdf_object.h"
 
+namespace vex {
+
 class PdfDocument;
 
 enum : int32_t {
@@ -28,3 +30,5 @@ class XObject {
   PdfObject value;  // the stream, owned
   PdfDocument* doc = nullptr;
 };
+
+}  // namespace vex

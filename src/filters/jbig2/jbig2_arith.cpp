@@ -1,5 +1,7 @@
 #include "filters/jbig2/jbig2_arith.h"
 
+namespace vex {
+
 namespace {
 
 struct QeRow {
@@ -125,3 +127,5 @@ uint32_t decodeArithId(uint8_t* contexts, uint32_t codeLength, MqDecoder* d) {
   for (uint32_t i = 0; i < codeLength; i++) prev = (prev << 1) | (uint32_t)mqDecode(d, &contexts[prev]);
   return prev - (1u << codeLength);
 }
+
+}  // namespace vex

@@ -9,6 +9,8 @@
 
 #include "filters/jbig2/jbig2_cursor.h"
 
+namespace vex {
+
 struct QeEntry {
   uint16_t qe;
   uint8_t mpsXor;  // index ^ NMPS
@@ -108,3 +110,5 @@ enum : int {
 struct ArithIntContexts {
   uint8_t sets[IA_COUNT][512];
 };
+
+}  // namespace vex

@@ -4,6 +4,8 @@
 
 #include "base/mem.h"
 
+namespace vex {
+
 namespace {
 
 const uint64_t kDefaultMaxBitmapBytes = 1ull << 28;
@@ -148,3 +150,5 @@ void releaseJbig2SymbolList(Jbig2SymbolList* list) {
   for (uint32_t i = 0; i < list->count; i++) releaseJbig2Bitmap(list->symbols[i]);
   memFree(list);
 }
+
+}  // namespace vex

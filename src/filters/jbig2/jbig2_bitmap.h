@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+namespace vex {
+
 struct Jbig2Bitmap {
   int32_t refCount;
   uint32_t width;
@@ -95,3 +97,5 @@ Jbig2SymbolList* newJbig2SymbolList(uint64_t count);
 
 // Releases every held symbol and frees the list; null is allowed.
 void releaseJbig2SymbolList(Jbig2SymbolList* list);
+
+}  // namespace vex

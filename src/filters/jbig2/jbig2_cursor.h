@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace vex {
+
 struct SegmentCursor {
   const uint8_t* ptr;
   uint32_t left;       // bytes from ptr to the end of the data
@@ -54,3 +56,5 @@ inline bool cursorReadS8(SegmentCursor* c, int8_t* out) {
 inline SegmentCursor cursorHead(const SegmentCursor* c, uint64_t n) {
   return SegmentCursor{c->ptr, n < c->left ? (uint32_t)n : c->left, 0};
 }
+
+}  // namespace vex

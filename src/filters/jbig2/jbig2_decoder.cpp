@@ -4,6 +4,8 @@
 
 #include "base/mem.h"
 
+namespace vex {
+
 Jbig2Decoder::Jbig2Decoder() : globalsCopy_(nullptr), globalsLength_(0), limits_(defaultJbig2Limits()), ok_(false) {
   ready_ = initJbig2Context(&page_);
   ready_ = initJbig2Context(&globals_) && ready_;
@@ -69,3 +71,5 @@ const Jbig2Bitmap* Jbig2Decoder::completedPage(uint32_t index) const {
   }
   return nullptr;
 }
+
+}  // namespace vex

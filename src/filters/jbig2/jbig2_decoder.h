@@ -7,6 +7,8 @@
 
 #include "filters/jbig2/jbig2_segment.h"
 
+namespace vex {
+
 class Jbig2Decoder {
  public:
   Jbig2Decoder();
@@ -39,3 +41,5 @@ class Jbig2Decoder {
   bool ok_;
   bool ready_;
 };
+
+}  // namespace vex

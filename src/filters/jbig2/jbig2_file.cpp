@@ -5,6 +5,8 @@
 #include "base/mem.h"
 #include "filters/jbig2/jbig2_segment.h"
 
+namespace vex {
+
 namespace {
 
 const uint8_t kFileId[8] = {0x97, 0x4A, 0x42, 0x32, 0x0D, 0x0A, 0x1A, 0x0A};
@@ -118,3 +120,5 @@ bool jbig2SplitGlobals(const uint8_t* data, uint32_t length, uint8_t** globals, 
   *pageLength = p.n;
   return true;
 }
+
+}  // namespace vex

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace vex {
+
 // The embedded form of a JBIG2 file: the file header removed and, for the
 // random-access organisation, each segment header followed by its data.
 // Data without a file header comes back unchanged. Returns a memAlloc block
@@ -17,3 +19,5 @@ uint8_t* jbig2FileToEmbedded(const uint8_t* data, uint32_t length, uint32_t* out
 // malformed data or exhausted memory.
 bool jbig2SplitGlobals(const uint8_t* data, uint32_t length, uint8_t** globals, uint32_t* globalsLength,
                        uint8_t** page, uint32_t* pageLength);
+
+}  // namespace vex

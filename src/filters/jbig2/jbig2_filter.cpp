@@ -1,5 +1,7 @@
 #include "filters/jbig2/jbig2_filter.h"
 
+namespace vex {
+
 Jbig2Filter::Jbig2Filter(const uint8_t* input, int32_t length, int32_t borrowedFlag)
     : StreamFilter(input, length, borrowedFlag, FILTER_JBIG2), output_(nullptr), readPosition_(0), outputLength_(0) {}
 
@@ -39,3 +41,5 @@ int32_t Jbig2Filter::read(uint8_t* dst, int32_t n) {
   readPosition_ += count;
   return count;
 }
+
+}  // namespace vex

@@ -8,6 +8,8 @@
 #include "filters/jbig2/jbig2_decoder.h"
 #include "filters/stream_filter.h"
 
+namespace vex {
+
 class Jbig2Filter : public StreamFilter {
  public:
   // Takes over data (a memAlloc block) unless borrowed is nonzero; nothing is
@@ -34,3 +36,5 @@ class Jbig2Filter : public StreamFilter {
   int32_t readPosition_;
   int32_t outputLength_;
 };
+
+}  // namespace vex

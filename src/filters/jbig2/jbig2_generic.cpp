@@ -5,6 +5,8 @@
 #include "base/mem.h"
 #include "filters/jbig2/jbig2_mmr.h"
 
+namespace vex {
+
 namespace {
 
 // Where the context bits of a template come from: nCur decoded pixels of the
@@ -165,3 +167,5 @@ int decodeGenericRegionSegment(Jbig2Segment* segment, Jbig2Context* context, Seg
   finishRegion(segment, context, &info, region);
   return JB2_OK;
 }
+
+}  // namespace vex

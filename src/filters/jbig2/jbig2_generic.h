@@ -9,6 +9,8 @@
 #include "filters/jbig2/jbig2_bitmap.h"
 #include "filters/jbig2/jbig2_segment.h"
 
+namespace vex {
+
 struct GenericRegionParams {
   int mmr;
   int gbTemplate;  // 0-3
@@ -30,3 +32,5 @@ int decodeGenericRegion(const GenericRegionParams* params, MqDecoder* decoder, J
                         uint8_t* contexts);
 
 int decodeGenericRegionSegment(Jbig2Segment* segment, Jbig2Context* context, SegmentCursor* cursor);
+
+}  // namespace vex

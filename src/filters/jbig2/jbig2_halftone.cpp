@@ -7,6 +7,8 @@
 #include "filters/jbig2/jbig2_mmr.h"
 #include "filters/jbig2/jbig2_text.h"
 
+namespace vex {
+
 namespace {
 
 // Grid cells beyond one per region pixel (plus a margin for cells around
@@ -174,3 +176,5 @@ int decodeHalftoneRegionSegment(Jbig2Segment* segment, Jbig2Context* context, Se
   memFree(contexts);
   return result;
 }
+
+}  // namespace vex

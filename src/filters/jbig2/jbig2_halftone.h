@@ -4,7 +4,11 @@
 
 #include "filters/jbig2/jbig2_segment.h"
 
+namespace vex {
+
 // The patterns become the segment's symbol list.
 int decodePatternDictSegment(Jbig2Segment* segment, Jbig2Context* context, SegmentCursor* cursor);
 
 int decodeHalftoneRegionSegment(Jbig2Segment* segment, Jbig2Context* context, SegmentCursor* cursor);
+
+}  // namespace vex

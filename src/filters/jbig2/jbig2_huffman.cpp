@@ -4,6 +4,8 @@
 
 #include "base/mem.h"
 
+namespace vex {
+
 namespace {
 
 // Standard tables. Tables without a lower range line carry a placeholder
@@ -291,3 +293,5 @@ uint32_t collectUserTables(Jbig2Segment* segment, Jbig2Context* context, const H
   }
   return n;
 }
+
+}  // namespace vex

@@ -7,6 +7,8 @@
 #include "filters/jbig2/jbig2_cursor.h"
 #include "filters/jbig2/jbig2_segment.h"
 
+namespace vex {
+
 struct HuffmanLine {
   int32_t prefLen;  // 0: the line has no code
   int32_t rangeLen;
@@ -85,3 +87,5 @@ int decodeTableSegment(Jbig2Segment* segment, Jbig2Context* context, SegmentCurs
 // The tables segments among the segment's referred-to segments, in order.
 // Returns how many were stored in out (at most max).
 uint32_t collectUserTables(Jbig2Segment* segment, Jbig2Context* context, const HuffmanTableSpec** out, uint32_t max);
+
+}  // namespace vex

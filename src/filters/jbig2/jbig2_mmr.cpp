@@ -4,6 +4,8 @@
 
 #include "filters/ccitt_tables.h"
 
+namespace vex {
+
 namespace {
 
 struct MmrReader {
@@ -167,3 +169,5 @@ void decodeMmrBitmap(SegmentCursor* cursor, Jbig2Bitmap* bitmap) {
   uint64_t used = (r.bitPos + 7) >> 3;
   cursorSkip(cursor, used < cursor->left ? used : cursor->left);
 }
+
+}  // namespace vex

@@ -7,7 +7,11 @@
 #include "filters/jbig2/jbig2_bitmap.h"
 #include "filters/jbig2/jbig2_cursor.h"
 
+namespace vex {
+
 // Decodes every row of bitmap from the cursor's bytes (never past them). An
 // undecodable code leaves the rest of the bitmap white. The cursor moves past
 // the bytes used, including an end-of-block code right after the last row.
 void decodeMmrBitmap(SegmentCursor* cursor, Jbig2Bitmap* bitmap);
+
+}  // namespace vex

@@ -4,6 +4,8 @@
 
 #include "base/mem.h"
 
+namespace vex {
+
 namespace {
 
 // Context bits, bit 0 first (r: the bitmap being decoded, f: the reference):
@@ -146,3 +148,5 @@ int decodeRefinementRegionSegment(Jbig2Segment* segment, Jbig2Context* context, 
   finishRegion(segment, context, &info, region);
   return JB2_OK;
 }
+
+}  // namespace vex

@@ -8,6 +8,8 @@
 #include "filters/jbig2/jbig2_bitmap.h"
 #include "filters/jbig2/jbig2_segment.h"
 
+namespace vex {
+
 struct RefinementRegionParams {
   int grTemplate;  // 0 or 1
   const Jbig2Bitmap* reference;
@@ -27,3 +29,5 @@ void decodeRefinement(const RefinementRegionParams* params, MqDecoder* decoder, 
                       uint8_t* contexts);
 
 int decodeRefinementRegionSegment(Jbig2Segment* segment, Jbig2Context* context, SegmentCursor* cursor);
+
+}  // namespace vex

@@ -10,6 +10,8 @@
 #include "filters/jbig2/jbig2_symbol.h"
 #include "filters/jbig2/jbig2_text.h"
 
+namespace vex {
+
 namespace {
 
 const uint32_t kInitialPages = 4;
@@ -304,3 +306,5 @@ void finishRegion(Jbig2Segment* segment, Jbig2Context* context, const RegionInfo
     composeOntoPage(context, info, region);
   }
 }
+
+}  // namespace vex

@@ -8,6 +8,8 @@
 #include "filters/jbig2/jbig2_bitmap.h"
 #include "filters/jbig2/jbig2_cursor.h"
 
+namespace vex {
+
 struct HuffmanTableSpec;
 
 // Segment types the decoder acts on.
@@ -128,3 +130,5 @@ void composeOntoPage(Jbig2Context* context, const RegionInfo* info, Jbig2Bitmap*
 // Hands a finished region to its segment: intermediate types keep it as the
 // segment's result, immediate ones are composed onto the page.
 void finishRegion(Jbig2Segment* segment, Jbig2Context* context, const RegionInfo* info, Jbig2Bitmap* region);
+
+}  // namespace vex

@@ -8,6 +8,8 @@
 #include "filters/jbig2/jbig2_refine.h"
 #include "filters/jbig2/jbig2_text.h"
 
+namespace vex {
+
 namespace {
 
 const int64_t kMax32 = 0xFFFFFFFFll;
@@ -408,3 +410,5 @@ int decodeSymbolDictSegment(Jbig2Segment* segment, Jbig2Context* context, Segmen
   cleanup();
   return result;
 }
+
+}  // namespace vex

@@ -10,6 +10,8 @@
 #include "filters/jbig2/jbig2_huffman.h"
 #include "filters/jbig2/jbig2_segment.h"
 
+namespace vex {
+
 struct SymbolDictParams {
   int sdHuff;
   int sdRefAgg;
@@ -33,3 +35,5 @@ Jbig2SymbolList* decodeSymbolDictionary(const SymbolDictParams* params, const Se
                                         uint8_t* genericContexts, uint8_t* refinementContexts);
 
 int decodeSymbolDictSegment(Jbig2Segment* segment, Jbig2Context* context, SegmentCursor* cursor);
+
+}  // namespace vex

@@ -5,6 +5,8 @@
 #include "base/mem.h"
 #include "filters/jbig2/jbig2_refine.h"
 
+namespace vex {
+
 namespace {
 
 // Coordinates are kept far inside 64 bits whatever the data says.
@@ -169,3 +171,5 @@ int decodeTextRegion(const TextRegionParams* p, Jbig2SymbolList* const* dicts, u
   }
   return 0;
 }
+
+}  // namespace vex

@@ -10,6 +10,8 @@
 #include "filters/jbig2/jbig2_huffman.h"
 #include "filters/jbig2/jbig2_segment.h"
 
+namespace vex {
+
 enum : int { REFCORNER_BOTTOMLEFT = 0, REFCORNER_TOPLEFT = 1, REFCORNER_BOTTOMRIGHT = 2, REFCORNER_TOPRIGHT = 3 };
 
 // The Huffman tables of a text region, in the order of their selections.
@@ -57,3 +59,5 @@ int decodeTextRegionSegment(Jbig2Segment* segment, Jbig2Context* context, Segmen
 
 // Smallest n with 2^n >= count.
 uint32_t symbolCodeLength(uint64_t count);
+
+}  // namespace vex

@@ -6,6 +6,8 @@
 #include "filters/jbig2/jbig2_refine.h"
 #include "filters/jbig2/jbig2_text.h"
 
+namespace vex {
+
 namespace {
 
 // Symbol ID codes: 35 run-code lengths give a table that codes the
@@ -207,3 +209,5 @@ int decodeTextRegionSegment(Jbig2Segment* segment, Jbig2Context* context, Segmen
   memFree(dicts);
   return result;
 }
+
+}  // namespace vex
