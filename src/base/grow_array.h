@@ -1,0 +1,136 @@
+// A growable array whose growth can fail without exceptions: append and
+// reserve report an allocation failure and leave the array as it was. It
+// replaces hand-kept pointer/count/capacity triples. Items are moved when
+// the block grows; counts stay within int32_t like every count of the
+// engine.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <new>
+#include <type_traits>
+#include <utility>
+
+#include "base/mem.h"
+
+namespace vex {
+
+template <typename T>
+class GrowArray {
+ public:
+  GrowArray() = default;
+  ~GrowArray() { clear(); }
+  GrowArray(const GrowArray&) = delete;
+  GrowArray& operator=(const GrowArray&) = delete;
+  GrowArray(GrowArray&& o) noexcept : items_(o.items_), count_(o.count_), capacity_(o.capacity_) {
+    o.items_ = nullptr;
+    o.count_ = o.capacity_ = 0;
+  }
+  GrowArray& operator=(GrowArray&& o) noexcept {
+    if (this != &o) {
+      clear();
+      items_ = o.items_;
+      count_ = o.count_;
+      capacity_ = o.capacity_;
+      o.items_ = nullptr;
+      o.count_ = o.capacity_ = 0;
+    }
+    return *this;
+  }
+
+  int32_t size() const { return count_; }
+  bool empty() const { return count_ == 0; }
+  int32_t capacity() const { return capacity_; }
+  T* data() { return items_; }
+  const T* data() const { return items_; }
+  T& operator[](int32_t i) { return items_[i]; }
+  const T& operator[](int32_t i) const { return items_[i]; }
+  T& back() { return items_[count_ - 1]; }
+  T* begin() { return items_; }
+  T* end() { return items_ + count_; }
+  const T* begin() const { return items_; }
+  const T* end() const { return items_ + count_; }
+
+  // Room for at least n items; false when n is out of range or memory ran out.
+  [[nodiscard]] bool reserve(int64_t n) {
+    if (n <= capacity_) return true;
+    if (n > INT32_MAX || static_cast<uint64_t>(n) > SIZE_MAX / sizeof(T)) return false;
+    T* block = static_cast<T*>(memAlloc(static_cast<size_t>(n) * sizeof(T)));
+    if (block == nullptr) return false;
+    for (int32_t i = 0; i < count_; ++i) {
+      new (block + i) T(std::move(items_[i]));
+      items_[i].~T();
+    }
+    memFree(items_);
+    items_ = block;
+    capacity_ = static_cast<int32_t>(n);
+    return true;
+  }
+
+  [[nodiscard]] bool append(const T& item) {
+    if (!grow()) return false;
+    new (items_ + count_) T(item);
+    ++count_;
+    return true;
+  }
+  [[nodiscard]] bool append(T&& item) {
+    if (!grow()) return false;
+    new (items_ + count_) T(std::move(item));
+    ++count_;
+    return true;
+  }
+  template <typename... Args>
+  [[nodiscard]] bool emplace(Args&&... args) {
+    if (!grow()) return false;
+    new (items_ + count_) T(std::forward<Args>(args)...);
+    ++count_;
+    return true;
+  }
+  // Inserts at index (clamped to 0..size), shifting later items up.
+  [[nodiscard]] bool insertAt(int32_t index, T&& item) {
+    if (!grow()) return false;
+    if (index < 0) index = 0;
+    if (index > count_) index = count_;
+    new (items_ + count_) T();
+    for (int32_t i = count_; i > index; --i) items_[i] = std::move(items_[i - 1]);
+    items_[index] = std::move(item);
+    ++count_;
+    return true;
+  }
+  // Removes the item at index, shifting later items down; out of range: nothing.
+  void removeAt(int32_t index) {
+    if (index < 0 || index >= count_) return;
+    for (int32_t i = index; i + 1 < count_; ++i) items_[i] = std::move(items_[i + 1]);
+    items_[--count_].~T();
+  }
+  void popBack() {
+    if (count_ > 0) items_[--count_].~T();
+  }
+  // Drops items past n (n >= size: nothing).
+  void truncate(int32_t n) {
+    while (count_ > n && count_ > 0) items_[--count_].~T();
+  }
+  // Destroys every item and frees the block.
+  void clear() {
+    truncate(0);
+    memFree(items_);
+    items_ = nullptr;
+    capacity_ = 0;
+  }
+
+ private:
+  // Doubles from 8 so appends stay linear over the array's life.
+  bool grow() {
+    if (count_ < capacity_) return true;
+    int64_t want = capacity_ < 8 ? 8 : static_cast<int64_t>(capacity_) * 2;
+    if (want > INT32_MAX) want = INT32_MAX;
+    if (want <= count_) return false;
+    return reserve(want);
+  }
+
+  T* items_ = nullptr;
+  int32_t count_ = 0;
+  int32_t capacity_ = 0;
+};
+
+}  // namespace vex

@@ -1,0 +1,107 @@
+// Holders of the engine: blocks, growable arrays and PDF values free what
+// they own on every path, growth failures leave the holder as it was.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "base/grow_array.h"
+#include "base/mem_block.h"
+#include "base/pdf_value.h"
+#include "base/status.h"
+
+using namespace vex;
+
+namespace {
+
+TEST(MemBlock, AllocatesResizesAndReleases) {
+  MemBlock<int32_t> b;
+  ASSERT_TRUE(b.allocate(4));
+  for (int i = 0; i < 4; ++i) b[i] = i * 3;
+  ASSERT_TRUE(b.resize(1000));
+  EXPECT_EQ(b[3], 9);
+  MemBlock<int32_t> moved = std::move(b);
+  EXPECT_FALSE(b);
+  EXPECT_EQ(moved[2], 6);
+  int32_t* raw = moved.release();
+  EXPECT_FALSE(moved);
+  memFree(raw);
+}
+
+TEST(MemBlock, RefusesOverflowingCounts) {
+  MemBlock<uint64_t> b;
+  EXPECT_FALSE(b.allocate(SIZE_MAX / 4));
+  EXPECT_FALSE(b);
+  ASSERT_TRUE(b.allocateZeroed(16));
+  EXPECT_EQ(b[15], 0u);
+  EXPECT_FALSE(b.resize(SIZE_MAX / 2));
+  EXPECT_TRUE(b);  // the old block stays
+}
+
+TEST(GrowArray, AppendsInsertsAndRemovesOwningItems) {
+  GrowArray<std::string> a;
+  for (int i = 0; i < 100; ++i) ASSERT_TRUE(a.append(std::to_string(i)));
+  EXPECT_EQ(a.size(), 100);
+  ASSERT_TRUE(a.insertAt(0, std::string("first")));
+  ASSERT_TRUE(a.insertAt(1000, std::string("last")));
+  EXPECT_EQ(a[0], "first");
+  EXPECT_EQ(a[1], "0");
+  EXPECT_EQ(a[a.size() - 1], "last");
+  a.removeAt(0);
+  a.removeAt(-1);
+  a.removeAt(a.size());
+  EXPECT_EQ(a[0], "0");
+  a.truncate(10);
+  EXPECT_EQ(a.size(), 10);
+  GrowArray<std::string> b = std::move(a);
+  EXPECT_EQ(a.size(), 0);
+  EXPECT_EQ(b[9], "9");
+}
+
+TEST(GrowArray, ReserveRefusesImpossibleSizes) {
+  GrowArray<int64_t> a;
+  ASSERT_TRUE(a.append(7));
+  EXPECT_FALSE(a.reserve(int64_t{INT32_MAX} + 1));
+  EXPECT_EQ(a.size(), 1);
+  EXPECT_EQ(a[0], 7);
+}
+
+TEST(PdfValue, ClearsOnScopeExitAndMovesOwnership) {
+  PdfValue outer;
+  {
+    PdfValue v;
+    PdfArray* arr = setArrayValue(v.get());
+    ASSERT_NE(arr, nullptr);
+    ASSERT_TRUE(arrayAppendName(arr, "Name"));
+    ASSERT_TRUE(arrayAppendString(arr, "abc", 3));
+    PdfValue copy;
+    ASSERT_TRUE(copy.copyFrom(v.get()));
+    EXPECT_EQ(copy->array->count, 2);
+    outer = std::move(v);
+    EXPECT_EQ(v.kind(), KIND_NULL);
+  }  // copy freed here (the leak checker would see it otherwise)
+  EXPECT_EQ(outer.kind(), KIND_ARRAY);
+  PdfObject raw = outer.release();
+  EXPECT_EQ(outer.kind(), KIND_NULL);
+  PdfValue again = PdfValue::adopt(&raw);
+  EXPECT_EQ(raw.kind, KIND_NULL);
+  EXPECT_EQ(again->array->count, 2);
+}
+
+Status failsAtStep(int n, int* reached) {
+  for (int i = 0; i < 5; ++i) {
+    *reached = i;
+    VEX_TRY(i == n ? Status::limit : Status::ok);
+  }
+  return Status::ok;
+}
+
+TEST(Status, TryPropagatesTheFirstFailure) {
+  int reached = -1;
+  EXPECT_EQ(failsAtStep(2, &reached), Status::limit);
+  EXPECT_EQ(reached, 2);
+  EXPECT_TRUE(isOk(failsAtStep(-1, &reached)));
+  EXPECT_STREQ(statusName(Status::notAvailable), "not available");
+}
+
+}  // namespace
