@@ -10,21 +10,20 @@
 #include "base/byte_string.h"
 #include "base/fixed26.h"
 #include "base/pdf_object.h"
+#include "document/file/pdf_document.h"
 #include "document/navigation/name_tree.h"
 #include "document/pages/page_size_cache.h"
 #include "document/pages/page_tree.h"
-#include "document/file/pdf_document.h"
 
 namespace vex {
 
 class AcroForm;
 class EncryptorBase;
 class FormXObject;
-class GlobalResources;
 class ImportContext;
 class OutlineItem;
 class OutlineTree;
-class PdfAnnot;
+class PdfAnnotBase;
 class PdfFont;
 class Raster32;
 class SignatureRecord;
@@ -73,8 +72,9 @@ class DocHandle {
   int findHeader(IoStream* stream);
   // Locates and loads the cross-reference data; 1 loaded, 0 not.
   int loadXref(IoStream* stream);
-  // Registry copy, catalog and the page tree root: 0 loaded, 4 not.
-  int loadCatalog(GlobalResources* registry);
+  // The engine's services and a copy of its registry (null: none and an
+  // empty one), catalog and the page tree root: 0 loaded, 4 not.
+  int loadCatalog(const EngineContext* engine);
 
   // ---- Pages (doc_pages.cpp). Each takes the document mutex itself. ----
   // The page at index with one reference added for the caller, or null.
@@ -98,7 +98,7 @@ class DocHandle {
   // 1 and the page's reference, or 0 and 0 0.
   int32_t getPageRef(int32_t index, int32_t* objNum, int32_t* gen);
   void reloadPage(int32_t index);
-  void reloadAnnot(PdfAnnot* annot);
+  void reloadAnnot(PdfAnnotBase* annot);
 
   // ---- Name trees and outlines (doc_names.cpp, doc_outline.cpp). ----
   // Reads the Dests, EmbeddedFiles and JavaScript name trees, the catalog's
@@ -197,6 +197,6 @@ int bindSecurityHandler(PdfDocument* doc, SecurityHandler* handler);
 // The open sequence of the open exports: openDocument, then loadCatalog, as
 // the code the application sees (OPEN_CODE_*).
 int openDocumentCode(DocHandle* handle, IoStream* stream, SecurityHandler* handler,
-                     GlobalResources* registry, int openFlag);
+                     const EngineContext* engine, int openFlag);
 
 }  // namespace vex

@@ -8,13 +8,12 @@
 #include "document/doc_handle.h"
 #include "document/file/mutex_hold.h"
 #include "document/file/object_store.h"
+#include "document/file/xref_repair.h"
 #include "document/navigation/outline.h"
 #include "document/pages/page_tree.h"
 #include "document/pages/pdf_page.h"
-#include "document/file/xref_repair.h"
-#include "fonts/pdf_font.h"
-#include "forms/form_services.h"
-#include "security/signature_services.h"
+#include "document/services/form_services.h"
+#include "document/services/signature_services.h"
 #include "writer/doc_updates.h"
 #include "writer/incremental_save.h"
 #include "writer/new_objects.h"
@@ -192,20 +191,20 @@ int32_t DocHandle::reload() {
 int32_t DocHandle::verifySign(SignatureRecord* record) {
   if (record == nullptr) return -1;
   MutexHold hold(&mutex);
-  return signatureServices()->verifySignatureDigest(record, &core);
+  return core.services().signatures()->verifySignatureDigest(record, &core);
 }
 
 char* DocHandle::exportForm() {
   MutexHold hold(&mutex);
   AcroForm* f = getForm();
   if (f == nullptr) return nullptr;
-  return formServices()->exportFormXml(f, nullptr, 0);
+  return core.services().forms()->exportFormXml(f, nullptr, 0);
 }
 
 void DocHandle::resetForm() {
   MutexHold hold(&mutex);
   AcroForm* f = getForm();
-  if (f != nullptr) formServices()->resetForm(f, nullptr, 1);
+  if (f != nullptr) core.services().forms()->resetForm(f, nullptr, 1);
 }
 
 int32_t DocHandle::saveDocument(EncryptorBase* encryptor) {

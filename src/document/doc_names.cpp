@@ -5,8 +5,8 @@
 #include "document/file/object_store.h"
 #include "document/navigation/outline.h"
 #include "document/pages/page_tree.h"
-#include "forms/form_services.h"
-#include "security/signature_services.h"
+#include "document/services/form_services.h"
+#include "document/services/signature_services.h"
 
 namespace vex {
 
@@ -18,7 +18,7 @@ void DocHandle::releaseStructures() {
   clearDict(&destsDict);
   treesLoaded = 0;
   if (form != nullptr) {
-    formServices()->deleteForm(form);
+    core.services().forms()->deleteForm(form);
     form = nullptr;
   }
   if (outlines != nullptr) {
@@ -27,7 +27,7 @@ void DocHandle::releaseStructures() {
     outlines = nullptr;
   }
   if (signature != nullptr) {
-    signatureServices()->deleteRecord(signature);
+    core.services().signatures()->deleteRecord(signature);
     signature = nullptr;
   }
 }

@@ -2,12 +2,12 @@
 // creating and removing pages, and the page-size cache readers. Every walk
 // of the tree runs under the document mutex; the cache mutex is only taken
 // after it (or alone).
-#include "annots/annot_services.h"
 #include "base/mem.h"
 #include "document/doc_handle.h"
 #include "document/file/doc_mutex.h"
 #include "document/file/mutex_hold.h"
 #include "document/pages/pdf_page.h"
+#include "document/services/annot_services.h"
 
 namespace vex {
 
@@ -149,7 +149,7 @@ void DocHandle::reloadPage(int32_t index) {
   pageSizes.refresh(index, w, h);
 }
 
-void DocHandle::reloadAnnot(PdfAnnot* annot) {
+void DocHandle::reloadAnnot(PdfAnnotBase* annot) {
   if (annot == nullptr) return;
   MutexHold hold(&mutex);
   annot->reload();

@@ -4,15 +4,15 @@
 #include <cstring>
 #include <new>
 
-#include "document/doc_handle.h"
 #include "document/copy/import_context.h"
+#include "document/doc_handle.h"
 #include "document/file/mutex_hold.h"
 #include "document/file/object_store.h"
 #include "document/pages/page_tree.h"
 #include "document/pages/pdf_page.h"
-#include "fonts/font_services.h"
+#include "document/services/font_services.h"
+#include "document/services/form_services.h"
 #include "fonts/pdf_font.h"
-#include "forms/form_services.h"
 #include "raster/raster32.h"
 #include "security/security_handler.h"
 #include "writer/image_objects.h"
@@ -65,8 +65,10 @@ PdfFont* DocHandle::newFontCID(const char* name, int32_t style) {
   if (std::strstr(name, "Bold") != nullptr) cleared &= ~1;
   if (std::strstr(name, "Italic") != nullptr) cleared &= ~2;
   MutexHold hold(&mutex);
-  if ((style & 0x10) != 0) return fontServices()->newFontCIDVertical(&core, name, cleared);
-  return fontServices()->newFontCID(&core, name, cleared);
+  FontServices* fonts = core.services().fonts();
+  PdfFontBase* font = (style & 0x10) != 0 ? fonts->newFontCIDVertical(&core, name, cleared)
+                                          : fonts->newFontCID(&core, name, cleared);
+  return static_cast<PdfFont*>(font);
 }
 
 int32_t DocHandle::newImageJPEG(const char* path, int32_t flag) {
@@ -116,7 +118,7 @@ void DocHandle::importEnd(ImportContext* context) {
 
 AcroForm* DocHandle::getForm() {
   if (form != nullptr) return form;
-  FormServices* forms = formServices();
+  FormServices* forms = core.services().forms();
   // Without the form classes there is no form object to make, and the
   // catalog is left as it is.
   if (!forms->available()) return nullptr;

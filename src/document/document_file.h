@@ -10,7 +10,6 @@
 
 namespace vex {
 
-class GlobalResources;
 class SecurityHandler;
 
 class DocumentFile {
@@ -22,10 +21,10 @@ class DocumentFile {
 
   // Opens path for reading and runs the open sequence. Returns the open code
   // the application would see (OPEN_CODE_*); the handle stays only on 0.
-  int open(const char* path, SecurityHandler* handler = nullptr, GlobalResources* registry = nullptr,
+  int open(const char* path, SecurityHandler* handler = nullptr, const EngineContext* engine = nullptr,
            int openFlag = 1);
   // The same over a stream the caller keeps alive.
-  int open(IoStream* stream, SecurityHandler* handler = nullptr, GlobalResources* registry = nullptr,
+  int open(IoStream* stream, SecurityHandler* handler = nullptr, const EngineContext* engine = nullptr,
            int openFlag = 1);
 
   DocHandle* handle = nullptr;

@@ -7,10 +7,10 @@
 #include "base/io_stream.h"
 #include "base/parse_buffer.h"
 #include "document/doc_handle.h"
-#include "document/pages/optional_content.h"
 #include "document/file/linearized.h"
 #include "document/file/scan_window.h"
 #include "document/file/xref_repair.h"
+#include "document/pages/optional_content.h"
 #include "security/refusal_code.h"
 #include "security/security_handler.h"
 
@@ -248,8 +248,9 @@ int bindSecurityHandler(PdfDocument* doc, SecurityHandler* handler) {
   return result;
 }
 
-int DocHandle::loadCatalog(GlobalResources* registry) {
-  core.attachGlobalResources(registry, version);
+int DocHandle::loadCatalog(const EngineContext* engine) {
+  core.setServices(engine != nullptr ? engine->services : ServiceSet::none());
+  core.attachGlobalResources(engine != nullptr ? engine->registry : nullptr, version);
   clearValue(&catalog);
   if (core.root.kind != KIND_NULL) core.resolveValue(&catalog, &core.root);
   if (catalog.kind != KIND_DICT) {
@@ -284,13 +285,13 @@ int DocHandle::loadCatalog(GlobalResources* registry) {
   return 0;
 }
 
-int openDocumentCode(DocHandle* handle, IoStream* stream, SecurityHandler* handler, GlobalResources* registry,
+int openDocumentCode(DocHandle* handle, IoStream* stream, SecurityHandler* handler, const EngineContext* engine,
                      int openFlag) {
   if (!handle || !stream) return OPEN_CODE_NO_FILE;
   int r = handle->openDocument(stream, handler, openFlag);
   if (r == OPEN_DAMAGED) return OPEN_CODE_DAMAGED;
   if (r == OPEN_REFUSED) return securityRefusalCode(handler ? handler->kind : 1, handle->core.securityFilter);
-  if (handle->loadCatalog(registry) != 0) return OPEN_CODE_DAMAGED;
+  if (handle->loadCatalog(engine) != 0) return OPEN_CODE_DAMAGED;
   return OPEN_CODE_OK;
 }
 

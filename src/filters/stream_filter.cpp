@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "base/mem.h"
+#include "filters/stream_drain.h"
 
 namespace vex {
 
@@ -42,60 +43,8 @@ int32_t scaledSizeHint(int32_t length, int32_t factor) {
   return v > INT32_MAX ? INT32_MAX : static_cast<int32_t>(v);
 }
 
-// The largest capacity the drain ever asks for: below 2^31 with room for the
-// rounding, the growth step and the NUL.
-static constexpr int64_t kDrainLimit = INT32_MAX - 65536 - 1024 - 4;
-
 uint8_t* readStreamFully(StreamFilter* filter, int32_t maxLength, int32_t* inOutLength) {
-  // Sizes are computed in 64 bits: the guess may be a factor times a 32-bit
-  // length or a size hint read from the file.
-  int64_t guess = *inOutLength > 0 ? *inOutLength : filter->sizeHint;
-  *inOutLength = 0;
-  if (guess < 0) guess = 0;
-  if (maxLength > 0 && guess > maxLength) guess = maxLength;
-  if (guess > kDrainLimit) guess = kDrainLimit;
-  int64_t capacity = (guess + 1023) & ~static_cast<int64_t>(1023);
-
-  uint8_t* buffer = static_cast<uint8_t*>(memAlloc(static_cast<size_t>(capacity + 4)));
-  if (!buffer) return nullptr;
-  int32_t got = filter->read(buffer, static_cast<int32_t>(capacity));
-  if (got < 0) got = 0;
-  if (got < capacity) {
-    buffer[got] = 0;
-    *inOutLength = got;
-    return buffer;
-  }
-
-  int64_t length = capacity;
-  int64_t step = 1024;
-  capacity += step;
-  uint8_t* grown = static_cast<uint8_t*>(memRealloc(buffer, static_cast<size_t>(capacity + 4)));
-  if (!grown) {
-    memFree(buffer);
-    return nullptr;
-  }
-  buffer = grown;
-  for (;;) {
-    got = filter->read(buffer + length, static_cast<int32_t>(step));
-    if (got < 0) got = 0;
-    if (got != step) {
-      length += got;
-      break;
-    }
-    length += step;
-    if (step < 65536) step *= 2;
-    if (capacity + step > maxLength || capacity + step > kDrainLimit) break;  // the rest is dropped
-    capacity += step;
-    grown = static_cast<uint8_t*>(memRealloc(buffer, static_cast<size_t>(capacity + 4)));
-    if (!grown) {
-      memFree(buffer);
-      return nullptr;
-    }
-    buffer = grown;
-  }
-  buffer[length] = 0;
-  *inOutLength = static_cast<int32_t>(length);
-  return buffer;
+  return drainFilter(filter, maxLength, inOutLength, DrainEnd::firstShortRead);
 }
 
 }  // namespace vex

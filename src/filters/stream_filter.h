@@ -74,7 +74,8 @@ int32_t scaledSizeHint(int32_t length, int32_t factor);
 // Drains filter into a new memAlloc buffer with a NUL after the data. On
 // entry *inOutLength is a capacity guess (0: the filter's sizeHint); on return
 // the number of bytes read (0 on failure). maxLength bounds the growth: the
-// data beyond it is dropped. Returns null when memory runs out.
+// data beyond it is dropped. Returns null when memory runs out. (The drain
+// with its other end rule: filters/stream_drain.h.)
 uint8_t* readStreamFully(StreamFilter* filter, int32_t maxLength, int32_t* inOutLength);
 
 }  // namespace vex

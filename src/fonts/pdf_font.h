@@ -1,27 +1,22 @@
-// The PDF font interface as the document core sees it: the font's own
-// reference, its vertical metrics, and the two operations the document runs
-// over the fonts it caches or made for new text. The font classes derive
+// The PDF font interface: the operations the document runs over its fonts
+// come from PdfFontBase (document/services/font_services.h); this class adds
+// the font's own reference and its vertical metrics. The font classes derive
 // from it.
 #pragma once
 
 #include <cstdint>
 
 #include "base/fixed26.h"
+#include "document/services/font_services.h"
 
 namespace vex {
 
-class PdfFont {
+class PdfFont : public PdfFontBase {
  public:
-  PdfFont() = default;
-  PdfFont(const PdfFont&) = delete;
-  PdfFont& operator=(const PdfFont&) = delete;
-  virtual ~PdfFont() = default;
-
-  // A newly embedded font writes its dictionaries and font program as new
-  // objects, once; other fonts do nothing.
-  virtual void flushEmbedding() {}
-  // 0, or a conformance code.
-  virtual int32_t checkConformance() { return 0; }
+  void getObjectRef(int32_t* num, int32_t* generation) const override {
+    *num = objNum;
+    *generation = gen;
+  }
 
   int32_t objNum = 0;
   int32_t gen = 0;

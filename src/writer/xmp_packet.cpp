@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "base/mem.h"
+#include "base/pdf_text.h"
 #include "base/utf.h"
 #include "document/file/pdf_document.h"
-#include "fonts/pdf_text.h"
 #include "writer/pdf_dates.h"
 
 namespace vex {

@@ -5,7 +5,7 @@
 #include <unistd.h>
 
 #include "document/file/pdf_document.h"
-#include "fonts/global_resources.h"
+#include "document/services/resource_registry.h"
 #include "pdf_builder.h"
 #include "test_support.h"
 
@@ -90,13 +90,13 @@ TEST(ChangedObjects, NewNumbersComeAfterPendingSections) {
   EXPECT_EQ(d.doc()->takeNewObjectNumber(), 13);
 }
 
-class CountingRegistry : public GlobalResources {
+class CountingRegistry : public GlobalResourcesBase {
  public:
   int asks = 0;
   int uses = 0;
   int released = 0;
   CMap* known = reinterpret_cast<CMap*>(0x1000);
-  GlobalResources* makeCopy() const override { return new CountingRegistry(); }
+  GlobalResourcesBase* makeCopy() const override { return new CountingRegistry(); }
   CMap* getCMap(const char* name) override {
     asks++;
     return strcmp(name, "Known") == 0 ? known : nullptr;

@@ -9,15 +9,15 @@
 
 #include "base/mem.h"
 #include "base/utf.h"
+#include "document/copy/import_context.h"
 #include "document/doc_handle.h"
 #include "document/document_file.h"
-#include "document/copy/import_context.h"
 #include "document/file/mutex_hold.h"
 #include "document/navigation/outline.h"
 #include "document/pages/pdf_page.h"
+#include "document/services/signature_services.h"
 #include "nav_test_support.h"
 #include "pdf_builder.h"
-#include "security/signature_services.h"
 #include "security/standard_security_handler.h"
 #include "test_support.h"
 

@@ -5,10 +5,10 @@
 
 #include <cstring>
 
-#include "document/doc_handle.h"
 #include "document/copy/import_context.h"
+#include "document/doc_handle.h"
 #include "document/pages/pdf_page.h"
-#include "fonts/font_services.h"
+#include "document/services/font_services.h"
 #include "nav_test_support.h"
 #include "pdf_builder.h"
 #include "test_forms.h"
@@ -38,11 +38,11 @@ TEST(DocServices, RotationAndBoxesRefreshSizeRecords) {
 }
 
 struct StyleProbe : FontServices {
-  PdfFont* newFontCID(PdfDocument*, const char* name, int32_t style) override {
+  PdfFontBase* newFontCID(PdfDocument*, const char* name, int32_t style) override {
     last = std::string(name) + " " + std::to_string(style);
     return nullptr;
   }
-  PdfFont* newFontCIDVertical(PdfDocument*, const char* name, int32_t style) override {
+  PdfFontBase* newFontCIDVertical(PdfDocument*, const char* name, int32_t style) override {
     last = std::string(name) + " vertical " + std::to_string(style);
     return nullptr;
   }
@@ -51,15 +51,15 @@ struct StyleProbe : FontServices {
 
 TEST(DocServices, CidFontStyleBits) {
   StyleProbe probe;
-  installFontServices(&probe);
-  navtest::BuiltDoc d({});
+  EngineContext engine;
+  engine.services.install(&probe);
+  navtest::BuiltDoc d({}, 2, &engine);
   const std::pair<const char*, int32_t> cases[] = {{"Arial Bold", 3}, {"Arial BoldItalic", 3}, {"Arial", 0x11}};
   const char* expected[] = {"Arial Bold 2", "Arial BoldItalic 0", "Arial vertical 17"};
   for (int i = 0; i < 3; ++i) {
     d.h->newFontCID(cases[i].first, cases[i].second);
     EXPECT_EQ(probe.last, expected[i]);
   }
-  installFontServices(nullptr);
 }
 
 TEST(DocServices, ImportPastTheEndAppendsWithItsSize) {
@@ -83,9 +83,9 @@ TEST(DocServices, ImportPastTheEndAppendsWithItsSize) {
 }
 
 TEST(DocServices, FormObjectMakesTheAcroFormIndirect) {
-  ScopedTestForms forms;
+  TestFormsEngine forms;
   // No AcroForm: a new one {Fields []} and the catalog that refers to it.
-  navtest::BuiltDoc none({});
+  navtest::BuiltDoc none({}, 2, forms.engine());
   ASSERT_NE(none.h->form, nullptr);  // the catalog load asked for it
   const PdfObject* entry = dictFind(none.h->catalog.dict, "AcroForm");
   ASSERT_NE(entry, nullptr);
@@ -97,7 +97,8 @@ TEST(DocServices, FormObjectMakesTheAcroFormIndirect) {
   EXPECT_EQ(dictFind(v.dict, "Fields")->array->count, 0);
   clearValue(&v);
   // A direct AcroForm moves into an object of its own with the same entries.
-  navtest::BuiltDoc direct({{1, "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [] /NeedAppearances true >> >>"}});
+  navtest::BuiltDoc direct({{1, "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [] /NeedAppearances true >> >>"}},
+                           2, forms.engine());
   entry = dictFind(direct.h->catalog.dict, "AcroForm");
   ASSERT_EQ(entry->kind, KIND_REF);
   direct.doc->getIndirectObject(&v, entry);
@@ -105,7 +106,7 @@ TEST(DocServices, FormObjectMakesTheAcroFormIndirect) {
   EXPECT_NE(dictFind(v.dict, "NeedAppearances"), nullptr);
   clearValue(&v);
   int32_t num = 0, gen = 0;
-  formServices()->getFormRef(direct.h->form, &num, &gen);
+  direct.doc->services().forms()->getFormRef(direct.h->form, &num, &gen);
   EXPECT_EQ(num, entry->objNum);
   PdfObject catalog;
   direct.doc->getIndirectObject(&catalog, 1, 0);

@@ -9,9 +9,9 @@
 #include <sstream>
 
 #include "base/mem.h"
+#include "document/copy/import_context.h"
 #include "document/doc_handle.h"
 #include "document/document_file.h"
-#include "document/copy/import_context.h"
 #include "document/file/mutex_hold.h"
 #include "document/file/object_store.h"
 #include "document/pages/pdf_page.h"
@@ -129,10 +129,10 @@ TEST(PageImport, EncryptedSourceArrivesDecrypted) {
 }
 
 TEST(PageImport, MergedFieldGetsAFreeName) {
-  ScopedTestForms forms;
+  TestFormsEngine forms;
   DocumentFile source;
-  ASSERT_EQ(source.open(fixturePath(kSource).c_str()), OPEN_CODE_OK);
-  navtest::EditableCopy dest(fixturePath("navigation/import_dest.pdf"), "merged.pdf");
+  ASSERT_EQ(source.open(fixturePath(kSource).c_str(), nullptr, forms.engine()), OPEN_CODE_OK);
+  navtest::EditableCopy dest(fixturePath("navigation/import_dest.pdf"), "merged.pdf", nullptr, forms.engine());
   ASSERT_TRUE(dest.ok());
   ASSERT_NE(dest.handle->form, nullptr);  // made when the catalog was read
   ImportContext* ctx = dest.handle->importStart(source.handle);

@@ -3,9 +3,9 @@
 #include <sstream>
 
 #include "base/utf.h"
+#include "document/document_file.h"
 #include "pdf_builder.h"
 #include "test_support.h"
-#include "document/document_file.h"
 #include "writer/incremental_save.h"
 
 namespace vex {
@@ -76,12 +76,13 @@ struct EditableCopy::Parts {
   DocumentFile doc;
 };
 
-EditableCopy::EditableCopy(const std::string& source, const std::string& name, SecurityHandler* handler)
+EditableCopy::EditableCopy(const std::string& source, const std::string& name, SecurityHandler* handler,
+                           const EngineContext* engine)
     : parts(new Parts()) {
   path = testsupport::scratchDir() + "/" + name;
   std::vector<uint8_t> bytes;
   if (!testsupport::readFile(source, bytes) || !testsupport::writeFile(path, bytes.data(), bytes.size()) ||
-      parts->file.open(path.c_str(), 2) != 0 || parts->doc.open(&parts->file, handler) != OPEN_CODE_OK) {
+      parts->file.open(path.c_str(), 2) != 0 || parts->doc.open(&parts->file, handler, engine) != OPEN_CODE_OK) {
     return;
   }
   handle = parts->doc.handle;
@@ -114,11 +115,11 @@ std::string pageText(const std::string& path, int page, const std::string& passw
 
 namespace navtest {
 
-BuiltDoc::BuiltDoc(std::map<int, std::string> objects, int pages) {
+BuiltDoc::BuiltDoc(std::map<int, std::string> objects, int pages, const EngineContext* engine) {
   if (objects.count(1) == 0) objects[1] = "<< /Type /Catalog /Pages 2 0 R >>";
   addPages(&objects, 2, 10, pages);
   data = buildFile(objects);
-  opened = new OpenedDoc(data);
+  opened = new OpenedDoc(data, 1, true, engine);
   h = opened->handle.get();
   doc = opened->doc();
 }

@@ -31,6 +31,7 @@ std::map<std::string, int> pdfinfoDests(const std::string& path);
 
 class DocHandle;
 class PdfDocument;
+struct EngineContext;
 class SecurityHandler;
 struct OpenedDoc;
 
@@ -40,7 +41,8 @@ namespace navtest {
 // incrementally with the writer the document calls for.
 class EditableCopy {
  public:
-  EditableCopy(const std::string& source, const std::string& name, SecurityHandler* handler = nullptr);
+  EditableCopy(const std::string& source, const std::string& name, SecurityHandler* handler = nullptr,
+               const EngineContext* engine = nullptr);
   ~EditableCopy();
   bool ok() const { return handle != nullptr; }
   // Saves and closes; true when the writer reported success.
@@ -57,7 +59,7 @@ class EditableCopy {
 // A document over built objects (with a catalog at 1 when none is given
 // and pages pages from number 10 under a Pages node at 2), opened.
 struct BuiltDoc {
-  explicit BuiltDoc(std::map<int, std::string> objects, int pages = 2);
+  explicit BuiltDoc(std::map<int, std::string> objects, int pages = 2, const EngineContext* engine = nullptr);
   ~BuiltDoc();
   std::string data;
   OpenedDoc* opened;

@@ -8,10 +8,10 @@
 
 #include <sstream>
 
-#include "document/navigation/action.h"
+#include "base/pdf_text.h"
 #include "document/doc_handle.h"
 #include "document/document_file.h"
-#include "fonts/pdf_text.h"
+#include "document/navigation/action.h"
 #include "nav_test_support.h"
 #include "pdf_builder.h"
 #include "test_support.h"

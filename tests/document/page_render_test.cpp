@@ -6,14 +6,14 @@
 #include <cstring>
 #include <vector>
 
-#include "annots/annot_services.h"
 #include "document/document_file.h"
 #include "document/file/object_store.h"
-#include "document/pages/pdf_page.h"
 #include "document/file/value_readers.h"
-#include "forms/form_field.h"
+#include "document/pages/pdf_page.h"
+#include "document/services/annot_services.h"
+#include "document/services/content_services.h"
+#include "document/services/form_services.h"
 #include "raster/raster32.h"
-#include "render/content_services.h"
 #include "test_support.h"
 
 using namespace vex;
@@ -33,23 +33,32 @@ struct Draw {
 };
 std::vector<Draw> draws;
 
-class UnsignedSignature : public FormField {
+class UnsignedSignature : public FormFieldBase {
  public:
-  UnsignedSignature() { kind = FIELD_KIND_SIGNATURE; }
+  int32_t fieldKind() const override { return FIELD_KIND_SIGNATURE; }
 };
 
-class TestAnnot : public PdfAnnot {
+class TestAnnot : public PdfAnnotBase {
  public:
-  void draw(RenderDevice*, const Matrix& m, const FixedRect& r) override { draws.push_back({typeCode, m, r}); }
+  void draw(RenderDeviceBase*, const Matrix& m, const FixedRect& r) override { draws.push_back({typeCode, m, r}); }
   void getRect(FixedRect* r) const override { *r = rect; }
-  FormField* widgetField() const override { return typeCode == ANNOT_WIDGET ? const_cast<UnsignedSignature*>(&field) : nullptr; }
+  FormFieldBase* widgetField() const override {
+    return typeCode == ANNOT_WIDGET ? const_cast<UnsignedSignature*>(&field) : nullptr;
+  }
+  int32_t annotObjNum() const override { return objNum; }
+  int32_t annotType() const override { return typeCode; }
+  int32_t annotFlags() const override { return flags; }
+  int32_t popupParentObjNum() const override { return parentObjNum; }
+  void setPopup(PdfAnnotBase* p) override { popup = p; }
   FixedRect rect;
   UnsignedSignature field;
+  int32_t objNum = 0, typeCode = 0, flags = 0, parentObjNum = 0;
+  PdfAnnotBase* popup = nullptr;
 };
 
 class TestAnnots : public AnnotServices {
  public:
-  PdfAnnot* createAnnot(PdfDocument* doc, AcroForm*, const PdfObject* item) override {
+  PdfAnnotBase* createAnnot(PdfDocument* doc, AcroForm*, const PdfObject* item) override {
     PdfObject v;
     resolveInto(doc, &v, item);
     TestAnnot* a = nullptr;
@@ -74,13 +83,15 @@ class TestAnnots : public AnnotServices {
   }
 };
 
-class TestDevice : public RenderDevice {
+class TestDevice : public RenderDeviceBase {
  public:
   explicit TestDevice(bool text) : text_(text) {}
   bool collectsText() const override { return text_; }
   void resetGState() override { resets++; }
   void endRun() override { ends++; }
+  void changeTextFlags(uint32_t clear, uint32_t set) override { flags = (flags & ~clear) | set; }
   int resets = 0, ends = 0;
+  uint32_t flags = 0;
 
  private:
   bool text_;
@@ -94,11 +105,11 @@ class TestContent : public ContentServices {
     return 1;
   }
   int32_t replayContent(ReplayRecord* r) override {
-    flagsSeen = r->device->flags;
+    flagsSeen = static_cast<TestDevice*>(r->device)->flags;
     r->content->runs++;
     return 0;
   }
-  RenderDevice* newRgbaDevice(Raster32*, bool) override {
+  RenderDeviceBase* newRgbaDevice(Raster32*, bool) override {
     devices++;
     return new TestDevice(false);
   }
@@ -112,11 +123,12 @@ struct Fixture {
   DocumentFile file;
   DocHandle* h = nullptr;
   PdfPage* page = nullptr;
+  EngineContext engine;
   Fixture() {
-    installAnnotServices(&annots);
-    installContentServices(&content);
+    engine.services.install(&annots);
+    engine.services.install(&content);
     draws.clear();
-    EXPECT_EQ(file.open(testsupport::fixturePath("pages/annots.pdf").c_str()), OPEN_CODE_OK);
+    EXPECT_EQ(file.open(testsupport::fixturePath("pages/annots.pdf").c_str(), nullptr, &engine), OPEN_CODE_OK);
     h = file.handle;
     if (h != nullptr) page = h->getPage(0);
   }
@@ -125,12 +137,12 @@ struct Fixture {
       while (page->useCount > 0) page->unloadContent();
       h->releasePage(page);
     }
-    installAnnotServices(nullptr);
-    installContentServices(nullptr);
   }
-  PdfAnnot* annot(int32_t type) {
+  PdfDocument* doc() { return file.doc(); }
+  TestAnnot* annot(int32_t type) {
     for (int32_t i = 0; i < page->annotCount; ++i)
-      if (page->annots[i] != nullptr && page->annots[i]->typeCode == type) return page->annots[i];
+      if (page->annots[i] != nullptr && page->annots[i]->annotType() == type)
+        return static_cast<TestAnnot*>(page->annots[i]);
     return nullptr;
   }
 };
@@ -146,7 +158,7 @@ TEST(PageRender, PopupsAreLinkedOnLoadNotOnReload) {
   ASSERT_NE(fx.page, nullptr);
   ASSERT_EQ(fx.page->loadContent(nullptr), 1);
   ASSERT_EQ(fx.page->annotCount, 7);
-  EXPECT_EQ(fx.annot(1)->popup, fx.annot(ANNOT_POPUP));
+  EXPECT_EQ(fx.annot(1)->popup, static_cast<PdfAnnotBase*>(fx.annot(ANNOT_POPUP)));
   fx.page->reload();
   EXPECT_EQ(fx.page->annotCount, 7);
   EXPECT_EQ(fx.annot(1)->popup, nullptr);
@@ -210,7 +222,7 @@ TEST(PageRender, CancelledLoadIsUndone) {
 TEST(PageRender, WithoutInterpreterReplayIsNotAvailable) {
   Fixture fx;
   ASSERT_NE(fx.page, nullptr);
-  installContentServices(nullptr);
+  fx.doc()->setServices(ServiceSet::none());
   fx.page->loadContent(nullptr);
   TestDevice d(false);
   EXPECT_EQ(fx.page->runPageContent(&d, MATRIX_IDENTITY, false, nullptr), kReplayNotAvailable);

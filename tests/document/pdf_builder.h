@@ -58,7 +58,8 @@ struct OpenedDoc {
   int openResult = -100;   // DocHandle::openDocument
   int catalogResult = -100;  // DocHandle::loadCatalog (when opened)
 
-  explicit OpenedDoc(const std::string& data, int openFlag = 1, bool loadCatalog = true);
+  explicit OpenedDoc(const std::string& data, int openFlag = 1, bool loadCatalog = true,
+                     const EngineContext* engine = nullptr);
   PdfDocument* doc() { return &handle->core; }
 };
 

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "base/mem.h"
-#include "color/color_services.h"
 #include "document/document_file.h"
 #include "document/pages/form_xobject.h"
 #include "document/pages/pdf_page.h"
 #include "document/pages/pdf_resources.h"
+#include "document/services/color_services.h"
 #include "filters/stream_filter.h"
 #include "test_support.h"
 
@@ -81,9 +81,9 @@ TEST(ResourceTables, SortAndFind) {
 // the object number like the real one, nothing else.
 class GStateOnly : public ColorServices {
  public:
-  ExtGState* newExtGState(PdfDocument* doc, const PdfObject* value) override {
+  ExtGStateBase* newExtGState(PdfDocument* doc, const PdfObject* value) override {
     (void)doc;
-    ExtGState* g = new ExtGState();
+    ExtGStateBase* g = new ExtGStateBase();
     g->objNum = value->kind == KIND_REF ? value->objNum : 0;
     return g;
   }
@@ -209,10 +209,12 @@ TEST(Resources, PutsStoreChanges) {
 }
 
 TEST(FormXObjects, GeneratedNames) {
+  GStateOnly colors;
   Fixture fx;
   ASSERT_NE(fx.page, nullptr);
-  GStateOnly colors;
-  installColorServices(&colors);
+  ServiceSet services;
+  services.install(&colors);
+  fx.file.doc()->setServices(services);
   FormXObject* hidden = fx.form("Hidden");
   hidden->load();
   const int32_t grpNum = fx.form("Grp")->value.stream->objNum;
@@ -241,7 +243,6 @@ TEST(FormXObjects, GeneratedNames) {
   ASSERT_EQ(stored.kind, KIND_STREAM);
   EXPECT_EQ(dictFind(&stored.stream->dict, "Resources")->kind, KIND_REF);
   clearValue(&stored);
-  installColorServices(nullptr);
 }
 
 TEST(FormXObjects, ContentAndTransparency) {

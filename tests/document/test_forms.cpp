@@ -3,16 +3,18 @@
 #include <vector>
 
 #include "base/byte_string.h"
+#include "base/pdf_text.h"
 #include "base/utf.h"
 #include "document/file/object_store.h"
 #include "document/file/pdf_document.h"
-#include "fonts/pdf_text.h"
 
 namespace vex {
 
 namespace {
 
-struct TestField : FormField {
+struct TestField : FormFieldBase {
+  int32_t fieldKind() const override { return kind; }
+  int32_t kind = FIELD_KIND_NONE;
   PdfDocument* doc = nullptr;
   int32_t objNum = 0;
   int32_t gen = 0;
@@ -89,7 +91,7 @@ void TestFormServices::setFormRef(AcroForm* form, int32_t objNum, int32_t gen) {
   of(form)->gen = gen;
 }
 
-FormField* TestFormServices::addField(AcroForm* acro, int32_t objNum, int32_t gen) {
+FormFieldBase* TestFormServices::addField(AcroForm* acro, int32_t objNum, int32_t gen) {
   TestForm* form = of(acro);
   if (objNum == 0) return nullptr;
   TestField* f = loadField(form->doc, objNum, gen);
@@ -108,20 +110,20 @@ FormField* TestFormServices::addField(AcroForm* acro, int32_t objNum, int32_t ge
   return f;
 }
 
-FormField* TestFormServices::findFieldByPdfName(AcroForm* form, const ByteString* name) {
+FormFieldBase* TestFormServices::findFieldByPdfName(AcroForm* form, const ByteString* name) {
   uint16_t text[256];
   pdfTextToUtf16(name, text, 256);
   return findFieldByName(form, text);
 }
 
-FormField* TestFormServices::findFieldByName(AcroForm* form, const uint16_t* name) {
+FormFieldBase* TestFormServices::findFieldByName(AcroForm* form, const uint16_t* name) {
   for (TestField* f : of(form)->fields) {
     if (utf16Compare(f->name.data(), name) == 0) return f;
   }
   return nullptr;
 }
 
-void TestFormServices::setFieldName(FormField* field, const uint16_t* name) {
+void TestFormServices::setFieldName(FormFieldBase* field, const uint16_t* name) {
   TestField* f = static_cast<TestField*>(field);
   const int32_t n = utf16Length(name);
   f->name.assign(name, name + n);

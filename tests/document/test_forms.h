@@ -1,10 +1,11 @@
 // A test-only stand-in for the form classes: a form over the AcroForm's
 // top-level Fields, with field names, added fields written back to Fields
 // and renamed fields written back as T. Enough for page import's field
-// merge; installed by the tests that need it.
+// merge; the tests that need it open their documents with TestFormsEngine.
 #pragma once
 
-#include "forms/form_services.h"
+#include "document/file/pdf_document.h"
+#include "document/services/form_services.h"
 
 namespace vex {
 
@@ -16,20 +17,22 @@ class TestFormServices : public FormServices {
   void deleteForm(AcroForm* form) override;
   void getFormRef(const AcroForm* form, int32_t* objNum, int32_t* gen) override;
   void setFormRef(AcroForm* form, int32_t objNum, int32_t gen) override;
-  FormField* addField(AcroForm* form, int32_t objNum, int32_t gen) override;
-  FormField* findFieldByPdfName(AcroForm* form, const ByteString* name) override;
-  FormField* findFieldByName(AcroForm* form, const uint16_t* name) override;
-  void setFieldName(FormField* field, const uint16_t* name) override;
+  FormFieldBase* addField(AcroForm* form, int32_t objNum, int32_t gen) override;
+  FormFieldBase* findFieldByPdfName(AcroForm* form, const ByteString* name) override;
+  FormFieldBase* findFieldByName(AcroForm* form, const uint16_t* name) override;
+  void setFieldName(FormFieldBase* field, const uint16_t* name) override;
 };
 
-// Installs the stand-in for the lifetime of the object.
-class ScopedTestForms {
+// An engine with the stand-in installed; documents opened with it use the
+// stand-in (it must outlive them).
+class TestFormsEngine {
  public:
-  ScopedTestForms() { installFormServices(&services); }
-  ~ScopedTestForms() { installFormServices(nullptr); }
+  TestFormsEngine() { context.services.install(&services); }
+  const EngineContext* engine() const { return &context; }
 
  private:
   TestFormServices services;
+  EngineContext context;
 };
 
 }  // namespace vex

@@ -13,6 +13,7 @@
 #include "filters/dct_filter.h"
 #include "filters/filter_factory.h"
 #include "filters/flate_filter.h"
+#include "filters/stream_drain.h"
 #include "filters/jbig2/jbig2_filter.h"
 #include "filters/jpx_filter.h"
 #include "test_support.h"
@@ -68,12 +69,13 @@ class CountingFilter : public StreamFilter {
   CountingFilter(int64_t total, int32_t hint) : StreamFilter(nullptr, 0, 0), left(total) { sizeHint = hint; }
   int32_t read(uint8_t* dst, int32_t n) override {
     requests.push_back(n);
-    int32_t got = static_cast<int32_t>(std::min<int64_t>(n, left));
+    int32_t got = static_cast<int32_t>(std::min<int64_t>(std::min(n, chunk), left));
     std::memset(dst, 'x', static_cast<size_t>(got));
     left -= got;
     return got;
   }
   int64_t left;
+  int32_t chunk = INT32_MAX;  // most bytes one read delivers (a row-at-a-time decoder)
   std::vector<int32_t> requests;
 };
 
@@ -297,6 +299,36 @@ TEST(ReadStreamFully, CapacityGrowthAndLimits) {
     EXPECT_EQ(length, c.wantLength) << c.total;
     EXPECT_EQ(out[length], 0);
     EXPECT_EQ(f.requests, c.wantRequests) << c.total;
+    memFree(out);
+  }
+}
+
+TEST(DrainFilter, EndRulesAndGrowth) {
+  // A decoder handing out one 300-byte row per read is drained whole only
+  // when just an empty read ends the data; a large stream takes a handful of
+  // reads (the buffer doubles); the whole-data drain keeps exactly maxLength.
+  struct Case {
+    int64_t total;
+    int32_t chunk, maxLength;
+    DrainEnd end;
+    int64_t wantLength;
+    size_t maxRequests;
+  } cases[] = {
+      {5000, 300, 1 << 24, DrainEnd::emptyRead, 5000, 20},
+      {5000, 300, 1 << 24, DrainEnd::firstShortRead, 300, 1},
+      {100000, INT32_MAX, 4096, DrainEnd::emptyRead, 4096, 3},
+      {3 << 20, INT32_MAX, 1 << 30, DrainEnd::emptyRead, 3 << 20, 14},
+      {3 << 20, INT32_MAX, 1 << 30, DrainEnd::firstShortRead, 3 << 20, 14},
+  };
+  for (const Case& c : cases) {
+    CountingFilter f(c.total, 0);
+    f.chunk = c.chunk;
+    int32_t length = 0;
+    uint8_t* out = drainFilter(&f, c.maxLength, &length, c.end);
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(length, c.wantLength) << c.total;
+    EXPECT_EQ(out[length], 0);
+    EXPECT_LE(f.requests.size(), c.maxRequests) << c.total;
     memFree(out);
   }
 }

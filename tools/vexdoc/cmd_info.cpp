@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <string>
 
+#include "base/pdf_text.h"
 #include "command.h"
 #include "doc_args.h"
 #include "document/document_file.h"
 #include "document/file/mutex_hold.h"
-#include "fonts/pdf_text.h"
 
 namespace vex {
 

@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <string>
 
+#include "base/pdf_text.h"
 #include "command.h"
 #include "doc_args.h"
 #include "document/navigation/outline.h"
-#include "fonts/pdf_text.h"
 
 namespace vex {
 

@@ -1,12 +1,12 @@
 // The form steps of page import: the source's AcroForm copied into a
 // destination without one, or the source's fields merged into the
 // destination's form under names of their own.
+#include "base/pdf_text.h"
 #include "base/utf.h"
 #include "document/copy/import_context.h"
 #include "document/file/object_store.h"
 #include "document/file/pdf_document.h"
-#include "fonts/pdf_text.h"
-#include "forms/form_services.h"
+#include "document/services/form_services.h"
 
 namespace vex {
 
@@ -55,7 +55,7 @@ bool fieldName(PdfDocument* src, const PdfDict* field, PdfObject* out) {
 bool mergeAcroFormFields(PdfDocument* dest, PdfDocument* src, ImportContext* ctx, AcroForm* form) {
   if (dest == nullptr || src == nullptr || ctx == nullptr) return false;
   if (src->root.kind == KIND_NULL || ctx->fieldsMerged) return false;
-  FormServices* forms = formServices();
+  FormServices* forms = dest->services().forms();
   PdfObject root, acro, fields;
   resolveInto(src, &root, &src->root);
   bool done = false;
@@ -81,7 +81,7 @@ bool mergeAcroFormFields(PdfDocument* dest, PdfDocument* src, ImportContext* ctx
       const ByteString pdfName = {name.length, name.bytes};
       const bool taken = named && form != nullptr && forms->findFieldByPdfName(form, &pdfName) != nullptr;
       const ObjectRef copy = importObject(dest, src, ctx, item->objNum, item->gen);
-      FormField* added = copy.objNum > 0 && form != nullptr ? forms->addField(form, copy.objNum, copy.gen) : nullptr;
+      FormFieldBase* added = copy.objNum > 0 && form != nullptr ? forms->addField(form, copy.objNum, copy.gen) : nullptr;
       if (taken && added != nullptr) {
         // The first of name0 .. name127 that no destination field has.
         uint16_t text[kNameUnits + 12];

@@ -6,8 +6,8 @@
 
 #include "base/mem.h"
 #include "document/file/pdf_document.h"
-#include "fonts/global_resources.h"
-#include "fonts/pdf_font.h"
+#include "document/services/font_services.h"
+#include "document/services/resource_registry.h"
 
 namespace vex {
 
@@ -79,7 +79,7 @@ namespace {
 // The CMap and Unicode-map lookups: the cached map or the registry's, with
 // the caller's use added on every return.
 template <typename Entry, typename Map, typename Get, typename AddUse>
-Map* lookupMap(GlobalResources* owner, Entry** table, int32_t* count, int32_t* capacity, const char* name, Get get,
+Map* lookupMap(GlobalResourcesBase* owner, Entry** table, int32_t* count, int32_t* capacity, const char* name, Get get,
                AddUse addUse) {
   if (!name) return nullptr;
   int32_t low = 0;
@@ -103,18 +103,18 @@ Map* lookupMap(GlobalResources* owner, Entry** table, int32_t* count, int32_t* c
 CMap* PdfDocument::getCMap(const char* name) {
   return lookupMap<CMapCacheEntry, CMap>(
       cmapOwner, &cmaps, &cmapCount, &cmapCapacity, name,
-      [](GlobalResources* r, const char* n) { return r->getCMap(n); },
-      [](GlobalResources* r, CMap* m) { r->addCMapUse(m); });
+      [](GlobalResourcesBase* r, const char* n) { return r->getCMap(n); },
+      [](GlobalResourcesBase* r, CMap* m) { r->addCMapUse(m); });
 }
 
 ToUnicodeMap* PdfDocument::getUnicodeMap(const char* name) {
   return lookupMap<UnicodeMapCacheEntry, ToUnicodeMap>(
       unicodeMapOwner, &unicodeMaps, &unicodeMapCount, &unicodeMapCapacity, name,
-      [](GlobalResources* r, const char* n) { return r->getUnicodeMap(n); },
-      [](GlobalResources* r, ToUnicodeMap* m) { r->addUnicodeMapUse(m); });
+      [](GlobalResourcesBase* r, const char* n) { return r->getUnicodeMap(n); },
+      [](GlobalResourcesBase* r, ToUnicodeMap* m) { r->addUnicodeMapUse(m); });
 }
 
-PdfFont* PdfDocument::releaseFont(int32_t objNum) {
+PdfFontBase* PdfDocument::releaseFont(int32_t objNum) {
   int32_t lo = 0, hi = fontCount - 1;
   while (lo <= hi) {
     int32_t mid = (lo + hi) >> 1;

@@ -13,7 +13,7 @@
 #include "base/object_parser.h"
 #include "document/file/pdf_document.h"
 #include "document/file/scan_window.h"
-#include "document/file/stream_drain.h"
+#include "filters/stream_drain.h"
 #include "filters/stream_filter.h"
 
 namespace vex {
@@ -222,7 +222,7 @@ ObjStreamRecord* loadObjectStream(PdfDocument* doc, int64_t key, int32_t contain
   }
   // Object streams can be large: drained in doubling steps.
   int32_t length = 0;
-  uint8_t* data = drainFilter(reader, kMaxObjStreamBytes, &length);
+  uint8_t* data = drainFilter(reader, kMaxObjStreamBytes, &length, DrainEnd::emptyRead);
   delete reader;
   clearValue(&value);
 

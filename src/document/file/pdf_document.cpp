@@ -9,9 +9,8 @@
 #include <cstring>
 
 #include "base/mem.h"
-#include "document/file/doc_mutex.h"
-#include "fonts/global_resources.h"
-#include "fonts/pdf_font.h"
+#include "document/services/font_services.h"
+#include "document/services/resource_registry.h"
 
 namespace vex {
 
@@ -100,7 +99,6 @@ void PdfDocument::close() {
 
   if (resources) {
     resources->destroy();
-    mutexDestroyRetry(&resources->mutex);
     delete resources;
     resources = nullptr;
   }
@@ -108,19 +106,17 @@ void PdfDocument::close() {
   faceOwner = cmapOwner = unicodeMapOwner = nullptr;
 }
 
-void PdfDocument::attachGlobalResources(GlobalResources* registry, const char* versionText) {
+void PdfDocument::attachGlobalResources(const GlobalResourcesBase* registry, const char* versionText) {
   if (resources) {
     // The caches hold references of the old copy: give them back first.
     clearFaceCache();
     clearCMapCache();
     clearUnicodeMapCache();
     resources->destroy();
-    mutexDestroyRetry(&resources->mutex);
     delete resources;
     resources = nullptr;
   }
-  GlobalResources* copy = registry ? registry->makeCopy() : new GlobalResources();
-  if (copy) mutexInitRetry(&copy->mutex);
+  GlobalResourcesBase* copy = registry ? registry->makeCopy() : new GlobalResourcesBase();
   resources = copy;
   faceOwner = cmapOwner = unicodeMapOwner = copy;
   if (versionText) memcpy(version, versionText, sizeof(version));

@@ -9,14 +9,15 @@
 
 #include "base/io_stream.h"
 #include "base/pdf_object.h"
-#include "document/pages/optional_content_state.h"
 #include "document/file/xref_entry.h"
+#include "document/pages/optional_content_state.h"
+#include "document/services/services.h"
 
 namespace vex {
 
 class FontFace;
-class GlobalResources;
-class PdfFont;
+class GlobalResourcesBase;
+class PdfFontBase;
 class SecurityHandler;
 class StreamFilter;
 struct CMap;
@@ -54,14 +55,14 @@ struct UnicodeMapCacheEntry {
 struct FontCacheEntry {
   int32_t objNum;
   int32_t useCount;
-  PdfFont* font;
+  PdfFontBase* font;
 };
 // A font made for new text, listed so that a save can finish it.
 struct NewFontEntry {
   char* name;
   int32_t style;
   int32_t objNum;
-  PdfFont* font;
+  PdfFontBase* font;
 };
 // Data of a new or changed stream kept in memory (no cache file open).
 struct NewStreamData {
@@ -105,7 +106,12 @@ class PdfDocument {
 
   // Gives the document its own copy of the registry (null: an empty one) and
   // copies the 4-byte header version text.
-  void attachGlobalResources(GlobalResources* registry, const char* versionText);
+  void attachGlobalResources(const GlobalResourcesBase* registry, const char* versionText);
+
+  // The plug-in services this document uses (see services/services.h); the
+  // "not available" set until the open or a caller installs others.
+  const ServiceSet& services() const { return services_; }
+  void setServices(const ServiceSet& services) { services_ = services; }
 
   // Name caches over the registry copy. getCMap and getUnicodeMap raise the
   // map's use count on every return; the raise belongs to the caller.
@@ -114,7 +120,7 @@ class PdfDocument {
   ToUnicodeMap* getUnicodeMap(const char* name);
   // Gives back one use of a cached font: the font while still used, else null
   // (the font is then deleted and its entry removed).
-  PdfFont* releaseFont(int32_t objNum);
+  PdfFontBase* releaseFont(int32_t objNum);
   void flushFonts();
   void clearFaceCache();
   void clearCMapCache();
@@ -171,7 +177,7 @@ class PdfDocument {
   int32_t objStreamCount = 0;
   int32_t objStreamCapacity = 0;
 
-  GlobalResources* faceOwner = nullptr;
+  GlobalResourcesBase* faceOwner = nullptr;
   FaceCacheEntry* faces = nullptr;
   int32_t faceCount = 0;
   int32_t faceCapacity = 0;
@@ -180,12 +186,12 @@ class PdfDocument {
   int32_t newFontCount = 0;
   int32_t newFontCapacity = 0;
 
-  GlobalResources* cmapOwner = nullptr;
+  GlobalResourcesBase* cmapOwner = nullptr;
   CMapCacheEntry* cmaps = nullptr;
   int32_t cmapCount = 0;
   int32_t cmapCapacity = 0;
 
-  GlobalResources* unicodeMapOwner = nullptr;
+  GlobalResourcesBase* unicodeMapOwner = nullptr;
   UnicodeMapCacheEntry* unicodeMaps = nullptr;
   int32_t unicodeMapCount = 0;
   int32_t unicodeMapCapacity = 0;
@@ -200,7 +206,7 @@ class PdfDocument {
   int64_t fileLength = 0;
   int64_t firstSectionOffset = 0;
   int64_t linearizedLength = 0;
-  GlobalResources* resources = nullptr;  // owned copy
+  GlobalResourcesBase* resources = nullptr;  // owned copy
 
   XrefEntry* xref = nullptr;
   int64_t xrefCount = 0;
@@ -242,11 +248,18 @@ class PdfDocument {
   OptionalContentState optionalContent;
 
  private:
+  ServiceSet services_;
+
   void freeObjStreams();
   void freeFontCache();
   bool sectionSeen(int64_t offset) const;
   bool markSectionSeen(int64_t offset);
   friend struct XrefLoader;
 };
+
+// The services of a document, or the "not available" set for none.
+inline const ServiceSet& servicesOf(const PdfDocument* doc) {
+  return doc != nullptr ? doc->services() : ServiceSet::none();
+}
 
 }  // namespace vex

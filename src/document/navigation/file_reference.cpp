@@ -1,11 +1,11 @@
 // Filespecs: a plain string, a dictionary with platform names, a
 // Unicode name and embedded files, or a stream.
+#include "base/pdf_text.h"
 #include "base/utf.h"
-#include "document/navigation/destination.h"
 #include "document/file/object_store.h"
 #include "document/file/pdf_document.h"
 #include "document/file/value_readers.h"
-#include "fonts/pdf_text.h"
+#include "document/navigation/destination.h"
 
 namespace vex {
 

@@ -4,11 +4,11 @@
 #include <new>
 
 #include "base/mem.h"
+#include "base/pdf_text.h"
 #include "base/utf.h"
 #include "document/file/number_set.h"
 #include "document/file/object_store.h"
 #include "document/file/pdf_document.h"
-#include "fonts/pdf_text.h"
 
 namespace vex {
 

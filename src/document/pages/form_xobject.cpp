@@ -3,14 +3,14 @@
 
 #include <cstring>
 
-#include "color/color_services.h"
 #include "document/file/object_store.h"
-#include "document/pages/optional_content.h"
 #include "document/file/pdf_document.h"
-#include "document/pages/pdf_resources.h"
-#include "filters/stream_filter.h"
 #include "document/file/value_readers.h"
-#include "render/content_services.h"
+#include "document/pages/optional_content.h"
+#include "document/pages/pdf_resources.h"
+#include "document/services/color_services.h"
+#include "document/services/content_services.h"
+#include "filters/stream_filter.h"
 
 namespace vex {
 
@@ -18,7 +18,7 @@ FormXObject::FormXObject() : XObject(XOBJECT_FORM), matrix(MATRIX_IDENTITY) { re
 
 FormXObject::~FormXObject() {
   delete resources;
-  contentServices()->deleteCompiledContent(content);
+  servicesOf(doc).content()->deleteCompiledContent(content);
   delete groupColorSpace;
 }
 
@@ -34,7 +34,7 @@ void FormXObject::compileIfVisible() {
   if (!visible) return;
   StreamFilter* reader = doc->openStreamReader(value.stream);
   if (reader == nullptr) return;
-  ContentServices* cs = contentServices();
+  ContentServices* cs = servicesOf(doc).content();
   content = cs->newCompiledContent();
   if (content != nullptr) cs->compileContentStreams(&reader, 1, content, nullptr);
   delete reader;
@@ -67,7 +67,7 @@ void FormXObject::load() {
     resolveInto(doc, &g, group);
     if (g.kind == KIND_DICT) {
       const PdfObject* cs = dictFind(g.dict, "CS");
-      if (cs != nullptr) groupColorSpace = colorServices()->createColorSpace(cs, doc);
+      if (cs != nullptr) groupColorSpace = servicesOf(doc).color()->createColorSpace(cs, doc);
       const char* keys[] = {"I", "K"};
       int32_t* fields[] = {&isolated, &knockout};
       for (int i = 0; i < 2; ++i) {

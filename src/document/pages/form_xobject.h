@@ -11,7 +11,7 @@
 
 namespace vex {
 
-class ColorSpace;
+class ColorSpaceBase;
 class PdfResources;
 struct CompiledContent;
 struct ResourceEntry;
@@ -62,7 +62,7 @@ class FormXObject : public XObject {
   CompiledContent* content = nullptr;
   int32_t groupFlag = 0;
   int32_t visible = 1;
-  ColorSpace* groupColorSpace = nullptr;
+  ColorSpaceBase* groupColorSpace = nullptr;
   int32_t isolated = 0;
   int32_t knockout = 0;
 

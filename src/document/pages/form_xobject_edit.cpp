@@ -5,15 +5,15 @@
 
 #include "base/io_stream.h"
 #include "base/mem.h"
-#include "color/color_services.h"
-#include "document/pages/form_xobject.h"
 #include "document/file/object_store.h"
-#include "document/pages/optional_content.h"
 #include "document/file/pdf_document.h"
+#include "document/pages/form_xobject.h"
+#include "document/pages/optional_content.h"
 #include "document/pages/pdf_resources.h"
+#include "document/services/color_services.h"
+#include "document/services/content_services.h"
+#include "document/services/font_services.h"
 #include "filters/stream_filter.h"
-#include "fonts/pdf_font.h"
-#include "render/content_services.h"
 #include "writer/deflate_buffer.h"
 #include "writer/memory_stream_data.h"
 
@@ -58,7 +58,7 @@ ResourceEntry* FormXObject::addNamedResource(int kind, int32_t objNum, int32_t g
       PdfObject ref;
       setRefValue(&ref, objNum, gen);
       switch (kind) {
-        case NAMED_GSTATE: r->addGStateEntry(name, colorServices()->newExtGState(doc, &ref)); break;
+        case NAMED_GSTATE: r->addGStateEntry(name, servicesOf(doc).color()->newExtGState(doc, &ref)); break;
         case NAMED_FONT: {
           FontCacheEntry* cached = findCachedFont(doc, objNum);
           if (cached != nullptr) cached->useCount++;
@@ -174,7 +174,7 @@ bool FormXObject::replaceContent(const FixedRect* box, const char* text, int32_t
   s->plainData = 1;
   s->source = source;
   storeSelf();
-  contentServices()->deleteCompiledContent(content);
+  servicesOf(doc).content()->deleteCompiledContent(content);
   content = nullptr;
   compileIfVisible();
   return true;
@@ -188,7 +188,7 @@ bool FormXObject::storeContent(const char* text, int32_t length) { return replac
 
 void FormXObject::recompressContent() {
   if (value.kind != KIND_STREAM || doc == nullptr) return;
-  ContentServices* cs = contentServices();
+  ContentServices* cs = servicesOf(doc).content();
   const int32_t ops[] = {cs->operatorIndex("BDC"), cs->operatorIndex("BMC"), cs->operatorIndex("EMC"), -1};
   // Without the operator table nothing can be removed.
   if (ops[0] < 0 || ops[1] < 0 || ops[2] < 0) return;

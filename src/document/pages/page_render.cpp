@@ -1,13 +1,13 @@
 // Running a page's content and annotations on a render device, its
 // embedded thumbnail, and a single annotation into a bitmap.
-#include "annots/annot_services.h"
-#include "color/color_services.h"
 #include "document/file/pdf_document.h"
 #include "document/pages/pdf_page.h"
 #include "document/pages/xobject.h"
-#include "forms/form_field.h"
+#include "document/services/annot_services.h"
+#include "document/services/color_services.h"
+#include "document/services/content_services.h"
+#include "document/services/form_services.h"
 #include "raster/raster32.h"
-#include "render/content_services.h"
 
 namespace vex {
 
@@ -18,11 +18,12 @@ namespace {
 // FileAttachment, Sound, Movie, 3D and RichMedia.
 constexpr uint32_t kSkippedForText = 0x60E9FF6;
 
-bool skipForText(const PdfAnnot* a) {
-  if (a->typeCode >= 0 && a->typeCode < 32 && ((kSkippedForText >> a->typeCode) & 1)) return true;
-  if (a->typeCode == ANNOT_WIDGET) {
-    const FormField* f = a->widgetField();
-    if (f != nullptr && f->kind == FIELD_KIND_SIGNATURE && !f->isSigned()) return true;
+bool skipForText(const PdfAnnotBase* a) {
+  const int32_t type = a->annotType();
+  if (type >= 0 && type < 32 && ((kSkippedForText >> type) & 1)) return true;
+  if (type == ANNOT_WIDGET) {
+    const FormFieldBase* f = a->widgetField();
+    if (f != nullptr && f->fieldKind() == FIELD_KIND_SIGNATURE && !f->isSigned()) return true;
   }
   return false;
 }
@@ -45,7 +46,7 @@ FixedRect uprightRect(const Matrix& pageMatrix, const FixedRect& r) {
 
 }  // namespace
 
-int32_t PdfPage::runPageContent(RenderDevice* device, const Matrix& matrix, bool drawAnnots,
+int32_t PdfPage::runPageContent(RenderDeviceBase* device, const Matrix& matrix, bool drawAnnots,
                                 std::atomic<int32_t>* status) {
   if (device == nullptr) return -1;
   ReplayRecord record;
@@ -57,22 +58,22 @@ int32_t PdfPage::runPageContent(RenderDevice* device, const Matrix& matrix, bool
   record.device = device;
   record.status = status;
 
-  device->flags &= ~(DEVICE_FLAG_CMYK_INTENT | DEVICE_FLAG_PAGE_CONTENT);
-  device->flags |= DEVICE_FLAG_PAGE_CONTENT;
-  if (doc != nullptr && doc->optionalContent.cmykOutputIntent) device->flags |= DEVICE_FLAG_CMYK_INTENT;
+  const bool cmyk = doc != nullptr && doc->optionalContent.cmykOutputIntent;
+  device->changeTextFlags(DEVICE_FLAG_CMYK_INTENT | DEVICE_FLAG_PAGE_CONTENT,
+                          DEVICE_FLAG_PAGE_CONTENT | (cmyk ? DEVICE_FLAG_CMYK_INTENT : 0));
   int32_t result = kReplayCancelled;
   if (status == nullptr || (status->load(std::memory_order_acquire) & RENDER_CANCELLED) == 0)
-    result = contentServices()->replayContent(&record);
-  device->flags &= ~DEVICE_FLAG_PAGE_CONTENT;
+    result = servicesOf(doc).content()->replayContent(&record);
+  device->changeTextFlags(DEVICE_FLAG_PAGE_CONTENT, 0);
 
   if (drawAnnots) {
     const bool text = device->collectsText();
     for (int32_t i = 0; i < annotCount; ++i) {
-      PdfAnnot* a = annots[i];
+      PdfAnnotBase* a = annots[i];
       if (a == nullptr || (text && skipForText(a))) continue;
       FixedRect rect;
       a->getRect(&rect);
-      if ((a->flags & ANNOT_FLAG_NO_ROTATE) == 0) {
+      if ((a->annotFlags() & ANNOT_FLAG_NO_ROTATE) == 0) {
         a->draw(device, record.matrix, rect);
       } else {
         Matrix m = uprightMatrix(cropBox);
@@ -83,7 +84,7 @@ int32_t PdfPage::runPageContent(RenderDevice* device, const Matrix& matrix, bool
   }
   device->resetGState();
   device->endRun();
-  device->flags &= ~DEVICE_FLAG_CMYK_INTENT;
+  device->changeTextFlags(DEVICE_FLAG_CMYK_INTENT, 0);
   if (status != nullptr) {
     int32_t idle = 0;
     status->compare_exchange_strong(idle, RENDER_FINISHED);
@@ -99,7 +100,7 @@ int32_t PdfPage::renderThumb(Raster32* target, int32_t out[4]) {
     clearValue(&thumb);
     return 0;
   }
-  ColorServices* cs = colorServices();
+  ColorServices* cs = servicesOf(doc).color();
   XObject* image = cs->newImage(doc, &thumb);
   clearValue(&thumb);
   if (image == nullptr) return 0;
@@ -129,13 +130,13 @@ int32_t PdfPage::renderThumb(Raster32* target, int32_t out[4]) {
   return 1;
 }
 
-int32_t PdfPage::renderAnnotToBmp(PdfAnnot* annot, Raster32* target, bool swapRB) {
+int32_t PdfPage::renderAnnotToBmp(PdfAnnotBase* annot, Raster32* target, bool swapRB) {
   if (annot == nullptr || target == nullptr || target->width <= 0 || target->height <= 0) return 0;
   FixedRect rect;
   annot->getRect(&rect);
   Matrix m;
   FixedRect drawn, extent;
-  if ((annot->flags & ANNOT_FLAG_NO_ROTATE) == 0) {
+  if ((annot->annotFlags() & ANNOT_FLAG_NO_ROTATE) == 0) {
     m = pageMatrix;
     drawn = rect;
     extent = rect;
@@ -151,7 +152,7 @@ int32_t PdfPage::renderAnnotToBmp(PdfAnnot* annot, Raster32* target, bool swapRB
   const Fixed26 sy = fixedDiv(fixedFromInt(target->height), fixedWrapSub(extent.y1, extent.y0));
   const Matrix fit = {sx, 0, 0, fixedWrapNeg(sy), fixedWrapNeg(fixedMul(extent.x0, sx)), fixedMul(extent.y1, sy)};
   concatMatrix(m, fit);
-  RenderDevice* device = contentServices()->newRgbaDevice(target, swapRB);
+  RenderDeviceBase* device = servicesOf(doc).content()->newRgbaDevice(target, swapRB);
   if (device == nullptr) return 0;
   annot->draw(device, m, drawn);
   delete device;

@@ -1,15 +1,15 @@
 // Page attributes, content loading and unloading, reload and release.
 #include "document/pages/pdf_page.h"
 
-#include "annots/annot_services.h"
 #include "base/mem.h"
-#include "color/color_services.h"
 #include "document/file/object_store.h"
 #include "document/file/pdf_document.h"
-#include "document/pages/pdf_resources.h"
 #include "document/file/value_readers.h"
+#include "document/pages/pdf_resources.h"
+#include "document/services/annot_services.h"
+#include "document/services/color_services.h"
+#include "document/services/content_services.h"
 #include "filters/stream_filter.h"
-#include "render/content_services.h"
 
 namespace vex {
 
@@ -125,7 +125,7 @@ void PdfPage::readAttributes(const FixedRect& inheritedCrop, int32_t inheritedRo
   resolveInto(doc, &group, dictFind(&dict, "Group"));
   if (group.kind == KIND_DICT) {
     const PdfObject* cs = dictFind(group.dict, "CS");
-    if (cs != nullptr) groupColorSpace = colorServices()->createColorSpace(cs, doc);
+    if (cs != nullptr) groupColorSpace = servicesOf(doc).color()->createColorSpace(cs, doc);
   }
   clearValue(&group);
 }
@@ -165,7 +165,7 @@ void PdfPage::loadOwnResources() {
 }
 
 void PdfPage::compileContents(std::atomic<int32_t>* status) {
-  ContentServices* cs = contentServices();
+  ContentServices* cs = servicesOf(doc).content();
   content = cs->newCompiledContent();
   PdfObject contents;
   resolveInto(doc, &contents, dictFind(&dict, "Contents"));
@@ -204,16 +204,16 @@ void PdfPage::createAnnots(bool linkPopups) {
   resolveInto(doc, &list, dictFind(&dict, "Annots"));
   if (list.kind == KIND_ARRAY && list.array->count > 0) {
     const int32_t n = list.array->count;
-    annots = static_cast<PdfAnnot**>(memCalloc(static_cast<size_t>(n), sizeof(PdfAnnot*)));
+    annots = static_cast<PdfAnnotBase**>(memCalloc(static_cast<size_t>(n), sizeof(PdfAnnotBase*)));
     annotCount = annots != nullptr ? n : 0;
     for (int32_t i = 0; i < annotCount; ++i)
-      annots[i] = annotServices()->createAnnot(doc, form, &list.array->items[i]);
+      annots[i] = servicesOf(doc).annots()->createAnnot(doc, form, &list.array->items[i]);
     if (linkPopups) {
       for (int32_t i = 0; i < annotCount; ++i) {
-        PdfAnnot* p = annots[i];
-        if (p == nullptr || p->typeCode != ANNOT_POPUP) continue;
+        PdfAnnotBase* p = annots[i];
+        if (p == nullptr || p->annotType() != ANNOT_POPUP) continue;
         for (int32_t k = 0; k < annotCount; ++k)
-          if (annots[k] != nullptr && annots[k]->objNum == p->parentObjNum) annots[k]->popup = p;
+          if (annots[k] != nullptr && annots[k]->annotObjNum() == p->popupParentObjNum()) annots[k]->setPopup(p);
       }
     }
   }
@@ -225,7 +225,7 @@ void PdfPage::freeContentParts() {
   memFree(annots);
   annots = nullptr;
   annotCount = 0;
-  contentServices()->deleteCompiledContent(content);
+  servicesOf(doc).content()->deleteCompiledContent(content);
   content = nullptr;
   if (ownsResources && resources != nullptr) {
     resources->release();

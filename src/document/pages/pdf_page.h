@@ -14,11 +14,11 @@
 
 namespace vex {
 
-class ColorSpace;
-class PdfAnnot;
+class ColorSpaceBase;
+class PdfAnnotBase;
 class PdfResources;
 class Raster32;
-class RenderDevice;
+class RenderDeviceBase;
 struct CompiledContent;
 
 // The A4 page box given to a page without a usable box.
@@ -48,12 +48,12 @@ class PdfPage : public PageTreeItem {
   // 1 loaded, 0 cancelled (the load is then undone).
   int32_t loadContent(std::atomic<int32_t>* status);
   void unloadContent();
-  int32_t runPageContent(RenderDevice* device, const Matrix& matrix, bool drawAnnots,
+  int32_t runPageContent(RenderDeviceBase* device, const Matrix& matrix, bool drawAnnots,
                          std::atomic<int32_t>* status);
   // 1 when a thumbnail was drawn; out receives its pixel rectangle.
   int32_t renderThumb(Raster32* target, int32_t out[4]);
   // Renders one annotation so that its rectangle fills the target; 0.
-  int32_t renderAnnotToBmp(PdfAnnot* annot, Raster32* target, bool swapRB);
+  int32_t renderAnnotToBmp(PdfAnnotBase* annot, Raster32* target, bool swapRB);
   void unload() override;
   int32_t featureCode() override;
   // Drops one reference; at 0 or below the page is deleted.
@@ -86,14 +86,14 @@ class PdfPage : public PageTreeItem {
   int32_t structParents = -1;
   CompiledContent* content = nullptr;
   AcroForm* form = nullptr;
-  PdfAnnot** annots = nullptr;
+  PdfAnnotBase** annots = nullptr;
   int32_t annotCount = 0;
   // Both counts are 32-bit: a 16-bit count wraps after 32,768 uses and frees
   // a page that is still held.
   int32_t useCount = 0;
   int32_t refCount = 0;
   int32_t contentsArray = 0;
-  ColorSpace* groupColorSpace = nullptr;
+  ColorSpaceBase* groupColorSpace = nullptr;
   // Resources a detached first page inherited from a temporary node of its
   // descent; owned by the page.
   PdfResources* detachedResources = nullptr;

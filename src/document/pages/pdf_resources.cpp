@@ -4,13 +4,12 @@
 #include <cstring>
 
 #include "base/mem.h"
-#include "color/color_services.h"
-#include "document/pages/form_xobject.h"
 #include "document/file/object_store.h"
-#include "document/pages/optional_content.h"
 #include "document/file/pdf_document.h"
-#include "fonts/font_services.h"
-#include "fonts/pdf_font.h"
+#include "document/pages/form_xobject.h"
+#include "document/pages/optional_content.h"
+#include "document/services/color_services.h"
+#include "document/services/font_services.h"
 
 namespace vex {
 
@@ -56,7 +55,7 @@ namespace {
 
 // A font for a Font entry value: a cached font with its count raised, else
 // whatever the font factory makes.
-PdfFont* fontForValue(PdfDocument* doc, const PdfObject* value) {
+PdfFontBase* fontForValue(PdfDocument* doc, const PdfObject* value) {
   if (value->kind == KIND_REF && value->objNum != 0) {
     FontCacheEntry* c = findCachedFont(doc, value->objNum);
     if (c != nullptr && c->font != nullptr) {
@@ -64,7 +63,7 @@ PdfFont* fontForValue(PdfDocument* doc, const PdfObject* value) {
       return c->font;
     }
   }
-  return fontServices()->loadFont(doc, value);
+  return servicesOf(doc).fonts()->loadFont(doc, value);
 }
 
 // An XObject for a value: only streams get an entry (returned true); the
@@ -81,7 +80,7 @@ bool xobjectForValue(PdfDocument* doc, const PdfObject* value, XObject** out) {
   resolveInto(doc, &subtype, dictFind(&v.stream->dict, "Subtype"));
   if (subtype.kind == KIND_NAME) {
     if (std::strcmp(subtype.name, "Image") == 0) {
-      *out = colorServices()->newImage(doc, &v);
+      *out = servicesOf(doc).color()->newImage(doc, &v);
     } else if (std::strcmp(subtype.name, "Form") == 0) {
       FormXObject* form = new FormXObject();
       form->bind(doc, &v);
@@ -99,11 +98,11 @@ enum TableKind { T_FONT, T_GSTATE, T_COLORSPACE, T_PATTERN, T_SHADING, T_XOBJECT
 void releaseObject(TableKind kind, void* object, PdfDocument* doc) {
   if (object == nullptr) return;
   switch (kind) {
-    case T_FONT: unloadFont(doc, static_cast<PdfFont*>(object)); break;
-    case T_GSTATE: colorServices()->deleteExtGState(static_cast<ExtGState*>(object)); break;
-    case T_COLORSPACE: delete static_cast<ColorSpace*>(object); break;
-    case T_PATTERN: delete static_cast<PdfPattern*>(object); break;
-    case T_SHADING: delete static_cast<PdfShading*>(object); break;
+    case T_FONT: unloadFont(doc, static_cast<PdfFontBase*>(object)); break;
+    case T_GSTATE: servicesOf(doc).color()->deleteExtGState(static_cast<ExtGStateBase*>(object)); break;
+    case T_COLORSPACE: delete static_cast<ColorSpaceBase*>(object); break;
+    case T_PATTERN: delete static_cast<PdfPatternBase*>(object); break;
+    case T_SHADING: delete static_cast<PdfShadingBase*>(object); break;
     case T_XOBJECT: delete static_cast<XObject*>(object); break;
     case T_PROPERTY: {
       PropertyEntry* p = static_cast<PropertyEntry*>(object);
@@ -127,7 +126,7 @@ void releaseTable(ResourceTable* t, TableKind kind, PdfDocument* doc) {
 
 }  // namespace
 
-int32_t colorFamilyCode(const ColorSpace* space, uint32_t permitted, int32_t code) {
+int32_t colorFamilyCode(const ColorSpaceBase* space, uint32_t permitted, int32_t code) {
   if (space == nullptr) return 0;
   if (space->isGrayFamily() && !(permitted & COLOR_FAMILY_GRAY)) return code;
   if (space->isRgbFamily() && !(permitted & COLOR_FAMILY_RGB)) return code;
@@ -231,16 +230,16 @@ void PdfResources::fillTables(PdfDocument* document) {
           object = fontForValue(document, v);
           break;
         case T_GSTATE:
-          object = colorServices()->newExtGState(document, v);
+          object = servicesOf(document).color()->newExtGState(document, v);
           break;
         case T_COLORSPACE:
-          object = colorServices()->createColorSpace(v, document);
+          object = servicesOf(document).color()->createColorSpace(v, document);
           break;
         case T_PATTERN:
-          object = colorServices()->createPattern(document, v);
+          object = servicesOf(document).color()->createPattern(document, v);
           break;
         case T_SHADING:
-          object = colorServices()->createShading(document, v);
+          object = servicesOf(document).color()->createShading(document, v);
           break;
         case T_XOBJECT: {
           XObject* x = nullptr;
@@ -297,15 +296,18 @@ void PdfResources::release() {
 
 ResourceEntry* PdfResources::findFontByRef(int32_t objNum) {
   for (int32_t i = 0; i < fonts.count; ++i) {
-    PdfFont* f = fonts.entries[i].font;
-    if (f != nullptr && f->objNum == objNum) return &fonts.entries[i];
+    PdfFontBase* f = fonts.entries[i].font;
+    if (f == nullptr) continue;
+    int32_t num = 0, gen = 0;
+    f->getObjectRef(&num, &gen);
+    if (num == objNum) return &fonts.entries[i];
   }
   return nullptr;
 }
 
 ResourceEntry* PdfResources::findGStateByRef(int32_t objNum) {
   for (int32_t i = 0; i < gstates.count; ++i) {
-    ExtGState* g = gstates.entries[i].gstate;
+    ExtGStateBase* g = gstates.entries[i].gstate;
     if (g != nullptr && g->objNum == objNum) return &gstates.entries[i];
   }
   return nullptr;
@@ -360,7 +362,7 @@ void PdfResources::clearUsedFlags() {
 
 int32_t PdfResources::checkConformance() {
   for (int32_t i = 0; i < fonts.count; ++i) {
-    PdfFont* f = fonts.entries[i].font;
+    PdfFontBase* f = fonts.entries[i].font;
     if (f == nullptr) continue;
     const int32_t c = f->checkConformance();
     if (c != 0) return c;

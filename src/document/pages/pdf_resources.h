@@ -11,12 +11,12 @@
 
 namespace vex {
 
-class ColorSpace;
-class ExtGState;
+class ColorSpaceBase;
+struct ExtGStateBase;
 class PdfDocument;
-class PdfFont;
-class PdfPattern;
-class PdfShading;
+class PdfFontBase;
+class PdfPatternBase;
+class PdfShadingBase;
 class XObject;
 
 // The object of a property-list entry: the OC group's Name text and whether
@@ -34,12 +34,12 @@ struct ResourceEntry {
   int32_t useCount;
   union {
     void* object;  // may be null
-    PdfFont* font;
-    ExtGState* gstate;
+    PdfFontBase* font;
+    ExtGStateBase* gstate;
     XObject* xobject;
-    ColorSpace* colorSpace;
-    PdfShading* shading;
-    PdfPattern* pattern;
+    ColorSpaceBase* colorSpace;
+    PdfShadingBase* shading;
+    PdfPatternBase* pattern;
     PropertyEntry* property;
   };
 };
@@ -73,7 +73,7 @@ inline uint32_t permittedColorFamilies(const PdfDocument* doc) {
 }
 // The conformance code of a colour space whose family is not permitted, 0
 // otherwise (families tested gray, RGB, CMYK).
-int32_t colorFamilyCode(const ColorSpace* space, uint32_t permitted, int32_t code);
+int32_t colorFamilyCode(const ColorSpaceBase* space, uint32_t permitted, int32_t code);
 
 class PdfResources {
  public:
@@ -95,11 +95,11 @@ class PdfResources {
   void release();
 
   // Append (name copy, use count 0, object) and sort the table.
-  void addFontEntry(const char* name, PdfFont* font);
-  void addGStateEntry(const char* name, ExtGState* state);
+  void addFontEntry(const char* name, PdfFontBase* font);
+  void addGStateEntry(const char* name, ExtGStateBase* state);
   void addXObjectEntry(const char* name, XObject* xobject);
 
-  void findOrAddFont(PdfDocument* doc, const char* name, PdfFont* font);
+  void findOrAddFont(PdfDocument* doc, const char* name, PdfFontBase* font);
   bool putFont(const char* name, int32_t objNum, int32_t gen);
   bool putGState(const char* name, int32_t objNum, int32_t gen);
   bool putImage(const char* name, int32_t objNum, int32_t gen);

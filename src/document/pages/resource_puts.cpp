@@ -4,13 +4,12 @@
 #include <cstring>
 
 #include "base/mem.h"
-#include "color/color_services.h"
-#include "document/pages/form_xobject.h"
 #include "document/file/object_store.h"
 #include "document/file/pdf_document.h"
+#include "document/pages/form_xobject.h"
 #include "document/pages/pdf_resources.h"
-#include "fonts/font_services.h"
-#include "fonts/pdf_font.h"
+#include "document/services/color_services.h"
+#include "document/services/font_services.h"
 
 namespace vex {
 
@@ -52,9 +51,9 @@ bool appendEntry(ResourceTable* t, const char* name, void* object, void (*drop)(
   return true;
 }
 
-void dropFont(void* o, PdfDocument* doc) { unloadFont(doc, static_cast<PdfFont*>(o)); }
-void dropGState(void* o, PdfDocument*) {
-  if (o != nullptr) colorServices()->deleteExtGState(static_cast<ExtGState*>(o));
+void dropFont(void* o, PdfDocument* doc) { unloadFont(doc, static_cast<PdfFontBase*>(o)); }
+void dropGState(void* o, PdfDocument* doc) {
+  if (o != nullptr) servicesOf(doc).color()->deleteExtGState(static_cast<ExtGStateBase*>(o));
 }
 void dropXObject(void* o, PdfDocument*) { delete static_cast<XObject*>(o); }
 
@@ -66,11 +65,11 @@ bool arrayHasName(const PdfArray* a, const char* name) {
 
 }  // namespace
 
-void PdfResources::addFontEntry(const char* name, PdfFont* font) {
+void PdfResources::addFontEntry(const char* name, PdfFontBase* font) {
   if (!appendEntry(&fonts, name, font, dropFont, doc)) dropFont(font, doc);
 }
 
-void PdfResources::addGStateEntry(const char* name, ExtGState* state) {
+void PdfResources::addGStateEntry(const char* name, ExtGStateBase* state) {
   if (!appendEntry(&gstates, name, state, dropGState, doc)) dropGState(state, doc);
 }
 
@@ -106,7 +105,7 @@ bool PdfResources::putGState(const char* name, int32_t objNum, int32_t gen) {
   if (useCount > 0) {
     PdfObject ref;
     setRefValue(&ref, objNum, gen);
-    addGStateEntry(name, colorServices()->newExtGState(doc, &ref));
+    addGStateEntry(name, servicesOf(doc).color()->newExtGState(doc, &ref));
   }
   return true;
 }
@@ -120,7 +119,7 @@ void PdfResources::enterXObject(const char* name, int32_t objNum, int32_t gen, b
     f->bind(doc, &v);
     addXObjectEntry(name, f);
   } else {
-    addXObjectEntry(name, colorServices()->newImage(doc, &v));
+    addXObjectEntry(name, servicesOf(doc).color()->newImage(doc, &v));
   }
   clearValue(&v);
 }
@@ -149,14 +148,14 @@ bool PdfResources::putFont(const char* name, int32_t objNum, int32_t gen) {
     } else {
       PdfObject ref;
       setRefValue(&ref, objNum, gen);
-      addFontEntry(name, fontServices()->loadFont(doc, &ref));
+      addFontEntry(name, servicesOf(doc).fonts()->loadFont(doc, &ref));
     }
   }
   addProcSet("Text");
   return true;
 }
 
-void PdfResources::findOrAddFont(PdfDocument* document, const char* name, PdfFont* font) {
+void PdfResources::findOrAddFont(PdfDocument* document, const char* name, PdfFontBase* font) {
   if (name == nullptr) return;
   if (document != nullptr) doc = document;
   ResourceEntry* e = findResourceByName(&fonts, name);
@@ -167,8 +166,8 @@ void PdfResources::findOrAddFont(PdfDocument* document, const char* name, PdfFon
   } else {
     addFontEntry(name, font);
   }
-  const int32_t num = font != nullptr ? font->objNum : 0;
-  const int32_t gen = font != nullptr ? font->gen : 0;
+  int32_t num = 0, gen = 0;
+  if (font != nullptr) font->getObjectRef(&num, &gen);
   if (!putEntry("Font", &fontValue, fontObjNum, fontGen, name, num, gen)) return;
   if (useCount > 0 && num != 0) {
     FontCacheEntry* c = findCachedFont(doc, num);

@@ -1,20 +1,42 @@
-// What the document services need of the interactive form: making the
-// document's form object from its AcroForm dictionary, merging fields on page
-// import, exporting and resetting. The form classes install the real
-// services; until then every request answers "not available": no form
-// object is made (DocHandle::getForm gives null), no field is found or
-// added, and export gives no text.
+// What the document needs of the interactive form: making the document's
+// form object from its AcroForm dictionary, merging fields on page import,
+// exporting and resetting, and a field's kind and signed state (FormFieldBase,
+// from which the forms' FormField derives). The form classes install their
+// FormServices (see services.h); until then every request answers "not
+// available": no form object is made, no field is found or added, and
+// export gives no text.
 #pragma once
 
 #include <cstdint>
 
-#include "forms/form_field.h"
-
 namespace vex {
 
+class AcroForm;  // the document's interactive form, defined by the forms code
 class PdfDocument;
 struct ByteString;
 struct PdfObject;
+
+enum : int32_t {
+  FIELD_KIND_NONE = 0,
+  FIELD_KIND_BUTTON = 1,
+  FIELD_KIND_TEXT = 2,
+  FIELD_KIND_CHOICE = 3,
+  FIELD_KIND_SIGNATURE = 4,
+};
+
+// A form field as pages see it (deciding whether a signature widget is drawn
+// for text devices). No fields, so the full field keeps its own field order.
+class FormFieldBase {
+ public:
+  FormFieldBase() = default;
+  FormFieldBase(const FormFieldBase&) = delete;
+  FormFieldBase& operator=(const FormFieldBase&) = delete;
+  virtual ~FormFieldBase() = default;
+  // FIELD_KIND_*.
+  virtual int32_t fieldKind() const { return FIELD_KIND_NONE; }
+  // True for a signature field whose signature has non-empty Contents.
+  virtual bool isSigned() const { return false; }
+};
 
 class FormServices {
  public:
@@ -45,22 +67,22 @@ class FormServices {
 
   // A new field appended to the form and loaded from the reference; the
   // Fields array is rewritten. Null when nothing was added.
-  virtual FormField* addField(AcroForm* form, int32_t objNum, int32_t gen) {
+  virtual FormFieldBase* addField(AcroForm* form, int32_t objNum, int32_t gen) {
     (void)form, (void)objNum, (void)gen;
     return nullptr;
   }
   // The first top-level field whose (inherited) partial name equals the PDF
   // text string, or the UTF-16 name; null when none.
-  virtual FormField* findFieldByPdfName(AcroForm* form, const ByteString* name) {
+  virtual FormFieldBase* findFieldByPdfName(AcroForm* form, const ByteString* name) {
     (void)form, (void)name;
     return nullptr;
   }
-  virtual FormField* findFieldByName(AcroForm* form, const uint16_t* name) {
+  virtual FormFieldBase* findFieldByName(AcroForm* form, const uint16_t* name) {
     (void)form, (void)name;
     return nullptr;
   }
   // The field's partial name becomes the name; T is written and stored.
-  virtual void setFieldName(FormField* field, const uint16_t* name) { (void)field, (void)name; }
+  virtual void setFieldName(FormFieldBase* field, const uint16_t* name) { (void)field, (void)name; }
 
   // The XML text of the field values (memAlloc, NUL-terminated), or null.
   virtual char* exportFormXml(AcroForm* form, const void* fieldList, int32_t flags) {
@@ -72,16 +94,5 @@ class FormServices {
     (void)form, (void)fieldList, (void)flags;
   }
 };
-
-inline FormServices*& formServicesSlot() {
-  static FormServices none;
-  static FormServices* current = &none;
-  return current;
-}
-inline FormServices* formServices() { return formServicesSlot(); }
-inline void installFormServices(FormServices* services) {
-  static FormServices none;
-  formServicesSlot() = services != nullptr ? services : &none;
-}
 
 }  // namespace vex

@@ -1,10 +1,8 @@
-// What pages and Form XObjects need of page rendering: compiling content
-// streams once, replaying them onto a render device, stripping operators
-// from content text, and the RGBA device for single-annotation drawing.
-//
-// Until the content interpreter is installed (installContentServices), the
-// base class answers every request with "not available": no compiled
-// content, a replay result of kReplayNotAvailable, no device.
+// What pages and Form XObjects need of the content interpreter: compiling
+// content streams once, replaying them onto a render device, stripping
+// operators from content text, and the RGBA device for drawing one
+// annotation. The render subsystem derives its RenderDevice from
+// RenderDeviceBase and installs its ContentServices (see services.h).
 #pragma once
 
 #include <atomic>
@@ -19,23 +17,30 @@ class Raster32;
 class StreamFilter;
 struct CompiledContent;  // defined by the content interpreter
 
-// Bits of RenderDevice::flags set by the page run.
+// Bits of the device's text-flags word set by the page run.
 enum : uint32_t {
-  DEVICE_FLAG_CMYK_INTENT = 4,   // the document has a CMYK output intent
+  DEVICE_FLAG_CMYK_INTENT = 4,   // the blending colour space is CMYK (the page's output intent)
   DEVICE_FLAG_PAGE_CONTENT = 8,  // the page's own content is being replayed
 };
 
-// The interface between the interpreter and every consumer of content.
-class RenderDevice {
+// The part of a render device the document drives: the run brackets, the
+// state reset and the text-collecting question, plus the flag word the page
+// run sets. No fields, so the full device keeps its own field order.
+class RenderDeviceBase {
  public:
-  virtual ~RenderDevice() = default;
+  RenderDeviceBase() = default;
+  RenderDeviceBase(const RenderDeviceBase&) = delete;
+  RenderDeviceBase& operator=(const RenderDeviceBase&) = delete;
+  virtual ~RenderDeviceBase() = default;
   virtual void beginRun() {}
   virtual void endRun() {}
   // Drops saved states and starts again from the default state.
   virtual void resetGState() {}
   // True for devices that collect text (extraction, reflow).
   virtual bool collectsText() const { return false; }
-  uint32_t flags = 0;
+  // Clears the bits of clear, then sets the bits of set, in the device's
+  // text-flags word.
+  virtual void changeTextFlags(uint32_t clear, uint32_t set) { (void)clear, (void)set; }
 };
 
 // Replay results besides 0 (ran to the end) and the handlers' own values.
@@ -47,10 +52,12 @@ struct ReplayRecord {
   Matrix matrix;
   CompiledContent* content;
   PdfResources* resources;
-  RenderDevice* device;
+  RenderDeviceBase* device;
   std::atomic<int32_t>* status;  // render status word (bit value 2: cancelled), or null
 };
 
+// The base answers every request with "not available": no compiled content,
+// a replay result of kReplayNotAvailable, no device.
 class ContentServices {
  public:
   virtual ~ContentServices() = default;
@@ -84,23 +91,10 @@ class ContentServices {
   // An RGBA render device over a bitmap device on target (swapRB: the target
   // holds R, G, B, A), opaque black colours, clip box the whole target; the
   // caller deletes it, which writes the pixels. Null when not available.
-  virtual RenderDevice* newRgbaDevice(Raster32* target, bool swapRB) {
+  virtual RenderDeviceBase* newRgbaDevice(Raster32* target, bool swapRB) {
     (void)target, (void)swapRB;
     return nullptr;
   }
 };
-
-// The installed services; never null (the "not available" base until the
-// interpreter installs its own).
-inline ContentServices*& contentServicesSlot() {
-  static ContentServices none;
-  static ContentServices* current = &none;
-  return current;
-}
-inline ContentServices* contentServices() { return contentServicesSlot(); }
-inline void installContentServices(ContentServices* services) {
-  static ContentServices none;
-  contentServicesSlot() = services != nullptr ? services : &none;
-}
 
 }  // namespace vex

@@ -1,4 +1,4 @@
-#include "fonts/pdf_text.h"
+#include "base/pdf_text.h"
 
 #include <cstring>
 

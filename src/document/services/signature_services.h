@@ -1,7 +1,7 @@
-// What the document entries need of signatures: releasing a signature record
-// and checking the detached PKCS#7 signature of one. The signature code
-// installs the real services; until then verification answers "not
-// available" (SIGNATURE_NOT_AVAILABLE), never "valid".
+// What the document needs of signatures: releasing a signature record and
+// checking the detached PKCS#7 signature of one. The signature code installs
+// its SignatureServices (see services.h); until then verification answers
+// "not available" (SIGNATURE_NOT_AVAILABLE), never "valid".
 #pragma once
 
 #include <cstdint>
@@ -28,16 +28,5 @@ class SignatureServices {
     return SIGNATURE_NOT_AVAILABLE;
   }
 };
-
-inline SignatureServices*& signatureServicesSlot() {
-  static SignatureServices none;
-  static SignatureServices* current = &none;
-  return current;
-}
-inline SignatureServices* signatureServices() { return signatureServicesSlot(); }
-inline void installSignatureServices(SignatureServices* services) {
-  static SignatureServices none;
-  signatureServicesSlot() = services != nullptr ? services : &none;
-}
 
 }  // namespace vex

@@ -1,11 +1,9 @@
 // What the document structure needs of colour, images and shadings: the
 // factories behind a Resources dictionary (colour spaces, patterns,
 // shadings, graphics-state records, images), a colour space's family, and
-// the image decode used by page thumbnails.
-//
-// Until the colour subsystem installs its services, every factory answers
-// "not available" (null): resource entries then hold no object, groups have
-// no colour space and thumbnails are not drawn.
+// the image decode used by page thumbnails. The colour subsystem derives
+// ColorSpace, PdfPattern, PdfShading and ExtGState from the bases here and
+// installs its ColorServices (see services.h).
 #pragma once
 
 #include <cstdint>
@@ -17,12 +15,14 @@ class Raster32;
 class XObject;
 struct PdfObject;
 
-class ColorSpace {
+// A colour space as resources and groups hold it: deleted through its
+// virtual destructor, asked for its family. No fields.
+class ColorSpaceBase {
  public:
-  ColorSpace() = default;
-  ColorSpace(const ColorSpace&) = delete;
-  ColorSpace& operator=(const ColorSpace&) = delete;
-  virtual ~ColorSpace() = default;
+  ColorSpaceBase() = default;
+  ColorSpaceBase(const ColorSpaceBase&) = delete;
+  ColorSpaceBase& operator=(const ColorSpaceBase&) = delete;
+  virtual ~ColorSpaceBase() = default;
   // Family tests; ICCBased, Indexed, Separation, DeviceN and Pattern spaces
   // answer for their alternate or base space.
   virtual bool isGrayFamily() const { return false; }
@@ -30,49 +30,52 @@ class ColorSpace {
   virtual bool isCmykFamily() const { return false; }
 };
 
-class PdfPattern {
+// Patterns and shadings are only kept and deleted by the document.
+class PdfPatternBase {
  public:
-  virtual ~PdfPattern() = default;
+  virtual ~PdfPatternBase() = default;
 };
 
-class PdfShading {
+class PdfShadingBase {
  public:
-  virtual ~PdfShading() = default;
+  virtual ~PdfShadingBase() = default;
 };
 
-// A graphics-state parameter record; its first field is the object number
-// of the ExtGState dictionary it was read from.
-class ExtGState {
- public:
-  virtual ~ExtGState() = default;
+// The first field of a graphics-state parameter record: the object number
+// of the ExtGState dictionary it was read from. Records are made and freed
+// by the colour services only.
+struct ExtGStateBase {
   int32_t objNum = 0;
 };
 
+// The base answers "not available" (null) to every factory: resource
+// entries then hold no object, groups have no colour space and thumbnails
+// are not drawn.
 class ColorServices {
  public:
   virtual ~ColorServices() = default;
   // A new colour space for a name, array or reference (a new object on every
   // call), or null.
-  virtual ColorSpace* createColorSpace(const PdfObject* value, PdfDocument* doc) {
+  virtual ColorSpaceBase* createColorSpace(const PdfObject* value, PdfDocument* doc) {
     (void)value, (void)doc;
     return nullptr;
   }
-  virtual PdfPattern* createPattern(PdfDocument* doc, const PdfObject* value) {
+  virtual PdfPatternBase* createPattern(PdfDocument* doc, const PdfObject* value) {
     (void)doc, (void)value;
     return nullptr;
   }
-  virtual PdfShading* createShading(PdfDocument* doc, const PdfObject* value) {
+  virtual PdfShadingBase* createShading(PdfDocument* doc, const PdfObject* value) {
     (void)doc, (void)value;
     return nullptr;
   }
   // A graphics-state record reset and filled from the value (a reference is
   // loaded and its object number recorded); null when not available.
-  virtual ExtGState* newExtGState(PdfDocument* doc, const PdfObject* value) {
+  virtual ExtGStateBase* newExtGState(PdfDocument* doc, const PdfObject* value) {
     (void)doc, (void)value;
     return nullptr;
   }
   // Releases what the record holds and deletes it; null does nothing.
-  virtual void deleteExtGState(ExtGState* state) { delete state; }
+  virtual void deleteExtGState(ExtGStateBase* state) { delete state; }
   // A new image XObject (kind 1) holding a copy of the image stream value and
   // the document, not decoded; null when not available.
   virtual XObject* newImage(PdfDocument* doc, const PdfObject* streamValue) {
@@ -87,16 +90,5 @@ class ColorServices {
   }
   virtual void releaseImageData(XObject* image) { (void)image; }
 };
-
-inline ColorServices*& colorServicesSlot() {
-  static ColorServices none;
-  static ColorServices* current = &none;
-  return current;
-}
-inline ColorServices* colorServices() { return colorServicesSlot(); }
-inline void installColorServices(ColorServices* services) {
-  static ColorServices none;
-  colorServicesSlot() = services != nullptr ? services : &none;
-}
 
 }  // namespace vex

@@ -1,0 +1,25 @@
+// Giving a font back to the document's font cache.
+#include "document/services/font_services.h"
+
+#include "document/file/pdf_document.h"
+
+namespace vex {
+
+void unloadFont(PdfDocument* doc, PdfFontBase* font) {
+  if (font == nullptr) return;
+  int32_t objNum = 0, gen = 0;
+  font->getObjectRef(&objNum, &gen);
+  if (objNum == 0 || doc == nullptr) {
+    delete font;
+    return;
+  }
+  for (int32_t i = 0; i < doc->fontCount; ++i) {
+    if (doc->fonts[i].objNum == objNum && doc->fonts[i].font == font) {
+      doc->releaseFont(objNum);
+      return;
+    }
+  }
+  delete font;  // never entered in the cache: nobody else holds it
+}
+
+}  // namespace vex

@@ -1,0 +1,63 @@
+// What resources and the document's font caches need of the font subsystem:
+// the font as the document keeps it (PdfFontBase, from which the fonts'
+// PdfFont derives) and the font factory. Until the fonts install their
+// FontServices (see services.h), loadFont answers "not available" (null)
+// and a resource's font entry holds no font.
+#pragma once
+
+#include <cstdint>
+
+namespace vex {
+
+class PdfDocument;
+struct PdfObject;
+
+// The operations the document runs over the fonts it caches or made for new
+// text. No fields, so the full font keeps its own field order.
+class PdfFontBase {
+ public:
+  PdfFontBase() = default;
+  PdfFontBase(const PdfFontBase&) = delete;
+  PdfFontBase& operator=(const PdfFontBase&) = delete;
+  virtual ~PdfFontBase() = default;
+
+  // The font dictionary's reference; (0, 0) for a direct dictionary and for
+  // a font not attached to an object yet.
+  virtual void getObjectRef(int32_t* objNum, int32_t* gen) const { *objNum = 0, *gen = 0; }
+  // A newly embedded font writes its dictionaries and font program as new
+  // objects, once; other fonts do nothing.
+  virtual void flushEmbedding() {}
+  // 0, or a conformance code.
+  virtual int32_t checkConformance() { return 0; }
+};
+
+class FontServices {
+ public:
+  virtual ~FontServices() = default;
+  // A font for a reference or dictionary: a cached one with its count raised,
+  // or a new one entered in the document's font cache when it has an object
+  // number. Null when no font can be made.
+  virtual PdfFontBase* loadFont(PdfDocument* doc, const PdfObject* value) {
+    (void)doc, (void)value;
+    return nullptr;
+  }
+  // The document's font for a TrueType face embedded as a Type0 font with
+  // Identity-H (Identity-V for the vertical one; style value 0x10 added),
+  // made once per name and style and listed for the next save. Null when
+  // no font can be made.
+  virtual PdfFontBase* newFontCID(PdfDocument* doc, const char* name, int32_t style) {
+    (void)doc, (void)name, (void)style;
+    return nullptr;
+  }
+  virtual PdfFontBase* newFontCIDVertical(PdfDocument* doc, const char* name, int32_t style) {
+    (void)doc, (void)name, (void)style;
+    return nullptr;
+  }
+};
+
+// Gives a font back: one without an object number is deleted; a cached one
+// returns one count to the document's font cache, which deletes it when no
+// use is left. Null does nothing.
+void unloadFont(PdfDocument* doc, PdfFontBase* font);
+
+}  // namespace vex
