@@ -7,7 +7,7 @@
 
 #include "base/io_stream.h"
 #include "base/mem.h"
-#include "security/security_handler.h"
+#include "base/value_crypt.h"
 
 namespace vex {
 

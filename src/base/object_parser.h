@@ -15,14 +15,14 @@
 
 namespace vex {
 
-class SecurityHandler;
+class StringDecryptor;
 
 // Given when the strings of the object being parsed must be decrypted; the
 // numbers are those of the indirect object the caller is loading.
 struct DecryptContext {
   int32_t objNum;
   int32_t gen;
-  SecurityHandler* handler;
+  StringDecryptor* handler;
 };
 
 // Arrays, dictionaries and object bodies nest at most this deep; a container

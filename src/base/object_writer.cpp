@@ -7,7 +7,7 @@
 #include "base/number_text.h"
 #include "base/object_parser.h"
 #include "base/stream_data.h"
-#include "security/encryptor.h"
+#include "base/value_crypt.h"
 
 namespace vex {
 
@@ -119,7 +119,17 @@ void putReal(Sink* sink, Fixed26 v) {
 
 bool writeValue(PdfObject* value, Sink* sink, const WriteContext* ctx);
 
-void writeArrayBody(PdfArray* array, Sink* sink, const WriteContext* ctx) {
+// The context for the values inside a container: no signature slots.
+const WriteContext* innerContext(const WriteContext* ctx, WriteContext* copy) {
+  if (!ctx || !ctx->signature) return ctx;
+  *copy = *ctx;
+  copy->signature = nullptr;
+  return copy;
+}
+
+void writeArrayBody(PdfArray* array, Sink* sink, const WriteContext* outer) {
+  WriteContext copy;
+  const WriteContext* ctx = innerContext(outer, &copy);
   sink->put("[", 1);
   for (int32_t i = 0; array && array->items && i < array->count; i++) {
     if (i > 0) sink->put(" ", 1);
@@ -128,9 +138,12 @@ void writeArrayBody(PdfArray* array, Sink* sink, const WriteContext* ctx) {
   sink->put("]", 1);
 }
 
-void writeDictBody(PdfDict* dict, Sink* sink, const WriteContext* ctx) {
+void writeDictBody(PdfDict* dict, Sink* sink, const WriteContext* outer) {
   sink->put("<<", 2);
-  const bool signature = dict->byteRangePos >= 0;
+  SignatureSlots* slots = outer ? outer->signature : nullptr;
+  const bool signature = slots != nullptr;
+  WriteContext copy;
+  const WriteContext* ctx = innerContext(outer, &copy);
   // A signature's Contents is written plain, also in an encrypted file.
   WriteContext plain = {0, 0, 0, nullptr};
   const bool plainContents = ctx && ctx->encryptor && (signature || isSignatureDictionary(dict));
@@ -142,7 +155,7 @@ void writeDictBody(PdfDict* dict, Sink* sink, const WriteContext* ctx) {
     if (signature) {
       sink->put(" ", 1);
       if (strcmp(key, "ByteRange") == 0) {
-        dict->byteRangePos = sink->out->tell();
+        slots->byteRangePos = sink->out->tell();
         int64_t start = sink->written;
         writeValue(&e->value, sink, ctx);
         char spaces[kByteRangeSlot];
@@ -151,7 +164,7 @@ void writeDictBody(PdfDict* dict, Sink* sink, const WriteContext* ctx) {
         if (used < kByteRangeSlot) sink->put(spaces, kByteRangeSlot - used);
         continue;
       }
-      if (strcmp(key, "Contents") == 0) dict->contentsPos = sink->out->tell();
+      if (strcmp(key, "Contents") == 0) slots->contentsPos = sink->out->tell();
     } else if (k != KIND_STRING && k != KIND_NAME && k != KIND_ARRAY && k != KIND_DICT) {
       sink->put(" ", 1);
     }
@@ -198,7 +211,8 @@ void emitStream(PdfStream* stream, Sink* sink, const WriteContext* ctx, const St
   if (dictFind(&stream->dict, "Length")) {
     dictSetInt(&stream->dict, "Length", static_cast<int32_t>(body.length));
   }
-  writeDictBody(&stream->dict, sink, ctx);
+  WriteContext copy;
+  writeDictBody(&stream->dict, sink, innerContext(ctx, &copy));
   sink->put("\nstream\n", 8);
   sink->put(body.bytes, body.length);
   sink->put("\nendstream", 10);

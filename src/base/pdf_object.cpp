@@ -541,12 +541,8 @@ void dictReserveContents(PdfDict* dict, int32_t n) {
     tmp.bytes = static_cast<uint8_t*>(memCalloc(static_cast<size_t>(n) + 1, 1));
     if (tmp.bytes) tmp.length = n;
     storeOwned(dict, "Contents", &tmp);
-    dict->byteRangePos = 0;
-    dict->contentsPos = 0;
   } else {
     dictRemove(dict, "Contents");
-    dict->byteRangePos = -1;
-    dict->contentsPos = -1;
   }
 }
 
@@ -564,8 +560,6 @@ void clearDict(PdfDict* dict) {
   dict->entries = nullptr;
   dict->count = 0;
   dict->capacity = 0;
-  dict->byteRangePos = -1;
-  dict->contentsPos = -1;
 }
 
 bool copyDict(PdfDict* dest, const PdfDict* src) {
@@ -595,17 +589,11 @@ bool copyDict(PdfDict* dest, const PdfDict* src) {
         ok = false;
       }
     }
-    if (tmp.entries || !(cap > 0 && src->entries)) {
-      tmp.byteRangePos = src->byteRangePos;
-      tmp.contentsPos = src->contentsPos;
-    }
   }
   clearDict(dest);
   dest->entries = tmp.entries;
   dest->count = tmp.count;
   dest->capacity = tmp.capacity;
-  dest->byteRangePos = tmp.byteRangePos;
-  dest->contentsPos = tmp.contentsPos;
   tmp.entries = nullptr;
   tmp.count = tmp.capacity = 0;
   return ok;

@@ -78,16 +78,11 @@ struct DictEntry {
   const char* key() const { return reinterpret_cast<const char*>(this + 1); }
 };
 
-// Entries sorted by key (strcmp order), each key at most once. byteRangePos
-// and contentsPos are -1 for an ordinary dictionary, 0 for a signature
-// dictionary not written yet, and after the writer has written it the output
-// positions of the ByteRange and Contents values.
+// Entries sorted by key (strcmp order), each key at most once.
 struct PdfDict {
   DictEntry** entries = nullptr;
   int32_t count = 0;
   int32_t capacity = 0;
-  int64_t byteRangePos = -1;
-  int64_t contentsPos = -1;
 
   PdfDict() = default;
   PdfDict(const PdfDict&) = delete;
@@ -190,14 +185,15 @@ bool dictSetRef(PdfDict* dict, const char* key, int32_t objNum, int32_t gen);
 // string's bytes. Odd n or n < 1 does nothing.
 void dictSetPairs(PdfDict* dict, const PdfObject* values, int32_t n);
 
-// n > 0: Contents becomes n zero bytes and the dictionary is marked as a
-// signature dictionary (positions 0). n <= 0: Contents removed, positions -1.
+// n > 0: Contents becomes n zero bytes (the room a signature is written
+// into later; the writer's signature slots record where it landed).
+// n <= 0: Contents removed.
 void dictReserveContents(PdfDict* dict, int32_t n);
 
-// Frees every entry; count, capacity 0 and positions -1.
+// Frees every entry; count and capacity 0.
 void clearDict(PdfDict* dict);
-// Clears dest, then deep-copies src's entries and positions. False when an
-// allocation failed (entries that could not be copied are left out).
+// Clears dest, then deep-copies src's entries. False when an allocation
+// failed (entries that could not be copied are left out).
 bool copyDict(PdfDict* dest, const PdfDict* src);
 
 }  // namespace vex

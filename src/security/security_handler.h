@@ -8,13 +8,14 @@
 
 #include "base/byte_string.h"
 #include "base/pdf_object.h"
+#include "base/value_crypt.h"
 #include "security/secret_bytes.h"
 
 namespace vex {
 
 class EncryptorBase;
 
-class SecurityHandler {
+class SecurityHandler : public StringDecryptor {
  public:
   SecurityHandler() = default;
   SecurityHandler(const SecurityHandler&) = delete;
@@ -26,14 +27,14 @@ class SecurityHandler {
 
   // Wipes and frees the file key and clears the dictionary copy. A
   // subclass's destructor runs its own reset first.
-  virtual ~SecurityHandler() {
+  ~SecurityHandler() override {
     wipeByteString(&fileKey);
     clearDict(&encryptDict);
   }
 
   // Size of the output block decrypt needs for length input bytes; callers
   // allocate this plus one byte for a NUL.
-  virtual int32_t outputLength(int32_t length) { return length; }
+  int32_t outputLength(int32_t length) override { return length; }
 
   // firstId: the first string of the trailer's ID array, or null.
   // Returns true when the document may be opened. The base copies the
@@ -47,8 +48,8 @@ class SecurityHandler {
   // Decrypts length bytes for the object (objNum, gen) into output (which
   // holds outputLength(length) + 1 bytes), writes a NUL after them and stores
   // their count in *outLength. May overwrite the first 16 bytes of input.
-  virtual bool decrypt(int32_t objNum, int32_t gen, uint8_t* input, int32_t length,
-                       uint8_t* output, int32_t* outLength) = 0;
+  bool decrypt(int32_t objNum, int32_t gen, uint8_t* input, int32_t length, uint8_t* output,
+               int32_t* outLength) override = 0;
 
   // Decrypts the raw data of a stream read from the file. A stream may use
   // another crypt filter than strings do (StmF, the EFF of embedded files, a

@@ -5,6 +5,7 @@
 #include "base/mem.h"
 #include "base/object_writer.h"
 #include "document/file/pdf_document.h"
+#include "security/encryptor.h"
 #include "writer/output_sink.h"
 #include "writer/plain_stream.h"
 #include "writer/xref_output.h"
@@ -120,11 +121,11 @@ int64_t sectionStart(IoStream* s, int64_t offset) {
 }
 
 bool writeChangedObject(PdfDocument* doc, OutputSink* sink, int32_t objNum, int32_t gen, PdfObject* value,
-                        EncryptorBase* encryptor) {
+                        EncryptorBase* encryptor, SignatureSlots* signature) {
   PlainStream plain;
   PdfObject* v = plainStreamFor(doc, value, &plain);
   if (v == nullptr) return false;
-  WriteContext ctx = {objNum, gen, 1, encryptor};
+  WriteContext ctx = {objNum, gen, 1, encryptor, signature};
   if (!writeObject(v, sink->out, &ctx)) sink->ok = false;
   return sink->ok;
 }
@@ -172,8 +173,12 @@ int saveUpdate(PdfDocument* doc, EncryptorBase* encryptor, SignaturePlaceholder*
       offset = sink.position();
       gen = e.second;
       if (e.first < 0 || e.first >= doc->changedCount) return SAVE_FAILED;
-      if (!writeChangedObject(doc, &sink, num, gen, &doc->changed[e.first].value, encryptor)) break;
-      if (placeholder != nullptr && num == placeholder->objNum) {
+      const bool signature = placeholder != nullptr && num == placeholder->objNum;
+      if (!writeChangedObject(doc, &sink, num, gen, &doc->changed[e.first].value, encryptor,
+                              signature ? &placeholder->slots : nullptr)) {
+        break;
+      }
+      if (signature) {
         const PdfObject& written = doc->changed[e.first].value;
         clearDict(&placeholder->dict);
         if (written.kind == KIND_DICT && written.dict != nullptr) copyDict(&placeholder->dict, written.dict);

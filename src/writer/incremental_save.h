@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "base/object_writer.h"
 #include "base/pdf_object.h"
 
 namespace vex {
@@ -16,13 +17,14 @@ namespace vex {
 class EncryptorBase;
 class PdfDocument;
 
-// Signing's view of a save: the signature dictionary's object, and after the
-// save a copy of it as written, with the file positions of its ByteRange and
-// Contents values.
+// Signing's view of a save: the signature dictionary's object (written as a
+// signature dictionary), and after the save a copy of it as written and the
+// file positions of its ByteRange and Contents values.
 struct SignaturePlaceholder {
   int32_t objNum = 0;
   int32_t gen = 0;
   PdfDict dict;
+  SignatureSlots slots;
 };
 
 // Results of the writers.

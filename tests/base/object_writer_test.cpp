@@ -9,7 +9,7 @@
 #include "base/geometry.h"
 #include "base/io_stream.h"
 #include "base/object_parser.h"
-#include "security/encryptor.h"
+#include "base/value_crypt.h"
 #include "test_support.h"
 #include "value_text.h"
 
@@ -196,7 +196,7 @@ TEST(ObjectWriter, ShortWritesAreReported) {
 
 // An encryptor double with AES sizes: a 16-byte "IV" of the object number and
 // the input padded to a whole block, each byte xored with the generation.
-class BlockEncryptor : public EncryptorBase {
+class BlockEncryptor : public ObjectEncryptor {
  public:
   std::vector<std::pair<int32_t, int32_t>> calls;
   int32_t outputLength(int32_t n) override { return (n + 32) & ~15; }
@@ -255,25 +255,31 @@ TEST(ObjectWriter, SignatureDictionaryReservesTheByteRangeSlot) {
   GrowableMemoryStream out;
   out.write("%PDF-1.7\n", 9);
   out.baseOffset = 4;  // positions are relative to the base offset
-  ASSERT_TRUE(writeDictionary(&sig, &out, nullptr));
+  SignatureSlots slots;
+  WriteContext signature = {0, 0, 0, nullptr, &slots};
+  ASSERT_TRUE(writeDictionary(&sig, &out, &signature));
   std::string text = contents(out);
-  ASSERT_GE(sig.byteRangePos, 0);
-  std::string slot = text.substr(static_cast<size_t>(sig.byteRangePos + 4), 64);
+  ASSERT_GE(slots.byteRangePos, 0);
+  std::string slot = text.substr(static_cast<size_t>(slots.byteRangePos + 4), 64);
   EXPECT_EQ(slot, "[0 0 0 0]" + std::string(55, ' '));
-  EXPECT_EQ(text.substr(static_cast<size_t>(sig.byteRangePos + 4 + 64), 10), "/Contents ");
-  EXPECT_EQ(text.substr(static_cast<size_t>(sig.contentsPos + 4), 18), "<0000000000000000>");
+  EXPECT_EQ(text.substr(static_cast<size_t>(slots.byteRangePos + 4 + 64), 10), "/Contents ");
+  EXPECT_EQ(text.substr(static_cast<size_t>(slots.contentsPos + 4), 18), "<0000000000000000>");
   EXPECT_EQ(text.substr(9, 13), "<</ByteRange ");  // every key is followed by a space here
+  // Without slots the same dictionary is an ordinary one.
+  GrowableMemoryStream plain;
+  ASSERT_TRUE(writeDictionary(&sig, &plain, nullptr));
+  EXPECT_EQ(contents(plain).substr(0, 13), "<</ByteRange[");
 
   // A value longer than the slot gets no padding.
   PdfArray big;
   for (int i = 0; i < 6; i++) arrayAppendInt(&big, 2000000000);
   dictSetArray(&sig, "ByteRange", &big);
   GrowableMemoryStream out2;
-  ASSERT_TRUE(writeDictionary(&sig, &out2, nullptr));
+  ASSERT_TRUE(writeDictionary(&sig, &out2, &signature));
   std::string t2 = contents(out2);
-  EXPECT_EQ(t2.substr(static_cast<size_t>(sig.byteRangePos), 67),
+  EXPECT_EQ(t2.substr(static_cast<size_t>(slots.byteRangePos), 67),
             "[2000000000 2000000000 2000000000 2000000000 2000000000 2000000000]");
-  EXPECT_EQ(t2.substr(static_cast<size_t>(sig.byteRangePos) + 67, 10), "/Contents ");
+  EXPECT_EQ(t2.substr(static_cast<size_t>(slots.byteRangePos) + 67, 10), "/Contents ");
   clearDict(&sig);
 }
 

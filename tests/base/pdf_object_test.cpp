@@ -83,25 +83,22 @@ TEST(PdfDict, PairsAndTypedSetters) {
   EXPECT_EQ(dictFind(&d, "P")->gen, 3);
 }
 
-TEST(PdfDict, ReserveContentsMarksSignatureDictionary) {
+TEST(PdfDict, ReserveContents) {
   PdfDict d;
-  EXPECT_EQ(d.byteRangePos, -1);
   dictReserveContents(&d, 8);
   PdfObject* c = dictFind(&d, "Contents");
   ASSERT_NE(c, nullptr);
   ASSERT_EQ(c->length, 8);
   for (int i = 0; i <= 8; i++) EXPECT_EQ(c->bytes[i], 0);
-  EXPECT_EQ(d.byteRangePos, 0);
-  EXPECT_EQ(d.contentsPos, 0);
 
   PdfDict copy;
-  copyDict(&copy, &d);  // the marking is carried over
-  EXPECT_EQ(copy.byteRangePos, 0);
+  copyDict(&copy, &d);  // the room is carried over
+  ASSERT_NE(dictFind(&copy, "Contents"), nullptr);
+  EXPECT_EQ(dictFind(&copy, "Contents")->length, 8);
+  clearDict(&copy);
 
   dictReserveContents(&d, 0);
   EXPECT_EQ(dictFind(&d, "Contents"), nullptr);
-  EXPECT_EQ(d.byteRangePos, -1);
-  EXPECT_EQ(d.contentsPos, -1);
 }
 
 TEST(PdfObject, CopiesAreDeep) {

@@ -21,9 +21,9 @@ ByteString text(const char* s) {
   return b;
 }
 
-std::string written(PdfObject* v, EncryptorBase* enc) {
+std::string written(PdfObject* v, EncryptorBase* enc, SignatureSlots* signature = nullptr) {
   GrowableMemoryStream out;
-  WriteContext ctx = {12, 0, 0, enc};
+  WriteContext ctx = {12, 0, 0, enc, signature};
   EXPECT_TRUE(writeObject(v, &out, &ctx));
   return std::string(reinterpret_cast<char*>(out.data), out.end);
 }
@@ -81,12 +81,14 @@ TEST(SignatureContents, PlainWhenWrittenAndRead) {
     clearValue(&back);
     clearValue(&v);
   }
-  // A dictionary the writer marked as a signature placeholder keeps its
+  // The dictionary the writer writes as the signature placeholder keeps its
   // Contents plain even without ByteRange written yet.
   PdfObject v;
   PdfDict* d = setDictValue(&v);
   dictReserveContents(d, 4);
-  EXPECT_NE(written(&v, &enc).find("<00000000>"), std::string::npos);
+  SignatureSlots slots;
+  EXPECT_NE(written(&v, &enc, &slots).find("<00000000>"), std::string::npos);
+  EXPECT_GE(slots.contentsPos, 0);
   clearValue(&v);
   clearByteString(&user);
   clearByteString(&owner);

@@ -210,12 +210,12 @@ TEST(IncrementalSave, PlaceholderReportsPositionsAndLaterSavesAppend) {
   ASSERT_EQ(saveIncrementalXrefStream(doc, nullptr, &placeholder), SAVE_DONE);
   w.stream.flush();
   const std::string signedFile = fileText(w.path);
-  ASSERT_GT(placeholder.dict.byteRangePos, 0);
-  ASSERT_GT(placeholder.dict.contentsPos, placeholder.dict.byteRangePos);
-  EXPECT_EQ(signedFile.compare(static_cast<size_t>(placeholder.dict.byteRangePos), 9, "[0 0 0 0]"), 0);
-  EXPECT_EQ(signedFile.compare(static_cast<size_t>(placeholder.dict.contentsPos), 18, "<0000000000000000>"), 0);
+  ASSERT_GT(placeholder.slots.byteRangePos, 0);
+  ASSERT_GT(placeholder.slots.contentsPos, placeholder.slots.byteRangePos);
+  EXPECT_EQ(signedFile.compare(static_cast<size_t>(placeholder.slots.byteRangePos), 9, "[0 0 0 0]"), 0);
+  EXPECT_EQ(signedFile.compare(static_cast<size_t>(placeholder.slots.contentsPos), 18, "<0000000000000000>"), 0);
   // The 64-byte slot: the value and its padding up to the next key.
-  EXPECT_EQ(signedFile.compare(static_cast<size_t>(placeholder.dict.byteRangePos) + 64, 9, "/Contents"), 0);
+  EXPECT_EQ(signedFile.compare(static_cast<size_t>(placeholder.slots.byteRangePos) + 64, 9, "/Contents"), 0);
 
   const std::string before = scratchDir() + "/signed-before.pdf";
   writeFile(before, signedFile);

@@ -15,6 +15,7 @@
 #include "document/file/scan_window.h"
 #include "filters/stream_drain.h"
 #include "filters/stream_filter.h"
+#include "security/security_handler.h"
 
 namespace vex {
 
