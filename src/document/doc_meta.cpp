@@ -5,6 +5,7 @@
 
 #include "base/io_stream.h"
 #include "base/utf.h"
+#include "document/create/new_objects.h"
 #include "document/doc_handle.h"
 #include "document/file/mutex_hold.h"
 #include "document/file/object_store.h"
@@ -16,7 +17,6 @@
 #include "document/services/signature_services.h"
 #include "writer/doc_updates.h"
 #include "writer/incremental_save.h"
-#include "writer/new_objects.h"
 
 namespace vex {
 

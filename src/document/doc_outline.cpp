@@ -2,14 +2,14 @@
 // the document mutex, and the destination, URI and file-link queries.
 #include <new>
 
-#include "document/navigation/action.h"
+#include "document/create/new_objects.h"
 #include "document/doc_handle.h"
 #include "document/file/mutex_hold.h"
 #include "document/file/object_store.h"
+#include "document/navigation/action.h"
 #include "document/navigation/outline.h"
 #include "document/pages/page_tree.h"
 #include "document/pages/pdf_page.h"
-#include "writer/new_objects.h"
 
 namespace vex {
 

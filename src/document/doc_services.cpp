@@ -5,6 +5,8 @@
 #include <new>
 
 #include "document/copy/import_context.h"
+#include "document/create/image_objects.h"
+#include "document/create/new_objects.h"
 #include "document/doc_handle.h"
 #include "document/file/mutex_hold.h"
 #include "document/file/object_store.h"
@@ -15,8 +17,6 @@
 #include "fonts/pdf_font.h"
 #include "raster/raster32.h"
 #include "security/security_handler.h"
-#include "writer/image_objects.h"
-#include "writer/new_objects.h"
 
 namespace vex {
 

@@ -6,12 +6,12 @@
 
 #include "base/io_stream.h"
 #include "base/mem.h"
+#include "base/pdf_dates.h"
+#include "document/create/memory_stream_data.h"
+#include "document/create/new_objects.h"
 #include "document/file/pdf_document.h"
 #include "security/md5.h"
-#include "writer/memory_stream_data.h"
-#include "writer/new_objects.h"
 #include "writer/output_intent_profile.h"
-#include "writer/pdf_dates.h"
 #include "writer/xmp_packet.h"
 
 namespace vex {

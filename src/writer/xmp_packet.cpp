@@ -5,10 +5,10 @@
 #include <cstring>
 
 #include "base/mem.h"
+#include "base/pdf_dates.h"
 #include "base/pdf_text.h"
 #include "base/utf.h"
 #include "document/file/pdf_document.h"
-#include "writer/pdf_dates.h"
 
 namespace vex {
 

@@ -8,10 +8,10 @@
 #include <memory>
 
 #include "base/mem.h"
+#include "document/create/deflate_buffer.h"
 #include "document/doc_handle.h"
 #include "nav_test_support.h"
 #include "pdf_builder.h"
-#include "writer/deflate_buffer.h"
 
 using namespace vex;
 

@@ -1,7 +1,7 @@
 // Image XObjects: JPEG (gray, RGB, CMYK) and JPEG 2000 (JP2 and raw
 // codestream) embedded unchanged with the colour space and size pdfimages
 // reports; bitmaps with alpha rendered with transparency by pdftoppm.
-#include "writer/image_objects.h"
+#include "document/create/image_objects.h"
 
 #include <gtest/gtest.h>
 
@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "base/object_writer.h"
+#include "document/create/image_probe.h"
 #include "document/file/pdf_document.h"
 #include "raster/raster32.h"
 #include "test_support.h"
-#include "writer/image_probe.h"
 #include "writer/incremental_save.h"
 #include "writer_test_support.h"
 

@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "base/io_stream.h"
+#include "document/create/new_objects.h"
 #include "document/doc_handle.h"
 #include "document/file/pdf_document.h"
 #include "security/encryptor.h"
 #include "security/security_handler.h"
 #include "test_support.h"
 #include "writer/doc_updates.h"
-#include "writer/new_objects.h"
 #include "writer_test_support.h"
 
 using namespace vex;

@@ -1,7 +1,7 @@
 // New objects: numbering, a new document, the creators' dictionaries, the
 // graphics-state setters, filespecs checked with pdfdetach, and
 // deflateBuffer checked with Python's zlib.
-#include "writer/new_objects.h"
+#include "document/create/new_objects.h"
 
 #include <gtest/gtest.h>
 
@@ -10,12 +10,12 @@
 
 #include "base/mem.h"
 #include "base/object_writer.h"
-#include "document/pages/form_xobject.h"
+#include "document/create/deflate_buffer.h"
+#include "document/create/embedded_file.h"
 #include "document/file/pdf_document.h"
+#include "document/pages/form_xobject.h"
 #include "security/md5.h"
 #include "test_support.h"
-#include "writer/deflate_buffer.h"
-#include "writer/embedded_file.h"
 #include "writer/incremental_save.h"
 #include "writer_test_support.h"
 

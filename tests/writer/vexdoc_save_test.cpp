@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "base/io_stream.h"
+#include "document/create/new_objects.h"
 #include "document/doc_handle.h"
 #include "document/document_file.h"
 #include "test_support.h"
 #include "writer/incremental_save.h"
-#include "writer/new_objects.h"
 #include "writer_test_support.h"
 
 using namespace vex;

@@ -4,11 +4,11 @@
 #include <vector>
 
 #include "base/object_writer.h"
+#include "document/create/new_objects.h"
 #include "document/doc_handle.h"
 #include "document/file/pdf_document.h"
 #include "security/standard_security_handler.h"
 #include "test_support.h"
-#include "writer/new_objects.h"
 
 namespace vex {
 

@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "base/mem.h"
+#include "base/pdf_dates.h"
+#include "document/create/new_objects.h"
 #include "document/file/pdf_document.h"
 #include "test_support.h"
 #include "writer/doc_updates.h"
 #include "writer/incremental_save.h"
-#include "writer/new_objects.h"
 #include "writer/output_intent_profile.h"
-#include "writer/pdf_dates.h"
 #include "writer_test_support.h"
 
 using namespace vex;

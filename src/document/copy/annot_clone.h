@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "base/pdf_object.h"
-#include "writer/new_objects.h"
+#include "document/create/new_objects.h"
 
 namespace vex {
 

@@ -12,9 +12,9 @@
 #include <cstdint>
 
 #include "base/pdf_object.h"
-#include "document/file/number_set.h"
 #include "document/copy/object_copy.h"
-#include "writer/new_objects.h"
+#include "document/create/new_objects.h"
+#include "document/file/number_set.h"
 
 namespace vex {
 

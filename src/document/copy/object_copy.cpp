@@ -4,11 +4,11 @@
 
 #include "base/io_stream.h"
 #include "base/mem.h"
+#include "document/create/memory_stream_data.h"
+#include "document/create/new_objects.h"
 #include "document/file/object_store.h"
 #include "document/file/pdf_document.h"
 #include "security/security_handler.h"
-#include "writer/memory_stream_data.h"
-#include "writer/new_objects.h"
 
 namespace vex {
 

@@ -3,10 +3,10 @@
 #include <new>
 
 #include "base/utf.h"
+#include "document/create/new_objects.h"
 #include "document/file/object_store.h"
-#include "document/navigation/outline.h"
 #include "document/file/pdf_document.h"
-#include "writer/new_objects.h"
+#include "document/navigation/outline.h"
 
 namespace vex {
 

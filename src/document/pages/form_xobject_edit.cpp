@@ -5,6 +5,8 @@
 
 #include "base/io_stream.h"
 #include "base/mem.h"
+#include "document/create/deflate_buffer.h"
+#include "document/create/memory_stream_data.h"
 #include "document/file/object_store.h"
 #include "document/file/pdf_document.h"
 #include "document/pages/form_xobject.h"
@@ -14,8 +16,6 @@
 #include "document/services/content_services.h"
 #include "document/services/font_services.h"
 #include "filters/stream_filter.h"
-#include "writer/deflate_buffer.h"
-#include "writer/memory_stream_data.h"
 
 namespace vex {
 

@@ -1,4 +1,4 @@
-#include "writer/deflate_buffer.h"
+#include "document/create/deflate_buffer.h"
 
 #include <zlib.h>
 

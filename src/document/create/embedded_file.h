@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "base/byte_string.h"
-#include "writer/new_objects.h"
+#include "document/create/new_objects.h"
 
 namespace vex {
 

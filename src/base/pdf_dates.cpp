@@ -1,4 +1,4 @@
-#include "writer/pdf_dates.h"
+#include "base/pdf_dates.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "writer/memory_stream_data.h"
+#include "document/create/memory_stream_data.h"
 
 #include <new>
 

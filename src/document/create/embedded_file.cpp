@@ -1,16 +1,16 @@
-#include "writer/embedded_file.h"
+#include "document/create/embedded_file.h"
 
 #include <cstring>
 #include <ctime>
 #include <new>
 
 #include "base/mem.h"
+#include "base/pdf_dates.h"
 #include "base/utf.h"
+#include "document/create/deflate_buffer.h"
+#include "document/create/file_bytes.h"
 #include "document/file/pdf_document.h"
 #include "security/md5.h"
-#include "writer/deflate_buffer.h"
-#include "writer/file_bytes.h"
-#include "writer/pdf_dates.h"
 
 namespace vex {
 

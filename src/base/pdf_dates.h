@@ -1,5 +1,5 @@
-// Date texts the writer produces: PDF dates for ModDate and embedded files,
-// and the conversion of PDF dates to XMP dates.
+// Date texts for new and saved documents: PDF dates (ModDate, the dates of
+// embedded files) and the conversion of PDF dates to XMP dates.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "writer/new_objects.h"
+#include "document/create/new_objects.h"
 
 #include <cstring>
 #include <new>
@@ -6,10 +6,10 @@
 #include "base/io_stream.h"
 #include "base/mem.h"
 #include "base/utf.h"
-#include "document/pages/form_xobject.h"
+#include "document/create/deflate_buffer.h"
+#include "document/create/memory_stream_data.h"
 #include "document/file/pdf_document.h"
-#include "writer/deflate_buffer.h"
-#include "writer/memory_stream_data.h"
+#include "document/pages/form_xobject.h"
 
 namespace vex {
 

@@ -1,14 +1,14 @@
-#include "writer/image_objects.h"
+#include "document/create/image_objects.h"
 
 #include <cstring>
 #include <new>
 
 #include "base/mem.h"
+#include "document/create/deflate_buffer.h"
+#include "document/create/file_bytes.h"
+#include "document/create/image_probe.h"
 #include "document/file/pdf_document.h"
 #include "raster/raster_base.h"
-#include "writer/deflate_buffer.h"
-#include "writer/file_bytes.h"
-#include "writer/image_probe.h"
 
 namespace vex {
 

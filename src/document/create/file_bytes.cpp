@@ -1,4 +1,4 @@
-#include "writer/file_bytes.h"
+#include "document/create/file_bytes.h"
 
 #include <cstdio>
 

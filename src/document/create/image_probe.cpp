@@ -1,4 +1,4 @@
-#include "writer/image_probe.h"
+#include "document/create/image_probe.h"
 
 #include <openjpeg.h>
 

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "writer/new_objects.h"
+#include "document/create/new_objects.h"
 
 namespace vex {
 
