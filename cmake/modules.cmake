@@ -28,7 +28,9 @@ endfunction()
 
 # Every tests/<folder>/**/*_test.cpp is its own test program, linked with the
 # module of the same name, so one unfinished test cannot stop the others from
-# building. Other .cpp files of the folder are shared helpers of its tests.
+# building. Other .cpp files of the folder are shared helpers of its tests;
+# the helpers of lower folders (set up earlier) serve the higher folders too.
+set(VEX_TEST_HELPERS "" CACHE INTERNAL "")
 function(vex_test_folder name)
   file(GLOB_RECURSE tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*_test.cpp)
   file(GLOB_RECURSE all CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.cpp)
@@ -36,11 +38,13 @@ function(vex_test_folder name)
   if(tests)
     list(REMOVE_ITEM helpers ${tests})
   endif()
-  set(helper_lib "")
+  set(helper_lib ${VEX_TEST_HELPERS})
   if(helpers)
     add_library(${name}_testhelpers STATIC ${helpers})
-    target_link_libraries(${name}_testhelpers PUBLIC vex_${name} vex_testsupport GTest::gtest)
+    target_include_directories(${name}_testhelpers PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/${name})
+    target_link_libraries(${name}_testhelpers PUBLIC vex_${name} vex_testsupport GTest::gtest ${VEX_TEST_HELPERS})
     set(helper_lib ${name}_testhelpers)
+    set(VEX_TEST_HELPERS ${VEX_TEST_HELPERS} ${name}_testhelpers CACHE INTERNAL "")
   endif()
   foreach(src ${tests})
     get_filename_component(stem ${src} NAME_WE)

@@ -7,8 +7,6 @@
 #include "base/mem.h"
 #include "base/object_writer.h"
 #include "document/create/new_objects.h"
-#include "document/doc_handle.h"
-#include "document/file/doc_mutex.h"
 #include "document/file/object_marks.h"
 #include "document/file/pdf_document.h"
 #include "security/encryptor.h"
@@ -185,58 +183,6 @@ int saveFull(PdfDocument* source, PdfDocument* out, EncryptorBase* encryptor) {
     if (saveIncrementalXrefStream(out, encryptor, nullptr) != SAVE_DONE) return SAVE_FAILED;
   }
   return SAVE_DONE;
-}
-
-namespace {
-
-int rewriteUnderLock(DocHandle* handle, IoStream* output, EncryptorBase* encryptor, const uint8_t* newId) {
-  if (handle == nullptr || output == nullptr) return SAVE_FAILED;
-  PdfDocument* doc = &handle->core;
-  mutexLockRetry(&handle->mutex);
-  const uint32_t pdfa = doc->flags & DOC_FLAG_PDFA_INTENT;
-  doc->flags &= ~static_cast<uint32_t>(DOC_FLAG_PDFA_INTENT);
-  doc->loadAllPending();
-  doc->flushFonts();
-  setModDateNow(doc);
-  if (newId == nullptr) updateDocumentId(doc);
-  doc->flags |= pdfa;
-
-  PdfDocument* out = new (std::nothrow) PdfDocument();
-  int result = SAVE_FAILED;
-  if (out != nullptr) {
-    out->reader = output;
-    out->fileLength = output->getSize();
-    out->flags = pdfa;
-    memcpy(out->version, "1.7", 4);
-    if (newId != nullptr) {
-      PdfArray* ids = setArrayValue(&out->id);
-      if (ids == nullptr || !arrayAppendString(ids, newId, 16) || !arrayAppendString(ids, newId + 16, 16)) {
-        clearValue(&out->id);
-      }
-    } else if (encryptor != nullptr) {
-      copyValue(&out->id, &doc->id);
-    }
-    if (doc->root.kind != KIND_NULL) {
-      clearValue(&handle->catalog);
-      doc->resolveValue(&handle->catalog, &doc->root);
-    }
-    if (newId == nullptr || out->id.kind != KIND_NULL) result = saveFull(doc, out, encryptor);
-    out->reader = nullptr;
-    delete out;
-  }
-  mutexUnlockRetry(&handle->mutex);
-  return result;
-}
-
-}  // namespace
-
-int saveDocumentTo(DocHandle* handle, IoStream* output, EncryptorBase* encryptor) {
-  return rewriteUnderLock(handle, output, encryptor, nullptr);
-}
-
-int encryptDocumentTo(DocHandle* handle, IoStream* output, EncryptorBase* encryptor, const uint8_t id[32]) {
-  if (id == nullptr) return SAVE_FAILED;
-  return rewriteUnderLock(handle, output, encryptor, id);
 }
 
 }  // namespace vex

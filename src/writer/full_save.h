@@ -8,9 +8,7 @@
 
 namespace vex {
 
-class DocHandle;
 class EncryptorBase;
-class IoStream;
 class PdfDocument;
 
 // Writes the copy of source into out's document (the output context: its
@@ -20,15 +18,5 @@ class PdfDocument;
 // string and stream is encrypted and its Encrypt dictionary written.
 // SAVE_DONE, or SAVE_FAILED when a write or an allocation failed.
 int saveFull(PdfDocument* source, PdfDocument* out, EncryptorBase* encryptor);
-
-// Save As under the document mutex: ModDate and ID of the source brought up
-// to date, the copy written to output. encryptor: the document's own (the
-// copy keeps its ID), or null for a plain copy.
-int saveDocumentTo(DocHandle* handle, IoStream* output, EncryptorBase* encryptor);
-
-// Encrypt As under the document mutex: the copy carries the new ID (the two
-// 16-byte halves the encryptor was made with); the source's ID is left as
-// it is.
-int encryptDocumentTo(DocHandle* handle, IoStream* output, EncryptorBase* encryptor, const uint8_t id[32]);
 
 }  // namespace vex

@@ -9,7 +9,7 @@
 
 #include "base/mem.h"
 #include "document/create/deflate_buffer.h"
-#include "document/doc_handle.h"
+#include "document/document_model.h"
 #include "nav_test_support.h"
 #include "pdf_builder.h"
 
@@ -17,8 +17,8 @@ using namespace vex;
 
 namespace {
 
-struct Doc : navtest::BuiltDoc {
-  explicit Doc(std::map<int, std::string> o) : BuiltDoc(std::move(o)) {}
+struct Doc : navtest::BuiltModel {
+  explicit Doc(std::map<int, std::string> o) : navtest::BuiltModel(std::move(o)) {}
   // The action made from object num.
   Action* action(int num) {
     PdfObject ref;

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "base/mem.h"
-#include "document/doc_handle.h"
+#include "document/document_model.h"
 #include "nav_test_support.h"
 #include "pdf_builder.h"
 
@@ -14,8 +14,8 @@ using namespace vex;
 
 namespace {
 
-struct Doc : navtest::BuiltDoc {
-  explicit Doc(std::map<int, std::string> o) : BuiltDoc(std::move(o)) {}
+struct Doc : navtest::BuiltModel {
+  explicit Doc(std::map<int, std::string> o) : navtest::BuiltModel(std::move(o)) {}
   PdfObject get(int32_t num) {
     PdfObject v;
     doc->getIndirectObject(&v, num, 0);

@@ -3,7 +3,7 @@
 // hybrid files give the newest versions; loops and long chains end.
 #include <gtest/gtest.h>
 
-#include "document/document_file.h"
+#include "document/file/object_walk.h"
 #include "pdf_builder.h"
 #include "test_support.h"
 

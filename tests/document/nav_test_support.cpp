@@ -3,10 +3,8 @@
 #include <sstream>
 
 #include "base/utf.h"
-#include "document/document_file.h"
 #include "pdf_builder.h"
 #include "test_support.h"
-#include "writer/incremental_save.h"
 
 namespace vex {
 
@@ -71,36 +69,6 @@ std::map<std::string, int> pdfinfoDests(const std::string& path) {
 
 namespace navtest {
 
-struct EditableCopy::Parts {
-  FileStream file;
-  DocumentFile doc;
-};
-
-EditableCopy::EditableCopy(const std::string& source, const std::string& name, SecurityHandler* handler,
-                           const EngineContext* engine)
-    : parts(new Parts()) {
-  path = testsupport::scratchDir() + "/" + name;
-  std::vector<uint8_t> bytes;
-  if (!testsupport::readFile(source, bytes) || !testsupport::writeFile(path, bytes.data(), bytes.size()) ||
-      parts->file.open(path.c_str(), 2) != 0 || parts->doc.open(&parts->file, handler, engine) != OPEN_CODE_OK) {
-    return;
-  }
-  handle = parts->doc.handle;
-}
-
-EditableCopy::~EditableCopy() { delete parts; }
-
-bool EditableCopy::saveAndClose() {
-  if (handle == nullptr) return false;
-  PdfDocument* doc = &handle->core;
-  const int result = prefersClassicXref(doc) ? saveIncremental(doc, nullptr, nullptr)
-                                             : saveIncrementalXrefStream(doc, nullptr, nullptr);
-  delete parts;
-  parts = new Parts();
-  handle = nullptr;
-  return result == SAVE_DONE;
-}
-
 std::string pageText(const std::string& path, int page, const std::string& password) {
   std::string out;
   if (!testsupport::haveTool("pdftotext")) return out;
@@ -113,19 +81,5 @@ std::string pageText(const std::string& path, int page, const std::string& passw
 
 }  // namespace navtest
 
-namespace navtest {
-
-BuiltDoc::BuiltDoc(std::map<int, std::string> objects, int pages, const EngineContext* engine) {
-  if (objects.count(1) == 0) objects[1] = "<< /Type /Catalog /Pages 2 0 R >>";
-  addPages(&objects, 2, 10, pages);
-  data = buildFile(objects);
-  opened = new OpenedDoc(data, 1, true, engine);
-  h = opened->handle.get();
-  doc = opened->doc();
-}
-
-BuiltDoc::~BuiltDoc() { delete opened; }
-
-}  // namespace navtest
 
 }  // namespace vex

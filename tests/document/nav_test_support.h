@@ -4,10 +4,12 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "base/byte_string.h"
+#include "pdf_builder.h"
 
 namespace vex {
 
@@ -29,43 +31,27 @@ std::map<std::string, int> pdfinfoDests(const std::string& path);
 
 }  // namespace navtest
 
-class DocHandle;
-class PdfDocument;
-struct EngineContext;
-class SecurityHandler;
-struct OpenedDoc;
-
 namespace navtest {
 
-// A scratch copy of a file opened for reading and writing, saved
-// incrementally with the writer the document calls for.
-class EditableCopy {
- public:
-  EditableCopy(const std::string& source, const std::string& name, SecurityHandler* handler = nullptr,
-               const EngineContext* engine = nullptr);
-  ~EditableCopy();
-  bool ok() const { return handle != nullptr; }
-  // Saves and closes; true when the writer reported success.
-  bool saveAndClose();
-
-  std::string path;
-  DocHandle* handle = nullptr;
-
- private:
-  struct Parts;
-  Parts* parts;
-};
-
 // A document over built objects (with a catalog at 1 when none is given
-// and pages pages from number 10 under a Pages node at 2), opened.
-struct BuiltDoc {
-  explicit BuiltDoc(std::map<int, std::string> objects, int pages = 2, const EngineContext* engine = nullptr);
-  ~BuiltDoc();
+// and pages pages from number 10 under a Pages node at 2), opened as a
+// document model or as a class deriving from it.
+template <typename Model>
+struct BasicBuiltDoc {
+  explicit BasicBuiltDoc(std::map<int, std::string> objects, int pages = 2, const EngineContext* engine = nullptr) {
+    if (objects.count(1) == 0) objects[1] = "<< /Type /Catalog /Pages 2 0 R >>";
+    addPages(&objects, 2, 10, pages);
+    data = buildFile(objects);
+    opened = std::make_unique<BasicOpenedDoc<Model>>(data, 1, true, engine);
+    h = opened->handle.get();
+    doc = opened->doc();
+  }
   std::string data;
-  OpenedDoc* opened;
-  DocHandle* h;
+  std::unique_ptr<BasicOpenedDoc<Model>> opened;
+  Model* h;
   PdfDocument* doc;
 };
+using BuiltModel = BasicBuiltDoc<DocumentModel>;
 
 // pdftotext of one page (from 1); empty when the tool is missing.
 std::string pageText(const std::string& path, int page, const std::string& password = "");

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "base/mem.h"
-#include "document/doc_handle.h"
+#include "document/document_model.h"
 #include "pdf_builder.h"
 
 using namespace vex;

@@ -6,10 +6,10 @@
 #include <map>
 #include <string>
 
-#include "document/document_file.h"
 #include "document/pages/optional_content.h"
 #include "document/pages/pdf_page.h"
 #include "document/pages/pdf_resources.h"
+#include "model_file.h"
 #include "test_support.h"
 
 using namespace vex;
@@ -19,18 +19,18 @@ namespace {
 // Visibility of every Properties entry of page 1, by name.
 std::map<std::string, int> visibility(const char* fixture) {
   std::map<std::string, int> out;
-  DocumentFile f;
-  EXPECT_EQ(f.open(testsupport::fixturePath(std::string("pages/") + fixture).c_str()), OPEN_CODE_OK);
-  if (f.handle == nullptr) return out;
-  DocHandle* h = f.handle;
-  PdfPage* page = h->getPage(0);
+  ModelFile f;
+  EXPECT_EQ(f.open(testsupport::fixturePath(std::string("pages/") + fixture).c_str()), OPEN_OK);
+  if (f.model == nullptr) return out;
+  DocumentModel* h = f.model;
+  PdfPage* page = takePage(h, 0);
   EXPECT_NE(page, nullptr);
   if (page == nullptr) return out;
   EXPECT_EQ(page->loadContent(nullptr), 1);
   const ResourceTable& t = page->resources->properties;
   for (int32_t i = 0; i < t.count; ++i) out[t.entries[i].name] = t.entries[i].property->visible;
   page->unloadContent();
-  h->releasePage(page);
+  dropPage(h, page);
   return out;
 }
 

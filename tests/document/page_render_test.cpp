@@ -6,13 +6,13 @@
 #include <cstring>
 #include <vector>
 
-#include "document/document_file.h"
 #include "document/file/object_store.h"
 #include "document/file/value_readers.h"
 #include "document/pages/pdf_page.h"
 #include "document/services/annot_services.h"
 #include "document/services/content_services.h"
 #include "document/services/form_services.h"
+#include "model_file.h"
 #include "raster/raster32.h"
 #include "test_support.h"
 
@@ -120,22 +120,22 @@ class TestContent : public ContentServices {
 struct Fixture {
   TestAnnots annots;
   TestContent content;
-  DocumentFile file;
-  DocHandle* h = nullptr;
+  ModelFile file;
+  DocumentModel* h = nullptr;
   PdfPage* page = nullptr;
   EngineContext engine;
   Fixture() {
     engine.services.install(&annots);
     engine.services.install(&content);
     draws.clear();
-    EXPECT_EQ(file.open(testsupport::fixturePath("pages/annots.pdf").c_str(), nullptr, &engine), OPEN_CODE_OK);
-    h = file.handle;
-    if (h != nullptr) page = h->getPage(0);
+    EXPECT_EQ(file.open(testsupport::fixturePath("pages/annots.pdf").c_str(), nullptr, &engine), OPEN_OK);
+    h = file.model;
+    if (h != nullptr) page = takePage(h, 0);
   }
   ~Fixture() {
     if (page != nullptr) {
       while (page->useCount > 0) page->unloadContent();
-      h->releasePage(page);
+      dropPage(h, page);
     }
   }
   PdfDocument* doc() { return file.doc(); }
@@ -252,25 +252,6 @@ TEST(PageRender, SingleAnnotation) {
   // No Thumb: nothing drawn.
   int32_t out[4];
   EXPECT_EQ(fx.page->renderThumb(&target, out), 0);
-}
-
-TEST(PageRender, ReloadAfterEdit) {
-  Fixture fx;
-  ASSERT_NE(fx.page, nullptr);
-  EXPECT_EQ(fx.h->getPageCount(), 1);
-  int32_t w, ht;
-  fx.h->fillPageSizes(&w, &ht);
-  EXPECT_EQ(fx.h->getCachedPageSize(0, &w, &ht), 1);
-  EXPECT_EQ(w, 30000);  // Rotate 90 of 400 x 300
-  // Change Rotate in the stored dictionary, then reload by index.
-  PdfObject v;
-  fx.h->core.getIndirectObject(&v, fx.page->objNum, fx.page->gen);
-  dictSetInt(v.dict, "Rotate", 0);
-  storeObjectMove(&fx.h->core, fx.page->objNum, fx.page->gen, &v);
-  fx.h->reloadPage(0);
-  EXPECT_EQ(fx.page->rotate, 0);
-  EXPECT_EQ(fx.h->getCachedPageSize(0, &w, &ht), 1);
-  EXPECT_EQ(w, 40000);
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 
 #include "base/mem.h"
 #include "base/object_writer.h"
-#include "document/document_file.h"
+#include "document/file/object_walk.h"
 
 namespace vex {
 
@@ -95,12 +95,6 @@ int64_t PdfBuilder::xrefStream(int num, const std::map<int, XrefRow>& rows, cons
 }
 
 void PdfBuilder::startxref(int64_t offset) { data += "startxref\n" + std::to_string(offset) + "\n%%EOF\n"; }
-
-OpenedDoc::OpenedDoc(const std::string& data, int openFlag, bool loadCatalog, const EngineContext* engine)
-    : bytes(data), stream(bytes.data(), static_cast<int64_t>(bytes.size())), handle(new DocHandle()) {
-  openResult = handle->openDocument(&stream, nullptr, openFlag);
-  if (openResult == OPEN_OK && loadCatalog) catalogResult = handle->loadCatalog(engine);
-}
 
 std::string valueText(const PdfObject* value) {
   GrowableMemoryStream out;

@@ -11,7 +11,7 @@
 
 #include "base/io_stream.h"
 #include "base/pdf_object.h"
-#include "document/doc_handle.h"
+#include "document/document_model.h"
 
 namespace vex {
 
@@ -50,18 +50,25 @@ class PdfBuilder {
   void startxref(int64_t offset);
 };
 
-// A document opened over the builder's bytes (kept alive by the test).
-struct OpenedDoc {
+// A document opened over the builder's bytes (kept alive by the test), as a
+// document model or as a class deriving from it (the API layer's handle).
+template <typename Model>
+struct BasicOpenedDoc {
   std::string bytes;
   MemoryStream stream;
-  std::unique_ptr<DocHandle> handle;
-  int openResult = -100;   // DocHandle::openDocument
-  int catalogResult = -100;  // DocHandle::loadCatalog (when opened)
+  std::unique_ptr<Model> handle;
+  int openResult = -100;     // DocumentModel::openDocument
+  int catalogResult = -100;  // DocumentModel::loadCatalog (when opened)
 
-  explicit OpenedDoc(const std::string& data, int openFlag = 1, bool loadCatalog = true,
-                     const EngineContext* engine = nullptr);
+  explicit BasicOpenedDoc(const std::string& data, int openFlag = 1, bool loadCatalog = true,
+                          const EngineContext* engine = nullptr)
+      : bytes(data), stream(bytes.data(), static_cast<int64_t>(bytes.size())), handle(new Model()) {
+    openResult = handle->openDocument(&stream, nullptr, openFlag);
+    if (openResult == OPEN_OK && loadCatalog) catalogResult = handle->loadCatalog(engine);
+  }
   PdfDocument* doc() { return &handle->core; }
 };
+using OpenedDoc = BasicOpenedDoc<DocumentModel>;
 
 // Objects as canonical PDF text through the writer (a stream as its
 // dictionary and "stream:" with its decoded bytes in hex).

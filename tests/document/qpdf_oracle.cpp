@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "base/mem.h"
-#include "document/document_file.h"
+#include "document/file/object_walk.h"
 #include "test_support.h"
 
 namespace vex {

@@ -6,6 +6,7 @@
 #include "base/parse_buffer.h"
 #include "document/file/xref_repair.h"
 #include "pdf_builder.h"
+#include "security/refusal_code.h"
 
 using namespace vex;
 
@@ -104,9 +105,11 @@ TEST(OpenSequence, EncryptedDocumentsWithoutHandler) {
     int64_t x = b.xrefTable({0, 1, 2, 3}, "/Root 1 0 R /Encrypt 3 0 R /ID [1 2]");
     b.startxref(x);
     MemoryStream stream(b.data.data(), static_cast<int64_t>(b.data.size()));
-    DocHandle h;
-    int code = openDocumentCode(&h, &stream, nullptr, nullptr, 1);
-    EXPECT_EQ(code, strcmp(filter, "/Standard") == 0 ? OPEN_CODE_PASSWORD : OPEN_CODE_HANDLER) << filter;
+    DocumentModel h;
+    EXPECT_EQ(h.openDocument(&stream, nullptr, 1), OPEN_REFUSED) << filter;
+    // What the open export then reports: -1 for the standard handler's own
+    // filter, -2 for a handler of another kind.
+    EXPECT_EQ(securityRefusalCode(1, h.core.securityFilter), strcmp(filter, "/Standard") == 0 ? -1 : -2) << filter;
     if (filter[0] == '(') EXPECT_STREQ(h.core.securityFilter, "ThirtyOneCharactersLongFilter1");
   }
 }

@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "base/mem.h"
-#include "document/document_file.h"
 #include "document/pages/form_xobject.h"
 #include "document/pages/pdf_page.h"
 #include "document/pages/pdf_resources.h"
 #include "document/services/color_services.h"
 #include "filters/stream_filter.h"
+#include "model_file.h"
 #include "test_support.h"
 
 using namespace vex;
@@ -90,19 +90,19 @@ class GStateOnly : public ColorServices {
 };
 
 struct Fixture {
-  DocumentFile file;
-  DocHandle* h = nullptr;
+  ModelFile file;
+  DocumentModel* h = nullptr;
   PdfPage* page = nullptr;
   Fixture() {
-    EXPECT_EQ(file.open(testsupport::fixturePath("pages/resources.pdf").c_str()), OPEN_CODE_OK);
-    h = file.handle;
-    if (h != nullptr) page = h->getPage(0);
+    EXPECT_EQ(file.open(testsupport::fixturePath("pages/resources.pdf").c_str()), OPEN_OK);
+    h = file.model;
+    if (h != nullptr) page = takePage(h, 0);
     if (page != nullptr) page->loadContent(nullptr);
   }
   ~Fixture() {
     if (page != nullptr) {
       page->unloadContent();
-      h->releasePage(page);
+      dropPage(h, page);
     }
   }
   PdfDocument* doc() { return &h->core; }
@@ -288,11 +288,11 @@ TEST(FormXObjects, ContentAndTransparency) {
 }
 
 // The engine's tables of the first pages in the oracle's line format.
-std::string tableLines(DocHandle* h, int pages) {
+std::string tableLines(DocumentModel* h, int pages) {
   std::string out;
-  const int32_t n = h->getPageCount();
+  const int32_t n = h->pageTree.countPages(&h->mutex);
   for (int32_t i = 0; i < n && i < pages; ++i) {
-    PdfPage* page = h->getPage(i);
+    PdfPage* page = takePage(h, i);
     if (page == nullptr) break;
     page->loadContent(nullptr);
     PdfResources* r = page->resources;
@@ -309,7 +309,7 @@ std::string tableLines(DocHandle* h, int pages) {
       out += "\n";
     }
     page->unloadContent();
-    h->releasePage(page);
+    dropPage(h, page);
   }
   return out;
 }
@@ -329,14 +329,14 @@ TEST(Resources, CorpusTablesMatchQpdfJson) {
     std::vector<uint8_t> bytes;
     if (!testsupport::readFile(files[i], bytes) || bytes.size() > (2u << 20)) continue;
     if (testsupport::runCommand("qpdf --check " + testsupport::shellQuote(files[i]) + " >/dev/null 2>&1") != 0) continue;
-    DocumentFile f;
-    if (f.open(files[i].c_str()) != OPEN_CODE_OK) continue;
+    ModelFile f;
+    if (f.open(files[i].c_str()) != OPEN_OK) continue;
     std::string oracle;
     if (testsupport::runCommand("timeout 60 /usr/bin/python3 " + testsupport::shellQuote(script) + " " +
                                     testsupport::shellQuote(files[i]) + " 3 2>/dev/null",
                                 &oracle) != 0)
       continue;
-    EXPECT_EQ(tableLines(f.handle, 3), oracle) << files[i];
+    EXPECT_EQ(tableLines(f.model, 3), oracle) << files[i];
     ++compared;
   }
   std::printf("compared the resource tables of %d corpus files\n", compared);

@@ -11,7 +11,7 @@
 
 #include "base/io_stream.h"
 #include "document/create/new_objects.h"
-#include "document/doc_handle.h"
+#include "document/document_model.h"
 #include "document/file/pdf_document.h"
 #include "security/encryptor.h"
 #include "security/security_handler.h"

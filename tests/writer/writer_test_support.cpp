@@ -5,9 +5,8 @@
 
 #include "base/object_writer.h"
 #include "document/create/new_objects.h"
-#include "document/doc_handle.h"
 #include "document/file/pdf_document.h"
-#include "security/standard_security_handler.h"
+#include "document/pages/pdf_page.h"
 #include "test_support.h"
 
 namespace vex {
@@ -16,21 +15,10 @@ namespace writertest {
 
 using namespace testsupport;
 
-void openWritableCopy(const std::string& fixture, const std::string& name, WritableDoc* w, const char* password) {
-  std::vector<uint8_t> bytes;
-  w->path = scratchDir() + "/" + name;
-  if (!readFile(fixturePath(fixture), bytes) || !writeFile(w->path, bytes.data(), bytes.size())) return;
-  if (w->stream.open(w->path.c_str(), 3) != 0) return;
-  if (password != nullptr) {
-    w->handler.reset(new StandardSecurityHandler(reinterpret_cast<const uint8_t*>(password),
-                                                 static_cast<int32_t>(strlen(password))));
-  }
-  w->code = w->file.open(&w->stream, w->handler.get());
-}
-
-bool replacePageText(PdfDocument* doc, DocHandle* handle, int32_t index, const std::string& text) {
-  int32_t num = 0, gen = 0;
-  if (!handle->getPageRef(index, &num, &gen)) return false;
+bool replacePageText(PdfDocument* doc, DocumentModel* model, int32_t index, const std::string& text) {
+  PdfPage* target = model->pageTree.getPage(&index, &model->mutex);
+  if (target == nullptr) return false;
+  const int32_t num = target->objNum, gen = target->gen;
   std::string content = "BT /F1 18 Tf 40 120 Td (" + text + ") Tj ET\r\n";
   ObjectRef stream = newFlateStream(doc, reinterpret_cast<const uint8_t*>(content.data()),
                                     static_cast<int64_t>(content.size()));

@@ -6,9 +6,14 @@
 #include <memory>
 #include <string>
 
+#include <cstring>
+#include <vector>
+
 #include "base/io_stream.h"
-#include "document/document_file.h"
+#include "document/document_model.h"
 #include "security/security_handler.h"
+#include "security/standard_security_handler.h"
+#include "test_support.h"
 
 namespace vex {
 
@@ -17,27 +22,46 @@ class PdfDocument;
 namespace writertest {
 
 // A scratch copy of a fixture opened read-write (as the open export opens a
-// writable file), optionally with a password.
-struct WritableDoc {
+// writable file), optionally with a password, as a document model or as a
+// class deriving from it (the API layer's handle).
+template <typename Model>
+struct BasicWritableDoc {
   std::string path;
   FileStream stream;
   std::unique_ptr<SecurityHandler> handler;
-  DocumentFile file;
-  int code = -100;
+  std::unique_ptr<Model> model;
+  int code = -100;  // 0 opened, else the model's open result (4: no catalog)
 
-  PdfDocument* doc() { return file.doc(); }
-  DocHandle* handle() { return file.handle; }
+  PdfDocument* doc() { return model ? &model->core : nullptr; }
+  Model* handle() { return model.get(); }
 };
+using WritableDoc = BasicWritableDoc<DocumentModel>;
 
 // Copies fixture (a path under tests/fixtures) to a new scratch file and
-// opens it; w->code is the open code.
-void openWritableCopy(const std::string& fixture, const std::string& name, WritableDoc* w,
-                      const char* password = nullptr);
+// opens it; w->code is 0 when it opened.
+template <typename Model>
+void openWritableCopy(const std::string& fixture, const std::string& name, BasicWritableDoc<Model>* w,
+                      const char* password = nullptr) {
+  std::vector<uint8_t> bytes;
+  w->path = testsupport::scratchDir() + "/" + name;
+  if (!testsupport::readFile(testsupport::fixturePath(fixture), bytes) ||
+      !testsupport::writeFile(w->path, bytes.data(), bytes.size()))
+    return;
+  if (w->stream.open(w->path.c_str(), 3) != 0) return;
+  if (password != nullptr) {
+    w->handler.reset(new StandardSecurityHandler(reinterpret_cast<const uint8_t*>(password),
+                                                 static_cast<int32_t>(strlen(password))));
+  }
+  w->model.reset(new Model());
+  w->code = w->model->openDocument(&w->stream, w->handler.get(), 1);
+  if (w->code == OPEN_OK) w->code = w->model->loadCatalog(nullptr);
+  if (w->code != 0) w->model.reset();
+}
 
 // Replaces the content of page index with a new Flate stream drawing text in
 // the page's font F1 (Helvetica in the fixtures). False when the page
 // cannot be found.
-bool replacePageText(PdfDocument* doc, DocHandle* handle, int32_t index, const std::string& text);
+bool replacePageText(PdfDocument* doc, DocumentModel* model, int32_t index, const std::string& text);
 
 // qpdf --check passes (with the password when given). Skips nothing: the
 // caller tests haveTool("qpdf").

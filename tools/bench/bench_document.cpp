@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "api/document_file.h"
 #include "base/mem.h"
-#include "document/document_file.h"
 
 using namespace vex;
 

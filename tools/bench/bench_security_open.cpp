@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "document/document_file.h"
+#include "api/document_file.h"
 #include "security/standard_security_handler.h"
 
 using namespace vex;

@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <string>
 
+#include "api/document_file.h"
 #include "base/pdf_text.h"
 #include "command.h"
 #include "doc_args.h"
-#include "document/document_file.h"
 #include "document/file/mutex_hold.h"
 
 namespace vex {

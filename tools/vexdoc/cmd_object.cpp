@@ -2,11 +2,11 @@
 // writer (for a stream, its dictionary).
 #include <cstdio>
 
+#include "api/document_file.h"
 #include "base/io_stream.h"
 #include "base/object_writer.h"
 #include "command.h"
 #include "doc_args.h"
-#include "document/document_file.h"
 
 namespace vex {
 

@@ -3,10 +3,10 @@
 #include <chrono>
 #include <cstdio>
 
+#include "api/document_file.h"
 #include "base/mem.h"
 #include "command.h"
 #include "doc_args.h"
-#include "document/document_file.h"
 
 namespace vex {
 

@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <string>
 
+#include "api/document_file.h"
 #include "command.h"
 #include "doc_args.h"
-#include "document/document_file.h"
 #include "document/pages/pdf_page.h"
 
 namespace vex {

@@ -10,11 +10,12 @@
 #include <ctime>
 #include <memory>
 
+#include "api/doc_handle.h"
+#include "api/doc_save.h"
 #include "base/byte_string.h"
 #include "base/io_stream.h"
 #include "command.h"
 #include "doc_args.h"
-#include "document/doc_handle.h"
 #include "security/doc_encryptor.h"
 #include "security/security_handler.h"
 #include "writer/full_save.h"

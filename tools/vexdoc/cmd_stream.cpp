@@ -2,10 +2,10 @@
 // object N on stdout.
 #include <cstdio>
 
+#include "api/document_file.h"
 #include "base/mem.h"
 #include "command.h"
 #include "doc_args.h"
-#include "document/document_file.h"
 #include "security/security_handler.h"
 
 namespace vex {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "document/document_file.h"
+#include "api/document_file.h"
 #include "open_options.h"
 #include "security/security_handler.h"
 

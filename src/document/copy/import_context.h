@@ -19,14 +19,14 @@
 namespace vex {
 
 class AcroForm;
-class DocHandle;
+class DocumentModel;
 class PdfDocument;
 class PdfPage;
 
 class ImportContext {
  public:
   // A new context, or null when a document is missing.
-  static ImportContext* create(PdfDocument* destination, DocHandle* source, PdfDocument* sourceDoc);
+  static ImportContext* create(PdfDocument* destination, DocumentModel* source, PdfDocument* sourceDoc);
   ~ImportContext();
   ImportContext(const ImportContext&) = delete;
   ImportContext& operator=(const ImportContext&) = delete;
@@ -36,7 +36,7 @@ class ImportContext {
   // to it read as null. The caller holds the destination's mutex.
   void finish();
 
-  DocHandle* source;
+  DocumentModel* source;
   int32_t fieldsMerged = 0;
   // Source object number -> number of its copy (or of a number reserved
   // for it); sized to the source's object count at first.
@@ -51,7 +51,7 @@ class ImportContext {
   int32_t reservedCapacity = 0;
 
  private:
-  ImportContext(PdfDocument* dest, DocHandle* src, PdfDocument* srcDoc)
+  ImportContext(PdfDocument* dest, DocumentModel* src, PdfDocument* srcDoc)
       : source(src), destination(dest), sourceDoc(srcDoc) {}
 };
 

@@ -3,8 +3,8 @@
 #include <new>
 
 #include "base/mem.h"
-#include "document/doc_handle.h"
 #include "document/copy/import_context.h"
+#include "document/document_model.h"
 #include "document/file/object_store.h"
 #include "document/file/pdf_document.h"
 #include "document/pages/pdf_page.h"
@@ -12,7 +12,7 @@
 
 namespace vex {
 
-ImportContext* ImportContext::create(PdfDocument* destination, DocHandle* source, PdfDocument* sourceDoc) {
+ImportContext* ImportContext::create(PdfDocument* destination, DocumentModel* source, PdfDocument* sourceDoc) {
   if (destination == nullptr || source == nullptr || sourceDoc == nullptr) return nullptr;
   ImportContext* ctx = new (std::nothrow) ImportContext(destination, source, sourceDoc);
   if (ctx == nullptr) return nullptr;

@@ -2,8 +2,8 @@
 // the document mutex, and the destination, URI and file-link queries.
 #include <new>
 
+#include "api/doc_handle.h"
 #include "document/create/new_objects.h"
-#include "document/doc_handle.h"
 #include "document/file/mutex_hold.h"
 #include "document/file/object_store.h"
 #include "document/navigation/action.h"

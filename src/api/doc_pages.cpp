@@ -2,8 +2,8 @@
 // creating and removing pages, and the page-size cache readers. Every walk
 // of the tree runs under the document mutex; the cache mutex is only taken
 // after it (or alone).
+#include "api/doc_handle.h"
 #include "base/mem.h"
-#include "document/doc_handle.h"
 #include "document/file/doc_mutex.h"
 #include "document/file/mutex_hold.h"
 #include "document/pages/pdf_page.h"

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "api/doc_handle.h"
+#include "api/document_file.h"
 #include "base/io_stream.h"
 #include "document/create/new_objects.h"
-#include "document/doc_handle.h"
-#include "document/document_file.h"
 #include "test_support.h"
 #include "writer/incremental_save.h"
 #include "writer_test_support.h"

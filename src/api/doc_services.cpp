@@ -4,10 +4,10 @@
 #include <cstring>
 #include <new>
 
+#include "api/doc_handle.h"
 #include "document/copy/import_context.h"
 #include "document/create/image_objects.h"
 #include "document/create/new_objects.h"
-#include "document/doc_handle.h"
 #include "document/file/mutex_hold.h"
 #include "document/file/object_store.h"
 #include "document/pages/page_tree.h"
@@ -66,8 +66,8 @@ PdfFont* DocHandle::newFontCID(const char* name, int32_t style) {
   if (std::strstr(name, "Italic") != nullptr) cleared &= ~2;
   MutexHold hold(&mutex);
   FontServices* fonts = core.services().fonts();
-  PdfFontBase* font = (style & 0x10) != 0 ? fonts->newFontCIDVertical(&core, name, cleared)
-                                          : fonts->newFontCID(&core, name, cleared);
+  PdfFontBase* font =
+      (style & 0x10) != 0 ? fonts->newFontCIDVertical(&core, name, cleared) : fonts->newFontCID(&core, name, cleared);
   return static_cast<PdfFont*>(font);
 }
 
@@ -100,104 +100,6 @@ int32_t DocHandle::newImage2(Raster32* bitmap, int32_t a, int32_t b, int32_t c) 
 FormXObject* DocHandle::newForm() {
   MutexHold hold(&mutex);
   return newEmptyForm(&core);
-}
-
-ImportContext* DocHandle::importStart(DocHandle* source) {
-  if (source == nullptr) return nullptr;
-  return ImportContext::create(&core, source, &source->core);
-}
-
-void DocHandle::importEnd(ImportContext* context) {
-  if (context == nullptr) return;
-  {
-    MutexHold hold(&mutex);
-    context->finish();
-  }
-  delete context;
-}
-
-AcroForm* DocHandle::getForm() {
-  if (form != nullptr) return form;
-  FormServices* forms = core.services().forms();
-  // Without the form classes there is no form object to make, and the
-  // catalog is left as it is.
-  if (!forms->available()) return nullptr;
-  if (catalog.kind != KIND_DICT || core.root.kind != KIND_REF) return nullptr;
-  const PdfObject* entry = dictFind(catalog.dict, "AcroForm");
-  if (entry == nullptr) {
-    PdfObject dict;
-    PdfDict* d = setDictValue(&dict);
-    PdfObject fields;
-    setArrayValue(&fields);
-    const int32_t n = d != nullptr && dictSet(d, "Fields", &fields) ? core.takeNewObjectNumber() : 0;
-    clearValue(&fields);
-    if (n > 0 && storeObjectMove(&core, n, 0, &dict)) {
-      dictSetRef(catalog.dict, "AcroForm", n, 0);
-      storeDictCopy(&core, core.root.objNum, core.root.gen, catalog.dict);
-    }
-    clearValue(&dict);
-    entry = dictFind(catalog.dict, "AcroForm");
-  }
-  form = forms->createForm(&core, entry, &catalog, core.root.objNum, core.root.gen);
-  if (form == nullptr) return nullptr;
-  int32_t num = 0, gen = 0;
-  forms->getFormRef(form, &num, &gen);
-  entry = dictFind(catalog.dict, "AcroForm");
-  if (num == 0 && entry != nullptr && entry->kind == KIND_DICT) {
-    // A direct AcroForm moves into an object of its own.
-    const int32_t m = core.takeNewObjectNumber();
-    if (m > 0 && storeObjectCopy(&core, m, 0, entry)) {
-      forms->setFormRef(form, m, 0);
-      dictSetRef(catalog.dict, "AcroForm", m, 0);
-      storeDictCopy(&core, core.root.objNum, core.root.gen, catalog.dict);
-    }
-  }
-  return form;
-}
-
-int32_t DocHandle::importPage(ImportContext* context, int32_t sourceIndex, int32_t destIndex) {
-  if (context == nullptr || context->source == nullptr) return 0;
-  DocHandle* source = context->source;
-  int32_t si = sourceIndex;
-  PdfPage* sourcePage = source->pageTree.getPage(&si, &source->mutex);
-  if (sourcePage == nullptr) return 0;
-  ObjectRef ref{0, 0};
-  AcroForm* destForm = nullptr;
-  {
-    MutexHold hold(&mutex);
-    destForm = getForm();
-    if (destForm != nullptr) {
-      mergeAcroFormFields(&core, &source->core, context, destForm);
-    } else {
-      importAcroForm(&core, &source->core, context);
-      clearValue(&catalog);
-      resolveInto(&core, &catalog, &core.root);
-      destForm = getForm();
-    }
-    context->fieldsMerged = 1;
-    ref = importPageObject(&core, &source->core, context, sourcePage);
-  }
-  if (ref.objNum <= 0) return 0;
-  int32_t position = destIndex;
-  PageTreeNode* node = pageTree.findInsertPosition(&position, &mutex);
-  if (node == nullptr) node = &pageTree;
-  PdfPage* page = new (std::nothrow) PdfPage();
-  if (page == nullptr) return 0;
-  {
-    MutexHold hold(&mutex);
-    PdfObject value;
-    setRefValue(&value, ref.objNum, ref.gen);
-    page->objNum = ref.objNum;
-    page->gen = ref.gen;
-    page->load(&core, destForm, &value);
-  }
-  node->insertKid(&mutex, position, page);
-  {
-    MutexHold hold(&mutex);
-    const FixedRect box = page->displayedBox();
-    pageSizes.insert(destIndex, box.x1 - box.x0, box.y1 - box.y0);
-  }
-  return 1;
 }
 
 namespace {

@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "api/document_file.h"
 #include "base/io_stream.h"
 #include "base/mem.h"
 #include "base/object_parser.h"
-#include "document/document_file.h"
 #include "security/pubkey_security_handler.h"
 #include "security/standard_security_handler.h"
 #include "test_support.h"

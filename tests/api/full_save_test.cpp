@@ -2,6 +2,7 @@
 // generations kept, Length by reference resolved, object streams kept with
 // type 2 rows, widths from the largest value, encrypted copies that qpdf
 // opens with both passwords, and the PDF/A update behind the rewrite.
+#include "api/doc_save.h"
 #include "writer/full_save.h"
 
 #include <gtest/gtest.h>
@@ -9,9 +10,9 @@
 #include <cstring>
 #include <vector>
 
+#include "api/doc_handle.h"
 #include "base/byte_string.h"
 #include "base/io_stream.h"
-#include "document/doc_handle.h"
 #include "document/file/pdf_document.h"
 #include "security/doc_encryptor.h"
 #include "security/security_handler.h"
@@ -24,12 +25,14 @@ using namespace vex;
 using namespace testsupport;
 using namespace writertest;
 
+using WritableHandle = BasicWritableDoc<DocHandle>;
+
 namespace {
 
 // Opens fixture read-only and writes its full copy to a scratch file.
 std::string rewrite(const std::string& fixture, const std::string& name, const char* password = nullptr,
                     bool keepEncryption = true) {
-  WritableDoc w;
+  WritableHandle w;
   openWritableCopy("writer/" + fixture, "src-" + name, &w, password);
   EXPECT_EQ(w.code, 0);
   if (w.code != 0) return "";
@@ -85,7 +88,7 @@ TEST(FullSave, EncryptedSourceKeepsItsEncryptionOrDropsIt) {
 TEST(FullSave, EncryptAsOpensWithBothPasswords) {
   if (!haveTool("qpdf") || !haveTool("pdftotext")) GTEST_SKIP() << "qpdf or pdftotext missing";
   for (int32_t method : {2, 3}) {
-    WritableDoc w;
+    WritableHandle w;
     openWritableCopy("writer/text-objstm.pdf", "encrypt-as-src.pdf", &w);
     ASSERT_EQ(w.code, 0);
     const std::string out = scratchDir() + "/encrypt-as-" + std::to_string(method) + ".pdf";
@@ -122,7 +125,7 @@ TEST(FullSave, EncryptAsOpensWithBothPasswords) {
 
 TEST(FullSave, PdfaFlagAddsAnUpdateBehindTheRewrite) {
   if (!haveTool("qpdf")) GTEST_SKIP() << "qpdf missing";
-  WritableDoc w;
+  WritableHandle w;
   openWritableCopy("writer/text-classic.pdf", "pdfa-src.pdf", &w);
   ASSERT_EQ(w.code, 0);
   w.doc()->flags |= DOC_FLAG_PDFA_INTENT;

@@ -1,7 +1,7 @@
-// The document's name and number trees, loaded once, and the page-index
-// lookups built on them.
-#include "document/doc_handle.h"
-#include "document/file/mutex_hold.h"
+// The structures the model builds from its catalog: the name and number
+// trees (loaded once), the form object (built on first use), their release,
+// and the page index of a page reference.
+#include "document/document_model.h"
 #include "document/file/object_store.h"
 #include "document/navigation/outline.h"
 #include "document/pages/page_tree.h"
@@ -10,7 +10,7 @@
 
 namespace vex {
 
-void DocHandle::releaseStructures() {
+void DocumentModel::releaseStructures() {
   destsTree.clear();
   embeddedFiles.clear();
   javaScript.clear();
@@ -32,8 +32,8 @@ void DocHandle::releaseStructures() {
   }
 }
 
-DocHandle* DocHandle::loadNameTrees() {
-  if (catalog.kind != KIND_DICT || treesLoaded != 0) return this;
+void DocumentModel::loadNameTrees() {
+  if (catalog.kind != KIND_DICT || treesLoaded != 0) return;
   if (const PdfObject* namesEntry = dictFind(catalog.dict, "Names")) {
     PdfObject names;
     resolveInto(&core, &names, namesEntry);
@@ -64,56 +64,51 @@ DocHandle* DocHandle::loadNameTrees() {
   }
   if (const PdfObject* labels = dictFind(catalog.dict, "PageLabels")) pageLabels.load(&core, labels);
   treesLoaded = 1;
-  return this;
 }
 
-namespace {
-
-// The page of a destination array's first item: an integer as it stands, a
-// page reference through the page tree.
-int32_t destinationPage(DocHandle* handle, const PdfObject* array) {
-  if (array->kind != KIND_ARRAY || array->array == nullptr || array->array->count == 0) return -1;
-  const PdfObject* first = &array->array->items[0];
-  if (first->kind == KIND_INT) return first->intValue;
-  if (first->kind == KIND_REF) return getPageIndexByRef(handle, first->objNum, first->gen);
-  return -1;
-}
-
-}  // namespace
-
-int32_t resolveNamedDest(DocHandle* handle, const ByteString* name) {
-  if (handle == nullptr || name == nullptr) return -1;
-  {
-    MutexHold hold(&handle->mutex);
-    handle->loadNameTrees();
-  }
-  const PdfObject* value = handle->destsTree.lookup(name);
-  if ((value == nullptr || value->kind == KIND_NULL) && name->bytes != nullptr) {
-    value = dictFind(&handle->destsDict, reinterpret_cast<const char*>(name->bytes));
-  }
-  if (value == nullptr || value->kind == KIND_NULL) return -1;
-  PdfObject dest;
-  {
-    MutexHold hold(&handle->mutex);
-    PdfObject resolved;
-    resolveInto(&handle->core, &resolved, value);
-    if (resolved.kind == KIND_DICT) {
-      if (const PdfObject* d = dictFind(resolved.dict, "D")) resolveInto(&handle->core, &dest, d);
-    } else {
-      dest = resolved;  // moved
-      resolved = PdfObject();
+AcroForm* DocumentModel::getForm() {
+  if (form != nullptr) return form;
+  FormServices* forms = core.services().forms();
+  // Without the form classes there is no form object to make, and the
+  // catalog is left as it is.
+  if (!forms->available()) return nullptr;
+  if (catalog.kind != KIND_DICT || core.root.kind != KIND_REF) return nullptr;
+  const PdfObject* entry = dictFind(catalog.dict, "AcroForm");
+  if (entry == nullptr) {
+    PdfObject dict;
+    PdfDict* d = setDictValue(&dict);
+    PdfObject fields;
+    setArrayValue(&fields);
+    const int32_t n = d != nullptr && dictSet(d, "Fields", &fields) ? core.takeNewObjectNumber() : 0;
+    clearValue(&fields);
+    if (n > 0 && storeObjectMove(&core, n, 0, &dict)) {
+      dictSetRef(catalog.dict, "AcroForm", n, 0);
+      storeDictCopy(&core, core.root.objNum, core.root.gen, catalog.dict);
     }
-    clearValue(&resolved);
+    clearValue(&dict);
+    entry = dictFind(catalog.dict, "AcroForm");
   }
-  const int32_t page = destinationPage(handle, &dest);
-  clearValue(&dest);
-  return page;
+  form = forms->createForm(&core, entry, &catalog, core.root.objNum, core.root.gen);
+  if (form == nullptr) return nullptr;
+  int32_t num = 0, gen = 0;
+  forms->getFormRef(form, &num, &gen);
+  entry = dictFind(catalog.dict, "AcroForm");
+  if (num == 0 && entry != nullptr && entry->kind == KIND_DICT) {
+    // A direct AcroForm moves into an object of its own.
+    const int32_t m = core.takeNewObjectNumber();
+    if (m > 0 && storeObjectCopy(&core, m, 0, entry)) {
+      forms->setFormRef(form, m, 0);
+      dictSetRef(catalog.dict, "AcroForm", m, 0);
+      storeDictCopy(&core, core.root.objNum, core.root.gen, catalog.dict);
+    }
+  }
+  return form;
 }
 
-int32_t getPageIndexByRef(DocHandle* handle, int32_t objNum, int32_t gen) {
-  if (handle == nullptr || objNum <= 0) return -1;
+int32_t getPageIndexByRef(DocumentModel* model, int32_t objNum, int32_t gen) {
+  if (model == nullptr || objNum <= 0) return -1;
   int32_t counter = 0;
-  if (handle->pageTree.findPageIndex(objNum, gen, &counter, &handle->mutex) == 1) return counter;
+  if (model->pageTree.findPageIndex(objNum, gen, &counter, &model->mutex) == 1) return counter;
   return -1;
 }
 

@@ -5,12 +5,13 @@
 
 #include <sstream>
 
+#include "api/doc_handle.h"
+#include "api/document_file.h"
 #include "base/mem.h"
 #include "base/pdf_text.h"
-#include "document/doc_handle.h"
-#include "document/document_file.h"
 #include "document/file/mutex_hold.h"
 #include "document/navigation/action.h"
+#include "handle_test_support.h"
 #include "nav_test_support.h"
 #include "pdf_builder.h"
 #include "test_support.h"
@@ -124,7 +125,7 @@ TEST(NameTrees, FixtureAgreesWithQpdfAndPdfinfo) {
 }
 
 struct Built : navtest::BuiltDoc {
-  Built(std::map<int, std::string> objects, int pages) : BuiltDoc(std::move(objects), pages) {
+  Built(std::map<int, std::string> objects, int pages) : navtest::BuiltDoc(std::move(objects), pages) {
     MutexHold hold(&h->mutex);
     h->loadNameTrees();
   }

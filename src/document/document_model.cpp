@@ -1,12 +1,12 @@
-// Construction, close and destruction of the document handle.
-#include "document/doc_handle.h"
+// Construction, close and destruction of the document model.
+#include "document/document_model.h"
 
 #include "base/mem.h"
 #include "document/file/doc_mutex.h"
 
 namespace vex {
 
-DocHandle::DocHandle() {
+DocumentModel::DocumentModel() {
   mutexInitRetry(&mutex);
   pageSizes.count = 0;
   pageSizes.records = nullptr;
@@ -15,7 +15,7 @@ DocHandle::DocHandle() {
   mutexInitRetry(&pageSizes.mutex);
 }
 
-int DocHandle::close() {
+int DocumentModel::close() {
   mutexLockRetry(&mutex);
   version[0] = 0;
   pageTree.unload();
@@ -31,7 +31,7 @@ int DocHandle::close() {
   return 0;
 }
 
-DocHandle::~DocHandle() {
+DocumentModel::~DocumentModel() {
   close();
   memFree(pageSizes.records);
   pageSizes.records = nullptr;

@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "document/document_file.h"
+#include "api/document_file.h"
 #include "document/pages/pdf_page.h"
 #include "document/pages/pdf_resources.h"
 #include "page_test_support.h"

@@ -7,15 +7,16 @@
 
 #include <cstring>
 
+#include "api/doc_handle.h"
+#include "api/document_file.h"
 #include "base/mem.h"
 #include "base/utf.h"
 #include "document/copy/import_context.h"
-#include "document/doc_handle.h"
-#include "document/document_file.h"
 #include "document/file/mutex_hold.h"
 #include "document/navigation/outline.h"
 #include "document/pages/pdf_page.h"
 #include "document/services/signature_services.h"
+#include "handle_test_support.h"
 #include "nav_test_support.h"
 #include "pdf_builder.h"
 #include "security/standard_security_handler.h"
@@ -95,7 +96,7 @@ TEST(DocMeta, InfoMadeWhenMissingOrDirect) {
   b.object(2, "<< /Type /Pages /Kids [] /Count 0 >>");
   const int64_t x = b.xrefTable({0, 1, 2}, "/Root 1 0 R /Info << /Author (A) >>");
   b.startxref(x);
-  OpenedDoc direct(b.data);
+  OpenedHandle direct(b.data);
   DocHandle* d = direct.handle.get();
   EXPECT_EQ(meta(d, "Author"), "A");
   ASSERT_EQ(d->setMeta("Title", t.data()), 1);

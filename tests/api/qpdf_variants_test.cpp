@@ -9,7 +9,7 @@
 #include <map>
 #include <sstream>
 
-#include "document/document_file.h"
+#include "api/document_file.h"
 #include "document/pages/page_size_cache.h"
 #include "qpdf_oracle.h"
 #include "test_support.h"

@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "document/document_file.h"
+#include "api/document_file.h"
 #include "document/pages/pdf_page.h"
 #include "page_test_support.h"
 #include "test_support.h"

@@ -8,13 +8,14 @@
 #include <set>
 #include <sstream>
 
+#include "api/doc_handle.h"
+#include "api/document_file.h"
 #include "base/mem.h"
 #include "document/copy/import_context.h"
-#include "document/doc_handle.h"
-#include "document/document_file.h"
 #include "document/file/mutex_hold.h"
 #include "document/file/object_store.h"
 #include "document/pages/pdf_page.h"
+#include "handle_test_support.h"
 #include "nav_test_support.h"
 #include "pdf_builder.h"
 #include "security/standard_security_handler.h"
@@ -238,12 +239,12 @@ TEST(PageImport, FailedCopiesLeaveNullsAndNoSourceNumbers) {
   s[506] = "<< /Type /Annot /Subtype /Link /Rect [0 0 1 1] /P 510 0 R /Dest [511 0 R /Fit] >>";
   s[520] = "<< /Length 4 >>\nstream\nq Q \nendstream";
   const std::string sourceData = navtest::buildFile(s);
-  OpenedDoc source(sourceData);
+  OpenedHandle source(sourceData);
   std::map<int, std::string> d;
   d[1] = "<< /Type /Catalog /Pages 2 0 R >>";
   navtest::addPages(&d, 2, 3, 1);
   const std::string destData = navtest::buildFile(d);
-  OpenedDoc dest(destData);
+  OpenedHandle dest(destData);
   DocHandle* h = dest.handle.get();
   ImportContext* ctx = h->importStart(source.handle.get());
   ASSERT_EQ(h->importPage(ctx, 0, 1), 1);

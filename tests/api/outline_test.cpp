@@ -8,10 +8,11 @@
 
 #include <sstream>
 
+#include "api/doc_handle.h"
+#include "api/document_file.h"
 #include "base/pdf_text.h"
-#include "document/doc_handle.h"
-#include "document/document_file.h"
 #include "document/navigation/action.h"
+#include "handle_test_support.h"
 #include "nav_test_support.h"
 #include "pdf_builder.h"
 #include "test_support.h"
@@ -124,7 +125,7 @@ TEST(Outlines, FixtureAgreesWithQpdf) {
 }
 
 struct Built : navtest::BuiltDoc {
-  explicit Built(std::map<int, std::string> o, int pages = 10) : BuiltDoc(std::move(o), pages) {}
+  explicit Built(std::map<int, std::string> o, int pages = 10) : navtest::BuiltDoc(std::move(o), pages) {}
 };
 
 TEST(Outlines, CountsColoursAndLoops) {

@@ -5,10 +5,11 @@
 
 #include <cstring>
 
+#include "api/doc_handle.h"
 #include "document/copy/import_context.h"
-#include "document/doc_handle.h"
 #include "document/pages/pdf_page.h"
 #include "document/services/font_services.h"
+#include "handle_test_support.h"
 #include "nav_test_support.h"
 #include "pdf_builder.h"
 #include "test_forms.h"

@@ -6,12 +6,11 @@
 
 #include "base/io_stream.h"
 #include "base/parse_buffer.h"
-#include "document/doc_handle.h"
+#include "document/document_model.h"
 #include "document/file/linearized.h"
 #include "document/file/scan_window.h"
 #include "document/file/xref_repair.h"
 #include "document/pages/optional_content.h"
-#include "security/refusal_code.h"
 #include "security/security_handler.h"
 
 namespace vex {
@@ -87,7 +86,7 @@ void copyFilterName(char* dest, const PdfObject* v) {
 
 }  // namespace
 
-int DocHandle::findHeader(IoStream* stream) {
+int DocumentModel::findHeader(IoStream* stream) {
   StreamInput w(stream, 0);
   for (;;) {
     int32_t avail = windowEnsure(&w, 5);
@@ -119,7 +118,7 @@ int DocHandle::findHeader(IoStream* stream) {
   return 1;
 }
 
-int DocHandle::openDocument(IoStream* stream, SecurityHandler* handler, int openFlag) {
+int DocumentModel::openDocument(IoStream* stream, SecurityHandler* handler, int openFlag) {
   if (!stream || !findHeader(stream)) {
     close();
     return OPEN_DAMAGED;
@@ -155,7 +154,7 @@ int DocHandle::openDocument(IoStream* stream, SecurityHandler* handler, int open
   return OPEN_REFUSED;
 }
 
-int DocHandle::loadXref(IoStream* stream) {
+int DocumentModel::loadXref(IoStream* stream) {
   bool oldVersion = version[0] == '1' && version[2] <= '3';
   if ((oldVersion || unmarked) && core.rebuildIfSmall(unmarked)) return 1;
 
@@ -248,7 +247,7 @@ int bindSecurityHandler(PdfDocument* doc, SecurityHandler* handler) {
   return result;
 }
 
-int DocHandle::loadCatalog(const EngineContext* engine) {
+int DocumentModel::loadCatalog(const EngineContext* engine) {
   core.setServices(engine != nullptr ? engine->services : ServiceSet::none());
   core.attachGlobalResources(engine != nullptr ? engine->registry : nullptr, version);
   clearValue(&catalog);
@@ -283,16 +282,6 @@ int DocHandle::loadCatalog(const EngineContext* engine) {
   loadOCProperties(&core, dictFind(catalog.dict, "OCProperties"));
   loadOutputIntents(&core, dictFind(catalog.dict, "OutputIntents"));
   return 0;
-}
-
-int openDocumentCode(DocHandle* handle, IoStream* stream, SecurityHandler* handler, const EngineContext* engine,
-                     int openFlag) {
-  if (!handle || !stream) return OPEN_CODE_NO_FILE;
-  int r = handle->openDocument(stream, handler, openFlag);
-  if (r == OPEN_DAMAGED) return OPEN_CODE_DAMAGED;
-  if (r == OPEN_REFUSED) return securityRefusalCode(handler ? handler->kind : 1, handle->core.securityFilter);
-  if (handle->loadCatalog(engine) != 0) return OPEN_CODE_DAMAGED;
-  return OPEN_CODE_OK;
 }
 
 }  // namespace vex

@@ -1,12 +1,14 @@
 // A document opened from a file path: the file stream and the document handle
 // together, opened the way the open export does it (read-only here), for the
-// command-line tool, the benchmark and the tests.
+// command-line tool, the benchmark and the tests. (Walking its objects:
+// document/file/object_walk.h.)
 #pragma once
 
 #include <cstdint>
 
+#include "api/doc_handle.h"
 #include "base/io_stream.h"
-#include "document/doc_handle.h"
+#include "document/file/object_walk.h"
 
 namespace vex {
 
@@ -38,24 +40,5 @@ class DocumentFile {
  private:
   FileStream file;
 };
-
-// Loads every pending cross-reference section, then calls visit for every
-// object number whose entry is known (in use, compressed, changed, repaired,
-// provisional). Returns the number of such objects.
-template <typename Visit>
-int64_t forEachListedObject(PdfDocument* doc, Visit visit) {
-  doc->loadAllPending();
-  int64_t n = 0;
-  for (int64_t i = 1; i < doc->xrefCount; i++) {
-    if (doc->xref[i].type == XREF_UNKNOWN) continue;
-    n++;
-    visit(static_cast<int32_t>(i));
-  }
-  return n;
-}
-
-// The decoded data of a stream (memAlloc, NUL after it) and its length, or
-// null when no reader can be made. maxLength bounds the data kept.
-uint8_t* decodeStreamData(PdfDocument* doc, const PdfStream* stream, int32_t maxLength, int32_t* length);
 
 }  // namespace vex

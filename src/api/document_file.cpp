@@ -1,10 +1,6 @@
-#include "document/document_file.h"
+#include "api/document_file.h"
 
 #include <cstring>
-
-#include "base/mem.h"
-#include "filters/stream_drain.h"
-#include "filters/stream_filter.h"
 
 namespace vex {
 
@@ -26,15 +22,6 @@ int DocumentFile::open(IoStream* stream, SecurityHandler* handler, const EngineC
     handle = nullptr;
   }
   return code;
-}
-
-uint8_t* decodeStreamData(PdfDocument* doc, const PdfStream* stream, int32_t maxLength, int32_t* length) {
-  *length = 0;
-  StreamFilter* reader = doc->openStreamReader(stream);
-  if (!reader) return nullptr;
-  uint8_t* data = drainFilter(reader, maxLength, length, DrainEnd::emptyRead);
-  delete reader;
-  return data;
 }
 
 }  // namespace vex

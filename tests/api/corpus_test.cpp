@@ -17,8 +17,8 @@
 #include <sstream>
 #include <thread>
 
+#include "api/document_file.h"
 #include "base/mem.h"
-#include "document/document_file.h"
 #include "qpdf_oracle.h"
 #include "security/standard_security_handler.h"
 #include "test_support.h"

@@ -8,8 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "api/doc_save.h"
+#include "api/document_file.h"
 #include "base/io_stream.h"
-#include "document/document_file.h"
 #include "test_support.h"
 #include "writer/full_save.h"
 #include "writer/incremental_save.h"

@@ -1,0 +1,99 @@
+// The save entries: Save (the document prepared - header version for
+// cross-reference streams, pending sections, fonts, ModDate, ID, PDF/A
+// intent - and written by the incremental writer that fits it), and Save As
+// and Encrypt As through the full rewrite.
+#include "api/doc_save.h"
+
+#include <cstring>
+#include <new>
+
+#include "api/doc_handle.h"
+#include "base/io_stream.h"
+#include "document/file/doc_mutex.h"
+#include "document/file/mutex_hold.h"
+#include "document/file/object_store.h"
+#include "writer/doc_updates.h"
+#include "writer/full_save.h"
+#include "writer/incremental_save.h"
+
+namespace vex {
+
+int32_t DocHandle::saveDocument(EncryptorBase* encryptor) {
+  MutexHold hold(&mutex);
+  const bool streamsOnly = (core.flags & DOC_FLAG_FIRST_MASK) == DOC_FLAG_FIRST_STREAM &&
+                           (core.flags & DOC_FLAG_LAST_MASK) == DOC_FLAG_LAST_STREAM;
+  // The header lies inside every signature's byte range: a signed file keeps
+  // its header, whose version readers of xref streams do not insist on.
+  if (streamsOnly && std::memcmp(core.version, "1.5", 3) < 0 && core.reader != nullptr && !hasSignatures(&core)) {
+    // Cross-reference streams need version 1.5: the header says so from now.
+    if (core.reader->seek(SEEK_FROM_START, 0) && core.reader->write("%PDF-1.5", 8) == 8) {
+      version[2] = '5';
+      core.version[2] = '5';
+    }
+  }
+  core.loadAllPending();
+  core.flushFonts();
+  setModDateNow(&core);
+  updateDocumentId(&core);
+  if ((core.flags & DOC_FLAG_PDFA_INTENT) != 0) addPdfAOutputIntent(&core);
+  if (core.root.kind != KIND_NULL) {
+    clearValue(&catalog);
+    resolveInto(&core, &catalog, &core.root);
+  }
+  if (prefersClassicXref(&core)) return saveIncremental(&core, encryptor, nullptr);
+  return saveIncrementalXrefStream(&core, encryptor, nullptr);
+}
+
+namespace {
+
+int rewriteUnderLock(DocHandle* handle, IoStream* output, EncryptorBase* encryptor, const uint8_t* newId) {
+  if (handle == nullptr || output == nullptr) return SAVE_FAILED;
+  PdfDocument* doc = &handle->core;
+  mutexLockRetry(&handle->mutex);
+  const uint32_t pdfa = doc->flags & DOC_FLAG_PDFA_INTENT;
+  doc->flags &= ~static_cast<uint32_t>(DOC_FLAG_PDFA_INTENT);
+  doc->loadAllPending();
+  doc->flushFonts();
+  setModDateNow(doc);
+  if (newId == nullptr) updateDocumentId(doc);
+  doc->flags |= pdfa;
+
+  PdfDocument* out = new (std::nothrow) PdfDocument();
+  int result = SAVE_FAILED;
+  if (out != nullptr) {
+    out->reader = output;
+    out->fileLength = output->getSize();
+    out->flags = pdfa;
+    memcpy(out->version, "1.7", 4);
+    if (newId != nullptr) {
+      PdfArray* ids = setArrayValue(&out->id);
+      if (ids == nullptr || !arrayAppendString(ids, newId, 16) || !arrayAppendString(ids, newId + 16, 16)) {
+        clearValue(&out->id);
+      }
+    } else if (encryptor != nullptr) {
+      copyValue(&out->id, &doc->id);
+    }
+    if (doc->root.kind != KIND_NULL) {
+      clearValue(&handle->catalog);
+      doc->resolveValue(&handle->catalog, &doc->root);
+    }
+    if (newId == nullptr || out->id.kind != KIND_NULL) result = saveFull(doc, out, encryptor);
+    out->reader = nullptr;
+    delete out;
+  }
+  mutexUnlockRetry(&handle->mutex);
+  return result;
+}
+
+}  // namespace
+
+int saveDocumentTo(DocHandle* handle, IoStream* output, EncryptorBase* encryptor) {
+  return rewriteUnderLock(handle, output, encryptor, nullptr);
+}
+
+int encryptDocumentTo(DocHandle* handle, IoStream* output, EncryptorBase* encryptor, const uint8_t id[32]) {
+  if (id == nullptr) return SAVE_FAILED;
+  return rewriteUnderLock(handle, output, encryptor, id);
+}
+
+}  // namespace vex

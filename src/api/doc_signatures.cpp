@@ -1,0 +1,62 @@
+// The DocMDP permission level and signature verification.
+#include <cstring>
+
+#include "api/doc_handle.h"
+#include "document/file/mutex_hold.h"
+#include "document/file/object_store.h"
+#include "document/services/signature_services.h"
+
+namespace vex {
+
+int32_t DocHandle::getPermission() {
+  if (core.root.kind == KIND_NULL) return 0;
+  MutexHold hold(&mutex);
+  clearValue(&catalog);
+  resolveInto(&core, &catalog, &core.root);
+  if (catalog.kind != KIND_DICT) return 0;
+  const PdfObject* permsEntry = dictFind(catalog.dict, "Perms");
+  if (permsEntry == nullptr) return 0;
+  PdfObject perms, mdp, reference;
+  resolveInto(&core, &perms, permsEntry);
+  // A Perms entry that is no dictionary counts as no Perms.
+  if (perms.kind != KIND_DICT) {
+    clearValue(&perms);
+    return 0;
+  }
+  int32_t result = 2;
+  if (const PdfObject* m = dictFind(perms.dict, "DocMDP")) resolveInto(&core, &mdp, m);
+  if (mdp.kind == KIND_DICT) {
+    if (const PdfObject* r = dictFind(mdp.dict, "Reference")) resolveInto(&core, &reference, r);
+  }
+  if (reference.kind == KIND_ARRAY && reference.array != nullptr) {
+    for (int32_t i = 0; i < reference.array->count; ++i) {
+      PdfObject item, method, params, p;
+      resolveInto(&core, &item, &reference.array->items[i]);
+      if (item.kind == KIND_DICT) {
+        if (const PdfObject* tm = dictFind(item.dict, "TransformMethod")) resolveInto(&core, &method, tm);
+        if (const PdfObject* tp = dictFind(item.dict, "TransformParams")) resolveInto(&core, &params, tp);
+        if (method.kind == KIND_NAME && method.name != nullptr && !std::strcmp(method.name, "DocMDP") &&
+            params.kind == KIND_DICT) {
+          if (const PdfObject* pv = dictFind(params.dict, "P")) resolveInto(&core, &p, pv);
+          if (p.kind == KIND_INT) result = p.intValue;
+        }
+      }
+      clearValue(&p);
+      clearValue(&params);
+      clearValue(&method);
+      clearValue(&item);
+    }
+  }
+  clearValue(&reference);
+  clearValue(&mdp);
+  clearValue(&perms);
+  return result;
+}
+
+int32_t DocHandle::verifySign(SignatureRecord* record) {
+  if (record == nullptr) return -1;
+  MutexHold hold(&mutex);
+  return core.services().signatures()->verifySignatureDigest(record, &core);
+}
+
+}  // namespace vex
