@@ -1,0 +1,200 @@
+#include "fonts/cmap/cmap.h"
+
+#include <utility>
+
+#include "fonts/cmap/cmap_scanner.h"
+
+namespace vex {
+
+namespace {
+
+// Binary search over entries sorted by a key; contains(entry) decides a hit.
+template <typename T, typename Lo, typename Hit>
+bool search(const GrowArray<T>& table, uint32_t code, int32_t* index, Lo lo, Hit hit) {
+  int32_t low = 0, high = table.size() - 1;
+  while (low <= high) {
+    const int32_t mid = low + (high - low) / 2;
+    if (hit(table[mid], code)) {
+      *index = mid;
+      return true;
+    }
+    if (code < lo(table[mid])) high = mid - 1;
+    else low = mid + 1;
+  }
+  *index = low;
+  return false;
+}
+
+}  // namespace
+
+void CMap::init() {
+  name[0] = parentName[0] = 0;
+  clearTables();
+  parent = nullptr;
+  wMode = 0;
+  refCount = 1;
+}
+
+void CMap::clearTables() {
+  codeSpaceRanges.reset();
+  codeSpaceCount = 0;
+  cidRanges.clear();
+  singleCodes.clear();
+}
+
+bool CMap::findRange(uint32_t code, int32_t* index) const {
+  return search(
+      cidRanges, code, index, [](const CidRange& r) { return r.lo; },
+      [](const CidRange& r, uint32_t c) { return r.lo <= c && c <= r.hi; });
+}
+
+bool CMap::findSingle(uint32_t code, int32_t* index) const {
+  return search(
+      singleCodes, code, index, [](const SingleCid& s) { return s.code; },
+      [](const SingleCid& s, uint32_t c) { return s.code == c; });
+}
+
+void CMap::addRange(uint32_t lo, uint32_t hi, int32_t firstCid) {
+  int32_t index = 0;
+  if (findRange(lo, &index)) return;
+  if (!cidRanges.insertAt(index, CidRange{lo, hi, firstCid})) cidRanges.clear();
+}
+
+void CMap::addSingle(uint32_t code, int32_t cid) {
+  int32_t index = 0;
+  if (findSingle(code, &index)) return;
+  (void)singleCodes.insertAt(index, SingleCid{code, cid});  // dropped when the table cannot grow
+}
+
+int32_t CMap::lookup(uint32_t code) const {
+  const CMap* m = this;
+  for (int32_t depth = 0; m != nullptr && depth < kMaxCMapDepth; ++depth, m = m->parent) {
+    int32_t i = 0;
+    if (m->findRange(code, &i)) {
+      const CidRange& r = m->cidRanges[i];
+      return static_cast<int32_t>(static_cast<uint32_t>(r.firstCid) + (code - r.lo));
+    }
+    if (m->findSingle(code, &i)) return m->singleCodes[i].cid;
+  }
+  return 0;
+}
+
+namespace {
+
+// A value of an array or a destination: hex after '<' (then past '>'), or
+// decimal.
+int32_t readValue(CMapScanner& s) {
+  s.skipWhite();
+  if (s.current() == '<') {
+    const uint32_t v = s.hexValue();
+    (void)s.seek('>');
+    (void)s.skip(1);
+    return static_cast<int32_t>(v);
+  }
+  return s.decimalValue();
+}
+
+}  // namespace
+
+void readCodeSpaceBlock(CMapScanner& s, uint32_t count, MemBlock<CodeSpaceRange>* ranges, int32_t* n) {
+  *n = 0;
+  if (count == 0 || !ranges->allocate(count)) {
+    ranges->reset();
+    return;
+  }
+  for (uint32_t i = 0; i < count; ++i) {
+    CodeSpaceRange r;
+    if (!s.seek('<')) break;
+    r.lo = s.codeSpaceBound(&r.byteCount);
+    if (!s.seek('<')) break;
+    r.hi = s.hexValue();
+    (*ranges)[i] = r;
+    ++*n;
+  }
+}
+
+namespace {
+
+void readCidRange(CMap* cmap, CMapScanner& s) {
+  if (!s.seek('<')) return;
+  const uint32_t lo = s.hexValue();
+  if (!s.seek('<')) return;
+  const uint32_t hi = s.hexValue();
+  (void)s.skip(1);  // the byte that ended hi's digits
+  s.skipWhite();
+  const int c = s.current();
+  if (c == '[') {
+    (void)s.skip(1);
+    // One value per code, up to the closing bracket: a short array, a
+    // missing bracket or a huge span stops there.
+    for (uint64_t code = lo; code <= hi && code - lo < kMaxCMapArraySpan; ++code) {
+      s.skipWhite();
+      const int k = s.current();
+      if (k < 0 || k == ']') break;
+      const int32_t v = readValue(s);
+      cmap->addRange(static_cast<uint32_t>(code), static_cast<uint32_t>(code), v);
+    }
+    (void)s.seek(']');
+    return;
+  }
+  if (c == '<') {
+    cmap->addRange(lo, hi, static_cast<int32_t>(s.hexValue()));
+    return;
+  }
+  cmap->addRange(lo, hi, s.decimalValue());
+}
+
+void readCidChar(CMap* cmap, CMapScanner& s) {
+  if (!s.seek('<')) return;
+  const uint32_t code = s.hexValue();
+  if (!s.seek('>')) return;
+  (void)s.skip(1);
+  s.skipWhite(true);
+  const int32_t cid = s.current() == '<' ? static_cast<int32_t>(s.hexValue()) : s.decimalValue();
+  cmap->addSingle(code, cid);
+}
+
+}  // namespace
+
+void parseCMap(CMap* cmap, ParseBuffer* input) {
+  CMapScanner s(input);
+  // Parent and name.
+  static const char* const kHead[] = {"/CMapName", "usecmap"};
+  int k = s.find(kHead, 2, 22);
+  if (k < 0) return;
+  if (k == 1) s.nameInWindow(22, cmap->parentName, sizeof cmap->parentName);
+  static const char* const kName[] = {"/CMapName"};
+  if (s.find(kName, 1, 0) < 0) return;
+  (void)s.skip(9);
+  if (!s.seek('/')) return;
+  s.copyName(cmap->name, sizeof cmap->name);
+
+  // Writing mode and code space.
+  static const char* const kSpace[] = {"begincodespacerange", "/WMode"};
+  k = s.find(kSpace, 2, 6);
+  if (k < 0) return;
+  if (k == 1) {
+    (void)s.skip(6 + 6);
+    cmap->wMode = static_cast<int32_t>(s.nextNumber());
+    static const char* const kBegin[] = {"begin"};
+    if (s.find(kBegin, 1, 6) < 0) return;
+  }
+  if (s.startsWith("begincodespacerange", 6)) {
+    const uint32_t count = s.countBefore(6, 6);
+    (void)s.skip(6 + 19);
+    readCodeSpaceBlock(s, count, &cmap->codeSpaceRanges, &cmap->codeSpaceCount);
+  }
+
+  // Mappings, block after block.
+  static const char* const kBlocks[] = {"begincidrange", "begincidchar"};
+  while ((k = s.find(kBlocks, 2, 6)) >= 0) {
+    const uint32_t count = s.countBefore(6, 6);
+    (void)s.skip(6 + (k == 0 ? 13 : 12));
+    for (uint32_t i = 0; i < count && s.current() >= 0; ++i) {
+      if (k == 0) readCidRange(cmap, s);
+      else readCidChar(cmap, s);
+    }
+  }
+}
+
+}  // namespace vex

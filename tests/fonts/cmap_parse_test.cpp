@@ -1,0 +1,195 @@
+// CMap and ToUnicode text parsing: the keyword windows, the entry forms, the
+// range-replacement rules, and hostile arrays and destinations.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "base/parse_buffer.h"
+#include "fonts/cmap/cmap.h"
+#include "fonts/cmap/to_unicode_map.h"
+
+namespace vex {
+namespace {
+
+// A header long enough for the 22-byte window in front of /CMapName.
+const std::string kHead = "%!PS-Adobe-3.0 Resource-CMap\n/CIDInit /ProcSet findresource begin\n";
+
+struct ParsedCMap {
+  CMap map;
+  explicit ParsedCMap(const std::string& text) {
+    map.init();
+    MemoryInput in(reinterpret_cast<const uint8_t*>(text.data()), static_cast<int64_t>(text.size()));
+    parseCMap(&map, &in);
+  }
+};
+
+struct ParsedUnicode {
+  ToUnicodeMap map;
+  explicit ParsedUnicode(const std::string& text) {
+    map.init();
+    MemoryInput in(reinterpret_cast<const uint8_t*>(text.data()), static_cast<int64_t>(text.size()));
+    parseToUnicode(&map, &in);
+  }
+  std::u16string text(uint32_t code, bool* found = nullptr) const {
+    uint16_t out[5] = {};
+    int32_t n = 0;
+    const bool f = map.lookup(code, out, &n);
+    if (found) *found = f;
+    return std::u16string(reinterpret_cast<const char16_t*>(out), static_cast<size_t>(n));
+  }
+};
+
+TEST(CMapParse, CodeSpaceNamesAndWritingMode) {
+  ParsedCMap a(kHead + "/CMapName /Test-H def\n/CMapType 1 def\n/WMode 1 def\n2 begincodespacerange\n<00> <80>\n<8140> <9FFC>\n"
+                       "endcodespacerange\n");
+  EXPECT_STREQ(a.map.name, "Test-H");
+  EXPECT_EQ(a.map.wMode, 1);
+  ASSERT_EQ(a.map.codeSpaceCount, 2);
+  EXPECT_EQ(a.map.codeSpaceRanges[0].lo, 0x00u);
+  EXPECT_EQ(a.map.codeSpaceRanges[0].hi, 0x80u);
+  EXPECT_EQ(a.map.codeSpaceRanges[0].byteCount, 1);
+  EXPECT_EQ(a.map.codeSpaceRanges[1].lo, 0x8140u);
+  EXPECT_EQ(a.map.codeSpaceRanges[1].hi, 0x9FFCu);
+  EXPECT_EQ(a.map.codeSpaceRanges[1].byteCount, 2);
+
+  // /WMode after the code-space block is not read.
+  ParsedCMap b(kHead + "/CMapName /T def\n1 begincodespacerange <00> <FF> endcodespacerange\n/WMode 1 def\n");
+  EXPECT_EQ(b.map.wMode, 0);
+
+  // usecmap before /CMapName names the parent; after it, it is not seen.
+  ParsedCMap c(kHead + "/Parent-H usecmap\n/CMapName /Child-V def\n");
+  EXPECT_STREQ(c.map.parentName, "Parent-H");
+  EXPECT_STREQ(c.map.name, "Child-V");
+  ParsedCMap d(kHead + "/CMapName /Child-V def\n/Parent-H usecmap\n");
+  EXPECT_STREQ(d.map.parentName, "");
+
+  // A name longer than the field is cut to 63 bytes.
+  ParsedCMap e(kHead + "/CMapName /" + std::string(100, 'N') + " def\n");
+  EXPECT_EQ(std::string(e.map.name), std::string(63, 'N'));
+}
+
+TEST(CMapParse, MappingBlocks) {
+  ParsedCMap m(kHead +
+               "/CMapName /T def\n1 begincodespacerange <0000> <FFFF> endcodespacerange\n"
+               "2 begincidrange\n<0000> <00FF> 1\n<0100> <01FF> 300\nendcidrange\n"
+               "1 begincidrange\n<0010> <0020> 5\nendcidrange\n"
+               "2 begincidchar\n<8140> 633\n<8141> <0010>\nendcidchar\n"
+               "1 begincidchar\n<8140> 99\nendcidchar\n"
+               "1 begincidrange\n<0300> <0302> [10 <14> 30]\nendcidrange\n"
+               "begincidchar\n<9000> 5\nendcidchar\n");
+  const struct {
+    uint32_t code;
+    int32_t cid;
+  } cases[] = {{0x0105, 305}, {0x0200, 0}, {0x0015, 22}, {0x8140, 633}, {0x8141, 16},
+               {0x0300, 10},  {0x0301, 20}, {0x0302, 30}, {0x9000, 0}};
+  for (const auto& c : cases) EXPECT_EQ(m.map.lookup(c.code), c.cid) << std::hex << c.code;
+}
+
+TEST(CMapParse, ArrayRangesStopAtTheBracketOrTheEnd) {
+  // lo..hi spans 2^32 codes, but the array holds two values: reading stops
+  // at ']' and the later block is still read.
+  ParsedCMap m(kHead + "/CMapName /T def\n1 begincodespacerange <00000000> <FFFFFFFF> endcodespacerange\n"
+                       "1 begincidrange\n<00000000> <FFFFFFFF> [7 8]\nendcidrange\n"
+                       "1 begincidchar\n<00000100> 42\nendcidchar\n");
+  EXPECT_EQ(m.map.lookup(0), 7);
+  EXPECT_EQ(m.map.lookup(1), 8);
+  EXPECT_EQ(m.map.lookup(2), 0);
+  EXPECT_EQ(m.map.lookup(0x100), 42);
+  EXPECT_EQ(m.map.cidRanges.size(), 2);
+  // An array cut off by the end of the text.
+  ParsedCMap cut(kHead + "/CMapName /T def\n1 begincodespacerange <00> <FF> endcodespacerange\n"
+                         "1 begincidrange\n<00> <FF> [1 2 3");
+  EXPECT_EQ(cut.map.lookup(2), 3);
+  EXPECT_EQ(cut.map.cidRanges.size(), 3);
+  ParsedUnicode u(kHead + "/CMapName /U def\n1 begincodespacerange <00> <FF> endcodespacerange\n"
+                          "1 beginbfrange\n<00000000> <FFFFFFFF> [<0041> <0042>]\nendbfrange\n");
+  EXPECT_EQ(u.text(1), u"B");
+  EXPECT_EQ(u.map.ranges.size(), 2);
+}
+
+TEST(ToUnicodeParse, EntriesAndDestinations) {
+  ParsedUnicode u(kHead +
+                  "/CMapName /Adobe-Identity-UCS def\n1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n"
+                  "4 beginbfchar\n<0003> <00660066>\n<0004> <D835DC00>\n<0005> <00410042004300440045>\n"
+                  "<0006> (\\000a)\nendbfchar\n"
+                  "1 beginbfchar\n<0003> <0058>\nendbfchar\n"
+                  "3 beginbfrange\n<0010> <0012> <0041>\n<0020> <0021> [<0058> <0059>]\n"
+                  "<0030> <0032> <00660069>\nendbfrange\n"
+                  "1 beginbfrange\n<0040> <0041> <D835DC00>\nendbfrange\n");
+  EXPECT_STREQ(u.map.name, "Adobe-Identity-UCS");
+  EXPECT_EQ(u.text(3), u"ff");                     // two units; the later entry ignored
+  EXPECT_EQ(u.text(4), u"\xD835\xDC00");          // a surrogate pair
+  EXPECT_EQ(u.text(5), u"ABCD");                  // at most four units
+  EXPECT_EQ(u.text(6), u"a");
+  EXPECT_EQ(u.text(0x11), u"B");
+  EXPECT_EQ(u.text(0x20), u"X");
+  EXPECT_EQ(u.text(0x21), u"Y");
+  // A destination of several units keeps them all and counts up the last.
+  EXPECT_EQ(u.text(0x30), u"fi");
+  EXPECT_EQ(u.text(0x32), u"fk");
+  EXPECT_EQ(u.text(0x41), u"\xD835\xDC01");
+  bool found = true;
+  EXPECT_EQ(u.text(0x99, &found), u"\x0099");
+  EXPECT_FALSE(found);
+
+  ParsedUnicode none(kHead + "/CMapName /N def\n1 beginbfchar\n<01> <0041>\nendbfchar\n");
+  EXPECT_STREQ(none.map.name, "N");
+  EXPECT_EQ(none.map.singles.size(), 0);
+}
+
+TEST(ToUnicodeRanges, NewDataReplacesOld) {
+  ToUnicodeMap m;
+  m.init();
+  m.addRange(0x00, 0xFF, 0x1000);
+  m.addRange(0x100, 0x1FF, 0x3000);
+  m.addRange(0x20, 0x2F, 0x100);  // splits the first range in three
+  uint16_t out[4];
+  int32_t n = 0;
+  const struct {
+    uint32_t code;
+    uint16_t unit;
+  } split[] = {{0x1F, 0x101F}, {0x25, 0x0105}, {0x30, 0x1030}, {0x150, 0x3050}};
+  for (const auto& c : split) {
+    ASSERT_TRUE(m.lookup(c.code, out, &n));
+    EXPECT_EQ(out[0], c.unit) << std::hex << c.code;
+  }
+  ToUnicodeMap s;
+  s.init();
+  s.addRange(0x00, 0xFF, 0x1000);
+  s.addRange(0x00, 0x0F, 0x50);  // same start, shorter: the rest follows it
+  ASSERT_TRUE(s.lookup(0x05, out, &n));
+  EXPECT_EQ(out[0], 0x55);
+  ASSERT_TRUE(s.lookup(0x10, out, &n));
+  EXPECT_EQ(out[0], 0x1010);
+  // Same mapping, longer: extends and trims the next range.
+  ToUnicodeMap e;
+  e.init();
+  e.addRange(0x00, 0x0F, 0x100);
+  e.addRange(0x10, 0x2F, 0x900);
+  e.addRange(0x05, 0x1F, 0x105);
+  ASSERT_TRUE(e.lookup(0x1F, out, &n));
+  EXPECT_EQ(out[0], 0x11F);
+  ASSERT_TRUE(e.lookup(0x20, out, &n));
+  EXPECT_EQ(out[0], 0x910);
+}
+
+// Every prefix of a CMap text parses without reading past it.
+TEST(CMapParse, TruncatedTextsEndCleanly) {
+  const std::string text = kHead +
+                           "/Base usecmap\n/CMapName /T def /WMode 1 def\n2 begincodespacerange <00> <80> <8140> "
+                           "<9FFC>\nendcodespacerange\n2 begincidrange <00> <7F> 1 <8140> <8142> [1 2 3]\n"
+                           "endcidrange\n1 begincidchar <81> 5 endcidchar\n2 beginbfchar <01> (ab) <02> <0041>\n"
+                           "endbfchar 1 beginbfrange <10> <12> <00660069> endbfrange\n";
+  for (size_t n = 0; n <= text.size(); ++n) {
+    const std::string part = text.substr(0, n);
+    ParsedCMap c(part);
+    ParsedUnicode u(part);
+    (void)c.map.lookup(0x8141);
+    uint16_t out[4];
+    int32_t k;
+    (void)u.map.lookup(0x11, out, &k);
+  }
+}
+
+}  // namespace
+}  // namespace vex
