@@ -54,7 +54,12 @@ function(vex_test_folder name)
     target_compile_definitions(${exe} PRIVATE
       VEX_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
       VEX_FIXTURE_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures"
-      VEX_CORPUS_DIR="${CMAKE_SOURCE_DIR}/../shared/corpus")
+      VEX_CORPUS_DIR="${CMAKE_SOURCE_DIR}/../shared/corpus"
+      VEX_RESOURCE_DIR="${CMAKE_BINARY_DIR}/resources")
+    # Engine data files made by tools/ at build time come before the tests.
+    if(TARGET cmap_resources)
+      add_dependencies(${exe} cmap_resources)
+    endif()
     # Tests over the shared corpus (files named *corpus_test.cpp) have their own label.
     set(label "${name}")
     if(stem MATCHES "corpus_test$")
