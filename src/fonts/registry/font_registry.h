@@ -1,0 +1,73 @@
+// The registry behind GlobalResources: the font files and face names the
+// host installs, the default faces, the CMap store and the annotation font.
+// One instance takes the host's settings; every open document works on its
+// own copy (makeCopy), with its own FreeType library and CMap store, so that
+// later settings do not reach documents already open.
+#pragma once
+
+#include <cstdint>
+
+#include "base/mem_block.h"
+#include "fonts/global_resources.h"
+
+namespace vex {
+
+class CMapStore;
+class FontFileList;
+
+class FontRegistry : public GlobalResources {
+ public:
+  FontRegistry();
+  ~FontRegistry() override;
+
+  // GlobalResources.
+  GlobalResources* makeCopy() const override;
+  void destroy() override;
+  FontFace* acquireFontFace(const char* name) override;
+  void releaseFontFace(const char* name) override;
+  CMap* getCMap(const char* name) override;
+  void releaseCMap(CMap* map) override;
+  ToUnicodeMap* getUnicodeMap(const char* name) override;
+  void releaseUnicodeMap(ToUnicodeMap* map) override;
+  void addCMapUse(CMap* map) override;
+  void addUnicodeMapUse(ToUnicodeMap* map) override;
+
+  // The host's settings.
+  // Replaces the CMap store by one over the two resource files.
+  void setCMapsPath(const char* cmapsPath, const char* umapsPath);
+  // 0: the CMYK table is not available yet.
+  int32_t setCmykTableFile(const char* path);
+  // A new empty font-file list (the old one and its faces go); FreeType's
+  // error code.
+  int32_t fontfileListStart();
+  // Registers every face of one font file (no names yet).
+  void fontfileListAdd(const char* path);
+  // Reads the face names of every registered file.
+  void fontfileListEnd();
+  // Registers alias (hidden) for the file and face of the registered name
+  // existing; 0 when either is missing or existing is unknown.
+  int32_t fontfileMapping(const char* alias, const char* existing);
+  int32_t setAnnotFont(const char* name);
+  int32_t setDefaultFont(const char* ordering, const char* name, int32_t fixed);
+  int32_t getFaceCount() const;
+  // The name of entry i when it is listed, else null (also out of range).
+  const char* getFaceName(int32_t i) const;
+
+  // What the fonts of a document use.
+  FontFace* openFontFile(const char* path, int32_t faceIndex);
+  FontFace* openFontMemory(const uint8_t* bytes, int32_t size);
+  void freeFontFace(FontFace* face);
+  // The file and face index of a registered name: the path when it fits in
+  // outSize bytes with its NUL, else "" and -1 (also for an unknown name).
+  void findFontFile(const char* name, char* outPath, int32_t outSize, int32_t* outIndex) const;
+  FontFace* defaultFont(const char* ordering, int32_t fixed) const;
+  const char* annotFontName() const { return annotFont_.get(); }
+
+  CMapStore* cmaps = nullptr;    // owned
+  FontFileList* fonts = nullptr;  // owned
+
+ private:
+  MemBlock<char> annotFont_;
+};
+
+}  // namespace vex
