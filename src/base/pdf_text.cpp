@@ -91,6 +91,20 @@ int32_t pdfTextToUtf8(const ByteString* str, char* dst, int32_t limit) {
   return written;
 }
 
+void pdfTextToUtf8ViaUtf16(const ByteString* str, char* dst, int32_t limit) {
+  if (dst == nullptr) return;
+  dst[0] = 0;
+  if (str == nullptr || str->bytes == nullptr || str->length <= 0) return;
+  // length + 4 units hold every form's text (one unit per byte at most) and
+  // the terminator.
+  const int64_t units = static_cast<int64_t>(str->length) + 4;
+  uint16_t* wide = static_cast<uint16_t*>(memAlloc(static_cast<size_t>(units + 12) * sizeof(uint16_t)));
+  if (wide == nullptr) return;
+  pdfTextToUtf16(str, wide, static_cast<int32_t>(units < INT32_MAX ? units : INT32_MAX));
+  convertUtf16ToUtf8(wide, dst, limit);
+  memFree(wide);
+}
+
 void pdfDocBytesToUtf16(const char* bytes, uint16_t* out, int32_t limit) {
   if (out == nullptr) return;
   int32_t k = 0;

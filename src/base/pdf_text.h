@@ -19,6 +19,12 @@ int32_t pdfTextToUtf16(const ByteString* str, uint16_t* out, int32_t capacity);
 // go through UTF-16. Returns the bytes written.
 int32_t pdfTextToUtf8(const ByteString* str, char* dst, int32_t limit);
 
+// Every form through UTF-16, then UTF-8: at most limit bytes and a NUL (dst
+// holds limit + 1 bytes). Unlike pdfTextToUtf8, a UTF-8 string is decoded
+// and encoded again, so its invalid bytes come out as spaces. No output:
+// nothing; no string or an empty one: the empty text.
+void pdfTextToUtf8ViaUtf16(const ByteString* str, char* dst, int32_t limit);
+
 // PDFDocEncoding only, no marks recognised: at most limit units of the
 // NUL-terminated bytes, then a zero unit (out holds limit + 1 units).
 void pdfDocBytesToUtf16(const char* bytes, uint16_t* out, int32_t limit);
