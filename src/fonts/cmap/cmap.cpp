@@ -3,29 +3,9 @@
 #include <utility>
 
 #include "fonts/cmap/cmap_scanner.h"
+#include "fonts/cmap/sorted_search.h"
 
 namespace vex {
-
-namespace {
-
-// Binary search over entries sorted by a key; contains(entry) decides a hit.
-template <typename T, typename Lo, typename Hit>
-bool search(const GrowArray<T>& table, uint32_t code, int32_t* index, Lo lo, Hit hit) {
-  int32_t low = 0, high = table.size() - 1;
-  while (low <= high) {
-    const int32_t mid = low + (high - low) / 2;
-    if (hit(table[mid], code)) {
-      *index = mid;
-      return true;
-    }
-    if (code < lo(table[mid])) high = mid - 1;
-    else low = mid + 1;
-  }
-  *index = low;
-  return false;
-}
-
-}  // namespace
 
 void CMap::init() {
   name[0] = parentName[0] = 0;
@@ -43,13 +23,13 @@ void CMap::clearTables() {
 }
 
 bool CMap::findRange(uint32_t code, int32_t* index) const {
-  return search(
+  return sortedFind(
       cidRanges, code, index, [](const CidRange& r) { return r.lo; },
       [](const CidRange& r, uint32_t c) { return r.lo <= c && c <= r.hi; });
 }
 
 bool CMap::findSingle(uint32_t code, int32_t* index) const {
-  return search(
+  return sortedFind(
       singleCodes, code, index, [](const SingleCid& s) { return s.code; },
       [](const SingleCid& s, uint32_t c) { return s.code == c; });
 }

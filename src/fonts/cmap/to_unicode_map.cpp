@@ -5,28 +5,9 @@
 #include "base/byte_string.h"
 #include "base/object_parser.h"
 #include "fonts/cmap/cmap_scanner.h"
+#include "fonts/cmap/sorted_search.h"
 
 namespace vex {
-
-namespace {
-
-template <typename T, typename Lo, typename Hit>
-bool search(const GrowArray<T>& table, uint32_t code, int32_t* index, Lo lo, Hit hit) {
-  int32_t low = 0, high = table.size() - 1;
-  while (low <= high) {
-    const int32_t mid = low + (high - low) / 2;
-    if (hit(table[mid], code)) {
-      *index = mid;
-      return true;
-    }
-    if (code < lo(table[mid])) high = mid - 1;
-    else low = mid + 1;
-  }
-  *index = low;
-  return false;
-}
-
-}  // namespace
 
 void ToUnicodeMap::init() {
   clear();
@@ -43,13 +24,13 @@ void ToUnicodeMap::clear() {
 }
 
 bool ToUnicodeMap::findRange(uint32_t code, int32_t* index) const {
-  return search(
+  return sortedFind(
       ranges, code, index, [](const UnicodeRange& r) { return r.lo; },
       [](const UnicodeRange& r, uint32_t c) { return r.lo <= c && c <= r.hi; });
 }
 
 bool ToUnicodeMap::findSingle(uint32_t code, int32_t* index) const {
-  return search(
+  return sortedFind(
       singles, code, index, [](const UnicodeSingle& s) { return s.code; },
       [](const UnicodeSingle& s, uint32_t c) { return s.code == c; });
 }
