@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <map>
 #include <sstream>
 #include <string>
@@ -102,7 +103,14 @@ INSTANTIATE_TEST_SUITE_P(
                       OracleCase{"DejaVuSans.ttf", 0, "single", {"init", "medi", "fina", "isol"}},
                       OracleCase{"Amiri-Regular.ttf", 0, "liga", {"liga", "rlig"}},
                       OracleCase{"DejaVuSans.ttf", 0, "liga", {"liga"}},
-                      OracleCase{"DejaVuSerif.ttf", 0, "liga", {"liga"}}));
+                      OracleCase{"DejaVuSerif.ttf", 0, "liga", {"liga"}}),
+    [](const ::testing::TestParamInfo<OracleCase>& info) {
+      std::string name = std::string(info.param.file) + "_" + info.param.mode;
+      for (char& c : name) {
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+      }
+      return name;
+    });
 
 // A made-up GSUB: one feature "test" listing the given lookups, each lookup
 // one of the byte blocks (type, subtables).
