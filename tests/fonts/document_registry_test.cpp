@@ -6,12 +6,13 @@
 #include <string>
 
 #include "document/document_file.h"
+#include "document/services/services.h"
 #include "font_files.h"
 #include "fonts/cmap/cmap.h"
 #include "fonts/cmap/to_unicode_map.h"
 #include "fonts/face/font_face.h"
-#include "fonts/registry/font_registry.h"
-#include "fonts/registry/global_registry.h"
+#include "fonts/registry/global_resources.h"
+#include "fonts/registry/global_instance.h"
 #include "test_support.h"
 
 namespace vex {
@@ -20,15 +21,17 @@ namespace {
 TEST(DocumentRegistry, OpenedDocumentWorksOnItsOwnCopy) {
   const std::string sans = testfonts::fontFile("DejaVuSans.ttf");
   if (sans.empty()) GTEST_SKIP() << "DejaVu not installed";
-  FontRegistry global;
+  GlobalResources global;
   ASSERT_EQ(global.fontfileListStart(), 0);
   global.fontfileListAdd(sans.c_str());
   global.fontfileListEnd();
   global.setCMapsPath((std::string(VEX_RESOURCE_DIR) + "/cmap_resources.bin").c_str(),
                       (std::string(VEX_RESOURCE_DIR) + "/unicode_maps.bin").c_str());
 
+  EngineContext engine;
+  engine.registry = &global;
   DocumentFile file;
-  ASSERT_EQ(file.open(testsupport::fixturePath("sample.pdf").c_str(), nullptr, &global), 0);
+  ASSERT_EQ(file.open(testsupport::fixturePath("sample.pdf").c_str(), nullptr, &engine), 0);
   PdfDocument* doc = file.doc();
   ASSERT_NE(doc, nullptr);
 
@@ -59,12 +62,14 @@ TEST(DocumentRegistry, OpenedDocumentWorksOnItsOwnCopy) {
 }
 
 TEST(DocumentRegistry, TheGlobalRegistryTakesTheResourceFiles) {
-  FontRegistry& global = globalFontRegistry();
-  EXPECT_EQ(&global, &globalFontRegistry());
+  GlobalResources& global = globalResources();
+  EXPECT_EQ(&global, &globalResources());
   global.setCMapsPath((std::string(VEX_RESOURCE_DIR) + "/cmap_resources.bin").c_str(),
                       (std::string(VEX_RESOURCE_DIR) + "/unicode_maps.bin").c_str());
+  EngineContext engine;
+  engine.registry = &global;
   DocumentFile file;
-  ASSERT_EQ(file.open(testsupport::fixturePath("sample.pdf").c_str(), nullptr, &global), 0);
+  ASSERT_EQ(file.open(testsupport::fixturePath("sample.pdf").c_str(), nullptr, &engine), 0);
   CMap* cmap = file.doc()->getCMap("UniKS-UCS2-H");
   ASSERT_NE(cmap, nullptr);
   EXPECT_NE(cmap->lookup(0xAC00), 0);  // HANGUL SYLLABLE GA

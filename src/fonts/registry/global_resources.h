@@ -1,4 +1,4 @@
-// The registry behind GlobalResources: the font files and face names the
+// The global resource registry: the font files and face names the
 // host installs, the default faces, the CMap store and the annotation font.
 // One instance takes the host's settings; every open document works on its
 // own copy (makeCopy), with its own FreeType library and CMap store, so that
@@ -8,20 +8,20 @@
 #include <cstdint>
 
 #include "base/mem_block.h"
-#include "fonts/global_resources.h"
+#include "document/services/resource_registry.h"
 
 namespace vex {
 
 class CMapStore;
 class FontFileList;
 
-class FontRegistry : public GlobalResources {
+class GlobalResources : public GlobalResourcesBase {
  public:
-  FontRegistry();
-  ~FontRegistry() override;
+  GlobalResources();
+  ~GlobalResources() override;
 
-  // GlobalResources.
-  GlobalResources* makeCopy() const override;
+  // What documents use (GlobalResourcesBase).
+  GlobalResourcesBase* makeCopy() const override;
   void destroy() override;
   FontFace* acquireFontFace(const char* name) override;
   void releaseFontFace(const char* name) override;

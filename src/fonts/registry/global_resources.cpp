@@ -1,4 +1,4 @@
-#include "fonts/registry/font_registry.h"
+#include "fonts/registry/global_resources.h"
 
 #include <cstring>
 #include <new>
@@ -48,11 +48,11 @@ void harvestNames(FontFileList* list, const char* path, int32_t faceIndex) {
 
 }  // namespace
 
-FontRegistry::FontRegistry() { aesInitTables(); }
+GlobalResources::GlobalResources() { aesInitTables(); }
 
-FontRegistry::~FontRegistry() { destroy(); }
+GlobalResources::~GlobalResources() { destroy(); }
 
-void FontRegistry::destroy() {
+void GlobalResources::destroy() {
   delete cmaps;
   cmaps = nullptr;
   delete fonts;
@@ -60,8 +60,8 @@ void FontRegistry::destroy() {
   annotFont_.reset();
 }
 
-GlobalResources* FontRegistry::makeCopy() const {
-  FontRegistry* copy = new (std::nothrow) FontRegistry();
+GlobalResourcesBase* GlobalResources::makeCopy() const {
+  GlobalResources* copy = new (std::nothrow) GlobalResources();
   if (copy == nullptr) return nullptr;
   copy->cmaps = new (std::nothrow) CMapStore();
   if (copy->cmaps != nullptr && cmaps != nullptr) copy->cmaps->openFiles(cmaps->cmapsPath(), cmaps->umapsPath());
@@ -75,55 +75,55 @@ GlobalResources* FontRegistry::makeCopy() const {
   return copy;
 }
 
-FontFace* FontRegistry::acquireFontFace(const char* name) {
+FontFace* GlobalResources::acquireFontFace(const char* name) {
   return fonts != nullptr ? fonts->acquireFace(name) : nullptr;
 }
 
-void FontRegistry::releaseFontFace(const char* name) {
+void GlobalResources::releaseFontFace(const char* name) {
   if (fonts != nullptr) fonts->releaseFace(name);
 }
 
-CMap* FontRegistry::getCMap(const char* name) { return cmaps != nullptr ? cmaps->acquireCMap(name) : nullptr; }
+CMap* GlobalResources::getCMap(const char* name) { return cmaps != nullptr ? cmaps->acquireCMap(name) : nullptr; }
 
-void FontRegistry::releaseCMap(CMap* map) {
+void GlobalResources::releaseCMap(CMap* map) {
   if (cmaps != nullptr) cmaps->releaseCMap(map);
 }
 
-ToUnicodeMap* FontRegistry::getUnicodeMap(const char* name) {
+ToUnicodeMap* GlobalResources::getUnicodeMap(const char* name) {
   return cmaps != nullptr ? cmaps->acquireUnicodeMap(name) : nullptr;
 }
 
-void FontRegistry::releaseUnicodeMap(ToUnicodeMap* map) {
+void GlobalResources::releaseUnicodeMap(ToUnicodeMap* map) {
   if (cmaps != nullptr) cmaps->releaseUnicodeMap(map);
 }
 
-void FontRegistry::addCMapUse(CMap* map) {
+void GlobalResources::addCMapUse(CMap* map) {
   if (map != nullptr) map->refCount++;
 }
 
-void FontRegistry::addUnicodeMapUse(ToUnicodeMap* map) {
+void GlobalResources::addUnicodeMapUse(ToUnicodeMap* map) {
   if (map != nullptr) map->refCount++;
 }
 
-void FontRegistry::setCMapsPath(const char* cmapsPath, const char* umapsPath) {
+void GlobalResources::setCMapsPath(const char* cmapsPath, const char* umapsPath) {
   delete cmaps;
   cmaps = new (std::nothrow) CMapStore();
   if (cmaps != nullptr) cmaps->openFiles(cmapsPath, umapsPath);
 }
 
-int32_t FontRegistry::setCmykTableFile(const char* path) {
+int32_t GlobalResources::setCmykTableFile(const char* path) {
   (void)path;
   return 0;
 }
 
-int32_t FontRegistry::fontfileListStart() {
+int32_t GlobalResources::fontfileListStart() {
   delete fonts;
   fonts = new (std::nothrow) FontFileList();
   if (fonts == nullptr) return -1;
   return fonts->init();
 }
 
-void FontRegistry::fontfileListAdd(const char* path) {
+void GlobalResources::fontfileListAdd(const char* path) {
   if (fonts == nullptr || path == nullptr) return;
   FileStream file(path, 1);
   if (file.file == nullptr) return;
@@ -135,7 +135,7 @@ void FontRegistry::fontfileListAdd(const char* path) {
   for (int32_t i = n - 1; i >= 0; --i) (void)fonts->addFile(path, i);
 }
 
-void FontRegistry::fontfileListEnd() {
+void GlobalResources::fontfileListEnd() {
   if (fonts == nullptr) return;
   for (int32_t i = fonts->files.size() - 1; i >= 0; --i) {
     // The path is copied: registering names never adds files here, but the
@@ -146,7 +146,7 @@ void FontRegistry::fontfileListEnd() {
   }
 }
 
-int32_t FontRegistry::fontfileMapping(const char* alias, const char* existing) {
+int32_t GlobalResources::fontfileMapping(const char* alias, const char* existing) {
   if (alias == nullptr || existing == nullptr || alias[0] == 0 || existing[0] == 0 || fonts == nullptr) return 0;
   int32_t i = 0;
   if (!fonts->findName(existing, &i)) return 0;
@@ -157,35 +157,35 @@ int32_t FontRegistry::fontfileMapping(const char* alias, const char* existing) {
   return fonts->addName(alias, path.get(), f->faceIndex, 0) >= 0 ? 1 : 0;
 }
 
-int32_t FontRegistry::setAnnotFont(const char* name) {
+int32_t GlobalResources::setAnnotFont(const char* name) {
   int32_t i = 0;
   if (name == nullptr || fonts == nullptr || !fonts->findName(name, &i)) return 0;
   if (fonts->fileOf(fonts->names[i])->faceIndex < 0) return 0;
   return copyText(&annotFont_, name) ? 1 : 0;
 }
 
-int32_t FontRegistry::setDefaultFont(const char* ordering, const char* name, int32_t fixed) {
+int32_t GlobalResources::setDefaultFont(const char* ordering, const char* name, int32_t fixed) {
   return fonts != nullptr ? fonts->setDefaultFont(ordering, name, fixed) : 0;
 }
 
-int32_t FontRegistry::getFaceCount() const { return fonts != nullptr ? fonts->names.size() : 0; }
+int32_t GlobalResources::getFaceCount() const { return fonts != nullptr ? fonts->names.size() : 0; }
 
-const char* FontRegistry::getFaceName(int32_t i) const {
+const char* GlobalResources::getFaceName(int32_t i) const {
   if (fonts == nullptr || i < 0 || i >= fonts->names.size() || !fonts->names[i].listed) return nullptr;
   return fonts->names[i].name.get();
 }
 
-FontFace* FontRegistry::openFontFile(const char* path, int32_t faceIndex) {
+FontFace* GlobalResources::openFontFile(const char* path, int32_t faceIndex) {
   return fonts != nullptr ? fonts->openFileFace(path, faceIndex) : nullptr;
 }
 
-FontFace* FontRegistry::openFontMemory(const uint8_t* bytes, int32_t size) {
+FontFace* GlobalResources::openFontMemory(const uint8_t* bytes, int32_t size) {
   return fonts != nullptr ? fonts->openMemoryFace(bytes, size) : nullptr;
 }
 
-void FontRegistry::freeFontFace(FontFace* face) { delete face; }
+void GlobalResources::freeFontFace(FontFace* face) { delete face; }
 
-void FontRegistry::findFontFile(const char* name, char* outPath, int32_t outSize, int32_t* outIndex) const {
+void GlobalResources::findFontFile(const char* name, char* outPath, int32_t outSize, int32_t* outIndex) const {
   if (outSize > 0) outPath[0] = 0;
   *outIndex = -1;
   int32_t i = 0;
@@ -197,7 +197,7 @@ void FontRegistry::findFontFile(const char* name, char* outPath, int32_t outSize
   *outIndex = f->faceIndex;
 }
 
-FontFace* FontRegistry::defaultFont(const char* ordering, int32_t fixed) const {
+FontFace* GlobalResources::defaultFont(const char* ordering, int32_t fixed) const {
   return fonts != nullptr ? fonts->defaultFontFor(ordering, fixed) : nullptr;
 }
 

@@ -3,11 +3,12 @@
 // Global calls change only this instance.
 #pragma once
 
-#include "fonts/registry/font_registry.h"
+#include "fonts/registry/global_resources.h"
 
 namespace vex {
 
-// Made at first use, destroyed at exit.
-FontRegistry& globalFontRegistry();
+// Made at first use, destroyed at exit. An engine points its documents at it
+// through EngineContext::registry.
+GlobalResources& globalResources();
 
 }  // namespace vex

@@ -1,7 +1,7 @@
-// The font registry: names harvested from every installed TrueType file
+// The global resource registry: names harvested from every installed TrueType file
 // equal fontTools' reading, lookups ignore ASCII case, defaults per ordering,
 // aliases, and a document's copy that later settings do not reach.
-#include "fonts/registry/font_registry.h"
+#include "fonts/registry/global_resources.h"
 
 #include <gtest/gtest.h>
 
@@ -47,15 +47,15 @@ std::string unhex(const std::string& h) {
   return out;
 }
 
-FontRegistry* registryOf(const std::vector<std::string>& files) {
-  FontRegistry* r = new FontRegistry();
+GlobalResources* registryOf(const std::vector<std::string>& files) {
+  GlobalResources* r = new GlobalResources();
   EXPECT_EQ(r->fontfileListStart(), 0);
   for (const std::string& f : files) r->fontfileListAdd(f.c_str());
   r->fontfileListEnd();
   return r;
 }
 
-TEST(FontRegistry, NamesOfEveryInstalledFileEqualFontTools) {
+TEST(GlobalResources, NamesOfEveryInstalledFileEqualFontTools) {
   const std::vector<std::string> files = truetypeFiles();
   if (files.empty()) GTEST_SKIP() << "no fonts under /usr/share/fonts/truetype";
   std::string text;
@@ -68,7 +68,7 @@ TEST(FontRegistry, NamesOfEveryInstalledFileEqualFontTools) {
   while (in >> h >> face >> path) expected[upper(unhex(h))].insert({path, face});
   ASSERT_GT(expected.size(), files.size());
 
-  std::unique_ptr<FontRegistry> r(registryOf(files));
+  std::unique_ptr<GlobalResources> r(registryOf(files));
   const FontFileList* list = r->fonts;
   std::set<std::string> seen;
   for (const FaceNameEntry& n : list->names) {
@@ -87,13 +87,13 @@ TEST(FontRegistry, NamesOfEveryInstalledFileEqualFontTools) {
   }
 }
 
-TEST(FontRegistry, LookupsDefaultsAndAliases) {
+TEST(GlobalResources, LookupsDefaultsAndAliases) {
   const std::string sans = testfonts::fontFile("DejaVuSans.ttf");
   const std::string mono = testfonts::fontFile("DejaVuSansMono.ttf");
   const std::string ipa = testfonts::fontFile("ipag.ttf");
   const std::string wqy = testfonts::fontFile("wqy-zenhei.ttc");
   if (sans.empty() || mono.empty() || ipa.empty() || wqy.empty()) GTEST_SKIP() << "font packages missing";
-  std::unique_ptr<FontRegistry> r(registryOf({sans, mono, ipa, wqy}));
+  std::unique_ptr<GlobalResources> r(registryOf({sans, mono, ipa, wqy}));
   FontFileList* list = r->fonts;
 
   // A collection adds one file entry per face, by index.
@@ -164,15 +164,15 @@ TEST(FontRegistry, LookupsDefaultsAndAliases) {
   EXPECT_STREQ(r->annotFontName(), "dejavu sans");
 }
 
-TEST(FontRegistry, DocumentCopyIsIsolated) {
+TEST(GlobalResources, DocumentCopyIsIsolated) {
   const std::string sans = testfonts::fontFile("DejaVuSans.ttf");
   const std::string ipa = testfonts::fontFile("ipag.ttf");
   if (sans.empty() || ipa.empty()) GTEST_SKIP() << "font packages missing";
-  std::unique_ptr<FontRegistry> global(registryOf({sans, ipa}));
+  std::unique_ptr<GlobalResources> global(registryOf({sans, ipa}));
   ASSERT_EQ(global->setDefaultFont("Japan1", "IPAGothic", 0), 1);
   global->setCMapsPath((std::string(VEX_RESOURCE_DIR) + "/cmap_resources.bin").c_str(),
                        (std::string(VEX_RESOURCE_DIR) + "/unicode_maps.bin").c_str());
-  std::unique_ptr<FontRegistry> copy(static_cast<FontRegistry*>(global->makeCopy()));
+  std::unique_ptr<GlobalResources> copy(static_cast<GlobalResources*>(global->makeCopy()));
   ASSERT_NE(copy, nullptr);
   ASSERT_NE(copy->fonts, nullptr);
   EXPECT_NE(copy->fonts->library, global->fonts->library);
@@ -197,7 +197,7 @@ TEST(FontRegistry, DocumentCopyIsIsolated) {
   EXPECT_EQ(global->getCMap("UniJIS-UCS2-H"), nullptr);
 
   // A registry without a list answers nothing.
-  FontRegistry empty;
+  GlobalResources empty;
   EXPECT_EQ(empty.getFaceCount(), 0);
   EXPECT_EQ(empty.acquireFontFace("DejaVu Sans"), nullptr);
   EXPECT_EQ(empty.setDefaultFont(nullptr, "DejaVu Sans", 0), 0);
@@ -206,7 +206,7 @@ TEST(FontRegistry, DocumentCopyIsIsolated) {
   EXPECT_EQ(empty.getCMap("H"), nullptr);
   empty.fontfileListAdd(sans.c_str());
   empty.fontfileListEnd();
-  std::unique_ptr<GlobalResources> emptyCopy(empty.makeCopy());
+  std::unique_ptr<GlobalResourcesBase> emptyCopy(empty.makeCopy());
   EXPECT_EQ(emptyCopy->acquireFontFace("DejaVu Sans"), nullptr);
 }
 

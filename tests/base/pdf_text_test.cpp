@@ -1,7 +1,7 @@
 // PDF text strings: random Unicode text round-trips through the UTF-16BE and
 // UTF-8 forms by all three decoders, PDFDocEncoding equals the published
 // table (pikepdf's codec), and the edge cases of the three forms.
-#include "fonts/pdf_text.h"
+#include "base/pdf_text.h"
 
 #include <gtest/gtest.h>
 
