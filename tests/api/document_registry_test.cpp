@@ -3,11 +3,11 @@
 // later settings do not reach it.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
-#include "document/document_file.h"
+#include "api/document_file.h"
 #include "document/services/services.h"
-#include "font_files.h"
 #include "fonts/cmap/cmap.h"
 #include "fonts/cmap/to_unicode_map.h"
 #include "fonts/face/font_face.h"
@@ -19,8 +19,8 @@ namespace vex {
 namespace {
 
 TEST(DocumentRegistry, OpenedDocumentWorksOnItsOwnCopy) {
-  const std::string sans = testfonts::fontFile("DejaVuSans.ttf");
-  if (sans.empty()) GTEST_SKIP() << "DejaVu not installed";
+  const std::string sans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  if (!std::filesystem::exists(sans)) GTEST_SKIP() << "DejaVu not installed";
   GlobalResources global;
   ASSERT_EQ(global.fontfileListStart(), 0);
   global.fontfileListAdd(sans.c_str());
