@@ -1,27 +1,50 @@
 # Each folder of src/ is one static module; the shared library links them all.
 # A module compiles every .cpp below its folder, so adding a file needs no edit here.
+#
+# vex_module(<name> [DEPS <modules...>] [LIBS <libs...>] [PUBLIC_LIBS <libs...>])
+# DEPS must be declared before. A module (and the tests of its folder) sees
+# only the folders it may include: its include path is a directory of links
+# to its own folder and to the folders of its DEPS and theirs, so an include
+# against the order does not compile.
 
 set(VEX_MODULES "" CACHE INTERNAL "")
 
 function(vex_module name)
-  cmake_parse_arguments(M "" "" "DEPS;LIBS" ${ARGN})
+  cmake_parse_arguments(M "" "" "DEPS;LIBS;PUBLIC_LIBS" ${ARGN})
+  set(reach ${name})
+  foreach(d ${M_DEPS})
+    if(NOT DEFINED VEX_REACH_${d})
+      message(FATAL_ERROR "module ${name}: DEPS ${d} is not declared before it")
+    endif()
+    list(APPEND reach ${VEX_REACH_${d}})
+  endforeach()
+  list(REMOVE_DUPLICATES reach)
+  set(VEX_REACH_${name} ${reach} CACHE INTERNAL "")
+  # The include directory of the module: links to the folders it may include.
+  set(inc ${CMAKE_BINARY_DIR}/module_include/${name})
+  file(REMOVE_RECURSE ${inc})
+  file(MAKE_DIRECTORY ${inc})
+  foreach(r ${reach})
+    file(CREATE_LINK ${CMAKE_SOURCE_DIR}/src/${r} ${inc}/${r} SYMBOLIC)
+  endforeach()
+  set(VEX_INCLUDE_${name} ${inc} CACHE INTERNAL "")
+
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.cpp
        ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.c)
   if(NOT srcs)
     # A folder with no code yet: an interface target keeps the dependency graph whole.
     add_library(vex_${name} INTERFACE)
-    target_include_directories(vex_${name} INTERFACE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/platform)
     foreach(d ${M_DEPS})
       target_link_libraries(vex_${name} INTERFACE vex_${d})
     endforeach()
-    target_link_libraries(vex_${name} INTERFACE ${M_LIBS})
+    target_link_libraries(vex_${name} INTERFACE ${M_LIBS} ${M_PUBLIC_LIBS})
   else()
     add_library(vex_${name} STATIC ${srcs})
-    target_include_directories(vex_${name} PUBLIC ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/platform)
+    target_include_directories(vex_${name} PRIVATE ${inc})
     foreach(d ${M_DEPS})
       target_link_libraries(vex_${name} PUBLIC vex_${d})
     endforeach()
-    target_link_libraries(vex_${name} PUBLIC ${M_LIBS})
+    target_link_libraries(vex_${name} PRIVATE ${M_LIBS} PUBLIC ${M_PUBLIC_LIBS})
   endif()
   set(VEX_MODULES ${VEX_MODULES} ${name} CACHE INTERNAL "")
 endfunction()
@@ -41,7 +64,8 @@ function(vex_test_folder name)
   set(helper_lib ${VEX_TEST_HELPERS})
   if(helpers)
     add_library(${name}_testhelpers STATIC ${helpers})
-    target_include_directories(${name}_testhelpers PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/${name})
+    target_include_directories(${name}_testhelpers PRIVATE ${VEX_INCLUDE_${name}}
+                               PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/${name})
     target_link_libraries(${name}_testhelpers PUBLIC vex_${name} vex_testsupport GTest::gtest ${VEX_TEST_HELPERS})
     set(helper_lib ${name}_testhelpers)
     set(VEX_TEST_HELPERS ${VEX_TEST_HELPERS} ${name}_testhelpers CACHE INTERNAL "")
@@ -50,6 +74,7 @@ function(vex_test_folder name)
     get_filename_component(stem ${src} NAME_WE)
     set(exe ${name}_${stem})
     add_executable(${exe} ${src})
+    target_include_directories(${exe} PRIVATE ${VEX_INCLUDE_${name}})
     target_link_libraries(${exe} PRIVATE ${helper_lib} vex_${name} vex_testsupport GTest::gtest GTest::gtest_main)
     target_compile_definitions(${exe} PRIVATE
       VEX_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
