@@ -1,6 +1,7 @@
 // Page import between two documents: the context that maps the source's
 // objects, the page copy with its form fields, and the size cache kept in
 // step.
+#include "base/pdf_value.h"
 #include "api/doc_handle.h"
 #include "document/copy/import_context.h"
 #include "document/file/mutex_hold.h"
@@ -54,11 +55,11 @@ int32_t DocHandle::importPage(ImportContext* context, int32_t sourceIndex, int32
   if (page == nullptr) return 0;
   {
     MutexHold hold(&mutex);
-    PdfObject value;
-    setRefValue(&value, ref.objNum, ref.gen);
+    PdfValue value;
+    setRefValue(value.get(), ref.objNum, ref.gen);
     page->objNum = ref.objNum;
     page->gen = ref.gen;
-    page->load(&core, destForm, &value);
+    page->load(&core, destForm, value.get());
   }
   node->insertKid(&mutex, position, page);
   {

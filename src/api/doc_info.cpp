@@ -2,6 +2,7 @@
 // stand), the Info dictionary made an object of its own when it is written.
 #include <cstring>
 
+#include "base/pdf_value.h"
 #include "api/doc_handle.h"
 #include "base/utf.h"
 #include "document/file/mutex_hold.h"
@@ -17,8 +18,8 @@ constexpr int32_t kDateBytes = 63;
 bool createInfo(PdfDocument* doc) {
   const int32_t n = doc->takeNewObjectNumber();
   if (n <= 0) return false;
-  PdfObject dict;
-  if (setDictValue(&dict) == nullptr || !storeObjectMove(doc, n, 0, &dict)) return false;
+  PdfValue dict;
+  if (setDictValue(dict.get()) == nullptr || !storeObjectMove(doc, n, 0, dict.get())) return false;
   setRefValue(&doc->info, n, 0);
   return true;
 }
@@ -68,10 +69,9 @@ void DocHandle::getMeta(const char* key, ByteString* out) {
   if (!infoReady(this)) return;
   const PdfObject* v = dictFind(info.dict, key);
   if (v == nullptr) return;
-  PdfObject r;
-  resolveInto(&core, &r, v);
-  if (r.kind == KIND_STRING) setByteString(out, r.bytes, r.length);
-  clearValue(&r);
+  PdfValue r;
+  resolveInto(&core, r.get(), v);
+  if (r->kind == KIND_STRING) setByteString(out, r->bytes, r->length);
 }
 
 }  // namespace vex

@@ -1,5 +1,6 @@
 // The document's name and number trees, loaded once, and the page-index
 // lookups built on them.
+#include "base/pdf_value.h"
 #include "api/doc_handle.h"
 #include "document/file/mutex_hold.h"
 #include "document/file/object_store.h"
@@ -35,21 +36,18 @@ int32_t resolveNamedDest(DocHandle* handle, const ByteString* name) {
     value = dictFind(&handle->destsDict, reinterpret_cast<const char*>(name->bytes));
   }
   if (value == nullptr || value->kind == KIND_NULL) return -1;
-  PdfObject dest;
+  PdfValue dest;
   {
     MutexHold hold(&handle->mutex);
-    PdfObject resolved;
-    resolveInto(&handle->core, &resolved, value);
-    if (resolved.kind == KIND_DICT) {
-      if (const PdfObject* d = dictFind(resolved.dict, "D")) resolveInto(&handle->core, &dest, d);
+    PdfValue resolved;
+    resolveInto(&handle->core, resolved.get(), value);
+    if (resolved->kind == KIND_DICT) {
+      if (const PdfObject* d = dictFind(resolved->dict, "D")) resolveInto(&handle->core, dest.get(), d);
     } else {
-      dest = resolved;  // moved
-      resolved = PdfObject();
+      dest = std::move(resolved);
     }
-    clearValue(&resolved);
   }
-  const int32_t page = destinationPage(handle, &dest);
-  clearValue(&dest);
+  const int32_t page = destinationPage(handle, dest.get());
   return page;
 }
 

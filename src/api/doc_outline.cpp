@@ -2,6 +2,7 @@
 // the document mutex, and the destination, URI and file-link queries.
 #include <new>
 
+#include "base/pdf_value.h"
 #include "api/doc_handle.h"
 #include "document/create/new_objects.h"
 #include "document/file/mutex_hold.h"
@@ -82,17 +83,17 @@ int32_t DocHandle::insertOutline(const uint16_t* title, int32_t pageIndex, Fixed
   const ObjectRef item = newOutlineItem(&core, title, ObjectRef{num, 0}, ObjectRef{0, 0}, ObjectRef{0, 0},
                                         ObjectRef{page->objNum, page->gen}, top);
   if (item.objNum <= 0) return 0;
-  PdfObject dict;
-  PdfDict* d = setDictValue(&dict);
+  PdfValue dict;
+  PdfDict* d = setDictValue(dict.get());
   if (d == nullptr) return 0;
   dictSetName(d, "Type", "Outlines");
   dictSetRef(d, "First", item.objNum, item.gen);
   dictSetRef(d, "Last", item.objNum, item.gen);
   dictSetInt(d, "Count", 1);
-  if (!storeObjectMove(&core, num, 0, &dict)) return 0;
-  PdfObject ref;
-  setRefValue(&ref, num, 0);
-  if (attachTree(this, &ref) == nullptr) return 0;
+  if (!storeObjectMove(&core, num, 0, dict.get())) return 0;
+  PdfValue ref;
+  setRefValue(ref.get(), num, 0);
+  if (attachTree(this, ref.get()) == nullptr) return 0;
   dictSetRef(catalog.dict, "Outlines", num, 0);
   if (core.root.kind == KIND_REF) storeDictCopy(&core, core.root.objNum, core.root.gen, catalog.dict);
   return 1;

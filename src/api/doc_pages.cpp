@@ -4,7 +4,6 @@
 // after it (or alone).
 #include "api/doc_handle.h"
 #include "base/mem.h"
-#include "document/file/doc_mutex.h"
 #include "document/file/mutex_hold.h"
 #include "document/pages/pdf_page.h"
 #include "document/services/annot_services.h"
@@ -83,9 +82,11 @@ int32_t DocHandle::removePage(int32_t index) {
 }
 
 int32_t DocHandle::getPageCount() {
-  mutexLockRetry(&pageSizes.mutex);
-  const int32_t known = pageSizes.count;
-  mutexUnlockRetry(&pageSizes.mutex);
+  int32_t known;
+  {
+    MutexHold cache(&pageSizes.mutex);
+    known = pageSizes.count;
+  }
   if (known != 0) return known;
   const int32_t n = pageTree.countPages(&mutex);
   if (n <= 0) return n < 0 ? 0 : n;

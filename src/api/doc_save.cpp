@@ -5,11 +5,11 @@
 #include "api/doc_save.h"
 
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "api/doc_handle.h"
 #include "base/io_stream.h"
-#include "document/file/doc_mutex.h"
 #include "document/file/mutex_hold.h"
 #include "document/file/object_store.h"
 #include "writer/doc_updates.h"
@@ -49,7 +49,7 @@ namespace {
 int rewriteUnderLock(DocHandle* handle, IoStream* output, EncryptorBase* encryptor, const uint8_t* newId) {
   if (handle == nullptr || output == nullptr) return SAVE_FAILED;
   PdfDocument* doc = &handle->core;
-  mutexLockRetry(&handle->mutex);
+  MutexHold hold(&handle->mutex);
   const uint32_t pdfa = doc->flags & DOC_FLAG_PDFA_INTENT;
   doc->flags &= ~static_cast<uint32_t>(DOC_FLAG_PDFA_INTENT);
   doc->loadAllPending();
@@ -58,7 +58,7 @@ int rewriteUnderLock(DocHandle* handle, IoStream* output, EncryptorBase* encrypt
   if (newId == nullptr) updateDocumentId(doc);
   doc->flags |= pdfa;
 
-  PdfDocument* out = new (std::nothrow) PdfDocument();
+  std::unique_ptr<PdfDocument> out(new (std::nothrow) PdfDocument());
   int result = SAVE_FAILED;
   if (out != nullptr) {
     out->reader = output;
@@ -75,13 +75,11 @@ int rewriteUnderLock(DocHandle* handle, IoStream* output, EncryptorBase* encrypt
     }
     if (doc->root.kind != KIND_NULL) {
       clearValue(&handle->catalog);
-      doc->resolveValue(&handle->catalog, &doc->root);
+      resolveInto(doc, &handle->catalog, &doc->root);
     }
-    if (newId == nullptr || out->id.kind != KIND_NULL) result = saveFull(doc, out, encryptor);
+    if (newId == nullptr || out->id.kind != KIND_NULL) result = saveFull(doc, out.get(), encryptor);
     out->reader = nullptr;
-    delete out;
   }
-  mutexUnlockRetry(&handle->mutex);
   return result;
 }
 

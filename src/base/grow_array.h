@@ -1,12 +1,14 @@
 // A growable array whose growth can fail without exceptions: append and
 // reserve report an allocation failure and leave the array as it was. It
-// replaces hand-kept pointer/count/capacity triples. Items are moved when
-// the block grows; counts stay within int32_t like every count of the
-// engine.
+// replaces hand-kept pointer/count/capacity triples, with the same layout
+// (block pointer, 32-bit count, 32-bit capacity). Items are moved when the
+// block grows, and the room past the items is zero-filled; counts stay
+// within int32_t like every count of the engine.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <new>
 #include <type_traits>
 #include <utility>
@@ -55,7 +57,7 @@ class GrowArray {
   [[nodiscard]] bool reserve(int64_t n) {
     if (n <= capacity_) return true;
     if (n > INT32_MAX || static_cast<uint64_t>(n) > SIZE_MAX / sizeof(T)) return false;
-    T* block = static_cast<T*>(memAlloc(static_cast<size_t>(n) * sizeof(T)));
+    T* block = static_cast<T*>(memCalloc(static_cast<size_t>(n), sizeof(T)));
     if (block == nullptr) return false;
     for (int32_t i = 0; i < count_; ++i) {
       new (block + i) T(std::move(items_[i]));
@@ -101,14 +103,14 @@ class GrowArray {
   void removeAt(int32_t index) {
     if (index < 0 || index >= count_) return;
     for (int32_t i = index; i + 1 < count_; ++i) items_[i] = std::move(items_[i + 1]);
-    items_[--count_].~T();
+    destroyLast();
   }
   void popBack() {
-    if (count_ > 0) items_[--count_].~T();
+    if (count_ > 0) destroyLast();
   }
   // Drops items past n (n >= size: nothing).
   void truncate(int32_t n) {
-    while (count_ > n && count_ > 0) items_[--count_].~T();
+    while (count_ > n && count_ > 0) destroyLast();
   }
   // Destroys every item and frees the block.
   void clear() {
@@ -119,6 +121,11 @@ class GrowArray {
   }
 
  private:
+  void destroyLast() {
+    items_[--count_].~T();
+    std::memset(static_cast<void*>(items_ + count_), 0, sizeof(T));
+  }
+
   // Doubles from 8 so appends stay linear over the array's life.
   bool grow() {
     if (count_ < capacity_) return true;

@@ -2,21 +2,14 @@
 #include "document/document_model.h"
 
 #include "base/mem.h"
-#include "document/file/doc_mutex.h"
+#include "document/file/mutex_hold.h"
 
 namespace vex {
 
-DocumentModel::DocumentModel() {
-  mutexInitRetry(&mutex);
-  pageSizes.count = 0;
-  pageSizes.records = nullptr;
-  pageSizes.maxWidth = pageSizes.maxHeight = 0;
-  pageSizes.busy = 0;
-  mutexInitRetry(&pageSizes.mutex);
-}
+DocumentModel::DocumentModel() = default;
 
 int DocumentModel::close() {
-  mutexLockRetry(&mutex);
+  MutexHold hold(&mutex);
   version[0] = 0;
   pageTree.unload();
   releaseStructures();
@@ -27,7 +20,6 @@ int DocumentModel::close() {
   pageSizes.count = 0;
   pageSizes.busy = 0;
   core.close();
-  mutexUnlockRetry(&mutex);
   return 0;
 }
 
@@ -35,14 +27,12 @@ DocumentModel::~DocumentModel() {
   close();
   memFree(pageSizes.records);
   pageSizes.records = nullptr;
-  mutexDestroyRetry(&pageSizes.mutex);
   // The page items were released by close, before the core they read from;
   // the core's own destructor runs after this body.
   pageTree.unload();
   clearArray(&pageTree.kids);
   clearValue(&info);
   clearValue(&catalog);
-  mutexDestroyRetry(&mutex);
 }
 
 }  // namespace vex

@@ -5,9 +5,8 @@
 // API layer's DocHandle wraps it with the operations the Java side calls.
 #pragma once
 
-#include <pthread.h>
-
 #include <cstdint>
+#include <mutex>
 
 #include "base/pdf_object.h"
 #include "document/file/pdf_document.h"
@@ -67,7 +66,9 @@ class DocumentModel {
   // indirect); the caller holds the mutex. Null without forms.
   AcroForm* getForm();
 
-  pthread_mutex_t mutex;
+  // Held by every operation that changes, creates, loads lazily or renders;
+  // not recursive (no path takes it twice).
+  std::mutex mutex;
   char version[4] = {0, 0, 0, 0};  // the three characters after "%PDF-"
   int32_t unmarked = 0;            // no byte above 0x7F at offsets 8-15
   PdfObject catalog;

@@ -4,10 +4,12 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "base/pdf_value.h"
 #include "base/io_stream.h"
 #include "base/parse_buffer.h"
 #include "document/document_model.h"
 #include "document/file/linearized.h"
+#include "document/file/object_store.h"
 #include "document/file/scan_window.h"
 #include "document/file/xref_repair.h"
 #include "document/pages/optional_content.h"
@@ -185,10 +187,10 @@ namespace {
 void resolveEncryptEntries(PdfDocument* doc, PdfObject* v, int depth) {
   if (depth > 4) return;
   if (v->kind == KIND_REF) {
-    PdfObject resolved;
-    doc->resolveValue(&resolved, v);
+    PdfValue resolved;
+    resolveInto(doc, resolved.get(), v);
     clearValue(v);
-    *v = resolved;
+    *v = resolved.release();
   }
   if (v->kind == KIND_DICT && v->dict) {
     for (int32_t i = 0; i < v->dict->count; i++) resolveEncryptEntries(doc, &v->dict->entries[i]->value, depth + 1);
@@ -202,48 +204,43 @@ void resolveEncryptEntries(PdfDocument* doc, PdfObject* v, int depth) {
 int bindSecurityHandler(PdfDocument* doc, SecurityHandler* handler) {
   doc->securityFilter[0] = 0;
   if (doc->encrypt.kind == KIND_NULL) return 1;
-  PdfObject dict;
-  doc->resolveValue(&dict, &doc->encrypt);
-  if (dict.kind != KIND_DICT || !dict.dict) {
-    clearValue(&dict);
+  PdfValue dict;
+  resolveInto(doc, dict.get(), &doc->encrypt);
+  if (dict->kind != KIND_DICT || !dict->dict) {
     return 1;  // read as not encrypted
   }
-  const PdfObject* filter = dictFind(dict.dict, "Filter");
+  const PdfObject* filter = dictFind(dict->dict, "Filter");
   if (!filter) {
-    clearValue(&dict);
     return 1;
   }
   copyFilterName(doc->securityFilter, filter);
   // The handler reads the entries as direct values: entries given by
   // reference (U, O, CF and the crypt filters in it ...) are resolved while
   // no handler is bound, so nothing of them is decrypted.
-  resolveEncryptEntries(doc, &dict, 0);
-  PdfObject id;
-  doc->resolveValue(&id, &doc->id);
+  resolveEncryptEntries(doc, dict.get(), 0);
+  PdfValue id;
+  resolveInto(doc, id.get(), &doc->id);
   doc->security = handler;
   int result = 0;
   if (handler) {
     if (doc->encrypt.kind == KIND_REF) handler->encryptObject = doc->encrypt.objNum;
     ByteString first;
     const ByteString* firstId = nullptr;
-    if (id.kind == KIND_ARRAY && id.array && id.array->count > 0 && id.array->items[0].kind == KIND_STRING) {
-      first.length = id.array->items[0].length;
-      first.bytes = id.array->items[0].bytes;
+    if (id->kind == KIND_ARRAY && id->array && id->array->count > 0 && id->array->items[0].kind == KIND_STRING) {
+      first.length = id->array->items[0].length;
+      first.bytes = id->array->items[0].bytes;
       firstId = &first;
     }
-    if (handler->open(firstId, dict.dict)) {
+    if (handler->open(firstId, dict->dict)) {
       result = 1;
       if (handler->encryptMetadata == 0) {
-        PdfObject root;
-        doc->resolveValue(&root, &doc->root);
-        const PdfObject* meta = root.kind == KIND_DICT ? dictFind(root.dict, "Metadata") : nullptr;
+        PdfValue root;
+        resolveInto(doc, root.get(), &doc->root);
+        const PdfObject* meta = root->kind == KIND_DICT ? dictFind(root->dict, "Metadata") : nullptr;
         if (meta && meta->kind == KIND_REF) handler->exemptObject = meta->objNum;
-        clearValue(&root);
       }
     }
   }
-  clearValue(&id);
-  clearValue(&dict);
   return result;
 }
 
@@ -251,11 +248,11 @@ int DocumentModel::loadCatalog(const EngineContext* engine) {
   core.setServices(engine != nullptr ? engine->services : ServiceSet::none());
   core.attachGlobalResources(engine != nullptr ? engine->registry : nullptr, version);
   clearValue(&catalog);
-  if (core.root.kind != KIND_NULL) core.resolveValue(&catalog, &core.root);
+  if (core.root.kind != KIND_NULL) resolveInto(&core, &catalog, &core.root);
   if (catalog.kind != KIND_DICT) {
     if (!rebuildXref(&core, unmarked)) return 4;
     clearValue(&catalog);
-    core.resolveValue(&catalog, &core.root);
+    resolveInto(&core, &catalog, &core.root);
     if (catalog.kind != KIND_DICT) return 4;
   }
   if (dictFind(catalog.dict, "Extensions")) core.flags |= DOC_FLAG_EXTENSIONS;
@@ -263,19 +260,18 @@ int DocumentModel::loadCatalog(const EngineContext* engine) {
   if (!pages) return 4;
   // The page tree's root must be a dictionary; a damaged offset is mended by
   // one repair scan.
-  PdfObject root;
-  core.resolveValue(&root, pages);
-  if (root.kind != KIND_DICT) {
-    clearValue(&root);
+  PdfValue root;
+  resolveInto(&core, root.get(), pages);
+  if (root->kind != KIND_DICT) {
+    root.reset();
     if (!rebuildXref(&core, unmarked)) return 4;
     pages = dictFind(catalog.dict, "Pages");
-    if (pages) core.resolveValue(&root, pages);
-    if (root.kind != KIND_DICT) {
-      clearValue(&root);
+    if (pages) resolveInto(&core, root.get(), pages);
+    if (root->kind != KIND_DICT) {
       return 4;
     }
   }
-  clearValue(&root);
+  root.reset();
   // The page tree root, optional content and output intents.
   pageTree.unload();
   pageTree.load(&core, getForm(), pages);

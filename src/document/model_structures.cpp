@@ -1,6 +1,7 @@
 // The structures the model builds from its catalog: the name and number
 // trees (loaded once), the form object (built on first use), their release,
 // and the page index of a page reference.
+#include "base/pdf_value.h"
 #include "document/document_model.h"
 #include "document/file/object_store.h"
 #include "document/navigation/outline.h"
@@ -35,32 +36,30 @@ void DocumentModel::releaseStructures() {
 void DocumentModel::loadNameTrees() {
   if (catalog.kind != KIND_DICT || treesLoaded != 0) return;
   if (const PdfObject* namesEntry = dictFind(catalog.dict, "Names")) {
-    PdfObject names;
-    resolveInto(&core, &names, namesEntry);
-    if (names.kind == KIND_DICT) {
+    PdfValue names;
+    resolveInto(&core, names.get(), namesEntry);
+    if (names->kind == KIND_DICT) {
       const bool indirect = namesEntry->kind == KIND_REF;
-      destsTree.load(&core, dictFind(names.dict, "Dests"));
-      const PdfObject* ef = dictFind(names.dict, "EmbeddedFiles");
+      destsTree.load(&core, dictFind(names->dict, "Dests"));
+      const PdfObject* ef = dictFind(names->dict, "EmbeddedFiles");
       if (indirect && ef != nullptr && ef->kind != KIND_REF) {
         // A direct EmbeddedFiles tree inside an indirect Names dictionary
         // becomes an object of its own, so that attachments can be edited
         // through its reference.
         const int32_t num = core.takeNewObjectNumber();
         if (num > 0 && storeObjectCopy(&core, num, 0, ef)) {
-          dictSetRef(names.dict, "EmbeddedFiles", num, 0);
-          storeDictCopy(&core, namesEntry->objNum, namesEntry->gen, names.dict);
+          dictSetRef(names->dict, "EmbeddedFiles", num, 0);
+          storeDictCopy(&core, namesEntry->objNum, namesEntry->gen, names->dict);
         }
-        ef = dictFind(names.dict, "EmbeddedFiles");
+        ef = dictFind(names->dict, "EmbeddedFiles");
       }
       embeddedFiles.load(&core, ef);
-      javaScript.load(&core, dictFind(names.dict, "JavaScript"));
+      javaScript.load(&core, dictFind(names->dict, "JavaScript"));
     }
-    clearValue(&names);
   } else if (const PdfObject* destsEntry = dictFind(catalog.dict, "Dests")) {
-    PdfObject dests;
-    resolveInto(&core, &dests, destsEntry);
-    if (dests.kind == KIND_DICT) copyDict(&destsDict, dests.dict);
-    clearValue(&dests);
+    PdfValue dests;
+    resolveInto(&core, dests.get(), destsEntry);
+    if (dests->kind == KIND_DICT) copyDict(&destsDict, dests->dict);
   }
   if (const PdfObject* labels = dictFind(catalog.dict, "PageLabels")) pageLabels.load(&core, labels);
   treesLoaded = 1;
@@ -75,17 +74,17 @@ AcroForm* DocumentModel::getForm() {
   if (catalog.kind != KIND_DICT || core.root.kind != KIND_REF) return nullptr;
   const PdfObject* entry = dictFind(catalog.dict, "AcroForm");
   if (entry == nullptr) {
-    PdfObject dict;
-    PdfDict* d = setDictValue(&dict);
-    PdfObject fields;
-    setArrayValue(&fields);
-    const int32_t n = d != nullptr && dictSet(d, "Fields", &fields) ? core.takeNewObjectNumber() : 0;
-    clearValue(&fields);
-    if (n > 0 && storeObjectMove(&core, n, 0, &dict)) {
+    PdfValue dict;
+    PdfDict* d = setDictValue(dict.get());
+    PdfValue fields;
+    setArrayValue(fields.get());
+    const int32_t n = d != nullptr && dictSet(d, "Fields", fields.get()) ? core.takeNewObjectNumber() : 0;
+    fields.reset();
+    if (n > 0 && storeObjectMove(&core, n, 0, dict.get())) {
       dictSetRef(catalog.dict, "AcroForm", n, 0);
       storeDictCopy(&core, core.root.objNum, core.root.gen, catalog.dict);
     }
-    clearValue(&dict);
+    dict.reset();
     entry = dictFind(catalog.dict, "AcroForm");
   }
   form = forms->createForm(&core, entry, &catalog, core.root.objNum, core.root.gen);

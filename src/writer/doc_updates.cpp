@@ -4,6 +4,7 @@
 #include <ctime>
 #include <new>
 
+#include "base/pdf_value.h"
 #include "base/io_stream.h"
 #include "base/mem.h"
 #include "base/pdf_dates.h"
@@ -20,9 +21,9 @@ namespace {
 
 // A new empty Info dictionary object, referred to by the trailer.
 bool makeInfo(PdfDocument* doc) {
-  PdfObject empty;
-  if (setDictValue(&empty) == nullptr) return false;
-  ObjectRef ref = addNewObject(doc, &empty);
+  PdfValue empty;
+  if (setDictValue(empty.get()) == nullptr) return false;
+  ObjectRef ref = addNewObject(doc, empty.get());
   if (ref.objNum == 0) return false;
   setRefValue(&doc->info, ref.objNum, ref.gen);
   return true;
@@ -45,12 +46,11 @@ bool setModDateNow(PdfDocument* doc) {
     return dictSetString(doc->info.dict, "ModDate", date, static_cast<int32_t>(strlen(date)));
   }
   if (doc->info.kind != KIND_REF) return false;
-  PdfObject info;
-  doc->getIndirectObject(&info, doc->info.objNum, doc->info.gen);
-  bool ok = info.kind == KIND_DICT && info.dict != nullptr &&
-            dictSetString(info.dict, "ModDate", date, static_cast<int32_t>(strlen(date)));
-  if (ok) ok = storeNewObject(doc, {doc->info.objNum, doc->info.gen}, &info);
-  clearValue(&info);
+  PdfValue info;
+  doc->getIndirectObject(info.get(), doc->info.objNum, doc->info.gen);
+  bool ok = info->kind == KIND_DICT && info->dict != nullptr &&
+            dictSetString(info->dict, "ModDate", date, static_cast<int32_t>(strlen(date)));
+  if (ok) ok = storeNewObject(doc, {doc->info.objNum, doc->info.gen}, info.get());
   return ok;
 }
 
@@ -59,7 +59,7 @@ void updateDocumentId(PdfDocument* doc) {
   Md5Context md5;
   md5.init();
   uint8_t word[4];
-  putLe32(word, static_cast<uint32_t>(doc->changedCount));
+  putLe32(word, static_cast<uint32_t>(doc->changed.size()));
   md5.update(word, 4);
   putLe32(word, static_cast<uint32_t>(time(nullptr)));
   md5.update(word, 4);
@@ -87,17 +87,16 @@ bool setMetadataStream(PdfDocument* doc, PdfDict* catalog, uint8_t* packet, int3
     memFree(packet);
     return false;
   }
-  PdfObject value;
-  value.kind = KIND_STREAM;
-  value.stream = s;
+  PdfValue value;
+  value->kind = KIND_STREAM;
+  value->stream = s;
   bool ok = dictSetName(&s->dict, "Type", "Metadata") && dictSetName(&s->dict, "Subtype", "XML");
   if (ok) {
     ok = setStreamData(doc, ref, s, packet, length);
   } else {
     memFree(packet);
   }
-  ok = ok && storeNewObject(doc, ref, &value) && dictSetRef(catalog, "Metadata", ref.objNum, ref.gen);
-  clearValue(&value);
+  ok = ok && storeNewObject(doc, ref, value.get()) && dictSetRef(catalog, "Metadata", ref.objNum, ref.gen);
   return ok;
 }
 
@@ -109,9 +108,9 @@ ObjectRef makeOutputIntent(PdfDocument* doc) {
   ObjectRef profile = takeNewObject(doc);
   PdfStream* s = profile.objNum != 0 ? new (std::nothrow) PdfStream() : nullptr;
   if (s == nullptr) return {0, 0};
-  PdfObject value;
-  value.kind = KIND_STREAM;
-  value.stream = s;
+  PdfValue value;
+  value->kind = KIND_STREAM;
+  value->stream = s;
   uint8_t* bytes = static_cast<uint8_t*>(memAlloc(static_cast<size_t>(kOutputIntentProfileLength) + 1));
   bool ok = bytes != nullptr && dictSetInt(&s->dict, "N", 3) && dictSetName(&s->dict, "Filter", "FlateDecode");
   if (ok) {
@@ -121,46 +120,43 @@ ObjectRef makeOutputIntent(PdfDocument* doc) {
   } else {
     memFree(bytes);
   }
-  ok = ok && storeNewObject(doc, profile, &value);
-  clearValue(&value);
+  ok = ok && storeNewObject(doc, profile, value.get());
+  value.reset();
   if (!ok) return {0, 0};
 
   static const char kCondition[] = "Adobe RGB (1998)";
-  PdfObject intent;
-  PdfDict* d = setDictValue(&intent);
+  PdfValue intent;
+  PdfDict* d = setDictValue(intent.get());
   ok = d != nullptr && dictSetName(d, "Type", "OutputIntent") && dictSetName(d, "S", "GTS_PDFA1") &&
        dictSetString(d, "OutputConditionIdentifier", kCondition, sizeof kCondition - 1) &&
        dictSetString(d, "Info", kCondition, sizeof kCondition - 1) &&
        dictSetRef(d, "DestOutputProfile", profile.objNum, profile.gen);
   if (!ok) {
-    clearValue(&intent);
     return {0, 0};
   }
-  return addNewObject(doc, &intent);
+  return addNewObject(doc, intent.get());
 }
 
 }  // namespace
 
 void addPdfAOutputIntentFrom(PdfDocument* doc, PdfDocument* source) {
   if (doc == nullptr || source == nullptr || doc->root.kind != KIND_REF) return;
-  PdfObject catalog;
-  source->getIndirectObject(&catalog, doc->root.objNum, doc->root.gen);
-  if (catalog.kind != KIND_DICT || catalog.dict == nullptr) {
-    clearValue(&catalog);
+  PdfValue catalog;
+  source->getIndirectObject(catalog.get(), doc->root.objNum, doc->root.gen);
+  if (catalog->kind != KIND_DICT || catalog->dict == nullptr) {
     return;
   }
-  if (dictFind(catalog.dict, "OutputIntents") == nullptr) {
+  if (dictFind(catalog->dict, "OutputIntents") == nullptr) {
     ObjectRef intent = makeOutputIntent(doc);
     if (intent.objNum != 0) {
       PdfArray intents;
-      if (arrayAppendRef(&intents, intent.objNum, intent.gen)) dictSetArray(catalog.dict, "OutputIntents", &intents);
+      if (arrayAppendRef(&intents, intent.objNum, intent.gen)) dictSetArray(catalog->dict, "OutputIntents", &intents);
     }
   }
   int32_t length = 0;
   uint8_t* packet = buildXmpPacket(source, &source->info, &length);
-  if (packet != nullptr) setMetadataStream(doc, catalog.dict, packet, length);
-  storeNewObject(doc, {doc->root.objNum, doc->root.gen}, &catalog);
-  clearValue(&catalog);
+  if (packet != nullptr) setMetadataStream(doc, catalog->dict, packet, length);
+  storeNewObject(doc, {doc->root.objNum, doc->root.gen}, catalog.get());
 }
 
 void addPdfAOutputIntent(PdfDocument* doc) { addPdfAOutputIntentFrom(doc, doc); }

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "base/pdf_value.h"
 #include "base/io_stream.h"
 #include "base/mem.h"
 #include "base/object_writer.h"
@@ -47,16 +48,15 @@ bool copyTable(PdfDocument* source, Rewrite* w) {
 // Writes object objNum of the source (its current value: changed, or loaded
 // from the file with strings decrypted, streams made plain) under gen.
 bool copyObject(PdfDocument* source, OutputSink* sink, int32_t objNum, int32_t gen, EncryptorBase* encryptor) {
-  PdfObject value;
-  source->getIndirectObject(&value, objNum, gen);
+  PdfValue value;
+  source->getIndirectObject(value.get(), objNum, gen);
   PlainStream plain;
-  PdfObject* v = plainStreamFor(source, &value, &plain);
+  PdfObject* v = plainStreamFor(source, value.get(), &plain);
   bool ok = v != nullptr;
   if (ok) {
     WriteContext ctx = {objNum, gen, 1, encryptor};
     if (!writeObject(v, sink->out, &ctx)) sink->ok = false;
   }
-  clearValue(&value);
   return ok && sink->ok;
 }
 
@@ -151,24 +151,24 @@ int saveFull(PdfDocument* source, PdfDocument* out, EncryptorBase* encryptor) {
   if (out->root.kind != KIND_NULL) t.root = &out->root;
   if (out->info.kind != KIND_NULL) t.info = &out->info;
   if (out->id.kind != KIND_NULL) t.id = &out->id;
-  PdfObject encryptDict;
+  PdfValue encryptDict;
   if (encryptor != nullptr) {
-    PdfDict* d = setDictValue(&encryptDict);
+    PdfDict* d = setDictValue(encryptDict.get());
     if (d == nullptr || !copyDict(d, &encryptor->encryptDict)) {
-      clearValue(&encryptDict);
+      encryptDict.reset();
       memFree(packed);
       return SAVE_FAILED;
     }
-    t.encrypt = &encryptDict;
+    t.encrypt = encryptDict.get();
   }
   if (!sink.seek(start + x)) {
-    clearValue(&encryptDict);
+    encryptDict.reset();
     memFree(packed);
     return SAVE_FAILED;
   }
   bool ok = writeXrefStreamObject(&sink, xrefNum, w.runs.runs, w.runs.count, widths, packed, packedLength, t);
   memFree(packed);
-  clearValue(&encryptDict);
+  encryptDict.reset();
   if (!ok) return SAVE_FAILED;
   writeStartxref(&sink, x);
   if (!sink.ok || sink.out->flush() != 0) return SAVE_FAILED;

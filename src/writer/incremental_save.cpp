@@ -2,8 +2,10 @@
 
 #include <cstring>
 
+#include "base/pdf_value.h"
 #include "base/mem.h"
 #include "base/object_writer.h"
+#include "document/file/object_store.h"
 #include "document/file/pdf_document.h"
 #include "security/encryptor.h"
 #include "writer/output_sink.h"
@@ -70,9 +72,8 @@ void repairSweep(PdfDocument* doc) {
   for (int64_t i = 1; i < doc->xrefCount; i++) {
     const XrefEntry e = doc->xref[i];
     if (e.type == XREF_UNKNOWN || e.type == XREF_COMPRESSED) continue;
-    PdfObject scratch;
-    doc->getIndirectObject(&scratch, static_cast<int32_t>(i), e.second < 0 ? 0 : e.second);
-    clearValue(&scratch);
+    PdfValue scratch;
+    doc->getIndirectObject(scratch.get(), static_cast<int32_t>(i), e.second < 0 ? 0 : e.second);
   }
   doc->repairedCount = 0;
 }
@@ -133,7 +134,7 @@ bool writeChangedObject(PdfDocument* doc, OutputSink* sink, int32_t objNum, int3
 // Writes the update; on success commits it into the document.
 int saveUpdate(PdfDocument* doc, EncryptorBase* encryptor, SignaturePlaceholder* placeholder, bool asStream) {
   if (doc == nullptr || doc->reader == nullptr) return SAVE_FAILED;
-  if (doc->changedCount == 0) return SAVE_DONE;
+  if (doc->changed.empty()) return SAVE_DONE;
   doc->loadAllPending();
   int32_t xrefNum = 0;
   if (asStream) {
@@ -172,14 +173,14 @@ int saveUpdate(PdfDocument* doc, EncryptorBase* encryptor, SignaturePlaceholder*
     } else {
       offset = sink.position();
       gen = e.second;
-      if (e.first < 0 || e.first >= doc->changedCount) return SAVE_FAILED;
+      if (e.first < 0 || e.first >= doc->changed.size()) return SAVE_FAILED;
       const bool signature = placeholder != nullptr && num == placeholder->objNum;
-      if (!writeChangedObject(doc, &sink, num, gen, &doc->changed[e.first].value, encryptor,
+      if (!writeChangedObject(doc, &sink, num, gen, &doc->changed[static_cast<int32_t>(e.first)].value, encryptor,
                               signature ? &placeholder->slots : nullptr)) {
         break;
       }
       if (signature) {
-        const PdfObject& written = doc->changed[e.first].value;
+        const PdfObject& written = doc->changed[static_cast<int32_t>(e.first)].value;
         clearDict(&placeholder->dict);
         if (written.kind == KIND_DICT && written.dict != nullptr) copyDict(&placeholder->dict, written.dict);
       }
@@ -197,8 +198,8 @@ int saveUpdate(PdfDocument* doc, EncryptorBase* encryptor, SignaturePlaceholder*
   t.size = doc->nextObjectNumber > highest ? doc->nextObjectNumber : highest;
   if (doc->root.kind != KIND_NULL) t.root = &doc->root;
   if (doc->info.kind != KIND_NULL) t.info = &doc->info;
-  PdfObject nullId;
-  t.id = doc->id.kind != KIND_NULL ? &doc->id : (asStream ? nullptr : &nullId);
+  PdfValue nullId;
+  t.id = doc->id.kind != KIND_NULL ? &doc->id : (asStream ? nullptr : nullId.get());
   if (doc->encrypt.kind != KIND_NULL) t.encrypt = &doc->encrypt;
   t.prev = prev;
 
@@ -261,11 +262,8 @@ int saveUpdate(PdfDocument* doc, EncryptorBase* encryptor, SignaturePlaceholder*
     const Listed& l = list.items[k];
     doc->xref[l.objNum] = XrefEntry{XREF_IN_USE, l.offset, l.gen};
   }
-  for (int32_t k = 0; k < doc->changedCount; k++) {
-    clearValue(&doc->changed[k].value);
-    doc->changed[k] = ChangedObject{0, 0, PdfObject()};
-  }
-  doc->changedCount = 0;
+  for (ChangedObject& c : doc->changed) clearValue(&c.value);
+  doc->changed.truncate(0);
   doc->firstSectionOffset = xrefAt;
   doc->fileLength = sink.out->getSize();
   return SAVE_DONE;
@@ -292,24 +290,21 @@ bool prefersClassicXref(const PdfDocument* doc) {
 
 bool hasSignatures(PdfDocument* doc) {
   if (doc == nullptr || doc->root.kind != KIND_REF) return false;
-  PdfObject catalog;
-  doc->getIndirectObject(&catalog, doc->root.objNum, doc->root.gen);
+  PdfValue catalog;
+  doc->getIndirectObject(catalog.get(), doc->root.objNum, doc->root.gen);
   bool signedFile = false;
-  if (catalog.kind == KIND_DICT && catalog.dict != nullptr) {
-    if (dictFind(catalog.dict, "Perms") != nullptr) signedFile = true;
-    const PdfObject* af = dictFind(catalog.dict, "AcroForm");
-    PdfObject form;
-    if (af != nullptr) doc->resolveValue(&form, af);
-    if (form.kind == KIND_DICT && form.dict != nullptr) {
-      const PdfObject* flags = dictFind(form.dict, "SigFlags");
-      PdfObject f;
-      if (flags != nullptr) doc->resolveValue(&f, flags);
-      if (f.kind == KIND_INT && (f.intValue & 1)) signedFile = true;
-      clearValue(&f);
+  if (catalog->kind == KIND_DICT && catalog->dict != nullptr) {
+    if (dictFind(catalog->dict, "Perms") != nullptr) signedFile = true;
+    const PdfObject* af = dictFind(catalog->dict, "AcroForm");
+    PdfValue form;
+    if (af != nullptr) resolveInto(doc, form.get(), af);
+    if (form->kind == KIND_DICT && form->dict != nullptr) {
+      const PdfObject* flags = dictFind(form->dict, "SigFlags");
+      PdfValue f;
+      if (flags != nullptr) resolveInto(doc, f.get(), flags);
+      if (f->kind == KIND_INT && (f->intValue & 1)) signedFile = true;
     }
-    clearValue(&form);
   }
-  clearValue(&catalog);
   return signedFile;
 }
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/pdf_value.h"
 #include "base/mem.h"
 #include "base/pdf_dates.h"
 #include "base/pdf_text.h"
@@ -90,10 +91,10 @@ void readInfoValue(PdfDocument* doc, const PdfDict* info, const char* key, char*
   out[0] = 0;
   const PdfObject* v = info != nullptr ? dictFind(info, key) : nullptr;
   if (v == nullptr) return;
-  PdfObject resolved;
+  PdfValue resolved;
   if (v->kind == KIND_REF && doc != nullptr) {
-    doc->getIndirectObject(&resolved, v->objNum, v->gen);
-    v = &resolved;
+    doc->getIndirectObject(resolved.get(), v->objNum, v->gen);
+    v = resolved.get();
   }
   ByteString s;
   if (v->kind == KIND_STRING) {
@@ -104,7 +105,6 @@ void readInfoValue(PdfDocument* doc, const PdfDict* info, const char* key, char*
     s.bytes = reinterpret_cast<uint8_t*>(v->name);
   }
   pdfTextToXmlUtf8(&s, out, kXmpValueRoom);
-  clearValue(&resolved);
 }
 
 // One property of the extension schema description.
@@ -169,11 +169,11 @@ uint8_t* buildXmpPacket(PdfDocument* doc, const PdfObject* info, int32_t* length
     return nullptr;
   }
   block[0] = 0;
-  PdfObject resolved;
+  PdfValue resolved;
   const PdfDict* dict = nullptr;
   if (info != nullptr && info->kind == KIND_REF && doc != nullptr) {
-    doc->getIndirectObject(&resolved, info->objNum, info->gen);
-    if (resolved.kind == KIND_DICT) dict = resolved.dict;
+    doc->getIndirectObject(resolved.get(), info->objNum, info->gen);
+    if (resolved->kind == KIND_DICT) dict = resolved->dict;
   } else if (info != nullptr && info->kind == KIND_DICT) {
     dict = info->dict;
   }
@@ -190,7 +190,7 @@ uint8_t* buildXmpPacket(PdfDocument* doc, const PdfObject* info, int32_t* length
   readInfoValue(doc, dict, "ModDate", date);
   if (date[0]) pdfDateToXmpDate(v->modified, date);
   else v->modified[0] = 0;
-  clearValue(&resolved);
+  resolved.reset();
 
   Packet p{block};
   p.text("<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n");

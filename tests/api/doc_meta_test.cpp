@@ -87,7 +87,7 @@ TEST(DocMeta, InfoMadeWhenMissingOrDirect) {
   ASSERT_EQ(info.kind, KIND_DICT);
   EXPECT_NE(dictFind(info.dict, "Title"), nullptr);
   clearValue(&info);
-  EXPECT_EQ(h->core.changedCount, 1);  // the new object, stored again with the edit
+  EXPECT_EQ(h->core.changed.size(), 1);  // the new object, stored again with the edit
 
   // A trailer whose Info is a direct dictionary: the edit moves it into an
   // object of its own instead of storing it as object 0.
@@ -232,7 +232,7 @@ TEST(DocMeta, SaveEntryHeaderAndWriterChoice) {
 TEST(DocMeta, SubsystemsNotInstalled) {
   navtest::BuiltDoc d({});
   EXPECT_EQ(d.h->getForm(), nullptr);  // no form classes: nothing made
-  EXPECT_EQ(d.h->core.changedCount, 0);
+  EXPECT_EQ(d.h->core.changed.size(), 0);
   EXPECT_EQ(d.h->exportForm(), nullptr);
   d.h->resetForm();
   EXPECT_EQ(d.h->verifySign(nullptr), -1);

@@ -91,7 +91,7 @@ TEST(DocServices, FormObjectMakesTheAcroFormIndirect) {
   const PdfObject* entry = dictFind(none.h->catalog.dict, "AcroForm");
   ASSERT_NE(entry, nullptr);
   ASSERT_EQ(entry->kind, KIND_REF);
-  EXPECT_EQ(none.h->core.changedCount, 2);
+  EXPECT_EQ(none.h->core.changed.size(), 2);
   PdfObject v;
   none.doc->getIndirectObject(&v, entry);
   ASSERT_EQ(v.kind, KIND_DICT);

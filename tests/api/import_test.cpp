@@ -195,7 +195,7 @@ TEST(PageImport, CorpusPagesKeepTheirText) {
 // document has; none is at or beyond limit.
 void expectReferencesResolve(PdfDocument* doc, int32_t limit) {
   std::vector<const PdfObject*> stack;
-  for (int32_t i = 0; i < doc->changedCount; ++i) stack.push_back(&doc->changed[i].value);
+  for (int32_t i = 0; i < doc->changed.size(); ++i) stack.push_back(&doc->changed[i].value);
   while (!stack.empty()) {
     const PdfObject* v = stack.back();
     stack.pop_back();

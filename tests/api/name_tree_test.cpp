@@ -48,20 +48,20 @@ TEST(NameTrees, FixtureAgreesWithQpdfAndPdfinfo) {
   DocumentFile f;
   ASSERT_EQ(f.open(fixture().c_str()), OPEN_CODE_OK);
   DocHandle* h = f.handle;
-  const int32_t before = h->core.changedCount;
+  const int32_t before = h->core.changed.size();
   {
     MutexHold hold(&h->mutex);
     h->loadNameTrees();
   }
   // The indirect Names dictionary with a direct EmbeddedFiles tree: the tree
   // moves into an object of its own, the Names dictionary is rewritten.
-  EXPECT_EQ(h->core.changedCount, before + 2);
+  EXPECT_EQ(h->core.changed.size(), before + 2);
   EXPECT_NE(h->embeddedFiles.rootObjNum, 0);
   {
     MutexHold hold(&h->mutex);
     h->loadNameTrees();
   }
-  EXPECT_EQ(h->core.changedCount, before + 2);
+  EXPECT_EQ(h->core.changed.size(), before + 2);
 
   // Named destinations: the pages pdfinfo gives, the UTF-16 key found by its
   // PDFDocEncoding text.

@@ -166,7 +166,7 @@ TEST(PageTree, ReferenceCountsAreWide) {
 }
 
 // Every node's Count as read from the file equals the pages found under it.
-bool countsAgree(PageTreeNode* n, pthread_mutex_t* m) {
+bool countsAgree(PageTreeNode* n, std::mutex* m) {
   const int32_t fromFile = n->pageCount;
   n->loadKids(m);
   int32_t pages = 0;

@@ -18,6 +18,7 @@
 #include "base/io_stream.h"
 #include "base/mem.h"
 #include "base/object_parser.h"
+#include "document/file/object_store.h"
 #include "security/pubkey_security_handler.h"
 #include "security/standard_security_handler.h"
 #include "test_support.h"
@@ -247,7 +248,7 @@ TEST(SecurityOpen, QpdfFixturesWithBothPasswords) {
       ASSERT_EQ(f.open(path.c_str(), h.get()), 0) << pw;
       EXPECT_EQ(h->permissions, pw.find("wner") != std::string::npos ? -1 : -4);
       PdfObject info;
-      f.doc()->resolveValue(&info, &f.doc()->info);
+      resolveInto(f.doc(), &info, &f.doc()->info);
       ASSERT_EQ(info.kind, KIND_DICT);
       const PdfObject* title = dictFind(info.dict, "Title");
       ASSERT_NE(title, nullptr);
@@ -255,7 +256,7 @@ TEST(SecurityOpen, QpdfFixturesWithBothPasswords) {
       clearValue(&info);
       // The Encrypt dictionary's own strings are stored plain and read so.
       PdfObject encrypt;
-      f.doc()->resolveValue(&encrypt, &f.doc()->encrypt);
+      resolveInto(f.doc(), &encrypt, &f.doc()->encrypt);
       ASSERT_EQ(encrypt.kind, KIND_DICT);
       const PdfObject* p = dictFind(encrypt.dict, "P");
       const PdfObject* o = dictFind(encrypt.dict, "O");

@@ -37,13 +37,13 @@ TEST(ChangedObjects, PutObjectSlotsAndGrowth) {
   ASSERT_NE(a, nullptr);
   EXPECT_EQ(doc->xrefCount, 512);
   EXPECT_EQ(doc->putObject(300, 7), a);  // same slot, counted once
-  EXPECT_EQ(doc->changedCount, 1);
+  EXPECT_EQ(doc->changed.size(), 1);
   EXPECT_EQ(doc->xref[300].second, 0);  // keeps the first generation
   for (int i = 0; i < 32; i++) ASSERT_NE(doc->putObject(301 + i, 0), nullptr);
-  EXPECT_EQ(doc->changedCount, 33);
-  EXPECT_EQ(doc->changedCapacity, 64);
-  EXPECT_EQ(doc->changed[40].objNum, 0);  // new slots are empty
-  EXPECT_EQ(doc->changed[40].value.kind, KIND_NULL);
+  EXPECT_EQ(doc->changed.size(), 33);
+  EXPECT_EQ(doc->changed.capacity(), 64);
+  EXPECT_EQ(doc->changed.data()[40].objNum, 0);  // new slots are empty
+  EXPECT_EQ(doc->changed.data()[40].value.kind, KIND_NULL);
   EXPECT_EQ(doc->putObject(0, 0), nullptr);
   EXPECT_EQ(doc->putObject(-5, 0), nullptr);
   EXPECT_EQ(doc->putObject(2147483647, 0), nullptr);
@@ -116,9 +116,9 @@ TEST(DocRecords, NameCachesAndRegistryCopy) {
   EXPECT_EQ(copy->asks, 1);  // the registry is asked once
   EXPECT_EQ(copy->uses, 3);  // the caller's use is raised on every return
   EXPECT_EQ(doc.getCMap("Unknown"), nullptr);
-  EXPECT_EQ(doc.cmapCount, 1);
+  EXPECT_EQ(doc.cmaps.size(), 1);
   EXPECT_EQ(doc.acquireFace("NoSuchFace"), nullptr);  // an empty registry knows no face
-  EXPECT_EQ(doc.faceCount, 0);
+  EXPECT_EQ(doc.faces.size(), 0);
   doc.clearCMapCache();
   EXPECT_EQ(copy->released, 1);
 }

@@ -100,7 +100,7 @@ TEST(ObjectLoader, ReferencesObjectStreamsAndLimits) {
   EXPECT_EQ(objectText(doc, 13), "null");
   EXPECT_EQ(objectText(doc, 14), "null");
   // The object stream is parsed once.
-  EXPECT_EQ(doc->objStreamCount, 1);
+  EXPECT_EQ(doc->objStreams.size(), 1);
   for (int32_t n : {0, -1, -2147483647 - 1, 2147483647, 99999}) EXPECT_EQ(objectText(doc, n), "null") << n;
 }
 

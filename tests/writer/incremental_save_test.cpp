@@ -54,7 +54,7 @@ TEST_P(IncrementalForms, EditSaveTwiceKeepsPrefixAndPassesQpdf) {
   EXPECT_EQ(prefersClassicXref(doc), c.classic);
   ASSERT_TRUE(replacePageText(doc, w.handle(), 0, "Changed by the writer"));
   ASSERT_EQ(saveLikeDocument(doc), SAVE_DONE);
-  EXPECT_EQ(doc->changedCount, 0);
+  EXPECT_EQ(doc->changed.size(), 0);
   w.stream.flush();
   EXPECT_TRUE(samePrefix(fixturePath(std::string("writer/") + c.fixture), w.path));
   EXPECT_TRUE(qpdfCheck(w.path)) << w.path;
@@ -183,7 +183,7 @@ TEST(IncrementalSave, FailedWritesAreReported) {
   ASSERT_TRUE(storeNewObject(doc, {2, 0}, &v));
   EXPECT_EQ(saveIncremental(doc, nullptr, nullptr), SAVE_FAILED);
   EXPECT_EQ(saveIncrementalXrefStream(doc, nullptr, nullptr), SAVE_FAILED);
-  EXPECT_GT(doc->changedCount, 0);
+  EXPECT_GT(doc->changed.size(), 0);
   doc->reader = &w.stream;
   EXPECT_TRUE(samePrefix(w.path, fixturePath("writer/text-classic.pdf")));
 }

@@ -77,7 +77,7 @@ TEST(NewObjects, StreamDataInTheCacheFileAndEmptyForm) {
   ASSERT_TRUE(doc->openCacheFile(cache.c_str()));
   ObjectRef raw = newRawStream(doc, reinterpret_cast<const uint8_t*>("cached bytes"), 12);
   ObjectRef more = newRawStream(doc, reinterpret_cast<const uint8_t*>("more"), 4);
-  EXPECT_EQ(doc->newStreamCount, 0);
+  EXPECT_EQ(doc->newStreams.size(), 0);
   PdfObject v;
   doc->getIndirectObject(&v, more.objNum, 0);
   ASSERT_EQ(v.kind, KIND_STREAM);

@@ -8,6 +8,7 @@
 #include "command.h"
 #include "doc_args.h"
 #include "document/file/mutex_hold.h"
+#include "document/file/object_store.h"
 
 namespace vex {
 
@@ -16,9 +17,9 @@ namespace {
 // An Info entry as UTF-8 text; empty when it is no string.
 std::string metaText(PdfDocument* doc, const char* key) {
   PdfObject info, value;
-  if (doc->info.kind != KIND_NULL) doc->resolveValue(&info, &doc->info);
+  if (doc->info.kind != KIND_NULL) resolveInto(doc, &info, &doc->info);
   const PdfObject* entry = info.kind == KIND_DICT ? dictFind(info.dict, key) : nullptr;
-  if (entry != nullptr) doc->resolveValue(&value, entry);
+  if (entry != nullptr) resolveInto(doc, &value, entry);
   std::string out;
   if (value.kind == KIND_STRING) {
     const ByteString text = {value.length, value.bytes};

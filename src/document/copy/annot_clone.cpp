@@ -1,5 +1,6 @@
 #include "document/copy/annot_clone.h"
 
+#include "base/pdf_value.h"
 #include "base/mem.h"
 #include "document/file/number_set.h"
 #include "document/copy/object_copy.h"
@@ -50,28 +51,26 @@ bool cloneArrayRefs(PdfDocument* doc, ObjectNumberMap* map, PdfArray* array) {
 
 ObjectRef cloneAnnotObject(PdfDocument* doc, int32_t objNum, int32_t gen) {
   if (doc == nullptr || objNum <= 0) return ObjectRef{0, 0};
-  PdfObject annot;
-  doc->getIndirectObject(&annot, objNum, gen);
-  if (annot.kind != KIND_DICT) {
-    clearValue(&annot);
+  PdfValue annot;
+  doc->getIndirectObject(annot.get(), objNum, gen);
+  if (annot->kind != KIND_DICT) {
     return ObjectRef{0, 0};
   }
-  dictRemove(annot.dict, "P");
+  dictRemove(annot->dict, "P");
   ObjectNumberMap map;
   ObjectCopier copier(doc, doc, &map, COPY_CLONE);
   const int32_t num = initMap(doc, &map) ? copier.takeNumber() : 0;
   int32_t* slot = num > 0 ? map.slot(objNum) : nullptr;
   if (slot == nullptr) {
-    clearValue(&annot);
     return ObjectRef{0, 0};
   }
   *slot = num;
-  const bool ok = copier.rewriteDict(annot.dict, true);
+  const bool ok = copier.rewriteDict(annot->dict, true);
   copier.drain(0);
   // A failed clone leaves a null object under its number, so references to
   // it from the objects cloned with it read as null.
-  if (!ok) clearValue(&annot);
-  storeObjectMove(doc, num, 0, &annot);
+  if (!ok) annot.reset();
+  storeObjectMove(doc, num, 0, annot.get());
   return ok ? ObjectRef{num, 0} : ObjectRef{0, 0};
 }
 
@@ -134,12 +133,10 @@ bool exportValue(ExportWalk* w, const PdfObject* v, PdfObject* out, bool dictsAl
 void exportArrayAt(ExportWalk* w, PdfArray* out, const PdfArray* in, int32_t depth) {
   if (in == nullptr || depth > kMaxExportDepth) return;
   for (int32_t i = 0; i < in->count; ++i) {
-    PdfObject v, made;
+    PdfValue v, made;
     bool entered = false;
-    if (enter(w, &in->items[i], &v, &entered) && exportValue(w, &v, &made, false, depth)) arrayAppend(out, &made);
+    if (enter(w, &in->items[i], v.get(), &entered) && exportValue(w, v.get(), made.get(), false, depth)) arrayAppend(out, made.get());
     if (entered) w->path.erase(in->items[i].objNum);
-    clearValue(&made);
-    clearValue(&v);
   }
 }
 
@@ -147,12 +144,10 @@ void exportDictAt(ExportWalk* w, PdfDict* out, const PdfDict* in, int32_t depth)
   if (in == nullptr || depth > kMaxExportDepth) return;
   for (int32_t i = 0; i < in->count; ++i) {
     const DictEntry* e = in->entries[i];
-    PdfObject v, made;
+    PdfValue v, made;
     bool entered = false;
-    if (enter(w, &e->value, &v, &entered) && exportValue(w, &v, &made, true, depth)) dictSet(out, e->key(), &made);
+    if (enter(w, &e->value, v.get(), &entered) && exportValue(w, v.get(), made.get(), true, depth)) dictSet(out, e->key(), made.get());
     if (entered) w->path.erase(e->value.objNum);
-    clearValue(&made);
-    clearValue(&v);
   }
 }
 
@@ -170,32 +165,29 @@ void exportArrayResolved(PdfDocument* doc, PdfArray* out, const PdfArray* in) {
 
 bool copyAnnotForExport(PdfDocument* doc, PdfDict* out, int32_t objNum, int32_t gen) {
   if (doc == nullptr || out == nullptr) return false;
-  PdfObject annot;
-  doc->getIndirectObject(&annot, objNum, gen);
-  if (annot.kind != KIND_DICT) {
-    clearValue(&annot);
+  PdfValue annot;
+  doc->getIndirectObject(annot.get(), objNum, gen);
+  if (annot->kind != KIND_DICT) {
     return false;
   }
   static const char* const kDropped[8] = {"P", "AP", "AS", "StructParent", "OC", "Popup", "IRT", "R"};
-  for (const char* key : kDropped) dictRemove(annot.dict, key);
-  if (const PdfObject* rc = dictFind(annot.dict, "RC")) {
-    PdfObject rv;
-    resolveInto(doc, &rv, rc);
-    if (rv.kind == KIND_STREAM) {
-      StreamFilter* reader = doc->openStreamReader(rv.stream);
+  for (const char* key : kDropped) dictRemove(annot->dict, key);
+  if (const PdfObject* rc = dictFind(annot->dict, "RC")) {
+    PdfValue rv;
+    resolveInto(doc, rv.get(), rc);
+    if (rv->kind == KIND_STREAM) {
+      StreamFilter* reader = doc->openStreamReader(rv->stream);
       int32_t length = 0;
       uint8_t* text = reader != nullptr ? readStreamFully(reader, kMaxRichText, &length) : nullptr;
       delete reader;
       if (text != nullptr)
-        dictSetString(annot.dict, "RC", text, length);
+        dictSetString(annot->dict, "RC", text, length);
       else
-        dictRemove(annot.dict, "RC");
+        dictRemove(annot->dict, "RC");
       memFree(text);
     }
-    clearValue(&rv);
   }
-  exportDictResolved(doc, out, annot.dict);
-  clearValue(&annot);
+  exportDictResolved(doc, out, annot->dict);
   return true;
 }
 

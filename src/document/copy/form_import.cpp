@@ -1,6 +1,7 @@
 // The form steps of page import: the source's AcroForm copied into a
 // destination without one, or the source's fields merged into the
 // destination's form under names of their own.
+#include "base/pdf_value.h"
 #include "base/pdf_text.h"
 #include "base/utf.h"
 #include "document/copy/import_context.h"
@@ -13,23 +14,21 @@ namespace vex {
 bool importAcroForm(PdfDocument* dest, PdfDocument* src, ImportContext* ctx) {
   if (dest == nullptr || src == nullptr || ctx == nullptr) return false;
   if (dest->root.kind != KIND_REF || src->root.kind != KIND_REF) return false;
-  PdfObject destRoot, srcRoot;
-  dest->getIndirectObject(&destRoot, &dest->root);
-  src->getIndirectObject(&srcRoot, &src->root);
-  if (destRoot.kind == KIND_DICT && srcRoot.kind == KIND_DICT) {
-    const PdfObject* form = dictFind(srcRoot.dict, "AcroForm");
+  PdfValue destRoot, srcRoot;
+  dest->getIndirectObject(destRoot.get(), &dest->root);
+  src->getIndirectObject(srcRoot.get(), &src->root);
+  if (destRoot->kind == KIND_DICT && srcRoot->kind == KIND_DICT) {
+    const PdfObject* form = dictFind(srcRoot->dict, "AcroForm");
     // A destination that has an AcroForm keeps it: replacing it would drop
     // its fields.
-    if (form != nullptr && form->kind == KIND_REF && dictFind(destRoot.dict, "AcroForm") == nullptr) {
+    if (form != nullptr && form->kind == KIND_REF && dictFind(destRoot->dict, "AcroForm") == nullptr) {
       const ObjectRef copy = importObject(dest, src, ctx, form->objNum, form->gen);
       if (copy.objNum > 0) {
-        dictSetRef(destRoot.dict, "AcroForm", copy.objNum, copy.gen);
-        storeObjectMove(dest, dest->root.objNum, dest->root.gen, &destRoot);
+        dictSetRef(destRoot->dict, "AcroForm", copy.objNum, copy.gen);
+        storeObjectMove(dest, dest->root.objNum, dest->root.gen, destRoot.get());
       }
     }
   }
-  clearValue(&destRoot);
-  clearValue(&srcRoot);
   return true;
 }
 
@@ -56,29 +55,29 @@ bool mergeAcroFormFields(PdfDocument* dest, PdfDocument* src, ImportContext* ctx
   if (dest == nullptr || src == nullptr || ctx == nullptr) return false;
   if (src->root.kind == KIND_NULL || ctx->fieldsMerged) return false;
   FormServices* forms = dest->services().forms();
-  PdfObject root, acro, fields;
-  resolveInto(src, &root, &src->root);
+  PdfValue root, acro, fields;
+  resolveInto(src, root.get(), &src->root);
   bool done = false;
-  if (root.kind == KIND_DICT) {
-    if (const PdfObject* a = dictFind(root.dict, "AcroForm")) resolveInto(src, &acro, a);
-    if (acro.kind == KIND_DICT) {
+  if (root->kind == KIND_DICT) {
+    if (const PdfObject* a = dictFind(root->dict, "AcroForm")) resolveInto(src, acro.get(), a);
+    if (acro->kind == KIND_DICT) {
       done = true;
-      if (const PdfObject* f = dictFind(acro.dict, "Fields")) resolveInto(src, &fields, f);
+      if (const PdfObject* f = dictFind(acro->dict, "Fields")) resolveInto(src, fields.get(), f);
     }
   }
-  if (fields.kind == KIND_ARRAY && fields.array != nullptr) {
-    for (int32_t i = 0; i < fields.array->count; ++i) {
-      const PdfObject* item = &fields.array->items[i];
+  if (fields->kind == KIND_ARRAY && fields->array != nullptr) {
+    for (int32_t i = 0; i < fields->array->count; ++i) {
+      const PdfObject* item = &fields->array->items[i];
       if (item->kind != KIND_REF) continue;
-      PdfObject field;
-      src->getIndirectObject(&field, item->objNum, item->gen);
-      if (field.kind != KIND_DICT) {
-        clearValue(&field);
+      PdfValue field;
+      src->getIndirectObject(field.get(), item->objNum, item->gen);
+      if (field->kind != KIND_DICT) {
+        field.reset();
         continue;
       }
-      PdfObject name;
-      const bool named = fieldName(src, field.dict, &name);
-      const ByteString pdfName = {name.length, name.bytes};
+      PdfValue name;
+      const bool named = fieldName(src, field->dict, name.get());
+      const ByteString pdfName = {name->length, name->bytes};
       const bool taken = named && form != nullptr && forms->findFieldByPdfName(form, &pdfName) != nullptr;
       const ObjectRef copy = importObject(dest, src, ctx, item->objNum, item->gen);
       FormFieldBase* added = copy.objNum > 0 && form != nullptr ? forms->addField(form, copy.objNum, copy.gen) : nullptr;
@@ -94,13 +93,8 @@ bool mergeAcroFormFields(PdfDocument* dest, PdfDocument* src, ImportContext* ctx
           }
         }
       }
-      clearValue(&name);
-      clearValue(&field);
     }
   }
-  clearValue(&fields);
-  clearValue(&acro);
-  clearValue(&root);
   return done;
 }
 

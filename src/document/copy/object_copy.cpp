@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "base/pdf_value.h"
 #include "base/io_stream.h"
 #include "base/mem.h"
 #include "document/create/memory_stream_data.h"
@@ -138,8 +139,8 @@ bool ObjectCopier::queue(int32_t objNum, int32_t gen, int32_t dstNum) {
     void* grown = cap < INT32_MAX / 16 ? memRealloc(pending, static_cast<size_t>(cap) * sizeof(Pending)) : nullptr;
     if (grown == nullptr) {
       // The copy cannot be queued: its number gets a null object.
-      PdfObject none;
-      storeObjectMove(dest, dstNum, 0, &none);
+      PdfValue none;
+      storeObjectMove(dest, dstNum, 0, none.get());
       return true;
     }
     pending = static_cast<Pending*>(grown);
@@ -150,10 +151,9 @@ bool ObjectCopier::queue(int32_t objNum, int32_t gen, int32_t dstNum) {
 }
 
 bool ObjectCopier::isPageObject(int32_t objNum, int32_t gen) {
-  PdfObject v;
-  src->getIndirectObject(&v, objNum, gen);
-  const bool page = v.kind == KIND_DICT && (nameIs(v.dict, "Type", "Page") || nameIs(v.dict, "Type", "Pages"));
-  clearValue(&v);
+  PdfValue v;
+  src->getIndirectObject(v.get(), objNum, gen);
+  const bool page = v->kind == KIND_DICT && (nameIs(v->dict, "Type", "Page") || nameIs(v->dict, "Type", "Pages"));
   return page;
 }
 
@@ -176,8 +176,8 @@ int32_t ObjectCopier::reserve(int32_t objNum, int32_t gen) {
   const int32_t num = takeNumber();
   if (num <= 0) return 0;
   if (!queue(objNum, gen, num)) {
-    PdfObject none;
-    storeObjectMove(dest, num, 0, &none);
+    PdfValue none;
+    storeObjectMove(dest, num, 0, none.get());
     return 0;
   }
   return num;
@@ -288,17 +288,17 @@ bool ObjectCopier::copyStreamData(PdfObject* value, int32_t dstNum) {
 }
 
 bool ObjectCopier::copyOne(const Pending& p) {
-  PdfObject v;
-  src->getIndirectObject(&v, p.objNum, p.gen);
+  PdfValue v;
+  src->getIndirectObject(v.get(), p.objNum, p.gen);
   bool ok = true;
-  if (v.kind == KIND_STREAM && v.stream != nullptr)
-    ok = copyStreamData(&v, p.dstNum);
-  else if (v.kind == KIND_DICT)
-    ok = rewriteDict(v.dict, true);
-  else if (v.kind == KIND_ARRAY)
-    ok = rewriteArray(v.array, true);
-  if (!ok) clearValue(&v);
-  storeObjectMove(dest, p.dstNum, 0, &v);
+  if (v->kind == KIND_STREAM && v->stream != nullptr)
+    ok = copyStreamData(v.get(), p.dstNum);
+  else if (v->kind == KIND_DICT)
+    ok = rewriteDict(v->dict, true);
+  else if (v->kind == KIND_ARRAY)
+    ok = rewriteArray(v->array, true);
+  if (!ok) v.reset();
+  storeObjectMove(dest, p.dstNum, 0, v.get());
   return ok;
 }
 

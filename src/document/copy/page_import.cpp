@@ -2,6 +2,7 @@
 #include <cstring>
 #include <new>
 
+#include "base/pdf_value.h"
 #include "base/mem.h"
 #include "document/copy/import_context.h"
 #include "document/document_model.h"
@@ -30,8 +31,8 @@ void ImportContext::finish() {
   for (int32_t i = 0; i < reservedCount; ++i) {
     const int32_t num = reservedPages[i];
     if (num > 0 && num < destination->xrefCount && destination->xref[num].type == XREF_CHANGED) continue;
-    PdfObject none;
-    storeObjectMove(destination, num, 0, &none);
+    PdfValue none;
+    storeObjectMove(destination, num, 0, none.get());
   }
   reservedCount = 0;
 }
@@ -78,26 +79,24 @@ namespace {
 // The Resources copy of importResources, using the caller's copier.
 ObjectRef copyResources(ObjectCopier* copier, PdfDocument* dest, PdfDocument* src, const PdfDict* resources) {
   if (resources == nullptr || resources->count == 0) return ObjectRef{0, 0};
-  PdfObject out;
-  PdfDict* copy = setDictValue(&out);
+  PdfValue out;
+  PdfDict* copy = setDictValue(out.get());
   if (copy == nullptr) return ObjectRef{0, 0};
   for (int32_t i = 0; i < resources->count; ++i) {
     const DictEntry* e = resources->entries[i];
-    PdfObject v;
-    resolveInto(src, &v, &e->value);
+    PdfValue v;
+    resolveInto(src, v.get(), &e->value);
     // Every reference inside is mapped, also past a reference to object 0
     // (written as null) and inside arrays: nothing in the copy may keep a
     // number of the source document.
-    if (v.kind == KIND_DICT)
-      copier->rewriteDict(v.dict, false);
-    else if (v.kind == KIND_ARRAY)
-      copier->rewriteArray(v.array, false);
-    if (v.kind != KIND_STREAM && v.kind != KIND_REF) dictSet(copy, e->key(), &v);
-    clearValue(&v);
+    if (v->kind == KIND_DICT)
+      copier->rewriteDict(v->dict, false);
+    else if (v->kind == KIND_ARRAY)
+      copier->rewriteArray(v->array, false);
+    if (v->kind != KIND_STREAM && v->kind != KIND_REF) dictSet(copy, e->key(), v.get());
   }
   const int32_t num = copier->takeNumber();
-  if (num <= 0 || !storeObjectMove(dest, num, 0, &out)) {
-    clearValue(&out);
+  if (num <= 0 || !storeObjectMove(dest, num, 0, out.get())) {
     return ObjectRef{0, 0};
   }
   return ObjectRef{num, 0};
@@ -137,12 +136,12 @@ ObjectRef importPageObject(PdfDocument* dest, PdfDocument* src, ImportContext* c
     *slot = num;
   }
 
-  PdfObject copy;
-  PdfDict* d = setDictValue(&copy);
+  PdfValue copy;
+  PdfDict* d = setDictValue(copy.get());
   if (d == nullptr || !copyDict(d, &page->dict)) {
-    clearValue(&copy);
-    PdfObject none;
-    storeObjectMove(dest, num, 0, &none);
+    copy.reset();
+    PdfValue none;
+    storeObjectMove(dest, num, 0, none.get());
     return ObjectRef{0, 0};
   }
   dictRemove(d, "Parent");
@@ -151,18 +150,17 @@ ObjectRef importPageObject(PdfDocument* dest, PdfDocument* src, ImportContext* c
   dictRemove(d, "B");
 
   ObjectRef resources{0, 0};
-  PdfObject res;
-  if (const PdfObject* rv = dictFind(d, "Resources")) resolveInto(src, &res, rv);
-  if (res.kind == KIND_DICT) {
-    resources = copyResources(&copier, dest, src, res.dict);
-  } else if (res.kind == KIND_NULL && page->resources != nullptr && page->resources->ownObjNum > 0) {
+  PdfValue res;
+  if (const PdfObject* rv = dictFind(d, "Resources")) resolveInto(src, res.get(), rv);
+  if (res->kind == KIND_DICT) {
+    resources = copyResources(&copier, dest, src, res->dict);
+  } else if (res->kind == KIND_NULL && page->resources != nullptr && page->resources->ownObjNum > 0) {
     // The resource set the page inherited, when it is an object of its own.
-    PdfObject inherited;
-    src->getIndirectObject(&inherited, page->resources->ownObjNum, page->resources->ownGen);
-    if (inherited.kind == KIND_DICT) resources = copyResources(&copier, dest, src, inherited.dict);
-    clearValue(&inherited);
+    PdfValue inherited;
+    src->getIndirectObject(inherited.get(), page->resources->ownObjNum, page->resources->ownGen);
+    if (inherited->kind == KIND_DICT) resources = copyResources(&copier, dest, src, inherited->dict);
   }
-  clearValue(&res);
+  res.reset();
   dictRemove(d, "Resources");
 
   // Boxes inherited from the source's Pages nodes are made explicit: the
@@ -183,8 +181,8 @@ ObjectRef importPageObject(PdfDocument* dest, PdfDocument* src, ImportContext* c
   // A page without resources of its own or inherited as an object gets no
   // Resources entry (never a reference to object 0).
   if (ok && resources.objNum > 0) ok = dictSetRef(d, "Resources", resources.objNum, resources.gen);
-  if (!ok) clearValue(&copy);
-  storeObjectMove(dest, num, 0, &copy);
+  if (!ok) copy.reset();
+  storeObjectMove(dest, num, 0, copy.get());
   if (ok) ctx->importedPages.insert(num);
   copier.drain(0);
   return ok ? ObjectRef{num, 0} : ObjectRef{0, 0};

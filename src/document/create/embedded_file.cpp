@@ -4,6 +4,7 @@
 #include <ctime>
 #include <new>
 
+#include "base/pdf_value.h"
 #include "base/mem.h"
 #include "base/pdf_dates.h"
 #include "base/utf.h"
@@ -71,29 +72,29 @@ ObjectRef newFileSpecWithName(PdfDocument* doc, const char* path, ByteString* ba
   if (bytes == nullptr) return {0, 0};
 
   ObjectRef file = takeNewObject(doc);
-  PdfObject stream;
+  PdfValue stream;
   PdfStream* s = nullptr;
   if (file.objNum != 0) {
     s = new (std::nothrow) PdfStream();
     if (s != nullptr) {
-      stream.kind = KIND_STREAM;
-      stream.stream = s;
+      stream->kind = KIND_STREAM;
+      stream->stream = s;
     }
   }
-  bool ok = s != nullptr && setEmbeddedFileData(doc, file, s, bytes, length) && storeNewObject(doc, file, &stream);
+  bool ok = s != nullptr && setEmbeddedFileData(doc, file, s, bytes, length) && storeNewObject(doc, file, stream.get());
   memFree(bytes);
-  clearValue(&stream);
+  stream.reset();
   if (!ok) return {0, 0};
 
   const char* name = fileBaseName(path);
   ObjectRef spec = takeNewObject(doc);
-  PdfObject value;
-  PdfDict* d = spec.objNum != 0 ? setDictValue(&value) : nullptr;
+  PdfValue value;
+  PdfDict* d = spec.objNum != 0 ? setDictValue(value.get()) : nullptr;
   PdfDict ef;
   ok = d != nullptr && dictSetName(d, "Type", "Filespec") &&
        dictSetString(d, "F", name, static_cast<int32_t>(strlen(name))) && setUnicodeName(d, name) &&
-       dictSetRef(&ef, "F", file.objNum, file.gen) && dictSetDict(d, "EF", &ef) && storeNewObject(doc, spec, &value);
-  clearValue(&value);
+       dictSetRef(&ef, "F", file.objNum, file.gen) && dictSetDict(d, "EF", &ef) && storeNewObject(doc, spec, value.get());
+  value.reset();
   if (!ok) return {0, 0};
   if (baseName != nullptr) setByteString(baseName, name, static_cast<int32_t>(strlen(name)));
   return spec;

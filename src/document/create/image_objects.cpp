@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "base/pdf_value.h"
 #include "base/mem.h"
 #include "document/create/deflate_buffer.h"
 #include "document/create/file_bytes.h"
@@ -38,8 +39,8 @@ bool imageKeys(PdfDict* d, int32_t width, int32_t height, bool interpolate) {
 ObjectRef newEncodedImage(PdfDocument* doc, uint8_t* owned, const uint8_t* borrowed, int64_t length,
                           const ImageHeader& h, const char* filter, const char* colorSpace, bool interpolate) {
   ObjectRef ref = takeNewObject(doc);
-  PdfObject value;
-  PdfStream* s = ref.objNum != 0 ? newStreamValue(&value) : nullptr;
+  PdfValue value;
+  PdfStream* s = ref.objNum != 0 ? newStreamValue(value.get()) : nullptr;
   bool ok = s != nullptr && imageKeys(&s->dict, h.width, h.height, interpolate) &&
             dictSetName(&s->dict, "Filter", filter) &&
             (colorSpace == nullptr || dictSetName(&s->dict, "ColorSpace", colorSpace));
@@ -49,8 +50,7 @@ ObjectRef newEncodedImage(PdfDocument* doc, uint8_t* owned, const uint8_t* borro
   } else {
     ok = ok && setStreamDataCopy(doc, ref, s, borrowed, length);
   }
-  ok = ok && storeNewObject(doc, ref, &value);
-  clearValue(&value);
+  ok = ok && storeNewObject(doc, ref, value.get());
   return ok ? ref : ObjectRef{0, 0};
 }
 
@@ -122,8 +122,8 @@ ObjectRef newFlateImage(PdfDocument* doc, const Raster* b, int channels, bool sw
   uint8_t* packed = deflatedPlane(b, channels, swap, &packedLength);
   if (packed == nullptr) return {0, 0};
   ObjectRef ref = takeNewObject(doc);
-  PdfObject value;
-  PdfStream* s = ref.objNum != 0 ? newStreamValue(&value) : nullptr;
+  PdfValue value;
+  PdfStream* s = ref.objNum != 0 ? newStreamValue(value.get()) : nullptr;
   bool ok = s != nullptr && imageKeys(&s->dict, b->width, b->height, interpolate) &&
             dictSetName(&s->dict, "ColorSpace", channels == 1 ? "DeviceGray" : "DeviceRGB") &&
             dictSetName(&s->dict, "Filter", "FlateDecode");
@@ -135,8 +135,7 @@ ObjectRef newFlateImage(PdfDocument* doc, const Raster* b, int channels, bool sw
   if (ok && smask.objNum != 0) ok = dictSetRef(&s->dict, "SMask", smask.objNum, smask.gen);
   if (ok) ok = setStreamData(doc, ref, s, packed, packedLength);
   else memFree(packed);
-  ok = ok && storeNewObject(doc, ref, &value);
-  clearValue(&value);
+  ok = ok && storeNewObject(doc, ref, value.get());
   return ok ? ref : ObjectRef{0, 0};
 }
 

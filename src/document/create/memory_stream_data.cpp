@@ -19,19 +19,11 @@ MemoryStream* newMemoryStreamForObject(PdfDocument* doc, int32_t objNum, int32_t
     memFree(data);
     return nullptr;
   }
-  if (doc->newStreamCount == doc->newStreamCapacity) {
-    const int64_t cap = static_cast<int64_t>(doc->newStreamCapacity) + 8;
-    void* grown = cap < INT32_MAX / 2 ? memRealloc(doc->newStreams, static_cast<size_t>(cap) * sizeof(NewStreamData))
-                                      : nullptr;
-    if (grown == nullptr) {
-      delete stream;
-      memFree(data);
-      return nullptr;
-    }
-    doc->newStreams = static_cast<NewStreamData*>(grown);
-    doc->newStreamCapacity = static_cast<int32_t>(cap);
+  if (!doc->newStreams.append(NewStreamData{objNum, gen, stream, data})) {
+    delete stream;
+    memFree(data);
+    return nullptr;
   }
-  doc->newStreams[doc->newStreamCount++] = NewStreamData{objNum, gen, stream, data};
   return stream;
 }
 

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "base/pdf_value.h"
 #include "base/io_stream.h"
 #include "base/mem.h"
 #include "base/utf.h"
@@ -132,10 +133,9 @@ template <typename Fill>
 ObjectRef newStreamObject(PdfDocument* doc, Fill fill) {
   ObjectRef ref = takeNewObject(doc);
   if (ref.objNum == 0) return {0, 0};
-  PdfObject value;
-  PdfStream* s = makeStreamValue(&value);
-  if (s == nullptr || !fill(ref, s) || !storeNewObject(doc, ref, &value)) {
-    clearValue(&value);
+  PdfValue value;
+  PdfStream* s = makeStreamValue(value.get());
+  if (s == nullptr || !fill(ref, s) || !storeNewObject(doc, ref, value.get())) {
     return {0, 0};
   }
   return ref;
@@ -145,10 +145,9 @@ template <typename Fill>
 ObjectRef newDictObject(PdfDocument* doc, Fill fill) {
   ObjectRef ref = takeNewObject(doc);
   if (ref.objNum == 0) return {0, 0};
-  PdfObject value;
-  PdfDict* d = setDictValue(&value);
-  if (d == nullptr || !fill(d) || !storeNewObject(doc, ref, &value)) {
-    clearValue(&value);
+  PdfValue value;
+  PdfDict* d = setDictValue(value.get());
+  if (d == nullptr || !fill(d) || !storeNewObject(doc, ref, value.get())) {
     return {0, 0};
   }
   return ref;
@@ -206,24 +205,21 @@ FormXObject* newEmptyForm(PdfDocument* doc) {
   if (ref.objNum == 0) return nullptr;
   ObjectRef res = takeNewObject(doc);
   if (res.objNum == 0) return nullptr;
-  PdfObject value;
-  PdfStream* s = makeStreamValue(&value);
+  PdfValue value;
+  PdfStream* s = makeStreamValue(value.get());
   FixedRect zero = {0, 0, 0, 0};
   bool ok = s != nullptr && dictSetName(&s->dict, "Type", "XObject") && dictSetName(&s->dict, "Subtype", "Form") &&
             dictSetRect(&s->dict, "BBox", &zero) && dictSetRef(&s->dict, "Resources", res.objNum, res.gen) &&
             placeDeflated(doc, ref, s, reinterpret_cast<const uint8_t*>(kEmptyContent), sizeof kEmptyContent - 1);
-  PdfObject resValue;
-  ok = ok && setDictValue(&resValue) != nullptr && storeNewObject(doc, res, &resValue);
-  PdfObject copy;
-  ok = ok && copyValue(&copy, &value) && storeNewObject(doc, ref, &value);
+  PdfValue resValue;
+  ok = ok && setDictValue(resValue.get()) != nullptr && storeNewObject(doc, res, resValue.get());
+  PdfValue copy;
+  ok = ok && copyValue(copy.get(), value.get()) && storeNewObject(doc, ref, value.get());
   FormXObject* form = ok ? new (std::nothrow) FormXObject() : nullptr;
   if (form != nullptr) {
-    form->bind(doc, &copy);
+    form->bind(doc, copy.get());
     form->load();
   }
-  clearValue(&copy);
-  clearValue(&value);
-  clearValue(&resValue);
   return form;
 }
 
@@ -234,13 +230,12 @@ namespace {
 template <typename Edit>
 void editDictObject(PdfDocument* doc, ObjectRef ref, Edit edit) {
   if (doc == nullptr || ref.objNum <= 0) return;
-  PdfObject value;
-  doc->getIndirectObject(&value, ref.objNum, ref.gen);
-  if (value.kind == KIND_DICT && value.dict != nullptr) {
-    edit(value.dict);
-    storeNewObject(doc, ref, &value);
+  PdfValue value;
+  doc->getIndirectObject(value.get(), ref.objNum, ref.gen);
+  if (value->kind == KIND_DICT && value->dict != nullptr) {
+    edit(value->dict);
+    storeNewObject(doc, ref, value.get());
   }
-  clearValue(&value);
 }
 
 Fixed26 alphaToFixed(int32_t alpha) {
@@ -288,17 +283,17 @@ bool initNewDocument(PdfDocument* doc) {
   doc->fileLength = 16;
   doc->firstSectionOffset = 0;
   doc->nextObjectNumber = 1;
-  PdfObject pages;
-  PdfDict* p = setDictValue(&pages);
+  PdfValue pages;
+  PdfDict* p = setDictValue(pages.get());
   PdfArray kids;
   bool ok = p != nullptr && dictSetName(p, "Type", "Pages") && dictSetArray(p, "Kids", &kids) &&
-            dictSetInt(p, "Count", 0) && storeNewObject(doc, takeNewObject(doc), &pages);
-  PdfObject catalog;
-  PdfDict* c = setDictValue(&catalog);
+            dictSetInt(p, "Count", 0) && storeNewObject(doc, takeNewObject(doc), pages.get());
+  PdfValue catalog;
+  PdfDict* c = setDictValue(catalog.get());
   ok = ok && c != nullptr && dictSetName(c, "Type", "Catalog") && dictSetRef(c, "Pages", 1, 0) &&
-       storeNewObject(doc, takeNewObject(doc), &catalog);
-  clearValue(&pages);
-  clearValue(&catalog);
+       storeNewObject(doc, takeNewObject(doc), catalog.get());
+  pages.reset();
+  catalog.reset();
   if (!ok) return false;
   setRefValue(&doc->root, 2, 0);
   return true;

@@ -2,16 +2,10 @@
 // object's value is stored whole in its slot and its cross-reference entry
 // points at the slot; the loader returns the stored value and the next save
 // writes the table.
-#include "base/mem.h"
+#include "base/pdf_value.h"
 #include "document/file/pdf_document.h"
 
 namespace vex {
-
-namespace {
-
-constexpr int32_t kChangedStep = 32;
-
-}  // namespace
 
 ChangedObject* PdfDocument::putObject(int32_t objNum, int32_t gen) {
   if (objNum < 1) return nullptr;
@@ -21,20 +15,11 @@ ChangedObject* PdfDocument::putObject(int32_t objNum, int32_t gen) {
   }
   XrefEntry& e = xref[objNum];
   if (isChangedEntry(e)) {
-    if (e.first >= 0 && e.first < changedCount) return &changed[e.first];
+    if (e.first >= 0 && e.first < changed.size()) return &changed[static_cast<int32_t>(e.first)];
     return nullptr;
   }
-  if (changedCount == changedCapacity) {
-    int64_t cap = static_cast<int64_t>(changedCapacity) + kChangedStep;
-    if (cap > INT32_MAX) return nullptr;
-    ChangedObject* grown =
-        static_cast<ChangedObject*>(memRealloc(changed, static_cast<size_t>(cap) * sizeof(ChangedObject)));
-    if (!grown) return nullptr;
-    for (int64_t i = changedCapacity; i < cap; i++) grown[i] = ChangedObject{0, 0, PdfObject()};
-    changed = grown;
-    changedCapacity = static_cast<int32_t>(cap);
-  }
-  int32_t slot = changedCount++;
+  const int32_t slot = changed.size();
+  if (!changed.append(ChangedObject{0, 0, PdfObject()})) return nullptr;
   xref[objNum] = {XREF_CHANGED, slot, gen == -1 ? 0 : gen};
   return &changed[slot];
 }
@@ -49,17 +34,14 @@ PdfObject* PdfDocument::getChangedObject(int32_t objNum, int32_t gen) {
   }
   const XrefEntry& e = xref[objNum];
   if (isChangedEntry(e)) {
-    return e.first >= 0 && e.first < changedCount ? &changed[e.first].value : nullptr;
+    return e.first >= 0 && e.first < changed.size() ? &changed[static_cast<int32_t>(e.first)].value : nullptr;
   }
-  PdfObject current;
-  getIndirectObject(&current, objNum, gen);
+  PdfValue current;
+  getIndirectObject(current.get(), objNum, gen);
   ChangedObject* slot = putObject(objNum, gen);
-  if (!slot) {
-    clearValue(&current);
-    return nullptr;
-  }
+  if (!slot) return nullptr;
   clearValue(&slot->value);
-  slot->value = current;  // moved: the slot owns it now
+  slot->value = current.release();  // the slot owns it now
   slot->objNum = objNum;
   slot->gen = gen;
   return &slot->value;

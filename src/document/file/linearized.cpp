@@ -4,15 +4,18 @@
 // The main cross-reference data stays pending until an object needs it.
 #include "document/file/linearized.h"
 
+#include <memory>
 #include <cstring>
 #include <initializer_list>
 
+#include "base/pdf_value.h"
 #include "base/mem.h"
 #include "base/object_parser.h"
-#include "document/pages/page_size_cache.h"
+#include "document/file/object_store.h"
 #include "document/file/pdf_document.h"
 #include "document/file/scan_window.h"
 #include "document/file/value_readers.h"
+#include "document/pages/page_size_cache.h"
 #include "filters/stream_filter.h"
 
 namespace vex {
@@ -51,13 +54,12 @@ void dropRecords(PageSizeCache* cache) {
 // An integer, a rounded real or a resolved reference taken the same way.
 bool integerValue(PdfDocument* doc, const PdfObject* v, int64_t* out) {
   if (!v) return false;
-  PdfObject tmp;
-  doc->resolveValue(&tmp, v);
+  PdfValue tmp;
+  resolveInto(doc, tmp.get(), v);
   bool ok = true;
-  if (tmp.kind == KIND_INT) *out = tmp.intValue;
-  else if (tmp.kind == KIND_REAL) *out = fixedRound(tmp.real);
+  if (tmp->kind == KIND_INT) *out = tmp->intValue;
+  else if (tmp->kind == KIND_REAL) *out = fixedRound(tmp->real);
   else ok = false;
-  clearValue(&tmp);
   return ok;
 }
 
@@ -74,22 +76,21 @@ bool measureRecord(PdfDocument* doc, PageSizeRecord* rec) {
   if (num < 1 || num >= doc->xrefCount) return false;
   int64_t offset = doc->xref[num].first;
   if (offset < 0 || offset >= doc->fileLength) return false;
-  PdfObject page;
+  PdfValue page;
   {
     StreamInput w(doc->reader, offset);
     if (!windowSkipWhiteAndNul(&w)) return false;
-    parseObject(&page, &w, nullptr);
+    parseObject(page.get(), &w, nullptr);
   }
-  if (page.kind == KIND_NULL) return false;
+  if (page->kind == KIND_NULL) return false;
   bool isPage = false;
-  if (page.kind == KIND_DICT && page.dict) {
-    PdfObject type;
-    if (const PdfObject* t = dictFind(page.dict, "Type")) doc->resolveValue(&type, t);
-    isPage = type.kind == KIND_NAME && type.name && strcmp(type.name, "Page") == 0;
-    clearValue(&type);
+  if (page->kind == KIND_DICT && page->dict) {
+    PdfValue type;
+    if (const PdfObject* t = dictFind(page->dict, "Type")) resolveInto(doc, type.get(), t);
+    isPage = type->kind == KIND_NAME && type->name && strcmp(type->name, "Page") == 0;
   }
-  const PdfObject* box = isPage ? dictFind(page.dict, "CropBox") : nullptr;
-  if (isPage && !box) box = dictFind(page.dict, "MediaBox");
+  const PdfObject* box = isPage ? dictFind(page->dict, "CropBox") : nullptr;
+  if (isPage && !box) box = dictFind(page->dict, "MediaBox");
   if (!box) {
     rec->width = rec->height = 0;
     // A provisional offset that held no page is dropped (the main
@@ -99,7 +100,6 @@ bool measureRecord(PdfDocument* doc, PageSizeRecord* rec) {
       doc->xref[num].type = XREF_UNKNOWN;
       doc->xref[num].first = 0;
     }
-    clearValue(&page);
     return true;
   }
   FixedRect r = {0, 0, 0, 0};
@@ -107,7 +107,7 @@ bool measureRecord(PdfDocument* doc, PageSizeRecord* rec) {
   int64_t w = hundredths(r.x1) - hundredths(r.x0);
   int64_t h = hundredths(r.y1) - hundredths(r.y0);
   int64_t rotate = 0;
-  integerValue(doc, dictFind(page.dict, "Rotate"), &rotate);
+  integerValue(doc, dictFind(page->dict, "Rotate"), &rotate);
   if (rotate % 180 != 0) {
     int64_t t = w;
     w = h;
@@ -117,7 +117,6 @@ bool measureRecord(PdfDocument* doc, PageSizeRecord* rec) {
   if (h < 0) h = -h;
   rec->width = static_cast<int32_t>(w > INT32_MAX ? INT32_MAX : w);
   rec->height = static_cast<int32_t>(h > INT32_MAX ? INT32_MAX : h);
-  clearValue(&page);
   return true;
 }
 
@@ -165,17 +164,15 @@ int64_t readLinearization(PdfDocument* doc, PageSizeCache* cache) {
   int64_t headerAt = 0;
   if (!findFirstHeader(doc, &headerAt)) return 0;
   StreamInput w(doc->reader, headerAt);
-  PdfObject value;
-  parseObject(&value, &w, nullptr);
+  PdfValue value;
+  parseObject(value.get(), &w, nullptr);
   int64_t result = 0;
-  const PdfDict* d = value.kind == KIND_DICT ? value.dict : nullptr;
+  const PdfDict* d = value->kind == KIND_DICT ? value->dict : nullptr;
   if (!d || !dictFind(d, "Linearized")) {
-    clearValue(&value);
     return 0;
   }
   auto fail = [&](bool records) -> int64_t {
     if (records) dropRecords(cache);
-    clearValue(&value);
     return 0;
   };
 
@@ -217,7 +214,7 @@ int64_t readLinearization(PdfDocument* doc, PageSizeCache* cache) {
     return fail(true);
   }
   result = hv->array->items[0].intValue;
-  clearValue(&value);
+  value.reset();
 
   // After the dictionary: "endobj" and white space, then the first-page section.
   w.advance(6);
@@ -227,23 +224,23 @@ int64_t readLinearization(PdfDocument* doc, PageSizeCache* cache) {
 }
 
 int loadLinearizedHints(PdfDocument* doc, int64_t hintOffset, PageSizeCache* cache, int sameSize) {
-  PdfObject hint;
+  PdfValue hint;
   if (doc->reader && hintOffset > 0 && hintOffset < doc->fileLength) {
     StreamInput w(doc->reader, hintOffset);
-    parseObject(&hint, &w, nullptr);
+    parseObject(hint.get(), &w, nullptr);
   }
-  if (hint.kind != KIND_STREAM || !hint.stream) {
-    clearValue(&hint);
+  if (hint->kind != KIND_STREAM || !hint->stream) {
+    hint.reset();
     dropRecords(cache);
     cache->busy = 0;
     return 0;
   }
-  StreamFilter* reader = doc->openStreamReader(hint.stream);
-  clearValue(&hint);
+  std::unique_ptr<StreamFilter> reader(doc->openStreamReader(hint->stream));
+  hint.reset();
   if (!reader) return 0;
   int32_t length = 0;
-  uint8_t* data = readStreamFully(reader, kMaxHintBytes, &length);
-  delete reader;
+  uint8_t* data = readStreamFully(reader.get(), kMaxHintBytes, &length);
+  reader.reset();
   int32_t n = cache->count;
   if (!data || length <= 0 || n < 2) {
     memFree(data);

@@ -1,27 +1,26 @@
-// Holds a mutex (the document or the page-size cache mutex) for a scope,
-// with the retrying lock and unlock of the document-mutex idiom. A null
+// Holds a mutex (the document mutex or the page-size cache's) for a scope.
+// Both are plain std::mutex: no path locks one of them twice, and the cache
+// mutex is only ever taken after the document mutex (or alone). A null
 // mutex is not locked.
 #pragma once
 
-#include <pthread.h>
-
-#include "document/file/doc_mutex.h"
+#include <mutex>
 
 namespace vex {
 
 class MutexHold {
  public:
-  explicit MutexHold(pthread_mutex_t* m) : m_(m) {
-    if (m_ != nullptr) mutexLockRetry(m_);
+  explicit MutexHold(std::mutex* m) : m_(m) {
+    if (m_ != nullptr) m_->lock();
   }
   ~MutexHold() {
-    if (m_ != nullptr) mutexUnlockRetry(m_);
+    if (m_ != nullptr) m_->unlock();
   }
   MutexHold(const MutexHold&) = delete;
   MutexHold& operator=(const MutexHold&) = delete;
 
  private:
-  pthread_mutex_t* m_;
+  std::mutex* m_;
 };
 
 }  // namespace vex

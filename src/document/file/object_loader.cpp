@@ -8,9 +8,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "base/mem.h"
+#include "base/mem_block.h"
+#include "base/pdf_value.h"
 #include "base/object_parser.h"
+#include "document/file/object_store.h"
 #include "document/file/pdf_document.h"
 #include "document/file/scan_window.h"
 #include "filters/stream_drain.h"
@@ -21,7 +25,6 @@ namespace vex {
 
 namespace {
 
-constexpr int32_t kObjStreamStep = 32;
 constexpr int32_t kMaxObjStreamBytes = 0x8000000;
 
 // Keeps the nesting of loads bounded: a chain that comes back to itself ends
@@ -71,15 +74,14 @@ void parseLoadedObject(PdfDocument* doc, PdfObject* result, ParseBuffer* w, int3
 int64_t integerEntry(PdfDocument* doc, const PdfDict* dict, const char* key) {
   const PdfObject* v = dictFind(dict, key);
   if (!v) return 0;
-  PdfObject tmp;
-  doc->resolveValue(&tmp, v);
-  int64_t n = tmp.kind == KIND_INT ? tmp.intValue : tmp.kind == KIND_REAL ? fixedRound(tmp.real) : 0;
-  clearValue(&tmp);
+  PdfValue tmp;
+  resolveInto(doc, tmp.get(), v);
+  int64_t n = tmp->kind == KIND_INT ? tmp->intValue : tmp->kind == KIND_REAL ? fixedRound(tmp->real) : 0;
   return n;
 }
 
 int32_t findObjStream(const PdfDocument* doc, int64_t key, int32_t* low) {
-  int32_t lo = 0, hi = doc->objStreamCount - 1;
+  int32_t lo = 0, hi = doc->objStreams.size() - 1;
   while (lo <= hi) {
     int32_t mid = (lo + hi) >> 1;
     if (doc->objStreams[mid].key == key) return mid;
@@ -96,14 +98,12 @@ void memberOffsets(const uint8_t* data, int64_t first, int64_t length, int64_t n
                    int32_t* numbers) {
   MemoryInput pairs(data, first);
   for (int64_t i = 0; i < n; i++) {
-    PdfObject num, off;
-    parseObject(&num, &pairs, nullptr);
-    parseObject(&off, &pairs, nullptr);
-    bool ok = num.kind == KIND_INT && off.kind == KIND_INT && off.intValue >= 0 && first + off.intValue < length;
-    offsets[i] = ok ? first + off.intValue : -1;
-    numbers[i] = ok ? num.intValue : -1;
-    clearValue(&num);
-    clearValue(&off);
+    PdfValue num, off;
+    parseObject(num.get(), &pairs, nullptr);
+    parseObject(off.get(), &pairs, nullptr);
+    bool ok = num->kind == KIND_INT && off->kind == KIND_INT && off->intValue >= 0 && first + off->intValue < length;
+    offsets[i] = ok ? first + off->intValue : -1;
+    numbers[i] = ok ? num->intValue : -1;
   }
 }
 
@@ -198,40 +198,34 @@ ObjStreamRecord* loadObjectStream(PdfDocument* doc, int64_t key, int32_t contain
   LoadDepth depth(doc);
   if (!depth.ok) return nullptr;
 
-  PdfObject value;
+  PdfValue value;
   if (key >= 0 && key < doc->fileLength && doc->reader) {
     StreamInput w(doc->reader, key);
     DecryptContext ctx = {container, 0, doc->security};
-    parseObject(&value, &w, decryptsObject(doc, container) ? &ctx : nullptr);
+    parseObject(value.get(), &w, decryptsObject(doc, container) ? &ctx : nullptr);
   }
-  if (value.kind != KIND_STREAM || !value.stream) {
+  if (value->kind != KIND_STREAM || !value->stream) {
     // The offset may be wrong: load the container by number, which finds and
     // remembers its header.
-    doc->getIndirectObject(&value, container, 0);
-    if (value.kind != KIND_STREAM || !value.stream) {
-      clearValue(&value);
-      return nullptr;
-    }
+    doc->getIndirectObject(value.get(), container, 0);
+    if (value->kind != KIND_STREAM || !value->stream) return nullptr;
   }
-  const PdfDict* dict = &value.stream->dict;
+  const PdfDict* dict = &value->stream->dict;
   int64_t first = integerEntry(doc, dict, "First");
   int64_t n = integerEntry(doc, dict, "N");
-  StreamFilter* reader = doc->openStreamReader(value.stream);
-  if (!reader) {
-    clearValue(&value);
-    return nullptr;
-  }
+  std::unique_ptr<StreamFilter> reader(doc->openStreamReader(value->stream));
+  if (!reader) return nullptr;
   // Object streams can be large: drained in doubling steps.
   int32_t length = 0;
-  uint8_t* data = drainFilter(reader, kMaxObjStreamBytes, &length, DrainEnd::emptyRead);
-  delete reader;
-  clearValue(&value);
+  MemBlock<uint8_t> data(drainFilter(reader.get(), kMaxObjStreamBytes, &length, DrainEnd::emptyRead));
+  reader.reset();
+  value.reset();
 
   ObjStreamRecord record = {key, static_cast<int32_t>(first < INT32_MIN ? 0 : first > INT32_MAX ? 0 : first),
                             nullptr, 0, nullptr, nullptr};
   if (data) {
-    record.values = parseMembers(data, length, first, n, &record.count, &record.numbers);
-    memFree(data);
+    record.values = parseMembers(data.get(), length, first, n, &record.count, &record.numbers);
+    data.reset();
   }
   if (record.numbers) {
     record.byNumber = static_cast<int64_t*>(memAlloc(static_cast<size_t>(record.count) * sizeof(int64_t)));
@@ -246,36 +240,25 @@ ObjStreamRecord* loadObjectStream(PdfDocument* doc, int64_t key, int32_t contain
   // Nested loads may have grown the cache: search again.
   found = findObjStream(doc, key, &low);
   if (found >= 0) {
-    for (int32_t i = 0; i < record.count; i++) clearValue(&record.values[i]);
-    memFree(record.values);
-    memFree(record.numbers);
-    memFree(record.byNumber);
+    releaseObjStreamRecord(&record);
     return &doc->objStreams[found];
   }
-  if (doc->objStreamCount == doc->objStreamCapacity) {
-    int32_t cap = doc->objStreamCapacity + kObjStreamStep;
-    ObjStreamRecord* grown = static_cast<ObjStreamRecord*>(
-        memRealloc(doc->objStreams, static_cast<size_t>(cap) * sizeof(ObjStreamRecord)));
-    if (!grown) {
-      for (int32_t i = 0; i < record.count; i++) clearValue(&record.values[i]);
-      memFree(record.values);
-      memFree(record.numbers);
-      memFree(record.byNumber);
-      return nullptr;
-    }
-    doc->objStreams = grown;
-    doc->objStreamCapacity = cap;
+  if (!doc->objStreams.insertAt(low, ObjStreamRecord(record))) {
+    releaseObjStreamRecord(&record);
+    return nullptr;
   }
-  memmove(doc->objStreams + low + 1, doc->objStreams + low,
-          static_cast<size_t>(doc->objStreamCount - low) * sizeof(ObjStreamRecord));
-  doc->objStreams[low] = record;
-  doc->objStreamCount++;
   return &doc->objStreams[low];
 }
 
-void PdfDocument::resolveValue(PdfObject* result, const PdfObject* value) {
-  if (value && value->kind == KIND_REF) getIndirectObject(result, value->objNum, value->gen);
-  else copyValue(result, value);
+void releaseObjStreamRecord(ObjStreamRecord* r) {
+  for (int32_t k = 0; k < r->count; k++) clearValue(&r->values[k]);
+  memFree(r->values);
+  memFree(r->numbers);
+  memFree(r->byNumber);
+  r->values = nullptr;
+  r->numbers = nullptr;
+  r->byNumber = nullptr;
+  r->count = 0;
 }
 
 // Reads the object at the offset of an entry of type 1, 4 or 5. False when
@@ -343,7 +326,7 @@ void PdfDocument::getIndirectObject(PdfObject* result, int32_t objNum, int32_t g
     }
     XrefEntry e = xref[objNum];
     if (isChangedEntry(e)) {
-      if (e.first >= 0 && e.first < changedCount) copyValue(result, &changed[e.first].value);
+      if (e.first >= 0 && e.first < changed.size()) copyValue(result, &changed[static_cast<int32_t>(e.first)].value);
     } else if (isRepairedEntry(e)) {
       if (reader && e.first >= 0 && e.first < fileLength) {
         StreamInput w(reader, e.first);

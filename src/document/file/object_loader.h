@@ -20,5 +20,7 @@ bool parseObjectHeader(ParseBuffer* w, int32_t objNum, int mode);
 // The cached members of the object stream whose container entry has the
 // file offset key, parsing it on first use; null when it cannot be read.
 ObjStreamRecord* loadObjectStream(PdfDocument* doc, int64_t key, int32_t container);
+// Frees the members and tables a record holds (the record itself stays).
+void releaseObjStreamRecord(ObjStreamRecord* record);
 
 }  // namespace vex

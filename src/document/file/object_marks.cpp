@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "base/pdf_value.h"
 #include "base/mem.h"
 #include "document/file/pdf_document.h"
 
@@ -108,10 +109,9 @@ void drainReachable(PdfDocument* doc, ReachabilityMap* map, RefStack* stack) {
     if (e.type == XREF_COMPRESSED && e.first > 0 && e.first <= INT32_MAX) {
       stack->push(static_cast<int32_t>(e.first), 0);
     }
-    PdfObject v;
-    doc->getIndirectObject(&v, n, gen);
-    pushRefs(&v, stack, 0);
-    clearValue(&v);
+    PdfValue v;
+    doc->getIndirectObject(v.get(), n, gen);
+    pushRefs(v.get(), stack, 0);
   }
 }
 
@@ -128,11 +128,10 @@ void drainFlags(PdfDocument* doc, ObjectFlagMap* map, RefStack* stack) {
     if (n <= 0 || n >= doc->xrefCount || n >= map->size) continue;
     if ((map->flags[n] & OBJECT_FLAG_REACHED) != 0 || isExcluded(map, n)) continue;
     map->flags[n] |= OBJECT_FLAG_REACHED;
-    PdfObject v;
-    doc->getIndirectObject(&v, n, gen);
-    if (v.kind != KIND_STREAM) map->flags[n] |= OBJECT_FLAG_NOT_STREAM;
-    pushRefs(&v, stack, 0);
-    clearValue(&v);
+    PdfValue v;
+    doc->getIndirectObject(v.get(), n, gen);
+    if (v->kind != KIND_STREAM) map->flags[n] |= OBJECT_FLAG_NOT_STREAM;
+    pushRefs(v.get(), stack, 0);
   }
 }
 

@@ -1,5 +1,6 @@
 #include "document/file/object_store.h"
 
+#include "base/pdf_value.h"
 #include "document/file/pdf_document.h"
 
 namespace vex {
@@ -19,22 +20,20 @@ bool storeObjectMove(PdfDocument* doc, int32_t objNum, int32_t gen, PdfObject* v
 }
 
 bool storeObjectCopy(PdfDocument* doc, int32_t objNum, int32_t gen, const PdfObject* value) {
-  PdfObject copy;
-  if (!copyValue(&copy, value)) {
-    clearValue(&copy);
+  PdfValue copy;
+  if (!copyValue(copy.get(), value)) {
     return false;
   }
-  return storeObjectMove(doc, objNum, gen, &copy);
+  return storeObjectMove(doc, objNum, gen, copy.get());
 }
 
 bool storeDictCopy(PdfDocument* doc, int32_t objNum, int32_t gen, const PdfDict* dict) {
-  PdfObject copy;
-  PdfDict* d = setDictValue(&copy);
+  PdfValue copy;
+  PdfDict* d = setDictValue(copy.get());
   if (d == nullptr || !copyDict(d, dict)) {
-    clearValue(&copy);
     return false;
   }
-  return storeObjectMove(doc, objNum, gen, &copy);
+  return storeObjectMove(doc, objNum, gen, copy.get());
 }
 
 void resolveInto(PdfDocument* doc, PdfObject* out, const PdfObject* value) {
@@ -55,10 +54,9 @@ int32_t readIntValue(PdfDocument* doc, const PdfObject* value) {
     return r > INT32_MAX ? INT32_MAX : r < INT32_MIN ? INT32_MIN : static_cast<int32_t>(r);
   }
   if (value->kind == KIND_REF && doc != nullptr) {
-    PdfObject tmp;
-    doc->getIndirectObject(&tmp, value->objNum, value->gen);
-    int32_t v = tmp.kind == KIND_REF ? 0 : readIntValue(nullptr, &tmp);
-    clearValue(&tmp);
+    PdfValue tmp;
+    doc->getIndirectObject(tmp.get(), value->objNum, value->gen);
+    int32_t v = tmp->kind == KIND_REF ? 0 : readIntValue(nullptr, tmp.get());
     return v;
   }
   return 0;

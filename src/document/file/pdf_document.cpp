@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "base/mem.h"
+#include "document/file/object_loader.h"
 #include "document/services/font_services.h"
 #include "document/services/resource_registry.h"
 
@@ -33,23 +34,13 @@ PdfDocument::~PdfDocument() {
 }
 
 void PdfDocument::freeObjStreams() {
-  for (int32_t i = 0; i < objStreamCount; i++) {
-    ObjStreamRecord& r = objStreams[i];
-    for (int32_t k = 0; k < r.count; k++) clearValue(&r.values[k]);
-    memFree(r.values);
-    memFree(r.numbers);
-    memFree(r.byNumber);
-  }
-  memFree(objStreams);
-  objStreams = nullptr;
-  objStreamCount = objStreamCapacity = 0;
+  for (ObjStreamRecord& r : objStreams) releaseObjStreamRecord(&r);
+  objStreams.clear();
 }
 
 void PdfDocument::freeFontCache() {
   // The fonts belong to their users until the last use is given back.
-  memFree(fonts);
-  fonts = nullptr;
-  fontCount = fontCapacity = 0;
+  fonts.clear();
 }
 
 void PdfDocument::close() {
@@ -57,18 +48,14 @@ void PdfDocument::close() {
   xref = nullptr;
   xrefCount = 0;
 
-  for (int32_t i = 0; i < changedCount; i++) clearValue(&changed[i].value);
-  memFree(changed);
-  changed = nullptr;
-  changedCount = changedCapacity = 0;
+  for (ChangedObject& c : changed) clearValue(&c.value);
+  changed.clear();
 
-  for (int32_t i = 0; i < newStreamCount; i++) {
-    delete newStreams[i].stream;
-    memFree(newStreams[i].data);
+  for (NewStreamData& d : newStreams) {
+    delete d.stream;
+    memFree(d.data);
   }
-  memFree(newStreams);
-  newStreams = nullptr;
-  newStreamCount = newStreamCapacity = 0;
+  newStreams.clear();
 
   if (cacheFile.file) {
     char* path = cacheFile.path;
@@ -93,9 +80,7 @@ void PdfDocument::close() {
   security = nullptr;
   pendingCount = 0;
   repairedCount = 0;
-  memFree(sectionsSeen);
-  sectionsSeen = nullptr;
-  sectionsSeenCount = sectionsSeenCapacity = 0;
+  sectionsSeen.clear();
 
   if (resources) {
     resources->destroy();

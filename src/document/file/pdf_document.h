@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "base/grow_array.h"
 #include "base/io_stream.h"
 #include "base/pdf_object.h"
 #include "document/file/xref_entry.h"
@@ -157,8 +158,6 @@ class PdfDocument {
   void getIndirectObject(PdfObject* result, const PdfObject* ref) {
     getIndirectObject(result, ref->objNum, ref->gen);
   }
-  // A reference is loaded, anything else deep-copied, into result.
-  void resolveValue(PdfObject* result, const PdfObject* value);
   // The raw bytes of a stream (memAlloc, NUL after them) or null.
   uint8_t* readRawStream(const PdfStream* stream, int32_t* outLength);
   // A new filter chain delivering the decoded data (the caller deletes it).
@@ -173,32 +172,21 @@ class PdfDocument {
   // ---- Fields ----
   FileStream cacheFile;
 
-  ObjStreamRecord* objStreams = nullptr;
-  int32_t objStreamCount = 0;
-  int32_t objStreamCapacity = 0;
+  // The parsed object streams, sorted by key.
+  GrowArray<ObjStreamRecord> objStreams;
 
   GlobalResourcesBase* faceOwner = nullptr;
-  FaceCacheEntry* faces = nullptr;
-  int32_t faceCount = 0;
-  int32_t faceCapacity = 0;
+  GrowArray<FaceCacheEntry> faces;  // sorted by name
 
-  NewFontEntry* newFonts = nullptr;
-  int32_t newFontCount = 0;
-  int32_t newFontCapacity = 0;
+  GrowArray<NewFontEntry> newFonts;
 
   GlobalResourcesBase* cmapOwner = nullptr;
-  CMapCacheEntry* cmaps = nullptr;
-  int32_t cmapCount = 0;
-  int32_t cmapCapacity = 0;
+  GrowArray<CMapCacheEntry> cmaps;  // sorted by name
 
   GlobalResourcesBase* unicodeMapOwner = nullptr;
-  UnicodeMapCacheEntry* unicodeMaps = nullptr;
-  int32_t unicodeMapCount = 0;
-  int32_t unicodeMapCapacity = 0;
+  GrowArray<UnicodeMapCacheEntry> unicodeMaps;  // sorted by name
 
-  FontCacheEntry* fonts = nullptr;
-  int32_t fontCount = 0;
-  int32_t fontCapacity = 0;
+  GrowArray<FontCacheEntry> fonts;  // sorted by object number
 
   IoStream* reader = nullptr;  // not owned
   char version[4] = {0, 0, 0, 0};
@@ -221,21 +209,17 @@ class PdfDocument {
 
   int32_t nextObjectNumber = 0;
 
-  ChangedObject* changed = nullptr;
-  int32_t changedCount = 0;
-  int32_t changedCapacity = 0;
+  // Slot i of the table of changed objects; the values are cleared by close
+  // and by a committed save.
+  GrowArray<ChangedObject> changed;
 
-  NewStreamData* newStreams = nullptr;
-  int32_t newStreamCount = 0;
-  int32_t newStreamCapacity = 0;
+  GrowArray<NewStreamData> newStreams;
 
   int64_t pending[kPendingRoom];
   int32_t pendingCount = 0;
   // Offsets of every section attempted, sorted: a chain that comes back to
   // one of them ends there.
-  int64_t* sectionsSeen = nullptr;
-  int32_t sectionsSeenCount = 0;
-  int32_t sectionsSeenCapacity = 0;
+  GrowArray<int64_t> sectionsSeen;
 
   char securityFilter[32] = {0};
   SecurityHandler* security = nullptr;  // not owned

@@ -3,9 +3,11 @@
 // chain named by Filter and DecodeParms.
 #include <cstring>
 
+#include "base/pdf_value.h"
 #include "base/mem.h"
 #include "base/parse_buffer.h"
 #include "base/stream_data.h"
+#include "document/file/object_store.h"
 #include "document/file/pdf_document.h"
 #include "document/file/xref_repair.h"
 #include "filters/filter_factory.h"
@@ -36,13 +38,13 @@ uint8_t* PdfDocument::readRawStream(const PdfStream* stream, int32_t* outLength)
   if (length < 0) return nullptr;  // a scan found the data empty
   if (length == 0) {
     const PdfObject* lv = dictFind(&stream->dict, "Length");
-    PdfObject resolved;
-    if (lv) resolveValue(&resolved, lv);
-    if (resolved.kind == KIND_INT) {
-      length = resolved.intValue;
+    PdfValue resolved;
+    if (lv) resolveInto(this, resolved.get(), lv);
+    if (resolved->kind == KIND_INT) {
+      length = resolved->intValue;
       if (length <= 0) return nullptr;
     } else {
-      clearValue(&resolved);
+      resolved.reset();
       if (stream->dataOffset < 0 || stream->dataOffset >= src->getSize()) return nullptr;
       int64_t back = src->tell();
       StreamInput w(src, stream->dataOffset);
@@ -97,24 +99,23 @@ StreamFilter* PdfDocument::openStreamReader(const PdfStream* stream) {
   }
 
   const PdfObject* fv = dictFind(&stream->dict, "Filter");
-  PdfObject filter;
-  if (fv) resolveValue(&filter, fv);
+  PdfValue filter;
+  if (fv) resolveInto(this, filter.get(), fv);
   // A Filter that is null (or names a missing object) is no Filter.
-  if (filter.kind == KIND_NULL) return new StreamFilter(data, length, 0, FILTER_NONE);
+  if (filter->kind == KIND_NULL) return new StreamFilter(data, length, 0, FILTER_NONE);
 
   StreamFilter* result = nullptr;
-  if (const char* name = filterName(&filter)) {
-    PdfObject parms;
-    if (const PdfObject* pv = dictFind(&stream->dict, "DecodeParms")) resolveValue(&parms, pv);
-    result = createStreamFilter(this, data, length, name, parms.kind == KIND_DICT ? parms.dict : nullptr);
-    clearValue(&parms);
-  } else if (filter.kind == KIND_ARRAY && filter.array && filter.array->count == 0) {
+  if (const char* name = filterName(filter.get())) {
+    PdfValue parms;
+    if (const PdfObject* pv = dictFind(&stream->dict, "DecodeParms")) resolveInto(this, parms.get(), pv);
+    result = createStreamFilter(this, data, length, name, parms->kind == KIND_DICT ? parms->dict : nullptr);
+  } else if (filter->kind == KIND_ARRAY && filter->array && filter->array->count == 0) {
     result = new StreamFilter(data, length, 0, FILTER_NONE);
-  } else if (filter.kind == KIND_ARRAY && filter.array) {
-    PdfObject parmsArray;
-    if (const PdfObject* pv = dictFind(&stream->dict, "DecodeParms")) resolveValue(&parmsArray, pv);
-    const PdfArray* parmList = parmsArray.kind == KIND_ARRAY ? parmsArray.array : nullptr;
-    const PdfArray* names = filter.array;
+  } else if (filter->kind == KIND_ARRAY && filter->array) {
+    PdfValue parmsArray;
+    if (const PdfObject* pv = dictFind(&stream->dict, "DecodeParms")) resolveInto(this, parmsArray.get(), pv);
+    const PdfArray* parmList = parmsArray->kind == KIND_ARRAY ? parmsArray->array : nullptr;
+    const PdfArray* names = filter->array;
     for (int32_t i = 0; i < names->count; i++) {
       if (i > 0) {
         // Drain the previous filter into the input of the next one.
@@ -124,24 +125,22 @@ StreamFilter* PdfDocument::openStreamReader(const PdfStream* stream) {
         result = nullptr;
         if (!data) break;
       }
-      PdfObject name, parms;
-      resolveValue(&name, &names->items[i]);
-      if (parmList && i < parmList->count) resolveValue(&parms, &parmList->items[i]);
-      const char* text = filterName(&name);
+      PdfValue name, parms;
+      resolveInto(this, name.get(), &names->items[i]);
+      if (parmList && i < parmList->count) resolveInto(this, parms.get(), &parmList->items[i]);
+      const char* text = filterName(name.get());
       if (text) {
-        result = createStreamFilter(this, data, length, text, parms.kind == KIND_DICT ? parms.dict : nullptr);
+        result = createStreamFilter(this, data, length, text, parms->kind == KIND_DICT ? parms->dict : nullptr);
       } else {
         memFree(data);  // a filter entry that names nothing
       }
-      clearValue(&name);
-      clearValue(&parms);
+      name.reset();
+      parms.reset();
       if (!result) break;
     }
-    clearValue(&parmsArray);
   } else {
     memFree(data);
   }
-  clearValue(&filter);
   return result;
 }
 

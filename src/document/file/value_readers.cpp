@@ -2,6 +2,8 @@
 // record: a byte string, a rectangle or a matrix.
 #include "document/file/value_readers.h"
 
+#include "base/pdf_value.h"
+#include "document/file/object_store.h"
 #include "document/file/pdf_document.h"
 
 namespace vex {
@@ -14,10 +16,9 @@ Fixed26 numberItem(PdfDocument* doc, const PdfObject* item) {
   if (item->kind == KIND_INT) return fixedFromInt(item->intValue);
   if (item->kind == KIND_REAL) return item->real;
   if (item->kind != KIND_REF || !doc) return 0;
-  PdfObject tmp;
-  doc->getIndirectObject(&tmp, item->objNum, item->gen);
-  Fixed26 v = tmp.kind == KIND_INT ? fixedFromInt(tmp.intValue) : tmp.kind == KIND_REAL ? tmp.real : 0;
-  clearValue(&tmp);
+  PdfValue tmp;
+  doc->getIndirectObject(tmp.get(), item->objNum, item->gen);
+  Fixed26 v = tmp->kind == KIND_INT ? fixedFromInt(tmp->intValue) : tmp->kind == KIND_REAL ? tmp->real : 0;
   return v;
 }
 
@@ -44,27 +45,21 @@ bool matrixFromArray(PdfDocument* doc, Matrix* out, const PdfArray* a) {
   return true;
 }
 
-void resolveInto(PdfDocument* doc, PdfObject* tmp, const PdfObject* value) {
-  if (doc) doc->resolveValue(tmp, value);
-  else if (value->kind != KIND_REF) copyValue(tmp, value);
-}
-
 }  // namespace
 
 void loadByteString(PdfDocument* doc, ByteString* dest, const PdfObject* value) {
   *dest = ByteString();
   if (!value) return;
-  PdfObject tmp;
-  resolveInto(doc, &tmp, value);
-  if (tmp.kind == KIND_STRING) {
-    setByteString(dest, tmp.bytes, tmp.bytes ? tmp.length : 0);
-    if (!tmp.bytes) *dest = ByteString();
-  } else if (tmp.kind == KIND_NAME && tmp.name) {
+  PdfValue tmp;
+  resolveInto(doc, tmp.get(), value);
+  if (tmp->kind == KIND_STRING) {
+    setByteString(dest, tmp->bytes, tmp->bytes ? tmp->length : 0);
+    if (!tmp->bytes) *dest = ByteString();
+  } else if (tmp->kind == KIND_NAME && tmp->name) {
     int32_t n = 0;
-    while (tmp.name[n]) n++;
-    setByteString(dest, tmp.name, n);
+    while (tmp->name[n]) n++;
+    setByteString(dest, tmp->name, n);
   }
-  clearValue(&tmp);
 }
 
 void readRectArray(PdfDocument* doc, FixedRect* dest, const PdfObject* value) {
@@ -73,15 +68,14 @@ void readRectArray(PdfDocument* doc, FixedRect* dest, const PdfObject* value) {
     rectFromArray(doc, dest, value->array);
     return;
   }
-  PdfObject tmp;
-  resolveInto(doc, &tmp, value);
-  if (tmp.kind == KIND_ARRAY) {
-    rectFromArray(doc, dest, tmp.array);
+  PdfValue tmp;
+  resolveInto(doc, tmp.get(), value);
+  if (tmp->kind == KIND_ARRAY) {
+    rectFromArray(doc, dest, tmp->array);
   } else {
     dest->x0 = dest->y0 = RECT_EMPTY_MIN;
     dest->x1 = dest->y1 = RECT_EMPTY_MAX;
   }
-  clearValue(&tmp);
 }
 
 void readMatrixArray(PdfDocument* doc, Matrix* out, const PdfObject* value) {
@@ -97,11 +91,10 @@ void readMatrixArray(PdfDocument* doc, Matrix* out, const PdfObject* value) {
     if (out->a == 0 && out->b == 0 && out->c == 0 && out->d == 0) out->a = out->d = FIXED26_ONE;
     return;
   }
-  PdfObject tmp;
-  resolveInto(doc, &tmp, value);
+  PdfValue tmp;
+  resolveInto(doc, tmp.get(), value);
   // A value that does not lead to an array of six items gives the identity.
-  if (tmp.kind != KIND_ARRAY || !matrixFromArray(doc, out, tmp.array)) *out = MATRIX_IDENTITY;
-  clearValue(&tmp);
+  if (tmp->kind != KIND_ARRAY || !matrixFromArray(doc, out, tmp->array)) *out = MATRIX_IDENTITY;
 }
 
 }  // namespace vex

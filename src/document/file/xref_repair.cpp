@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "base/pdf_value.h"
 #include "base/mem.h"
 #include "base/object_parser.h"
 #include "document/file/pdf_document.h"
@@ -38,22 +39,22 @@ int64_t integerOffset(const PdfObject* v) {
 void trailerFromObjects(PdfDocument* doc, int unmarked) {
   int64_t xrefStreamAt = -1, catalogAt = -1;
   int32_t catalogNum = 0, catalogGen = 0;
-  PdfObject xrefDict;
+  PdfValue xrefDict;
   for (int64_t i = 1; i < doc->xrefCount; i++) {
     const XrefEntry e = doc->xref[i];
     if (!isRepairedEntry(e) || e.first < 0 || e.first >= doc->fileLength) continue;
-    PdfObject v;
+    PdfValue v;
     StreamInput w(doc->reader, e.first);
-    parseObject(&v, &w, nullptr);
-    const PdfDict* d = v.kind == KIND_DICT ? v.dict : v.kind == KIND_STREAM && v.stream ? &v.stream->dict : nullptr;
+    parseObject(v.get(), &w, nullptr);
+    const PdfDict* d = v->kind == KIND_DICT ? v->dict : v->kind == KIND_STREAM && v->stream ? &v->stream->dict : nullptr;
     const PdfObject* type = d ? dictFind(d, "Type") : nullptr;
     if (type && type->kind == KIND_NAME && type->name) {
-      if (v.kind == KIND_STREAM && strcmp(type->name, "XRef") == 0 && e.first > xrefStreamAt) {
+      if (v->kind == KIND_STREAM && strcmp(type->name, "XRef") == 0 && e.first > xrefStreamAt) {
         xrefStreamAt = e.first;
-        clearValue(&xrefDict);
-        setDictValue(&xrefDict);
-        copyDict(xrefDict.dict, d);
-      } else if (v.kind == KIND_DICT && strcmp(type->name, "Catalog") == 0 && e.first > catalogAt) {
+        xrefDict.reset();
+        setDictValue(xrefDict.get());
+        copyDict(xrefDict->dict, d);
+      } else if (v->kind == KIND_DICT && strcmp(type->name, "Catalog") == 0 && e.first > catalogAt) {
         catalogAt = e.first;
         catalogNum = static_cast<int32_t>(i);
         StreamInput header(doc->reader, e.first);
@@ -63,13 +64,12 @@ void trailerFromObjects(PdfDocument* doc, int unmarked) {
         catalogGen = gen >= 0 && gen <= INT32_MAX ? static_cast<int32_t>(gen) : 0;
       }
     }
-    clearValue(&v);
   }
-  if (xrefDict.kind == KIND_DICT) {
-    readTrailerKeys(doc, xrefDict.dict);
+  if (xrefDict->kind == KIND_DICT) {
+    readTrailerKeys(doc, xrefDict->dict);
     if (!unmarked) doc->pushPending(xrefStreamAt);
   }
-  clearValue(&xrefDict);
+  xrefDict.reset();
   if (doc->root.kind == KIND_NULL && catalogNum > 0) setRefValue(&doc->root, catalogNum, catalogGen);
 }
 
@@ -143,21 +143,21 @@ int rebuildXref(PdfDocument* doc, int unmarked) {
   if (next > INT32_MAX) next = INT32_MAX;
   doc->nextObjectNumber = static_cast<int32_t>(next);
 
-  PdfObject trailer;
+  PdfValue trailer;
   if (trailerAt != 0) {
     StreamInput w(doc->reader, trailerAt);
-    parseObject(&trailer, &w, nullptr);
+    parseObject(trailer.get(), &w, nullptr);
   }
-  if (trailer.kind == KIND_DICT && trailer.dict) {
-    readTrailerKeys(doc, trailer.dict);
+  if (trailer->kind == KIND_DICT && trailer->dict) {
+    readTrailerKeys(doc, trailer->dict);
     if (!unmarked) {
       // The sections the last trailer names fill what the scan did not find
       // (objects inside object streams) as soon as such an object is asked for.
-      doc->pushPending(integerOffset(dictFind(trailer.dict, "XRefStm")));
-      doc->pushPending(integerOffset(dictFind(trailer.dict, "Prev")));
+      doc->pushPending(integerOffset(dictFind(trailer->dict, "XRefStm")));
+      doc->pushPending(integerOffset(dictFind(trailer->dict, "Prev")));
     }
   }
-  clearValue(&trailer);
+  trailer.reset();
   if (doc->root.kind == KIND_NULL) trailerFromObjects(doc, unmarked);
   return doc->xrefCount != 0 && doc->root.kind != KIND_NULL ? 1 : 0;
 }

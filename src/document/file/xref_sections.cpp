@@ -5,10 +5,13 @@
 // loaded first wins for every object.
 #include "document/file/xref_sections.h"
 
+#include <memory>
 #include <cstring>
 
+#include "base/pdf_value.h"
 #include "base/mem.h"
 #include "base/object_parser.h"
+#include "document/file/object_store.h"
 #include "document/file/pdf_document.h"
 #include "document/file/scan_window.h"
 #include "filters/stream_filter.h"
@@ -173,17 +176,17 @@ int readXrefTable(PdfDocument* doc, ParseBuffer* w, int64_t* prev, int64_t* xref
   w->advance(7);
   const uint8_t* c = skipWhitespaceAndComments(w);
   while (c && *c == '%') c = skipWhitespaceAndComments(w);
-  PdfObject trailer;
-  parseObject(&trailer, w, nullptr);
+  PdfValue trailer;
+  parseObject(trailer.get(), w, nullptr);
   PdfDict empty;
-  const PdfDict* dict = trailer.kind == KIND_DICT && trailer.dict ? trailer.dict : &empty;
+  const PdfDict* dict = trailer->kind == KIND_DICT && trailer->dict ? trailer->dict : &empty;
 
   int64_t size = 0;
-  PdfObject sizeValue;
-  if (const PdfObject* s = dictFind(dict, "Size")) doc->resolveValue(&sizeValue, s);
-  if (sizeValue.kind == KIND_INT) size = sizeValue.intValue;
-  else if (sizeValue.kind == KIND_REAL) size = roundReal(sizeValue.real);
-  clearValue(&sizeValue);
+  PdfValue sizeValue;
+  if (const PdfObject* s = dictFind(dict, "Size")) resolveInto(doc, sizeValue.get(), s);
+  if (sizeValue->kind == KIND_INT) size = sizeValue->intValue;
+  else if (sizeValue->kind == KIND_REAL) size = roundReal(sizeValue->real);
+  sizeValue.reset();
 
   int result = 0;
   if (!(end >= 2 && end > size + 1)) {
@@ -192,7 +195,6 @@ int readXrefTable(PdfDocument* doc, ParseBuffer* w, int64_t* prev, int64_t* xref
     *xrefStm = sectionOffsetValue(dictFind(dict, "XRefStm"));
     result = 1;
   }
-  clearValue(&trailer);
   return result;
 }
 
@@ -287,26 +289,22 @@ int PdfDocument::loadXrefSection(int64_t offset) {
   if (!windowMatches(&w, "xref", 4)) {
     if ((flags & DOC_FLAG_FIRST_MASK) == 0) flags |= DOC_FLAG_FIRST_STREAM;
     int64_t at = w.offset();
-    PdfObject value;
-    parseObject(&value, &w, nullptr);
-    if (value.kind != KIND_STREAM || !value.stream) {
-      clearValue(&value);
+    PdfValue value;
+    parseObject(value.get(), &w, nullptr);
+    if (value->kind != KIND_STREAM || !value->stream) {
       return 0;
     }
     flags = (flags & ~DOC_FLAG_LAST_MASK) | DOC_FLAG_LAST_STREAM;
-    int64_t own = static_cast<int64_t>(value.stream->objNum) + 1;
-    if (value.stream->objNum >= 0 && xrefCount < own && own <= xrefCountLimit() && growXref(own)) {
+    int64_t own = static_cast<int64_t>(value->stream->objNum) + 1;
+    if (value->stream->objNum >= 0 && xrefCount < own && own <= xrefCountLimit() && growXref(own)) {
       nextObjectNumber = static_cast<int32_t>(xrefCount);
     }
-    StreamFilter* r = openStreamReader(value.stream);
-    if (!r) {
-      clearValue(&value);
-      return 0;
-    }
+    std::unique_ptr<StreamFilter> r(openStreamReader(value->stream));
+    if (!r) return 0;
     int64_t prev = -1;
-    int ok = readXrefStream(this, &value, at, r, &prev);
-    delete r;
-    clearValue(&value);
+    int ok = readXrefStream(this, value.get(), at, r.get(), &prev);
+    r.reset();
+    value.reset();
     if (!ok) return 0;
     pushPending(prev);
     return 1;
@@ -325,7 +323,7 @@ int PdfDocument::loadXrefSection(int64_t offset) {
 }
 
 bool PdfDocument::sectionSeen(int64_t offset) const {
-  int32_t lo = 0, hi = sectionsSeenCount - 1;
+  int32_t lo = 0, hi = sectionsSeen.size() - 1;
   while (lo <= hi) {
     int32_t mid = (lo + hi) >> 1;
     if (sectionsSeen[mid] == offset) return true;
@@ -336,22 +334,10 @@ bool PdfDocument::sectionSeen(int64_t offset) const {
 }
 
 bool PdfDocument::markSectionSeen(int64_t offset) {
-  if (sectionsSeenCount >= kMaxSections) return false;
-  if (sectionsSeenCount == sectionsSeenCapacity) {
-    int32_t cap = sectionsSeenCapacity + 32;
-    int64_t* grown = static_cast<int64_t*>(memRealloc(sectionsSeen, static_cast<size_t>(cap) * sizeof(int64_t)));
-    if (!grown) return false;
-    sectionsSeen = grown;
-    sectionsSeenCapacity = cap;
-  }
-  int32_t i = sectionsSeenCount;
-  while (i > 0 && sectionsSeen[i - 1] > offset) {
-    sectionsSeen[i] = sectionsSeen[i - 1];
-    i--;
-  }
-  sectionsSeen[i] = offset;
-  sectionsSeenCount++;
-  return true;
+  if (sectionsSeen.size() >= kMaxSections) return false;
+  int32_t i = sectionsSeen.size();
+  while (i > 0 && sectionsSeen[i - 1] > offset) i--;
+  return sectionsSeen.insertAt(i, int64_t{offset});
 }
 
 void PdfDocument::pushPending(int64_t offset) {

@@ -1,9 +1,11 @@
 // The action factory, the Next chains and the loads of the action classes.
 #include "document/navigation/action.h"
 
+#include <memory>
 #include <cstring>
 #include <new>
 
+#include "base/pdf_value.h"
 #include "base/mem.h"
 #include "document/file/number_set.h"
 #include "document/file/object_store.h"
@@ -25,10 +27,9 @@ namespace {
 int32_t readFlag(PdfDocument* doc, const PdfDict* dict, const char* key, int32_t absent) {
   const PdfObject* v = dictFind(dict, key);
   if (v == nullptr) return absent;
-  PdfObject r;
-  resolveInto(doc, &r, v);
-  const int32_t out = r.kind == KIND_BOOL ? (r.boolValue != 0 ? 1 : 0) : 0;
-  clearValue(&r);
+  PdfValue r;
+  resolveInto(doc, r.get(), v);
+  const int32_t out = r->kind == KIND_BOOL ? (r->boolValue != 0 ? 1 : 0) : 0;
   return out;
 }
 
@@ -99,34 +100,33 @@ Action* newActionOfName(const char* s) {
 Action* createBounded(PdfDocument* doc, const PdfObject* value, ActionLoadContext* ctx) {
   if (value == nullptr || ctx->depth >= Action::kMaxDepth || ctx->total >= Action::kMaxChainActions) return nullptr;
   if (value->kind == KIND_REF && !ctx->seen.insert(value->objNum)) return nullptr;
-  PdfObject v;
-  resolveInto(doc, &v, value);
+  PdfValue v;
+  resolveInto(doc, v.get(), value);
   Action* action = nullptr;
-  if (v.kind == KIND_NULL) {
+  if (v->kind == KIND_NULL) {
     // nothing
-  } else if (v.kind != KIND_DICT) {
+  } else if (v->kind != KIND_DICT) {
     ActionGoTo* go = new (std::nothrow) ActionGoTo();
-    if (go != nullptr) parseDestination(&go->dest, doc, &v);
+    if (go != nullptr) parseDestination(&go->dest, doc, v.get());
     action = go;
     ctx->total++;
   } else {
-    PdfObject s;
-    if (const PdfObject* sv = dictFind(v.dict, "S")) resolveInto(doc, &s, sv);
-    if (s.kind == KIND_NULL)
+    PdfValue s;
+    if (const PdfObject* sv = dictFind(v->dict, "S")) resolveInto(doc, s.get(), sv);
+    if (s->kind == KIND_NULL)
       action = new (std::nothrow) ActionGoTo();
-    else if (s.kind == KIND_NAME && s.name != nullptr)
-      action = newActionOfName(s.name);
-    clearValue(&s);
+    else if (s->kind == KIND_NAME && s->name != nullptr)
+      action = newActionOfName(s->name);
+    s.reset();
     if (action != nullptr) {
       ctx->total++;
       ctx->depth++;
       action->context = ctx;
-      action->load(doc, v.dict);
+      action->load(doc, v->dict);
       action->context = nullptr;
       ctx->depth--;
     }
   }
-  clearValue(&v);
   return action;
 }
 
@@ -161,19 +161,18 @@ void Action::loadNext(PdfDocument* doc, const PdfDict* dict) {
   if (nv->kind == KIND_REF) {
     // A reference to an action goes to the factory unresolved, so that the
     // chain meets its number; a reference to an array is read as the array.
-    PdfObject r;
-    resolveInto(doc, &r, nv);
-    if (r.kind == KIND_ARRAY && r.array != nullptr) {
-      for (int32_t i = 0; i < r.array->count; ++i) {
-        Action* a = createBounded(doc, &r.array->items[i], ctx);
+    PdfValue r;
+    resolveInto(doc, r.get(), nv);
+    if (r->kind == KIND_ARRAY && r->array != nullptr) {
+      for (int32_t i = 0; i < r->array->count; ++i) {
+        Action* a = createBounded(doc, &r->array->items[i], ctx);
         if (a == nullptr) continue;
         end->next = a;
         while (end->next != nullptr) end = end->next;
       }
-    } else if (r.kind != KIND_NULL) {
+    } else if (r->kind != KIND_NULL) {
       end->next = createBounded(doc, nv, ctx);
     }
-    clearValue(&r);
     return;
   }
   if (nv->kind == KIND_ARRAY && nv->array != nullptr) {
@@ -235,25 +234,23 @@ void ActionHide::load(PdfDocument* doc, const PdfDict* dict) {
 }
 
 void ActionNamed::load(PdfDocument* doc, const PdfDict* dict) {
-  PdfObject n;
-  if (const PdfObject* nv = dictFind(dict, "N")) resolveInto(doc, &n, nv);
-  if (n.kind == KIND_NAME && n.name != nullptr) {
+  PdfValue n;
+  if (const PdfObject* nv = dictFind(dict, "N")) resolveInto(doc, n.get(), nv);
+  if (n->kind == KIND_NAME && n->name != nullptr) {
     static const char* const kCodes[4] = {"NextPage", "PrevPage", "FirstPage", "LastPage"};
     for (int32_t i = 0; i < 4; ++i) {
-      if (!std::strcmp(n.name, kCodes[i])) code = i + 1;
+      if (!std::strcmp(n->name, kCodes[i])) code = i + 1;
     }
     Action::load(doc, dict);
   }
-  clearValue(&n);
 }
 
 void ActionResetForm::loadOwn(PdfDocument* doc, const PdfDict* dict) {
   flags = readIntValue(doc, dictFind(dict, "Flags"));
   if (const PdfObject* fv = dictFind(dict, "Fields")) {
-    PdfObject r;
-    resolveInto(doc, &r, fv);
-    if (r.kind == KIND_ARRAY && r.array != nullptr) copyArray(&fields, r.array);
-    clearValue(&r);
+    PdfValue r;
+    resolveInto(doc, r.get(), fv);
+    if (r->kind == KIND_ARRAY && r->array != nullptr) copyArray(&fields, r->array);
   }
 }
 
@@ -271,13 +268,13 @@ void ActionSubmitForm::load(PdfDocument* doc, const PdfDict* dict) {
 void ActionJavaScript::load(PdfDocument* doc, const PdfDict* dict) {
   clearByteString(&script);
   if (const PdfObject* jv = dictFind(dict, "JS")) {
-    PdfObject js;
-    resolveInto(doc, &js, jv);
-    if (js.kind == KIND_STREAM) {
-      if (StreamFilter* reader = doc->openStreamReader(js.stream)) {
+    PdfValue js;
+    resolveInto(doc, js.get(), jv);
+    if (js->kind == KIND_STREAM) {
+      if (std::unique_ptr<StreamFilter> reader{doc->openStreamReader(js->stream)}) {
         int32_t length = 0;
-        uint8_t* data = readStreamFully(reader, kMaxScript, &length);
-        delete reader;
+        uint8_t* data = readStreamFully(reader.get(), kMaxScript, &length);
+        reader.reset();
         if (data != nullptr && length > 0) {
           script.bytes = data;
           script.length = length;
@@ -286,9 +283,8 @@ void ActionJavaScript::load(PdfDocument* doc, const PdfDict* dict) {
         }
       }
     } else {
-      loadByteString(doc, &script, &js);
+      loadByteString(doc, &script, js.get());
     }
-    clearValue(&js);
   }
   Action::load(doc, dict);
 }
@@ -300,25 +296,22 @@ void loadRenditionBounded(ActionRendition* action, PdfDocument* doc, const PdfDi
   const PdfObject* s = dictFind(rendition, "S");
   if (s == nullptr || s->kind != KIND_NAME || s->name == nullptr) return;
   if (!std::strcmp(s->name, "MR")) {
-    PdfObject clip;
-    if (const PdfObject* cv = dictFind(rendition, "C")) resolveInto(doc, &clip, cv);
-    if (clip.kind == KIND_DICT) {
-      const PdfObject* cs = dictFind(clip.dict, "S");
+    PdfValue clip;
+    if (const PdfObject* cv = dictFind(rendition, "C")) resolveInto(doc, clip.get(), cv);
+    if (clip->kind == KIND_DICT) {
+      const PdfObject* cs = dictFind(clip->dict, "S");
       if (cs != nullptr && cs->kind == KIND_NAME && cs->name != nullptr && !std::strcmp(cs->name, "MCD")) {
-        action->file.load(doc, dictFind(clip.dict, "D"));
+        action->file.load(doc, dictFind(clip->dict, "D"));
       }
     }
-    clearValue(&clip);
   } else if (!std::strcmp(s->name, "SR")) {
-    PdfObject list;
-    if (const PdfObject* rv = dictFind(rendition, "R")) resolveInto(doc, &list, rv);
-    if (list.kind == KIND_ARRAY && list.array != nullptr && list.array->count > 0) {
-      PdfObject first;
-      resolveInto(doc, &first, &list.array->items[0]);
-      if (first.kind == KIND_DICT) loadRenditionBounded(action, doc, first.dict, depth + 1);
-      clearValue(&first);
+    PdfValue list;
+    if (const PdfObject* rv = dictFind(rendition, "R")) resolveInto(doc, list.get(), rv);
+    if (list->kind == KIND_ARRAY && list->array != nullptr && list->array->count > 0) {
+      PdfValue first;
+      resolveInto(doc, first.get(), &list->array->items[0]);
+      if (first->kind == KIND_DICT) loadRenditionBounded(action, doc, first->dict, depth + 1);
     }
-    clearValue(&list);
   }
 }
 
@@ -329,10 +322,10 @@ void loadMediaRendition(ActionRendition* action, PdfDocument* doc, const PdfDict
 }
 
 void ActionRendition::load(PdfDocument* doc, const PdfDict* dict) {
-  PdfObject r;
-  if (const PdfObject* rv = dictFind(dict, "R")) resolveInto(doc, &r, rv);
-  if (r.kind == KIND_DICT) loadMediaRendition(this, doc, r.dict);
-  clearValue(&r);
+  PdfValue r;
+  if (const PdfObject* rv = dictFind(dict, "R")) resolveInto(doc, r.get(), rv);
+  if (r->kind == KIND_DICT) loadMediaRendition(this, doc, r->dict);
+  r.reset();
   Action::load(doc, dict);
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "base/pdf_value.h"
 #include "document/file/object_store.h"
 #include "document/file/pdf_document.h"
 #include "document/file/value_readers.h"
@@ -20,18 +21,17 @@ Fixed26 operand(PdfDocument* doc, const PdfArray* a, int32_t i) {
   if (v->kind == KIND_INT) return fixedFromInt(v->intValue);
   if (v->kind == KIND_REAL) return v->real;
   if (v->kind != KIND_REF) return 0;
-  PdfObject r;
-  resolveInto(doc, &r, v);
-  Fixed26 out = r.kind == KIND_INT ? fixedFromInt(r.intValue) : r.kind == KIND_REAL ? r.real : 0;
-  clearValue(&r);
+  PdfValue r;
+  resolveInto(doc, r.get(), v);
+  Fixed26 out = r->kind == KIND_INT ? fixedFromInt(r->intValue) : r->kind == KIND_REAL ? r->real : 0;
   return out;
 }
 
 void fillFit(Destination* dest, PdfDocument* doc, const PdfArray* a) {
-  PdfObject type;
-  resolveInto(doc, &type, &a->items[1]);
-  if (type.kind == KIND_NAME && type.name != nullptr) {
-    const char* t = type.name;
+  PdfValue type;
+  resolveInto(doc, type.get(), &a->items[1]);
+  if (type->kind == KIND_NAME && type->name != nullptr) {
+    const char* t = type->name;
     if (!std::strcmp(t, "XYZ")) {
       dest->fit = DEST_FIT_XYZ;
       dest->x0 = operand(doc, a, 2);
@@ -57,17 +57,15 @@ void fillFit(Destination* dest, PdfDocument* doc, const PdfArray* a) {
       dest->zoom = 0;
     }
   }
-  clearValue(&type);
 }
 
 // A string's bytes (a reference resolved), else empty.
 void loadStringOnly(PdfDocument* doc, ByteString* dest, const PdfObject* value) {
   clearByteString(dest);
   if (value == nullptr) return;
-  PdfObject r;
-  resolveInto(doc, &r, value);
-  if (r.kind == KIND_STRING) setByteString(dest, r.bytes, r.length);
-  clearValue(&r);
+  PdfValue r;
+  resolveInto(doc, r.get(), value);
+  if (r->kind == KIND_STRING) setByteString(dest, r->bytes, r->length);
 }
 
 void loadText(PdfDocument* doc, ByteString* dest, const PdfObject* value) {
@@ -78,14 +76,13 @@ void loadText(PdfDocument* doc, ByteString* dest, const PdfObject* value) {
 }  // namespace
 
 void parseDestination(Destination* dest, PdfDocument* doc, const PdfObject* value) {
-  PdfObject v;
-  resolveInto(doc, &v, value);
-  if (v.kind != KIND_ARRAY || v.array == nullptr) {
-    loadText(doc, &dest->name, &v);
-    clearValue(&v);
+  PdfValue v;
+  resolveInto(doc, v.get(), value);
+  if (v->kind != KIND_ARRAY || v->array == nullptr) {
+    loadText(doc, &dest->name, v.get());
     return;
   }
-  const PdfArray* a = v.array;
+  const PdfArray* a = v->array;
   dest->pageIndex = -1;
   if (a->count > 0) {
     const PdfObject* first = &a->items[0];
@@ -97,7 +94,6 @@ void parseDestination(Destination* dest, PdfDocument* doc, const PdfObject* valu
     }
     if (a->count > 1) fillFit(dest, doc, a);
   }
-  clearValue(&v);
 }
 
 // ---- Embedded targets ----
@@ -106,31 +102,28 @@ void EmbeddedTarget::load(PdfDocument* doc, const PdfObject* value) { loadBounde
 
 void EmbeddedTarget::loadBounded(PdfDocument* doc, const PdfObject* value, int32_t depth) {
   if (value == nullptr) return;
-  PdfObject v;
-  resolveInto(doc, &v, value);
-  if (v.kind != KIND_DICT) {
-    clearValue(&v);
+  PdfValue v;
+  resolveInto(doc, v.get(), value);
+  if (v->kind != KIND_DICT) {
     return;
   }
-  const PdfDict* d = v.dict;
-  PdfObject r;
-  if (const PdfObject* rv = dictFind(d, "R")) resolveInto(doc, &r, rv);
-  relation = r.kind == KIND_NAME && r.name != nullptr && !std::strcmp(r.name, "P") ? 1 : 0;
-  clearValue(&r);
+  const PdfDict* d = v->dict;
+  PdfValue r;
+  if (const PdfObject* rv = dictFind(d, "R")) resolveInto(doc, r.get(), rv);
+  relation = r->kind == KIND_NAME && r->name != nullptr && !std::strcmp(r->name, "P") ? 1 : 0;
+  r.reset();
   loadText(doc, &n, dictFind(d, "N"));
   if (const PdfObject* pv = dictFind(d, "P")) {
-    PdfObject p;
-    resolveInto(doc, &p, pv);
-    if (p.kind == KIND_INT) pageNumber = p.intValue;
-    if (p.kind == KIND_STRING) setByteString(&pageName, p.bytes, p.length);
-    clearValue(&p);
+    PdfValue p;
+    resolveInto(doc, p.get(), pv);
+    if (p->kind == KIND_INT) pageNumber = p->intValue;
+    if (p->kind == KIND_STRING) setByteString(&pageName, p->bytes, p->length);
   }
   if (const PdfObject* av = dictFind(d, "A")) {
-    PdfObject a;
-    resolveInto(doc, &a, av);
-    if (a.kind == KIND_INT) annotIndex = a.intValue;
-    if (a.kind == KIND_STRING) setByteString(&annotName, a.bytes, a.length);
-    clearValue(&a);
+    PdfValue a;
+    resolveInto(doc, a.get(), av);
+    if (a->kind == KIND_INT) annotIndex = a->intValue;
+    if (a->kind == KIND_STRING) setByteString(&annotName, a->bytes, a->length);
   }
   // A nested target beyond the depth bound is left out: a reference cycle
   // through T ends there.
@@ -140,7 +133,6 @@ void EmbeddedTarget::loadBounded(PdfDocument* doc, const PdfObject* value, int32
     next = new (std::nothrow) EmbeddedTarget();
     if (next != nullptr) next->loadBounded(doc, t, depth + 1);
   }
-  clearValue(&v);
 }
 
 void EmbeddedTarget::clear() {
@@ -163,15 +155,14 @@ void EmbeddedTarget::clear() {
 
 void LaunchWinParams::load(PdfDocument* doc, const PdfObject* value) {
   if (value == nullptr) return;
-  PdfObject v;
-  resolveInto(doc, &v, value);
-  if (v.kind == KIND_DICT) {
-    loadStringOnly(doc, &f, dictFind(v.dict, "F"));
-    loadText(doc, &d, dictFind(v.dict, "D"));
-    loadText(doc, &o, dictFind(v.dict, "O"));
-    loadText(doc, &p, dictFind(v.dict, "P"));
+  PdfValue v;
+  resolveInto(doc, v.get(), value);
+  if (v->kind == KIND_DICT) {
+    loadStringOnly(doc, &f, dictFind(v->dict, "F"));
+    loadText(doc, &d, dictFind(v->dict, "D"));
+    loadText(doc, &o, dictFind(v->dict, "O"));
+    loadText(doc, &p, dictFind(v->dict, "P"));
   }
-  clearValue(&v);
 }
 
 void LaunchWinParams::clear() {

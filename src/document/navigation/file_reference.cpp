@@ -1,5 +1,6 @@
 // Filespecs: a plain string, a dictionary with platform names, a
 // Unicode name and embedded files, or a stream.
+#include "base/pdf_value.h"
 #include "base/pdf_text.h"
 #include "base/utf.h"
 #include "document/file/object_store.h"
@@ -30,87 +31,81 @@ void resolveKey(PdfDocument* doc, const PdfDict* dict, const char* key, PdfObjec
 
 void FileSpec::load(PdfDocument* doc, const PdfObject* value) {
   if (value == nullptr) return;
-  PdfObject v;
-  resolveInto(doc, &v, value);
-  if (v.kind == KIND_STREAM) {
+  PdfValue v;
+  resolveInto(doc, v.get(), value);
+  if (v->kind == KIND_STREAM) {
     clearValue(&embeddedFile);
-    embeddedFile = v;  // moved
-    v = PdfObject();
+    embeddedFile = v.release();
     kind = FILESPEC_STREAM;
-  } else if (v.kind == KIND_STRING) {
+  } else if (v->kind == KIND_STRING) {
     clearByteString(&f);
-    setByteString(&f, v.bytes, v.length);
+    setByteString(&f, v->bytes, v->length);
     kind = FILESPEC_STRING;
-  } else if (v.kind == KIND_DICT) {
+  } else if (v->kind == KIND_DICT) {
     kind = FILESPEC_DICT;
-    loadDict(doc, v.dict, true);
+    loadDict(doc, v->dict, true);
   }
-  clearValue(&v);
 }
 
 void FileSpec::loadEntry(PdfDocument* doc, const PdfObject* value) {
   if (value == nullptr) return;
-  PdfObject v;
-  resolveInto(doc, &v, value);
-  if (v.kind == KIND_STRING) {
+  PdfValue v;
+  resolveInto(doc, v.get(), value);
+  if (v->kind == KIND_STRING) {
     clearByteString(&f);
-    setByteString(&f, v.bytes, v.length);
+    setByteString(&f, v->bytes, v->length);
     kind = FILESPEC_STRING;
-  } else if (v.kind == KIND_DICT) {
+  } else if (v->kind == KIND_DICT) {
     kind = FILESPEC_DICT;
-    loadDict(doc, v.dict, false);
+    loadDict(doc, v->dict, false);
   }
-  clearValue(&v);
 }
 
 void FileSpec::loadDict(PdfDocument* doc, const PdfDict* dict, bool withFile) {
-  PdfObject ef;
-  if (withFile) resolveKey(doc, dict, "EF", &ef);
-  const PdfDict* efDict = ef.kind == KIND_DICT ? ef.dict : nullptr;
+  PdfValue ef;
+  if (withFile) resolveKey(doc, dict, "EF", ef.get());
+  const PdfDict* efDict = ef->kind == KIND_DICT ? ef->dict : nullptr;
 
   clearByteString(&desc);
   if (const PdfObject* dv = dictFind(dict, "Desc")) loadByteString(doc, &desc, dv);
 
-  PdfObject fv;
-  if (resolvedString(doc, dict, "F", &fv)) {
+  PdfValue fv;
+  if (resolvedString(doc, dict, "F", fv.get())) {
     clearByteString(&f);
-    setByteString(&f, fv.bytes, fv.length);
-    PdfObject uf;
-    if (resolvedString(doc, dict, "UF", &uf)) {
+    setByteString(&f, fv->bytes, fv->length);
+    PdfValue uf;
+    if (resolvedString(doc, dict, "UF", uf.get())) {
       uint16_t text[kUnicodeNameUnits + 1];
-      const ByteString s = {uf.length, uf.bytes};
+      const ByteString s = {uf->length, uf->bytes};
       pdfTextToUtf16(&s, text, kUnicodeNameUnits);
       clearByteString(&f);
       if (text[0] != 0) utf16ToPdfString(&f, text, true);
     }
-    clearValue(&uf);
+    uf.reset();
     if (efDict != nullptr) {
-      PdfObject file;
-      resolveKey(doc, efDict, "F", &file);
-      if (file.kind == KIND_NULL) resolveKey(doc, efDict, "UF", &file);
+      PdfValue file;
+      resolveKey(doc, efDict, "F", file.get());
+      if (file->kind == KIND_NULL) resolveKey(doc, efDict, "UF", file.get());
       clearValue(&embeddedFile);
-      embeddedFile = file;  // moved
+      embeddedFile = file.release();
     }
   } else {
     static const char* const kPlatforms[3] = {"Mac", "DOS", "Unix"};
     ByteString* fields[3] = {&mac, &dos, &unixName};
     for (int i = 0; i < 3; ++i) {
-      PdfObject name;
-      if (resolvedString(doc, dict, kPlatforms[i], &name)) {
+      PdfValue name;
+      if (resolvedString(doc, dict, kPlatforms[i], name.get())) {
         clearByteString(fields[i]);
-        setByteString(fields[i], name.bytes, name.length);
+        setByteString(fields[i], name->bytes, name->length);
         if (efDict != nullptr) {
-          PdfObject file;
-          resolveKey(doc, efDict, kPlatforms[i], &file);
+          PdfValue file;
+          resolveKey(doc, efDict, kPlatforms[i], file.get());
           clearValue(&embeddedFile);
-          embeddedFile = file;  // moved; null when EF lacks the key
+          embeddedFile = file.release();  // null when EF lacks the key
         }
       }
-      clearValue(&name);
     }
   }
-  clearValue(&fv);
-  clearValue(&ef);
 }
 
 void FileSpec::clear() {

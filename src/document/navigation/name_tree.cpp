@@ -2,9 +2,12 @@
 
 #include <cstring>
 #include <new>
+#include <type_traits>
 
 #include "base/mem.h"
+#include "base/mem_block.h"
 #include "base/pdf_text.h"
+#include "base/pdf_value.h"
 #include "base/utf.h"
 #include "document/file/number_set.h"
 #include "document/file/object_store.h"
@@ -67,19 +70,58 @@ Entry* entryIn(Tree* tree, int32_t index) {
   return nullptr;
 }
 
-// Reads Kids: a new block of zeroed kids, each loaded from its item.
+// The one walk of both tree kinds, in tree order (a node's own pairs, then
+// its kids in Kids order): the first entry visit accepts, or null. Loading
+// bounds the depth, so the recursion is bounded too.
+template <typename Tree, typename Visit>
+auto findInTree(Tree* tree, const Visit& visit) -> decltype(tree->entries) {
+  for (int32_t i = 0; i < tree->entryCount; ++i) {
+    if (visit(&tree->entries[i])) return &tree->entries[i];
+  }
+  for (int32_t i = 0; i < tree->kidCount; ++i) {
+    if (auto* e = findInTree(&tree->kids[i], visit)) return e;
+  }
+  return nullptr;
+}
+
+// Loads a node given by its value (a reference or a dictionary): nothing for
+// a node met before in this walk or deeper than the tree's limit.
 template <typename Tree>
-void loadKids(Tree* tree, PdfDocument* doc, const PdfDict* dict, ObjectNumberSet* seen, int32_t depth) {
-  PdfObject kidsValue;
-  if (resolveArray(doc, dict, "Kids", &kidsValue) && kidsValue.array->count > 0) {
-    const int32_t n = kidsValue.array->count;
+void loadNodeValue(Tree* tree, PdfDocument* doc, const PdfObject* value, ObjectNumberSet* seen, int32_t depth) {
+  PdfValue node;
+  if (depth <= Tree::kMaxDepth && resolveNodeDict(doc, value, seen, node.get())) {
+    tree->loadNodeBounded(doc, node->dict, seen, depth);
+  }
+}
+
+// Loads one node dictionary: a new block of zeroed kids from Kids, each
+// loaded from its item, then the pairs of the array under pairsKey (Names
+// or Nums) into a zeroed block of room entries (room(pairs) >= pairs), each
+// filled by fill(entry, key, value). Returns the number of pairs stored.
+template <typename Tree, typename Room, typename Fill>
+int32_t loadNodePairs(Tree* tree, PdfDocument* doc, const PdfDict* dict, ObjectNumberSet* seen, int32_t depth,
+                      const char* pairsKey, const Room& room, const Fill& fill) {
+  PdfValue kidsValue;
+  if (resolveArray(doc, dict, "Kids", kidsValue.get()) && kidsValue->array->count > 0) {
+    const int32_t n = kidsValue->array->count;
     tree->kids = new (std::nothrow) Tree[n];
     if (tree->kids != nullptr) {
       tree->kidCount = n;
-      for (int32_t i = 0; i < n; ++i) tree->kids[i].loadBounded(doc, &kidsValue.array->items[i], seen, depth + 1);
+      for (int32_t i = 0; i < n; ++i) loadNodeValue(&tree->kids[i], doc, &kidsValue->array->items[i], seen, depth + 1);
     }
   }
-  clearValue(&kidsValue);
+  PdfValue pairsValue;
+  if (!resolveArray(doc, dict, pairsKey, pairsValue.get())) return 0;
+  const int32_t pairs = pairsValue->array->count / 2;
+  if (pairs <= 0) return 0;
+  using Entry = std::remove_pointer_t<decltype(tree->entries)>;
+  tree->entries = static_cast<Entry*>(memCalloc(static_cast<size_t>(room(pairs)), sizeof(Entry)));
+  if (tree->entries == nullptr) return 0;
+  tree->entryCount = pairs;
+  for (int32_t i = 0; i < pairs; ++i) {
+    fill(&tree->entries[i], &pairsValue->array->items[2 * i], &pairsValue->array->items[2 * i + 1]);
+  }
+  return pairs;
 }
 
 }  // namespace
@@ -102,36 +144,22 @@ void NameTree::loadBounded(PdfDocument* doc, const PdfObject* value, ObjectNumbe
     rootObjNum = value->objNum;
     rootGen = value->gen;
   }
-  PdfObject node;
-  if (depth <= kMaxDepth && resolveNodeDict(doc, value, seen, &node)) loadNodeBounded(doc, node.dict, seen, depth);
-  clearValue(&node);
+  loadNodeValue(this, doc, value, seen, depth);
 }
 
 void NameTree::loadNodeBounded(PdfDocument* doc, const PdfDict* dict, ObjectNumberSet* seen, int32_t depth) {
   document = doc;
   if (dict == nullptr) return;
-  loadKids(this, doc, dict, seen, depth);
-
-  PdfObject names;
-  if (resolveArray(doc, dict, "Names", &names)) {
-    const int32_t pairs = names.array->count / 2;
-    const int32_t capacity = (pairs + 7) & ~7;
-    if (pairs > 0) {
-      entries = static_cast<NameTreeEntry*>(memCalloc(static_cast<size_t>(capacity), sizeof(NameTreeEntry)));
-      if (entries != nullptr) {
-        entryCapacity = capacity;
-        entryCount = pairs;
-        for (int32_t i = 0; i < pairs; ++i) {
-          const PdfObject* k = &names.array->items[2 * i];
-          if (k->kind == KIND_STRING && k->bytes != nullptr && k->length >= 0) {
-            setByteString(&entries[i].key, k->bytes, k->length);
-          }
-          copyValue(&entries[i].value, &names.array->items[2 * i + 1]);
-        }
-      }
-    }
-  }
-  clearValue(&names);
+  const auto room = [](int32_t pairs) { return (pairs + 7) & ~7; };
+  const int32_t pairs =
+      loadNodePairs(this, doc, dict, seen, depth, "Names", room,
+                    [](NameTreeEntry* e, const PdfObject* k, const PdfObject* v) {
+                      if (k->kind == KIND_STRING && k->bytes != nullptr && k->length >= 0) {
+                        setByteString(&e->key, k->bytes, k->length);
+                      }
+                      copyValue(&e->value, v);
+                    });
+  if (pairs > 0) entryCapacity = room(pairs);
 }
 
 void NameTree::clear() {
@@ -152,37 +180,7 @@ namespace {
 
 constexpr int32_t kTextUnits = 256;
 
-PdfObject* lookupIn(NameTree* tree, const ByteString* name, const uint16_t* nameText) {
-  uint16_t keyText[kTextUnits];
-  for (int32_t i = 0; i < tree->entryCount; ++i) {
-    NameTreeEntry* e = &tree->entries[i];
-    if (sameBytes(&e->key, name)) return &e->value;
-    pdfTextToUtf16(&e->key, keyText, kTextUnits);
-    if (utf16Compare(keyText, nameText) == 0) return &e->value;
-  }
-  for (int32_t i = 0; i < tree->kidCount; ++i) {
-    if (PdfObject* v = lookupIn(&tree->kids[i], name, nameText)) return v;
-  }
-  return nullptr;
-}
-
-PdfObject* lookupTextIn(NameTree* tree, const uint16_t* text) {
-  for (int32_t i = 0; i < tree->entryCount; ++i) {
-    NameTreeEntry* e = &tree->entries[i];
-    const int64_t units = static_cast<int64_t>(e->key.length) + 4;
-    uint16_t* keyText = static_cast<uint16_t*>(memAlloc(static_cast<size_t>(units) * sizeof(uint16_t)));
-    if (keyText == nullptr) continue;
-    pdfTextToUtf16(&e->key, keyText, e->key.length + 1);
-    if (e->key.length == 0) keyText[0] = 0;
-    const bool equal = utf16Compare(keyText, text) == 0;
-    memFree(keyText);
-    if (equal) return &e->value;
-  }
-  for (int32_t i = 0; i < tree->kidCount; ++i) {
-    if (PdfObject* v = lookupTextIn(&tree->kids[i], text)) return v;
-  }
-  return nullptr;
-}
+PdfObject* valueOf(NameTreeEntry* e) { return e != nullptr ? &e->value : nullptr; }
 
 }  // namespace
 
@@ -190,12 +188,24 @@ PdfObject* NameTree::lookup(const ByteString* name) {
   if (name == nullptr) return nullptr;
   uint16_t nameText[kTextUnits];
   pdfTextToUtf16(name, nameText, kTextUnits);
-  return lookupIn(this, name, nameText);
+  return valueOf(findInTree(this, [&](NameTreeEntry* e) {
+    if (sameBytes(&e->key, name)) return true;
+    uint16_t keyText[kTextUnits];
+    pdfTextToUtf16(&e->key, keyText, kTextUnits);
+    return utf16Compare(keyText, nameText) == 0;
+  }));
 }
 
 PdfObject* NameTree::lookupText(const uint16_t* text) {
   if (text == nullptr) return nullptr;
-  return lookupTextIn(this, text);
+  return valueOf(findInTree(this, [&](NameTreeEntry* e) {
+    const int64_t units = static_cast<int64_t>(e->key.length) + 4;
+    MemBlock<uint16_t> keyText;
+    if (!keyText.allocate(static_cast<size_t>(units))) return false;
+    pdfTextToUtf16(&e->key, keyText.get(), e->key.length + 1);
+    if (e->key.length == 0) keyText[0] = 0;
+    return utf16Compare(keyText.get(), text) == 0;
+  }));
 }
 
 int32_t NameTree::totalCount() const { return countEntries(this); }
@@ -216,30 +226,17 @@ void NumberTree::loadNode(PdfDocument* doc, const PdfDict* dict) {
 
 void NumberTree::loadBounded(PdfDocument* doc, const PdfObject* value, ObjectNumberSet* seen, int32_t depth) {
   if (value == nullptr) return;
-  PdfObject node;
-  if (depth <= kMaxDepth && resolveNodeDict(doc, value, seen, &node)) loadNodeBounded(doc, node.dict, seen, depth);
-  clearValue(&node);
+  loadNodeValue(this, doc, value, seen, depth);
 }
 
 void NumberTree::loadNodeBounded(PdfDocument* doc, const PdfDict* dict, ObjectNumberSet* seen, int32_t depth) {
   if (dict == nullptr) return;
-  loadKids(this, doc, dict, seen, depth);
-
-  PdfObject nums;
-  if (resolveArray(doc, dict, "Nums", &nums)) {
-    const int32_t pairs = nums.array->count / 2;
-    if (pairs > 0) {
-      entries = static_cast<NumberTreeEntry*>(memCalloc(static_cast<size_t>(pairs), sizeof(NumberTreeEntry)));
-      if (entries != nullptr) {
-        entryCount = pairs;
-        for (int32_t i = 0; i < pairs; ++i) {
-          entries[i].key = readIntValue(doc, &nums.array->items[2 * i]);
-          copyValue(&entries[i].value, &nums.array->items[2 * i + 1]);
-        }
-      }
-    }
-  }
-  clearValue(&nums);
+  loadNodePairs(
+      this, doc, dict, seen, depth, "Nums", [](int32_t pairs) { return pairs; },
+      [doc](NumberTreeEntry* e, const PdfObject* k, const PdfObject* v) {
+        e->key = readIntValue(doc, k);
+        copyValue(&e->value, v);
+      });
 }
 
 void NumberTree::clear() {
@@ -253,13 +250,8 @@ void NumberTree::clear() {
 }
 
 PdfObject* NumberTree::find(int32_t key) {
-  for (int32_t i = 0; i < entryCount; ++i) {
-    if (entries[i].key == key) return &entries[i].value;
-  }
-  for (int32_t i = 0; i < kidCount; ++i) {
-    if (PdfObject* v = kids[i].find(key)) return v;
-  }
-  return nullptr;
+  NumberTreeEntry* e = findInTree(this, [key](NumberTreeEntry* entry) { return entry->key == key; });
+  return e != nullptr ? &e->value : nullptr;
 }
 
 int32_t NumberTree::totalCount() const { return countEntries(this); }

@@ -3,6 +3,7 @@
 
 #include <new>
 
+#include "base/pdf_value.h"
 #include "base/byte_string.h"
 #include "document/navigation/action.h"
 #include "document/file/number_set.h"
@@ -16,10 +17,10 @@ namespace {
 // A colour component: 255 at 1.0 and above, 0 at 0 and below.
 uint32_t colorByte(PdfDocument* doc, const PdfArray* a, int32_t i) {
   if (i >= a->count) return 0;
-  PdfObject r;
-  resolveInto(doc, &r, &a->items[i]);
-  const Fixed26 v = r.kind == KIND_INT ? fixedFromInt(r.intValue) : r.kind == KIND_REAL ? r.real : 0;
-  clearValue(&r);
+  PdfValue r;
+  resolveInto(doc, r.get(), &a->items[i]);
+  const Fixed26 v = r->kind == KIND_INT ? fixedFromInt(r->intValue) : r->kind == KIND_REAL ? r->real : 0;
+  r.reset();
   if (v >= FIXED26_ONE) return 255;
   if (v <= 0) return 0;
   return static_cast<uint32_t>((v * 255 + FIXED26_HALF) >> 26);
@@ -42,23 +43,21 @@ bool OutlineItem::load(PdfDocument* doc, const PdfObject* value) {
 bool OutlineItem::loadBounded(PdfDocument* doc, const PdfObject* value, ObjectNumberSet* seen, int32_t depth) {
   if (value == nullptr) return false;
   if (value->kind == KIND_REF && !seen->insert(value->objNum)) return false;
-  PdfObject v;
-  resolveInto(doc, &v, value);
-  if (v.kind != KIND_DICT) {
-    clearValue(&v);
+  PdfValue v;
+  resolveInto(doc, v.get(), value);
+  if (v->kind != KIND_DICT) {
     return false;
   }
-  const PdfDict* d = v.dict;
+  const PdfDict* d = v->dict;
   if (value->kind == KIND_REF) {
     objNum = value->objNum;
     gen = value->gen;
   }
   if (const PdfObject* t = dictFind(d, "Title")) {
-    PdfObject tv;
-    resolveInto(doc, &tv, t);
+    PdfValue tv;
+    resolveInto(doc, tv.get(), t);
     clearByteString(&title);
-    if (tv.kind == KIND_STRING) setByteString(&title, tv.bytes, tv.length);
-    clearValue(&tv);
+    if (tv->kind == KIND_STRING) setByteString(&title, tv->bytes, tv->length);
   }
   copyValue(&prevValue, dictFind(d, "Prev"));
   copyValue(&nextValue, dictFind(d, "Next"));
@@ -76,13 +75,12 @@ bool OutlineItem::loadBounded(PdfDocument* doc, const PdfObject* value, ObjectNu
   }
   flags |= readIntValue(doc, dictFind(d, "F"));
   if (const PdfObject* c = dictFind(d, "C")) {
-    PdfObject cv;
-    resolveInto(doc, &cv, c);
-    if (cv.kind == KIND_ARRAY && cv.array != nullptr) {
-      color = 0xFF000000u | colorByte(doc, cv.array, 0) << 16 | colorByte(doc, cv.array, 1) << 8 |
-              colorByte(doc, cv.array, 2);
+    PdfValue cv;
+    resolveInto(doc, cv.get(), c);
+    if (cv->kind == KIND_ARRAY && cv->array != nullptr) {
+      color = 0xFF000000u | colorByte(doc, cv->array, 0) << 16 | colorByte(doc, cv->array, 1) << 8 |
+              colorByte(doc, cv->array, 2);
     }
-    clearValue(&cv);
   }
   // Children below the depth bound are left out.
   const PdfObject* firstValue = dictFind(d, "First");
@@ -94,7 +92,6 @@ bool OutlineItem::loadBounded(PdfDocument* doc, const PdfObject* value, ObjectNu
   int64_t shown = 0;
   for (OutlineItem* c = first; c != nullptr; c = c->nextSibling) shown += c->visibleSpan();
   count = clampCount(shown);
-  clearValue(&v);
   return true;
 }
 
@@ -174,10 +171,9 @@ void OutlineTree::clear() {
 
 bool OutlineTree::load(PdfDocument* doc, const PdfObject* value) {
   if (value == nullptr) return false;
-  PdfObject v;
-  resolveInto(doc, &v, value);
-  if (v.kind != KIND_DICT) {
-    clearValue(&v);
+  PdfValue v;
+  resolveInto(doc, v.get(), value);
+  if (v->kind != KIND_DICT) {
     return false;
   }
   if (value->kind == KIND_REF) {
@@ -186,7 +182,7 @@ bool OutlineTree::load(PdfDocument* doc, const PdfObject* value) {
   }
   ObjectNumberSet seen;
   if (objNum != 0) seen.insert(objNum);
-  if (const PdfObject* f = dictFind(v.dict, "First")) {
+  if (const PdfObject* f = dictFind(v->dict, "First")) {
     loadOutlineChildren(doc, f, nullptr, objNum, gen, &first, &last, &seen, 0);
   }
   // The Outlines Count is the number of visible items; recomputed like an
@@ -194,7 +190,6 @@ bool OutlineTree::load(PdfDocument* doc, const PdfObject* value) {
   int64_t shown = 0;
   for (OutlineItem* c = first; c != nullptr; c = c->nextSibling) shown += c->visibleSpan();
   count = clampCount(shown);
-  clearValue(&v);
   return true;
 }
 

@@ -2,6 +2,7 @@
 // rewrites the dictionaries it touches as changed objects.
 #include <new>
 
+#include "base/pdf_value.h"
 #include "base/utf.h"
 #include "document/create/new_objects.h"
 #include "document/file/object_store.h"
@@ -25,33 +26,31 @@ bool loadDict(PdfDocument* doc, int32_t objNum, int32_t gen, PdfObject* out) {
 // Sets key to other's reference (removed when there is no other or it is
 // direct) in the dictionary of (objNum, gen) and stores it.
 void writeLink(PdfDocument* doc, int32_t objNum, int32_t gen, const char* key, const OutlineItem* other) {
-  PdfObject d;
-  if (loadDict(doc, objNum, gen, &d)) {
+  PdfValue d;
+  if (loadDict(doc, objNum, gen, d.get())) {
     if (other != nullptr && other->objNum > 0)
-      dictSetRef(d.dict, key, other->objNum, other->gen);
+      dictSetRef(d->dict, key, other->objNum, other->gen);
     else
-      dictRemove(d.dict, key);
-    storeObjectMove(doc, objNum, gen, &d);
+      dictRemove(d->dict, key);
+    storeObjectMove(doc, objNum, gen, d.get());
   }
-  clearValue(&d);
 }
 
 void writeInt(PdfDocument* doc, int32_t objNum, int32_t gen, const char* key, int32_t value) {
-  PdfObject d;
-  if (loadDict(doc, objNum, gen, &d)) {
-    dictSetInt(d.dict, key, value);
-    storeObjectMove(doc, objNum, gen, &d);
+  PdfValue d;
+  if (loadDict(doc, objNum, gen, d.get())) {
+    dictSetInt(d->dict, key, value);
+    storeObjectMove(doc, objNum, gen, d.get());
   }
-  clearValue(&d);
 }
 
 OutlineItem* loadNewItem(PdfDocument* doc, ObjectRef ref) {
   if (ref.objNum <= 0) return nullptr;
   OutlineItem* item = new (std::nothrow) OutlineItem();
   if (item == nullptr) return nullptr;
-  PdfObject r;
-  setRefValue(&r, ref.objNum, ref.gen);
-  if (!item->load(doc, &r)) {
+  PdfValue r;
+  setRefValue(r.get(), ref.objNum, ref.gen);
+  if (!item->load(doc, r.get())) {
     delete item;
     return nullptr;
   }
@@ -101,16 +100,15 @@ bool OutlineItem::addToCount(PdfDocument* doc, int32_t delta) {
 }
 
 void OutlineItem::setTitle(PdfDocument* doc, const uint16_t* text) {
-  PdfObject d;
-  if (loadDict(doc, objNum, gen, &d)) {
+  PdfValue d;
+  if (loadDict(doc, objNum, gen, d.get())) {
     ByteString s;
     utf16ToPdfString(&s, text, true);
-    dictSetString(d.dict, "Title", s.bytes, s.length);
+    dictSetString(d->dict, "Title", s.bytes, s.length);
     clearByteString(&title);
     title = s;  // moved
-    storeObjectMove(doc, objNum, gen, &d);
+    storeObjectMove(doc, objNum, gen, d.get());
   }
-  clearValue(&d);
 }
 
 OutlineItem* OutlineItem::insertNext(PdfDocument* doc, OutlineTree* tree, const uint16_t* text, int32_t pageObjNum,
@@ -210,13 +208,12 @@ OutlineItem* OutlineTree::insertFirst(PdfDocument* doc, const uint16_t* text, in
     setLast(doc, item);
   first = item;
   count = clampCount(static_cast<int64_t>(count) + 1);
-  PdfObject d;
-  if (loadDict(doc, objNum, gen, &d)) {
-    dictSetInt(d.dict, "Count", count);
-    dictSetRef(d.dict, "First", item->objNum, item->gen);
-    storeObjectMove(doc, objNum, gen, &d);
+  PdfValue d;
+  if (loadDict(doc, objNum, gen, d.get())) {
+    dictSetInt(d->dict, "Count", count);
+    dictSetRef(d->dict, "First", item->objNum, item->gen);
+    storeObjectMove(doc, objNum, gen, d.get());
   }
-  clearValue(&d);
   return item;
 }
 

@@ -1,8 +1,10 @@
 // Loading a Form XObject, its conformance code and its resource set.
 #include "document/pages/form_xobject.h"
 
+#include <memory>
 #include <cstring>
 
+#include "base/pdf_value.h"
 #include "document/file/object_store.h"
 #include "document/file/pdf_document.h"
 #include "document/file/value_readers.h"
@@ -32,12 +34,12 @@ FormXObject* FormXObject::bind(PdfDocument* document, const PdfObject* v) {
 void FormXObject::compileIfVisible() {
   visible = isOCVisible(doc, dictFind(&value.stream->dict, "OC"));
   if (!visible) return;
-  StreamFilter* reader = doc->openStreamReader(value.stream);
+  std::unique_ptr<StreamFilter> reader(doc->openStreamReader(value.stream));
   if (reader == nullptr) return;
   ContentServices* cs = servicesOf(doc).content();
   content = cs->newCompiledContent();
-  if (content != nullptr) cs->compileContentStreams(&reader, 1, content, nullptr);
-  delete reader;
+  StreamFilter* readers[1] = {reader.get()};
+  if (content != nullptr) cs->compileContentStreams(readers, 1, content, nullptr);
 }
 
 void FormXObject::load() {
@@ -63,23 +65,21 @@ void FormXObject::load() {
   const PdfObject* group = dictFind(d, "Group");
   if (group != nullptr) {
     groupFlag = 1;
-    PdfObject g;
-    resolveInto(doc, &g, group);
-    if (g.kind == KIND_DICT) {
-      const PdfObject* cs = dictFind(g.dict, "CS");
+    PdfValue g;
+    resolveInto(doc, g.get(), group);
+    if (g->kind == KIND_DICT) {
+      const PdfObject* cs = dictFind(g->dict, "CS");
       if (cs != nullptr) groupColorSpace = servicesOf(doc).color()->createColorSpace(cs, doc);
       const char* keys[] = {"I", "K"};
       int32_t* fields[] = {&isolated, &knockout};
       for (int i = 0; i < 2; ++i) {
-        const PdfObject* b = dictFind(g.dict, keys[i]);
+        const PdfObject* b = dictFind(g->dict, keys[i]);
         if (b == nullptr) continue;
-        PdfObject bv;
-        resolveInto(doc, &bv, b);
-        *fields[i] = bv.kind == KIND_BOOL && bv.boolValue ? 1 : 0;
-        clearValue(&bv);
+        PdfValue bv;
+        resolveInto(doc, bv.get(), b);
+        *fields[i] = bv->kind == KIND_BOOL && bv->boolValue ? 1 : 0;
       }
     }
-    clearValue(&g);
   }
 }
 
@@ -107,11 +107,10 @@ PdfResources* FormXObject::getResources() {
   PdfDict* d = &value.stream->dict;
   const PdfObject* res = dictFind(d, "Resources");
   if (res == nullptr) return resources;
-  PdfObject copy;
-  resolveInto(doc, &copy, res);
+  PdfValue copy;
+  resolveInto(doc, copy.get(), res);
   const int32_t num = doc->takeNewObjectNumber();
-  if (num <= 0 || !storeObjectMove(doc, num, 0, &copy)) {
-    clearValue(&copy);
+  if (num <= 0 || !storeObjectMove(doc, num, 0, copy.get())) {
     return resources;
   }
   dictSetRef(d, "Resources", num, 0);
@@ -125,14 +124,14 @@ bool FormXObject::hasNoGroupForms() { return resources == nullptr || resources->
 
 bool FormXObject::setTransparency(bool iso, bool ko) {
   if (value.kind != KIND_STREAM) return false;
-  PdfObject g;
-  PdfDict* gd = setDictValue(&g);
+  PdfValue g;
+  PdfDict* gd = setDictValue(g.get());
   if (gd == nullptr) return false;
   dictSetName(gd, "S", "Transparency");
   dictSetBool(gd, "I", iso ? 1 : 0);
   dictSetBool(gd, "K", ko ? 1 : 0);
-  const bool ok = dictSet(&value.stream->dict, "Group", &g);
-  clearValue(&g);
+  const bool ok = dictSet(&value.stream->dict, "Group", g.get());
+  g.reset();
   isolated = iso ? 1 : 0;
   knockout = ko ? 1 : 0;
   return ok;

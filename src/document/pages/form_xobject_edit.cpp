@@ -1,10 +1,13 @@
 // Editing a Form XObject: generated resource names, puts into its
 // Resources, and new content.
+#include <memory>
 #include <cstdio>
 #include <cstring>
 
+#include "base/pdf_value.h"
 #include "base/io_stream.h"
 #include "base/mem.h"
+#include "base/mem_block.h"
 #include "document/create/deflate_buffer.h"
 #include "document/create/memory_stream_data.h"
 #include "document/file/object_store.h"
@@ -55,10 +58,10 @@ ResourceEntry* FormXObject::addNamedResource(int kind, int32_t objNum, int32_t g
     }
     if (!put) {
       putResourceDirect(key, name, objNum, gen);
-      PdfObject ref;
-      setRefValue(&ref, objNum, gen);
+      PdfValue ref;
+      setRefValue(ref.get(), objNum, gen);
       switch (kind) {
-        case NAMED_GSTATE: r->addGStateEntry(name, servicesOf(doc).color()->newExtGState(doc, &ref)); break;
+        case NAMED_GSTATE: r->addGStateEntry(name, servicesOf(doc).color()->newExtGState(doc, ref.get())); break;
         case NAMED_FONT: {
           FontCacheEntry* cached = findCachedFont(doc, objNum);
           if (cached != nullptr) cached->useCount++;
@@ -91,43 +94,39 @@ ResourceEntry* FormXObject::addImageResource(int32_t objNum, int32_t gen) {
 void FormXObject::putResourceDirect(const char* key, const char* name, int32_t objNum, int32_t gen) {
   if (value.kind != KIND_STREAM) return;
   PdfDict* d = &value.stream->dict;
-  PdfObject res;
-  resolveInto(doc, &res, dictFind(d, "Resources"));
-  if (res.kind != KIND_DICT) setDictValue(&res);
-  PdfObject sub;
-  if (res.kind == KIND_DICT) resolveInto(doc, &sub, dictFind(res.dict, key));
-  if (sub.kind != KIND_DICT) setDictValue(&sub);
-  if (res.kind == KIND_DICT && sub.kind == KIND_DICT && dictSetRef(sub.dict, name, objNum, gen) &&
-      dictSet(res.dict, key, &sub) && dictSet(d, "Resources", &res))
+  PdfValue res;
+  resolveInto(doc, res.get(), dictFind(d, "Resources"));
+  if (res->kind != KIND_DICT) setDictValue(res.get());
+  PdfValue sub;
+  if (res->kind == KIND_DICT) resolveInto(doc, sub.get(), dictFind(res->dict, key));
+  if (sub->kind != KIND_DICT) setDictValue(sub.get());
+  if (res->kind == KIND_DICT && sub->kind == KIND_DICT && dictSetRef(sub->dict, name, objNum, gen) &&
+      dictSet(res->dict, key, sub.get()) && dictSet(d, "Resources", res.get()))
     storeSelf();
-  clearValue(&sub);
-  clearValue(&res);
 }
 
 // The Resources dictionary rebuilt with name -> reference added under key,
 // set directly into the stream dictionary; the resource set re-bound to it.
 void FormXObject::rebuildResources(const char* key, const char* name, int32_t objNum, int32_t gen) {
   PdfDict* d = &value.stream->dict;
-  PdfObject res;
-  resolveInto(doc, &res, dictFind(d, "Resources"));
-  if (res.kind != KIND_DICT) setDictValue(&res);
-  if (res.kind != KIND_DICT) return;
-  PdfObject sub;
-  resolveInto(doc, &sub, dictFind(res.dict, key));
-  if (sub.kind != KIND_DICT) setDictValue(&sub);
-  if (sub.kind == KIND_DICT && dictSetRef(sub.dict, name, objNum, gen) && dictSet(res.dict, key, &sub)) {
+  PdfValue res;
+  resolveInto(doc, res.get(), dictFind(d, "Resources"));
+  if (res->kind != KIND_DICT) setDictValue(res.get());
+  if (res->kind != KIND_DICT) return;
+  PdfValue sub;
+  resolveInto(doc, sub.get(), dictFind(res->dict, key));
+  if (sub->kind != KIND_DICT) setDictValue(sub.get());
+  if (sub->kind == KIND_DICT && dictSetRef(sub->dict, name, objNum, gen) && dictSet(res->dict, key, sub.get())) {
     if (resources == nullptr) {
       resources = new PdfResources();
     } else {
       resources->clear();
     }
-    resources->bindDictionary(doc, res.dict);
+    resources->bindDictionary(doc, res->dict);
     resources->loadResources(doc);
-    dictSet(d, "Resources", &res);
+    dictSet(d, "Resources", res.get());
     storeSelf();
   }
-  clearValue(&sub);
-  clearValue(&res);
 }
 
 bool FormXObject::putGState(PdfDocument* document, const char* name, int32_t objNum, int32_t gen) {
@@ -192,15 +191,14 @@ void FormXObject::recompressContent() {
   const int32_t ops[] = {cs->operatorIndex("BDC"), cs->operatorIndex("BMC"), cs->operatorIndex("EMC"), -1};
   // Without the operator table nothing can be removed.
   if (ops[0] < 0 || ops[1] < 0 || ops[2] < 0) return;
-  StreamFilter* reader = doc->openStreamReader(value.stream);
+  std::unique_ptr<StreamFilter> reader(doc->openStreamReader(value.stream));
   if (reader == nullptr) return;
   int32_t length = 0;
-  uint8_t* text = readStreamFully(reader, kMaxContentRead, &length);
-  delete reader;
-  if (text == nullptr) return;
-  const int32_t shorter = cs->removeContentOperators(reinterpret_cast<char*>(text), length, ops);
-  if (shorter != length && shorter > 0 && shorter < length) storeContent(reinterpret_cast<char*>(text), shorter);
-  memFree(text);
+  MemBlock<char> text(reinterpret_cast<char*>(readStreamFully(reader.get(), kMaxContentRead, &length)));
+  reader.reset();
+  if (!text) return;
+  const int32_t shorter = cs->removeContentOperators(text.get(), length, ops);
+  if (shorter != length && shorter > 0 && shorter < length) storeContent(text.get(), shorter);
 }
 
 }  // namespace vex

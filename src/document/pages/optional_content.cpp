@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "base/pdf_value.h"
 #include "base/mem.h"
 #include "document/file/object_store.h"
 #include "document/file/pdf_document.h"
@@ -25,10 +26,10 @@ void readReferenceList(PdfDocument* doc, const PdfObject* value, OcReference** l
   memFree(*list);
   *list = nullptr;
   *count = 0;
-  PdfObject v;
-  resolveInto(doc, &v, value);
-  if (v.kind == KIND_ARRAY && v.array->count > 0) {
-    const PdfArray* a = v.array;
+  PdfValue v;
+  resolveInto(doc, v.get(), value);
+  if (v->kind == KIND_ARRAY && v->array->count > 0) {
+    const PdfArray* a = v->array;
     OcReference* out = static_cast<OcReference*>(memCalloc(static_cast<size_t>(a->count), sizeof(OcReference)));
     if (out != nullptr) {
       int32_t n = 0;
@@ -43,7 +44,6 @@ void readReferenceList(PdfDocument* doc, const PdfObject* value, OcReference** l
       *count = n;
     }
   }
-  clearValue(&v);
 }
 
 bool listHas(const OcReference* list, int32_t count, int32_t objNum) {
@@ -58,23 +58,20 @@ bool nameIs(const PdfObject& v, const char* name) { return v.kind == KIND_NAME &
 // when all three are there (only the name ON keeps it visible).
 int32_t usageVisible(PdfDocument* doc, const PdfDict* group) {
   int32_t visible = 1;
-  PdfObject usage;
-  resolveInto(doc, &usage, dictFind(group, "Usage"));
-  if (usage.kind == KIND_DICT) {
-    PdfObject view;
-    resolveInto(doc, &view, dictFind(usage.dict, "View"));
-    if (view.kind == KIND_DICT) {
-      const PdfObject* state = dictFind(view.dict, "ViewState");
+  PdfValue usage;
+  resolveInto(doc, usage.get(), dictFind(group, "Usage"));
+  if (usage->kind == KIND_DICT) {
+    PdfValue view;
+    resolveInto(doc, view.get(), dictFind(usage->dict, "View"));
+    if (view->kind == KIND_DICT) {
+      const PdfObject* state = dictFind(view->dict, "ViewState");
       if (state != nullptr) {
-        PdfObject s;
-        resolveInto(doc, &s, state);
-        visible = nameIs(s, "ON") ? 1 : 0;
-        clearValue(&s);
+        PdfValue s;
+        resolveInto(doc, s.get(), state);
+        visible = nameIs(*s, "ON") ? 1 : 0;
       }
     }
-    clearValue(&view);
   }
-  clearValue(&usage);
   return visible;
 }
 
@@ -86,30 +83,26 @@ int32_t visibleAt(PdfDocument* doc, const PdfObject* value, int32_t depth) {
     if (listHas(oc.groups, oc.groupCount, value->objNum)) return oc.baseStateOff ? 0 : 1;
   }
   int32_t visible = 1;
-  PdfObject v;
-  resolveInto(doc, &v, value);
-  if (v.kind == KIND_DICT) {
-    PdfObject type;
-    resolveInto(doc, &type, dictFind(v.dict, "Type"));
-    if (nameIs(type, "OCG")) {
-      visible = usageVisible(doc, v.dict);
-    } else if (nameIs(type, "OCMD")) {
-      PdfObject ocgs;
-      resolveInto(doc, &ocgs, dictFind(v.dict, "OCGs"));
-      if (ocgs.kind == KIND_ARRAY && ocgs.array->count == 1) {
+  PdfValue v;
+  resolveInto(doc, v.get(), value);
+  if (v->kind == KIND_DICT) {
+    PdfValue type;
+    resolveInto(doc, type.get(), dictFind(v->dict, "Type"));
+    if (nameIs(*type, "OCG")) {
+      visible = usageVisible(doc, v->dict);
+    } else if (nameIs(*type, "OCMD")) {
+      PdfValue ocgs;
+      resolveInto(doc, ocgs.get(), dictFind(v->dict, "OCGs"));
+      if (ocgs->kind == KIND_ARRAY && ocgs->array->count == 1) {
         // A membership dictionary naming another one is followed only so far.
-        if (depth < kMaxOcDepth) visible = visibleAt(doc, &ocgs.array->items[0], depth + 1);
-      } else if (ocgs.kind == KIND_DICT) {
-        PdfObject t;
-        resolveInto(doc, &t, dictFind(ocgs.dict, "Type"));
-        if (nameIs(t, "OCG")) visible = usageVisible(doc, ocgs.dict);
-        clearValue(&t);
+        if (depth < kMaxOcDepth) visible = visibleAt(doc, &ocgs->array->items[0], depth + 1);
+      } else if (ocgs->kind == KIND_DICT) {
+        PdfValue t;
+        resolveInto(doc, t.get(), dictFind(ocgs->dict, "Type"));
+        if (nameIs(*t, "OCG")) visible = usageVisible(doc, ocgs->dict);
       }
-      clearValue(&ocgs);
     }
-    clearValue(&type);
   }
-  clearValue(&v);
   return visible;
 }
 
@@ -118,24 +111,21 @@ int32_t visibleAt(PdfDocument* doc, const PdfObject* value, int32_t depth) {
 void loadOCProperties(PdfDocument* doc, const PdfObject* ocProperties) {
   if (doc == nullptr || ocProperties == nullptr) return;
   OptionalContentState& oc = doc->optionalContent;
-  PdfObject props;
-  resolveInto(doc, &props, ocProperties);
-  if (props.kind != KIND_DICT) {
-    clearValue(&props);
+  PdfValue props;
+  resolveInto(doc, props.get(), ocProperties);
+  if (props->kind != KIND_DICT) {
     return;
   }
-  readReferenceList(doc, dictFind(props.dict, "OCGs"), &oc.groups, &oc.groupCount);
-  PdfObject d;
-  resolveInto(doc, &d, dictFind(props.dict, "D"));
-  if (d.kind == KIND_DICT) {
-    PdfObject base;
-    resolveInto(doc, &base, dictFind(d.dict, "BaseState"));
-    oc.baseStateOff = nameIs(base, "OFF") ? 1 : 0;
-    clearValue(&base);
-    readReferenceList(doc, dictFind(d.dict, oc.baseStateOff ? "ON" : "OFF"), &oc.exceptions, &oc.exceptionCount);
+  readReferenceList(doc, dictFind(props->dict, "OCGs"), &oc.groups, &oc.groupCount);
+  PdfValue d;
+  resolveInto(doc, d.get(), dictFind(props->dict, "D"));
+  if (d->kind == KIND_DICT) {
+    PdfValue base;
+    resolveInto(doc, base.get(), dictFind(d->dict, "BaseState"));
+    oc.baseStateOff = nameIs(*base, "OFF") ? 1 : 0;
+    base.reset();
+    readReferenceList(doc, dictFind(d->dict, oc.baseStateOff ? "ON" : "OFF"), &oc.exceptions, &oc.exceptionCount);
   }
-  clearValue(&d);
-  clearValue(&props);
 }
 
 int32_t isOCVisible(PdfDocument* doc, const PdfObject* value) {
@@ -145,21 +135,20 @@ int32_t isOCVisible(PdfDocument* doc, const PdfObject* value) {
 
 void loadOutputIntents(PdfDocument* doc, const PdfObject* outputIntents) {
   if (doc == nullptr || outputIntents == nullptr) return;
-  PdfObject list;
-  resolveInto(doc, &list, outputIntents);
-  if (list.kind != KIND_ARRAY) {
-    clearValue(&list);
+  PdfValue list;
+  resolveInto(doc, list.get(), outputIntents);
+  if (list->kind != KIND_ARRAY) {
     return;
   }
   bool cmyk = false, other = false;
-  for (int32_t i = 0; i < list.array->count; ++i) {
-    PdfObject item;
-    resolveInto(doc, &item, &list.array->items[i]);
-    if (item.kind == KIND_DICT) {
-      PdfObject profile;
-      resolveInto(doc, &profile, dictFind(item.dict, "DestOutputProfile"));
-      if (profile.kind == KIND_STREAM) {
-        StreamFilter* reader = doc->openStreamReader(profile.stream);
+  for (int32_t i = 0; i < list->array->count; ++i) {
+    PdfValue item;
+    resolveInto(doc, item.get(), &list->array->items[i]);
+    if (item->kind == KIND_DICT) {
+      PdfValue profile;
+      resolveInto(doc, profile.get(), dictFind(item->dict, "DestOutputProfile"));
+      if (profile->kind == KIND_STREAM) {
+        StreamFilter* reader = doc->openStreamReader(profile->stream);
         if (reader != nullptr) {
           uint8_t head[256];
           int32_t got = 0;
@@ -179,11 +168,9 @@ void loadOutputIntents(PdfDocument* doc, const PdfObject* outputIntents) {
           delete reader;
         }
       }
-      clearValue(&profile);
     }
-    clearValue(&item);
   }
-  clearValue(&list);
+  list.reset();
   doc->optionalContent.cmykOutputIntent = (cmyk && !other) ? 1 : 0;
 }
 

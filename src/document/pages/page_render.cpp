@@ -1,5 +1,6 @@
 // Running a page's content and annotations on a render device, its
 // embedded thumbnail, and a single annotation into a bitmap.
+#include "base/pdf_value.h"
 #include "document/file/pdf_document.h"
 #include "document/pages/pdf_page.h"
 #include "document/pages/xobject.h"
@@ -94,15 +95,14 @@ int32_t PdfPage::runPageContent(RenderDeviceBase* device, const Matrix& matrix, 
 
 int32_t PdfPage::renderThumb(Raster32* target, int32_t out[4]) {
   if (thumbObjNum == 0 || target == nullptr || doc == nullptr) return 0;
-  PdfObject thumb;
-  doc->getIndirectObject(&thumb, thumbObjNum, thumbGen);
-  if (thumb.kind != KIND_STREAM) {
-    clearValue(&thumb);
+  PdfValue thumb;
+  doc->getIndirectObject(thumb.get(), thumbObjNum, thumbGen);
+  if (thumb->kind != KIND_STREAM) {
     return 0;
   }
   ColorServices* cs = servicesOf(doc).color();
-  XObject* image = cs->newImage(doc, &thumb);
-  clearValue(&thumb);
+  XObject* image = cs->newImage(doc, thumb.get());
+  thumb.reset();
   if (image == nullptr) return 0;
   Raster32* bitmap = cs->decodeImage(image);
   if (bitmap == nullptr || bitmap->width <= 0 || bitmap->height <= 0 || target->width <= 0 || target->height <= 0) {

@@ -5,14 +5,14 @@
 #include <cstring>
 
 #include "base/mem.h"
-#include "document/file/doc_mutex.h"
+#include "document/file/mutex_hold.h"
 #include "document/pages/pdf_page.h"
 
 namespace vex {
 
 int32_t PageSizeCache::insert(int32_t i, Fixed26 width, Fixed26 height) {
   if (count <= 0) return 0;
-  mutexLockRetry(&mutex);
+  MutexHold hold(&mutex);
   int32_t result = 0;
   const PageSizeRecord added = {0, 0, hundredths(width), hundredths(height)};
   if (count < INT32_MAX) {
@@ -34,13 +34,12 @@ int32_t PageSizeCache::insert(int32_t i, Fixed26 width, Fixed26 height) {
       result = 1;
     }
   }
-  mutexUnlockRetry(&mutex);
   return result;
 }
 
 int32_t PageSizeCache::remove(int32_t i) {
   if (count <= 0) return 0;
-  mutexLockRetry(&mutex);
+  MutexHold hold(&mutex);
   int32_t result = 0;
   if (records != nullptr) {
     if (i < 0) i = 0;
@@ -51,28 +50,25 @@ int32_t PageSizeCache::remove(int32_t i) {
   }
   maxWidth = 0;
   maxHeight = 0;
-  mutexUnlockRetry(&mutex);
   return result;
 }
 
 void PageSizeCache::refresh(int32_t i, int32_t width, int32_t height) {
-  mutexLockRetry(&mutex);
+  MutexHold hold(&mutex);
   if (records != nullptr && i >= 0 && i < count) {
     records[i].width = width;
     records[i].height = height;
   }
-  mutexUnlockRetry(&mutex);
 }
 
 void PageSizeCache::resetMaximum() {
-  mutexLockRetry(&mutex);
+  MutexHold hold(&mutex);
   maxWidth = 0;
   maxHeight = 0;
-  mutexUnlockRetry(&mutex);
 }
 
 int32_t PageSizeCache::get(int32_t i, int32_t* width, int32_t* height) {
-  mutexLockRetry(&mutex);
+  MutexHold hold(&mutex);
   if (records != nullptr && i >= 0 && i < count) {
     *width = records[i].width;
     *height = records[i].height;
@@ -80,14 +76,12 @@ int32_t PageSizeCache::get(int32_t i, int32_t* width, int32_t* height) {
     *width = 0;
     *height = 0;
   }
-  mutexUnlockRetry(&mutex);
   return *width > 0 && *height > 0 ? 1 : 0;
 }
 
 void PageSizeCache::store(int32_t i, int32_t objNum, int32_t width, int32_t height) {
-  mutexLockRetry(&mutex);
+  MutexHold hold(&mutex);
   if (records != nullptr && i >= 0 && i < count) records[i] = PageSizeRecord{objNum, 0, width, height};
-  mutexUnlockRetry(&mutex);
 }
 
 }  // namespace vex

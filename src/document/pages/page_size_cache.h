@@ -4,7 +4,7 @@
 // the document mutex; that mutex is always taken after the document mutex.
 #pragma once
 
-#include <pthread.h>
+#include <mutex>
 
 #include <cstdint>
 
@@ -40,12 +40,12 @@ struct PageSizeCache {
   // Stores record i (page object number and size) when it exists.
   void store(int32_t i, int32_t objNum, int32_t width, int32_t height);
 
-  int32_t count;  // 0: not built
-  PageSizeRecord* records;  // memCalloc block of count records, or null
-  int32_t maxWidth;         // 0 and 0: recompute from the records
-  int32_t maxHeight;
-  pthread_mutex_t mutex;
-  int32_t busy;
+  int32_t count = 0;                  // 0: not built
+  PageSizeRecord* records = nullptr;  // memCalloc block of count records, or null
+  int32_t maxWidth = 0;               // 0 and 0: recompute from the records
+  int32_t maxHeight = 0;
+  std::mutex mutex;
+  int32_t busy = 0;
 };
 
 }  // namespace vex

@@ -3,8 +3,8 @@
 
 #include <cstring>
 
+#include "base/pdf_value.h"
 #include "base/mem.h"
-#include "document/file/doc_mutex.h"
 #include "document/file/mutex_hold.h"
 #include "document/file/object_store.h"
 #include "document/pages/page_size_cache.h"
@@ -24,22 +24,20 @@ inline bool boxNonEmpty(const FixedRect& r) { return r.x0 < r.x1 && r.y0 < r.y1;
 }  // namespace
 
 int32_t classifyKid(PdfDocument* doc, const PdfObject* entry) {
-  PdfObject v;
-  resolveInto(doc, &v, entry);
+  PdfValue v;
+  resolveInto(doc, v.get(), entry);
   int32_t kind = 0;
-  if (v.kind == KIND_DICT) {
-    PdfObject type;
-    resolveInto(doc, &type, dictFind(v.dict, "Type"));
-    if (type.kind != KIND_NAME) resolveInto(doc, &type, dictFind(v.dict, "Auto"));
-    if (type.kind == KIND_NAME)
-      kind = std::strcmp(type.name, "Pages") == 0 ? PAGE_ITEM_NODE : PAGE_ITEM_PAGE;
-    else if (dictFind(v.dict, "Kids") != nullptr)
+  if (v->kind == KIND_DICT) {
+    PdfValue type;
+    resolveInto(doc, type.get(), dictFind(v->dict, "Type"));
+    if (type->kind != KIND_NAME) resolveInto(doc, type.get(), dictFind(v->dict, "Auto"));
+    if (type->kind == KIND_NAME)
+      kind = std::strcmp(type->name, "Pages") == 0 ? PAGE_ITEM_NODE : PAGE_ITEM_PAGE;
+    else if (dictFind(v->dict, "Kids") != nullptr)
       kind = PAGE_ITEM_NODE;
-    else if (dictFind(v.dict, "Contents") != nullptr)
+    else if (dictFind(v->dict, "Contents") != nullptr)
       kind = PAGE_ITEM_PAGE;
-    clearValue(&type);
   }
-  clearValue(&v);
   return kind;
 }
 
@@ -67,13 +65,12 @@ int32_t PageTreeNode::load(PdfDocument* document, AcroForm* f, const PdfObject* 
     objNum = value->objNum;
     gen = value->gen;
   }
-  PdfObject v;
-  resolveInto(doc, &v, value);
-  if (v.kind != KIND_DICT) {
-    clearValue(&v);
+  PdfValue v;
+  resolveInto(doc, v.get(), value);
+  if (v->kind != KIND_DICT) {
     return 0;
   }
-  const PdfDict* d = v.dict;
+  const PdfDict* d = v->dict;
   const PdfObject* e;
   if ((e = dictFind(d, "MediaBox")) != nullptr) readRectArray(doc, &mediaBox, e);
   if ((e = dictFind(d, "CropBox")) != nullptr) readRectArray(doc, &cropBox, e);
@@ -92,14 +89,13 @@ int32_t PageTreeNode::load(PdfDocument* document, AcroForm* f, const PdfObject* 
   }
   int32_t result = 0;
   if ((e = dictFind(d, "Kids")) != nullptr) {
-    PdfObject k;
-    resolveInto(doc, &k, e);
+    PdfValue k;
+    resolveInto(doc, k.get(), e);
     clearArray(&kids);
-    if (k.kind == KIND_ARRAY) copyArray(&kids, k.array);
-    clearValue(&k);
+    if (k->kind == KIND_ARRAY) copyArray(&kids, k->array);
+    k.reset();
     result = 1;
   }
-  clearValue(&v);
   return result;
 }
 
@@ -186,7 +182,7 @@ void PageTreeNode::loadKidsLocked() {
   loadedKidCount.store(n, std::memory_order_release);
 }
 
-void PageTreeNode::loadKids(pthread_mutex_t* mutex) {
+void PageTreeNode::loadKids(std::mutex* mutex) {
   if (loadedKidCount.load(std::memory_order_acquire) != 0) return;
   MutexHold hold(mutex);
   loadKidsLocked();
@@ -209,7 +205,7 @@ int32_t PageTreeNode::countPagesLocked() {
   return pageCount;
 }
 
-int32_t PageTreeNode::countPages(pthread_mutex_t* mutex) {
+int32_t PageTreeNode::countPages(std::mutex* mutex) {
   MutexHold hold(mutex);
   return countPagesLocked();
 }
@@ -236,7 +232,7 @@ PdfPage* PageTreeNode::getPageLocked(int32_t* index) {
   return nullptr;
 }
 
-PdfPage* PageTreeNode::getPage(int32_t* index, pthread_mutex_t* mutex) {
+PdfPage* PageTreeNode::getPage(int32_t* index, std::mutex* mutex) {
   MutexHold hold(mutex);
   return getPageLocked(index);
 }
@@ -258,7 +254,7 @@ int32_t PageTreeNode::findPageIndexLocked(int32_t num, int32_t g, int32_t* count
   return 0;
 }
 
-int32_t PageTreeNode::findPageIndex(int32_t num, int32_t g, int32_t* counter, pthread_mutex_t* mutex) {
+int32_t PageTreeNode::findPageIndex(int32_t num, int32_t g, int32_t* counter, std::mutex* mutex) {
   MutexHold hold(mutex);
   return findPageIndexLocked(num, g, counter);
 }
@@ -298,7 +294,7 @@ PageTreeNode* PageTreeNode::findInsertPositionLocked(int32_t* index) {
   return nullptr;
 }
 
-PageTreeNode* PageTreeNode::findInsertPosition(int32_t* index, pthread_mutex_t* mutex) {
+PageTreeNode* PageTreeNode::findInsertPosition(int32_t* index, std::mutex* mutex) {
   MutexHold hold(mutex);
   return findInsertPositionLocked(index);
 }
@@ -368,7 +364,7 @@ PageSizeRecord* PageTreeNode::collectPageSizesLocked(PageSizeRecord* cursor, Pag
 }
 
 PageSizeRecord* PageTreeNode::collectPageSizes(PageSizeRecord* cursor, PageSizeRecord* end, int32_t* maxWidth,
-                                               int32_t* maxHeight, pthread_mutex_t* mutex) {
+                                               int32_t* maxHeight, std::mutex* mutex) {
   MutexHold hold(mutex);
   return collectPageSizesLocked(cursor, end, maxWidth, maxHeight);
 }

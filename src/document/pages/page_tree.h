@@ -11,7 +11,7 @@
 // removal or new page is reallocating.
 #pragma once
 
-#include <pthread.h>
+#include <mutex>
 
 #include <atomic>
 #include <cstdint>
@@ -42,24 +42,24 @@ class PageTreeNode : public PageTreeItem {
   // stay.
   void unload() override;
 
-  void loadKids(pthread_mutex_t* mutex);
-  int32_t countPages(pthread_mutex_t* mutex);
+  void loadKids(std::mutex* mutex);
+  int32_t countPages(std::mutex* mutex);
   // Adds no reference. A negative index finds the first page.
-  PdfPage* getPage(int32_t* index, pthread_mutex_t* mutex);
+  PdfPage* getPage(int32_t* index, std::mutex* mutex);
   // 1 when found (the counter then holds the page's index).
-  int32_t findPageIndex(int32_t objNum, int32_t gen, int32_t* counter, pthread_mutex_t* mutex);
-  PageTreeNode* findInsertPosition(int32_t* index, pthread_mutex_t* mutex);
+  int32_t findPageIndex(int32_t objNum, int32_t gen, int32_t* counter, std::mutex* mutex);
+  PageTreeNode* findInsertPosition(int32_t* index, std::mutex* mutex);
   // A detached, loaded first page without creating kid items, or null.
   PdfPage* findFirstPage();
-  void insertKid(pthread_mutex_t* mutex, int32_t position, PageTreeItem* item);
-  void removeKid(pthread_mutex_t* mutex, PageTreeItem* item);
-  PdfPage* newPage(pthread_mutex_t* mutex, int32_t position, float width, float height);
+  void insertKid(std::mutex* mutex, int32_t position, PageTreeItem* item);
+  void removeKid(std::mutex* mutex, PageTreeItem* item);
+  PdfPage* newPage(std::mutex* mutex, int32_t position, float width, float height);
   // Page count += delta and Count written; no walk upwards.
   void addToCount(int32_t delta);
   // Records for every page under the node in page order, up to end; the
   // cursor after the last record written.
   PageSizeRecord* collectPageSizes(PageSizeRecord* cursor, PageSizeRecord* end, int32_t* maxWidth,
-                                   int32_t* maxHeight, pthread_mutex_t* mutex);
+                                   int32_t* maxHeight, std::mutex* mutex);
 
   // Variants for callers that hold the document mutex.
   void loadKidsLocked();

@@ -1,7 +1,7 @@
 // Changing the page tree: inserting, removing and creating pages, with the
 // Kids, Count and Parent entries written back as changed objects.
+#include "base/pdf_value.h"
 #include "base/mem.h"
-#include "document/file/doc_mutex.h"
 #include "document/file/mutex_hold.h"
 #include "document/file/object_store.h"
 #include "document/pages/page_tree.h"
@@ -12,20 +12,18 @@ namespace vex {
 
 void PageTreeNode::writeKidsAndCount() {
   if (objNum == 0) return;
-  PdfObject v;
-  doc->getIndirectObject(&v, objNum, gen);
-  if (v.kind == KIND_DICT && dictSetArray(v.dict, "Kids", &kids) && dictSetInt(v.dict, "Count", pageCount))
-    storeObjectMove(doc, objNum, gen, &v);
-  clearValue(&v);
+  PdfValue v;
+  doc->getIndirectObject(v.get(), objNum, gen);
+  if (v->kind == KIND_DICT && dictSetArray(v->dict, "Kids", &kids) && dictSetInt(v->dict, "Count", pageCount))
+    storeObjectMove(doc, objNum, gen, v.get());
 }
 
 void PageTreeNode::addToCount(int32_t delta) {
   pageCount += delta;
   if (objNum == 0 || doc == nullptr) return;
-  PdfObject v;
-  doc->getIndirectObject(&v, objNum, gen);
-  if (v.kind == KIND_DICT && dictSetInt(v.dict, "Count", pageCount)) storeObjectMove(doc, objNum, gen, &v);
-  clearValue(&v);
+  PdfValue v;
+  doc->getIndirectObject(v.get(), objNum, gen);
+  if (v->kind == KIND_DICT && dictSetInt(v->dict, "Count", pageCount)) storeObjectMove(doc, objNum, gen, v.get());
 }
 
 // A node whose count was never taken (no Count, not walked yet) must be
@@ -54,11 +52,11 @@ void PageTreeNode::insertKidLocked(int32_t position, PageTreeItem* item) {
   const int32_t n = loadedKidCount.load(std::memory_order_relaxed);
   if (position < 0) position = 0;
   if (position > n) position = n;
-  PdfObject ref;
-  setRefValue(&ref, item->objNum, item->gen);
+  PdfValue ref;
+  setRefValue(ref.get(), item->objNum, item->gen);
   // The Kids copy and the item array must stay in step: both grow or neither.
   if (!growItems(&kidItems, n, position)) return;
-  if (!arrayInsertAt(&kids, position, &ref)) {
+  if (!arrayInsertAt(&kids, position, ref.get())) {
     for (int32_t i = position; i < n; ++i) kidItems[i] = kidItems[i + 1];
     return;
   }
@@ -70,7 +68,7 @@ void PageTreeNode::insertKidLocked(int32_t position, PageTreeItem* item) {
   for (PageTreeNode* a = parent; a != nullptr; a = a->parent) a->addToCount(1);
 }
 
-void PageTreeNode::insertKid(pthread_mutex_t* mutex, int32_t position, PageTreeItem* item) {
+void PageTreeNode::insertKid(std::mutex* mutex, int32_t position, PageTreeItem* item) {
   MutexHold hold(mutex);
   insertKidLocked(position, item);
 }
@@ -98,7 +96,7 @@ bool PageTreeNode::removeKidLocked(PageTreeItem* item) {
   return true;
 }
 
-void PageTreeNode::removeKid(pthread_mutex_t* mutex, PageTreeItem* item) {
+void PageTreeNode::removeKid(std::mutex* mutex, PageTreeItem* item) {
   MutexHold hold(mutex);
   removeKidLocked(item);
 }
@@ -107,27 +105,26 @@ PdfPage* PageTreeNode::newPageLocked(int32_t position, float width, float height
   if (doc == nullptr) return nullptr;
   loadKidsLocked();
   countPath(this);
-  PdfObject value;
-  PdfDict* d = setDictValue(&value);
-  PdfObject res;
-  setDictValue(&res);
+  PdfValue value;
+  PdfDict* d = setDictValue(value.get());
+  PdfValue res;
+  setDictValue(res.get());
   const FixedRect box = {0, 0, fixedFromFloat(width), fixedFromFloat(height)};
-  const bool built = d != nullptr && res.kind == KIND_DICT && dictSetName(d, "Type", "Page") &&
-                     dictSetRef(d, "Parent", objNum, gen) && dictSet(d, "Resources", &res) &&
+  const bool built = d != nullptr && res->kind == KIND_DICT && dictSetName(d, "Type", "Page") &&
+                     dictSetRef(d, "Parent", objNum, gen) && dictSet(d, "Resources", res.get()) &&
                      dictSetRect(d, "MediaBox", &box);
-  clearValue(&res);
+  res.reset();
   const int32_t num = built ? doc->takeNewObjectNumber() : 0;
-  if (num <= 0 || !storeObjectMove(doc, num, 0, &value)) {
-    clearValue(&value);
+  if (num <= 0 || !storeObjectMove(doc, num, 0, value.get())) {
     return nullptr;
   }
   const int32_t n = loadedKidCount.load(std::memory_order_relaxed);
   if (position < 0) position = 0;
   if (position > n) position = n;
-  PdfObject ref;
-  setRefValue(&ref, num, 0);
+  PdfValue ref;
+  setRefValue(ref.get(), num, 0);
   if (!growItems(&kidItems, n, position)) return nullptr;
-  if (!arrayInsertAt(&kids, position, &ref)) {
+  if (!arrayInsertAt(&kids, position, ref.get())) {
     for (int32_t i = position; i < n; ++i) kidItems[i] = kidItems[i + 1];
     return nullptr;
   }
@@ -135,7 +132,7 @@ PdfPage* PageTreeNode::newPageLocked(int32_t position, float width, float height
   page->objNum = num;
   page->gen = 0;
   inheritInto(page);
-  page->load(doc, form, &ref);
+  page->load(doc, form, ref.get());
   kidItems[position] = page;
   loadedKidCount.store(n + 1, std::memory_order_release);
   pageCount += 1;
@@ -144,7 +141,7 @@ PdfPage* PageTreeNode::newPageLocked(int32_t position, float width, float height
   return page;
 }
 
-PdfPage* PageTreeNode::newPage(pthread_mutex_t* mutex, int32_t position, float width, float height) {
+PdfPage* PageTreeNode::newPage(std::mutex* mutex, int32_t position, float width, float height) {
   MutexHold hold(mutex);
   return newPageLocked(position, width, height);
 }

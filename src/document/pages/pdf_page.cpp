@@ -1,6 +1,9 @@
 // Page attributes, content loading and unloading, reload and release.
+#include <memory>
+
 #include "document/pages/pdf_page.h"
 
+#include "base/pdf_value.h"
 #include "base/mem.h"
 #include "document/file/object_store.h"
 #include "document/file/pdf_document.h"
@@ -121,13 +124,12 @@ void PdfPage::readAttributes(const FixedRect& inheritedCrop, int32_t inheritedRo
   if (r < 0) r += 360;
   rotate = r;
   rebuildMatrix();
-  PdfObject group;
-  resolveInto(doc, &group, dictFind(&dict, "Group"));
-  if (group.kind == KIND_DICT) {
-    const PdfObject* cs = dictFind(group.dict, "CS");
+  PdfValue group;
+  resolveInto(doc, group.get(), dictFind(&dict, "Group"));
+  if (group->kind == KIND_DICT) {
+    const PdfObject* cs = dictFind(group->dict, "CS");
     if (cs != nullptr) groupColorSpace = servicesOf(doc).color()->createColorSpace(cs, doc);
   }
-  clearValue(&group);
 }
 
 int32_t PdfPage::load(PdfDocument* document, AcroForm* f, const PdfObject* value) {
@@ -139,10 +141,9 @@ int32_t PdfPage::load(PdfDocument* document, AcroForm* f, const PdfObject* value
   } else if (value != nullptr && value->kind == KIND_REF) {
     objNum = value->objNum;
     gen = value->gen;
-    PdfObject v;
-    if (doc != nullptr) doc->getIndirectObject(&v, value->objNum, value->gen);
-    if (v.kind == KIND_DICT) copyDict(&dict, v.dict);
-    clearValue(&v);
+    PdfValue v;
+    if (doc != nullptr) doc->getIndirectObject(v.get(), value->objNum, value->gen);
+    if (v->kind == KIND_DICT) copyDict(&dict, v->dict);
   }
   const FixedRect inheritedCrop = cropBox;
   readAttributes(inheritedCrop, rotate);
@@ -167,28 +168,28 @@ void PdfPage::loadOwnResources() {
 void PdfPage::compileContents(std::atomic<int32_t>* status) {
   ContentServices* cs = servicesOf(doc).content();
   content = cs->newCompiledContent();
-  PdfObject contents;
-  resolveInto(doc, &contents, dictFind(&dict, "Contents"));
-  if (contents.kind == KIND_STREAM) {
+  PdfValue contents;
+  resolveInto(doc, contents.get(), dictFind(&dict, "Contents"));
+  if (contents->kind == KIND_STREAM) {
     contentsArray = 0;
     if (content != nullptr) {
-      StreamFilter* reader = doc->openStreamReader(contents.stream);
-      cs->compileContentStreams(&reader, 1, content, status);
-      delete reader;
+      std::unique_ptr<StreamFilter> reader(doc->openStreamReader(contents->stream));
+      StreamFilter* readers[1] = {reader.get()};
+      cs->compileContentStreams(readers, 1, content, status);
     }
-  } else if (contents.kind == KIND_ARRAY) {
+  } else if (contents->kind == KIND_ARRAY) {
     contentsArray = 1;
-    const int32_t n = contents.array->count;
+    const int32_t n = contents->array->count;
     StreamFilter** readers =
         content != nullptr && n > 0 ? static_cast<StreamFilter**>(memCalloc(static_cast<size_t>(n), sizeof(StreamFilter*)))
                                     : nullptr;
     if (readers != nullptr) {
       int32_t made = 0;
       for (int32_t i = 0; i < n; ++i) {
-        PdfObject item;
-        resolveInto(doc, &item, &contents.array->items[i]);
-        readers[made++] = item.kind == KIND_STREAM ? doc->openStreamReader(item.stream) : nullptr;
-        clearValue(&item);
+        PdfValue item;
+        resolveInto(doc, item.get(), &contents->array->items[i]);
+        readers[made++] = item->kind == KIND_STREAM ? doc->openStreamReader(item->stream) : nullptr;
+        item.reset();
         if (cancelled(status)) break;
       }
       cs->compileContentStreams(readers, made, content, status);
@@ -196,18 +197,17 @@ void PdfPage::compileContents(std::atomic<int32_t>* status) {
       memFree(readers);
     }
   }
-  clearValue(&contents);
 }
 
 void PdfPage::createAnnots(bool linkPopups) {
-  PdfObject list;
-  resolveInto(doc, &list, dictFind(&dict, "Annots"));
-  if (list.kind == KIND_ARRAY && list.array->count > 0) {
-    const int32_t n = list.array->count;
+  PdfValue list;
+  resolveInto(doc, list.get(), dictFind(&dict, "Annots"));
+  if (list->kind == KIND_ARRAY && list->array->count > 0) {
+    const int32_t n = list->array->count;
     annots = static_cast<PdfAnnotBase**>(memCalloc(static_cast<size_t>(n), sizeof(PdfAnnotBase*)));
     annotCount = annots != nullptr ? n : 0;
     for (int32_t i = 0; i < annotCount; ++i)
-      annots[i] = servicesOf(doc).annots()->createAnnot(doc, form, &list.array->items[i]);
+      annots[i] = servicesOf(doc).annots()->createAnnot(doc, form, &list->array->items[i]);
     if (linkPopups) {
       for (int32_t i = 0; i < annotCount; ++i) {
         PdfAnnotBase* p = annots[i];
@@ -217,7 +217,6 @@ void PdfPage::createAnnots(bool linkPopups) {
       }
     }
   }
-  clearValue(&list);
 }
 
 void PdfPage::freeContentParts() {
@@ -266,10 +265,9 @@ void PdfPage::reload() {
   // keeps its dictionary.
   if (objNum != 0) {
     clearDict(&dict);
-    PdfObject v;
-    doc->getIndirectObject(&v, objNum, gen);
-    if (v.kind == KIND_DICT) copyDict(&dict, v.dict);
-    clearValue(&v);
+    PdfValue v;
+    doc->getIndirectObject(v.get(), objNum, gen);
+    if (v->kind == KIND_DICT) copyDict(&dict, v->dict);
   }
   const FixedRect currentCrop = cropBox;
   readAttributes(currentCrop, rotate);

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "base/pdf_value.h"
 #include "base/mem.h"
 #include "document/file/object_store.h"
 #include "document/file/pdf_document.h"
@@ -39,7 +40,7 @@ bool reserveEntry(ResourceTable* t) {
 
 FontCacheEntry* findCachedFont(PdfDocument* doc, int32_t objNum) {
   if (doc == nullptr || objNum == 0) return nullptr;
-  int32_t lo = 0, hi = doc->fontCount - 1;
+  int32_t lo = 0, hi = doc->fonts.size() - 1;
   while (lo <= hi) {
     const int32_t mid = lo + (hi - lo) / 2;
     if (doc->fonts[mid].objNum == objNum) return &doc->fonts[mid];
@@ -70,25 +71,22 @@ PdfFontBase* fontForValue(PdfDocument* doc, const PdfObject* value) {
 // Subtype decides between an image, a form and no object.
 bool xobjectForValue(PdfDocument* doc, const PdfObject* value, XObject** out) {
   *out = nullptr;
-  PdfObject v;
-  resolveInto(doc, &v, value);
-  if (v.kind != KIND_STREAM) {
-    clearValue(&v);
+  PdfValue v;
+  resolveInto(doc, v.get(), value);
+  if (v->kind != KIND_STREAM) {
     return false;
   }
-  PdfObject subtype;
-  resolveInto(doc, &subtype, dictFind(&v.stream->dict, "Subtype"));
-  if (subtype.kind == KIND_NAME) {
-    if (std::strcmp(subtype.name, "Image") == 0) {
-      *out = servicesOf(doc).color()->newImage(doc, &v);
-    } else if (std::strcmp(subtype.name, "Form") == 0) {
+  PdfValue subtype;
+  resolveInto(doc, subtype.get(), dictFind(&v->stream->dict, "Subtype"));
+  if (subtype->kind == KIND_NAME) {
+    if (std::strcmp(subtype->name, "Image") == 0) {
+      *out = servicesOf(doc).color()->newImage(doc, v.get());
+    } else if (std::strcmp(subtype->name, "Form") == 0) {
       FormXObject* form = new FormXObject();
-      form->bind(doc, &v);
+      form->bind(doc, v.get());
       *out = form;
     }
   }
-  clearValue(&subtype);
-  clearValue(&v);
   return true;
 }
 
@@ -156,16 +154,15 @@ PdfResources::~PdfResources() {
 
 void PdfResources::bind(PdfDocument* document, const PdfObject* value) {
   if (value == nullptr || value->kind == KIND_NULL) return;
-  PdfObject v;
-  resolveInto(document, &v, value);
-  if (v.kind == KIND_DICT) {
+  PdfValue v;
+  resolveInto(document, v.get(), value);
+  if (v->kind == KIND_DICT) {
     if (value->kind == KIND_REF) {
       ownObjNum = value->objNum;
       ownGen = value->gen;
     }
-    bindDictionary(document, v.dict);
+    bindDictionary(document, v->dict);
   }
-  clearValue(&v);
 }
 
 void PdfResources::clear() {
@@ -383,23 +380,21 @@ int32_t PdfResources::checkConformance() {
 
 void loadPropertyEntry(PropertyEntry* entry, PdfDocument* doc, const PdfObject* value) {
   if (value->kind == KIND_REF) entry->visible = isOCVisible(doc, value);
-  PdfObject v;
-  resolveInto(doc, &v, value);
-  if (v.kind == KIND_DICT) {
-    PdfObject name;
-    resolveInto(doc, &name, dictFind(v.dict, "Name"));
-    if (name.kind == KIND_STRING && name.length >= 0) {
-      char* text = static_cast<char*>(memAlloc(static_cast<size_t>(name.length) + 1));
+  PdfValue v;
+  resolveInto(doc, v.get(), value);
+  if (v->kind == KIND_DICT) {
+    PdfValue name;
+    resolveInto(doc, name.get(), dictFind(v->dict, "Name"));
+    if (name->kind == KIND_STRING && name->length >= 0) {
+      char* text = static_cast<char*>(memAlloc(static_cast<size_t>(name->length) + 1));
       if (text != nullptr) {
-        if (name.length > 0) std::memcpy(text, name.bytes, static_cast<size_t>(name.length));
-        text[name.length] = 0;
+        if (name->length > 0) std::memcpy(text, name->bytes, static_cast<size_t>(name->length));
+        text[name->length] = 0;
         entry->name = text;
-        entry->length = name.length;
+        entry->length = name->length;
       }
     }
-    clearValue(&name);
   }
-  clearValue(&v);
 }
 
 }  // namespace vex

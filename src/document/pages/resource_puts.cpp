@@ -3,6 +3,7 @@
 // ProcSet names, and the Resources dictionary of a new appearance stream.
 #include <cstring>
 
+#include "base/pdf_value.h"
 #include "base/mem.h"
 #include "document/file/object_store.h"
 #include "document/file/pdf_document.h"
@@ -86,42 +87,39 @@ bool PdfResources::putEntry(const char* key, PdfObject* subValue, int32_t subObj
     return storeObjectCopy(doc, subObjNum, subGen, subValue);
   }
   if (ownObjNum == 0) return false;
-  PdfObject res;
-  doc->getIndirectObject(&res, ownObjNum, ownGen);
-  if (res.kind != KIND_DICT) {
-    clearValue(&res);
+  PdfValue res;
+  doc->getIndirectObject(res.get(), ownObjNum, ownGen);
+  if (res->kind != KIND_DICT) {
     return false;
   }
   if (subValue->kind != KIND_DICT) setDictValue(subValue);
   bool ok = subValue->kind == KIND_DICT && dictSetRef(subValue->dict, name, objNum, gen) &&
-            dictSet(res.dict, key, subValue);
-  if (ok) ok = storeObjectMove(doc, ownObjNum, ownGen, &res);
-  clearValue(&res);
+            dictSet(res->dict, key, subValue);
+  if (ok) ok = storeObjectMove(doc, ownObjNum, ownGen, res.get());
   return ok;
 }
 
 bool PdfResources::putGState(const char* name, int32_t objNum, int32_t gen) {
   if (!putEntry("ExtGState", &gstateValue, gstateObjNum, gstateGen, name, objNum, gen)) return false;
   if (useCount > 0) {
-    PdfObject ref;
-    setRefValue(&ref, objNum, gen);
-    addGStateEntry(name, servicesOf(doc).color()->newExtGState(doc, &ref));
+    PdfValue ref;
+    setRefValue(ref.get(), objNum, gen);
+    addGStateEntry(name, servicesOf(doc).color()->newExtGState(doc, ref.get()));
   }
   return true;
 }
 
 // Enters the XObject of a reference in the loaded table: an image or a form.
 void PdfResources::enterXObject(const char* name, int32_t objNum, int32_t gen, bool form) {
-  PdfObject v;
-  doc->getIndirectObject(&v, objNum, gen);
+  PdfValue v;
+  doc->getIndirectObject(v.get(), objNum, gen);
   if (form) {
     FormXObject* f = new FormXObject();
-    f->bind(doc, &v);
+    f->bind(doc, v.get());
     addXObjectEntry(name, f);
   } else {
-    addXObjectEntry(name, servicesOf(doc).color()->newImage(doc, &v));
+    addXObjectEntry(name, servicesOf(doc).color()->newImage(doc, v.get()));
   }
-  clearValue(&v);
 }
 
 bool PdfResources::putImage(const char* name, int32_t objNum, int32_t gen) {
@@ -146,9 +144,9 @@ bool PdfResources::putFont(const char* name, int32_t objNum, int32_t gen) {
     if (c != nullptr && c->font != nullptr) {
       addFontEntry(name, c->font);
     } else {
-      PdfObject ref;
-      setRefValue(&ref, objNum, gen);
-      addFontEntry(name, servicesOf(doc).fonts()->loadFont(doc, &ref));
+      PdfValue ref;
+      setRefValue(ref.get(), objNum, gen);
+      addFontEntry(name, servicesOf(doc).fonts()->loadFont(doc, ref.get()));
     }
   }
   addProcSet("Text");
@@ -184,33 +182,30 @@ bool PdfResources::addProcSet(const char* name) {
     return storeObjectCopy(doc, procSetObjNum, procSetGen, &procSetValue);
   }
   if (ownObjNum == 0) return false;
-  PdfObject res;
-  doc->getIndirectObject(&res, ownObjNum, ownGen);
-  if (res.kind != KIND_DICT) {
-    clearValue(&res);
+  PdfValue res;
+  doc->getIndirectObject(res.get(), ownObjNum, ownGen);
+  if (res->kind != KIND_DICT) {
     return false;
   }
-  PdfObject list;
+  PdfValue list;
   if (procSetValue.kind == KIND_ARRAY)
-    copyValue(&list, &procSetValue);
+    copyValue(list.get(), &procSetValue);
   else
-    setArrayValue(&list);
+    setArrayValue(list.get());
   bool ok = true;
-  if (list.kind != KIND_ARRAY) {
+  if (list->kind != KIND_ARRAY) {
     ok = false;
-  } else if (!arrayHasName(list.array, name)) {
-    ok = arrayAppendName(list.array, name) && copyValue(&procSetValue, &list) && dictSet(res.dict, "ProcSet", &list) &&
-         storeObjectMove(doc, ownObjNum, ownGen, &res);
+  } else if (!arrayHasName(list->array, name)) {
+    ok = arrayAppendName(list->array, name) && copyValue(&procSetValue, list.get()) && dictSet(res->dict, "ProcSet", list.get()) &&
+         storeObjectMove(doc, ownObjNum, ownGen, res.get());
   }
-  clearValue(&list);
-  clearValue(&res);
   return ok;
 }
 
 bool PdfResources::writeInto(PdfDict* dict) const {
   if (ownObjNum != 0) return dictSetRef(dict, "Resources", ownObjNum, ownGen);
-  PdfObject res;
-  PdfDict* d = setDictValue(&res);
+  PdfValue res;
+  PdfDict* d = setDictValue(res.get());
   if (d == nullptr) return false;
   const struct {
     const char* key;
@@ -221,8 +216,7 @@ bool PdfResources::writeInto(PdfDict* dict) const {
   bool ok = true;
   for (const auto& k : keys)
     if (k.value->kind != KIND_NULL) ok = dictSet(d, k.key, k.value) && ok;
-  ok = dictSet(dict, "Resources", &res) && ok;
-  clearValue(&res);
+  ok = dictSet(dict, "Resources", res.get()) && ok;
   return ok;
 }
 
@@ -230,20 +224,19 @@ void newFontResources(PdfDocument* doc, const char* name, int32_t fontObjNum, in
                       int32_t* outGen) {
   *outObjNum = 0;
   *outGen = 0;
-  PdfObject res;
-  PdfDict* d = setDictValue(&res);
-  PdfObject font;
-  PdfDict* f = setDictValue(&font);
-  PdfObject procs;
-  PdfArray* a = setArrayValue(&procs);
+  PdfValue res;
+  PdfDict* d = setDictValue(res.get());
+  PdfValue font;
+  PdfDict* f = setDictValue(font.get());
+  PdfValue procs;
+  PdfArray* a = setArrayValue(procs.get());
   bool ok = d != nullptr && f != nullptr && a != nullptr && dictSetRef(f, name, fontObjNum, fontGen) &&
-            dictSet(d, "Font", &font) && arrayAppendName(a, "Text") && arrayAppendName(a, "PDF") &&
-            dictSet(d, "ProcSet", &procs);
-  clearValue(&font);
-  clearValue(&procs);
+            dictSet(d, "Font", font.get()) && arrayAppendName(a, "Text") && arrayAppendName(a, "PDF") &&
+            dictSet(d, "ProcSet", procs.get());
+  font.reset();
+  procs.reset();
   const int32_t num = ok ? doc->takeNewObjectNumber() : 0;
-  if (num > 0 && storeObjectMove(doc, num, 0, &res)) *outObjNum = num;
-  clearValue(&res);
+  if (num > 0 && storeObjectMove(doc, num, 0, res.get())) *outObjNum = num;
 }
 
 }  // namespace vex

@@ -13,8 +13,8 @@ void unloadFont(PdfDocument* doc, PdfFontBase* font) {
     delete font;
     return;
   }
-  for (int32_t i = 0; i < doc->fontCount; ++i) {
-    if (doc->fonts[i].objNum == objNum && doc->fonts[i].font == font) {
+  for (const FontCacheEntry& e : doc->fonts) {
+    if (e.objNum == objNum && e.font == font) {
       doc->releaseFont(objNum);
       return;
     }
