@@ -27,7 +27,7 @@ struct Rewrite {
   XrefEntry* table = nullptr;  // the output's entries, by object number
   int64_t count = 0;
   ReachabilityMap reach;
-  XrefRunList runs{4};
+  XrefRunList runs;
 
   ~Rewrite() {
     memFree(table);
@@ -122,9 +122,9 @@ int saveFull(PdfDocument* source, PdfDocument* out, EncryptorBase* encryptor) {
   if (widths[1] == 0) widths[1] = 1;
   XrefRowPacker rows;
   if (!rows.begin(widths[1], widths[2])) return SAVE_FAILED;
-  for (int32_t r = 0; r < w.runs.count; r++) {
-    for (int32_t k = 0; k < w.runs.runs[r].count; k++) {
-      const int64_t n = static_cast<int64_t>(w.runs.runs[r].first) + k;
+  for (const XrefRun& run : w.runs.runs) {
+    for (int32_t k = 0; k < run.count; k++) {
+      const int64_t n = static_cast<int64_t>(run.first) + k;
       bool ok;
       if (n == xrefNum) {
         ok = rows.add(1, static_cast<uint64_t>(x), 0);
@@ -166,7 +166,7 @@ int saveFull(PdfDocument* source, PdfDocument* out, EncryptorBase* encryptor) {
     memFree(packed);
     return SAVE_FAILED;
   }
-  bool ok = writeXrefStreamObject(&sink, xrefNum, w.runs.runs, w.runs.count, widths, packed, packedLength, t);
+  bool ok = writeXrefStreamObject(&sink, xrefNum, w.runs.data(), w.runs.size(), widths, packed, packedLength, t);
   memFree(packed);
   encryptDict.reset();
   if (!ok) return SAVE_FAILED;

@@ -29,7 +29,7 @@ struct Listed {
 struct UpdateList {
   Listed* items = nullptr;
   int64_t count = 0, capacity = 0;
-  XrefRunList runs{64};
+  XrefRunList runs;
 
   ~UpdateList() { memFree(items); }
   bool add(int32_t objNum, int32_t gen, int64_t offset) {
@@ -221,7 +221,7 @@ int saveUpdate(PdfDocument* doc, EncryptorBase* encryptor, SignaturePlaceholder*
     uint8_t* packed = rows.finish(&packedLength);
     if (packed == nullptr) return SAVE_FAILED;
     t.size = t.size > xrefNum + 1 ? t.size : xrefNum + 1;
-    bool ok = writeXrefStreamObject(&sink, xrefNum, list.runs.runs, list.runs.count, widths, packed, packedLength, t);
+    bool ok = writeXrefStreamObject(&sink, xrefNum, list.runs.data(), list.runs.size(), widths, packed, packedLength, t);
     memFree(packed);
     if (!ok) return SAVE_FAILED;
   } else {
@@ -232,7 +232,7 @@ int saveUpdate(PdfDocument* doc, EncryptorBase* encryptor, SignaturePlaceholder*
       offsets[k] = list.items[k].offset;
       gens[k] = list.items[k].gen;
     }
-    ok = ok && writeClassicXref(&sink, list.runs.runs, list.runs.count, offsets, gens, t);
+    ok = ok && writeClassicXref(&sink, list.runs.data(), list.runs.size(), offsets, gens, t);
     memFree(offsets);
     memFree(gens);
     if (!ok) return SAVE_FAILED;

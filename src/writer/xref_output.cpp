@@ -2,28 +2,16 @@
 
 #include <cstdio>
 
-#include "base/mem.h"
 #include "base/object_writer.h"
 
 namespace vex {
 
-XrefRunList::~XrefRunList() { memFree(runs); }
-
 bool XrefRunList::add(int32_t objNum) {
-  if (count > 0 && runs[count - 1].first + runs[count - 1].count == objNum) {
-    runs[count - 1].count++;
+  if (!runs.empty() && runs.back().first + runs.back().count == objNum) {
+    runs.back().count++;
     return true;
   }
-  if (count == capacity) {
-    int64_t cap = static_cast<int64_t>(capacity) + step;
-    if (cap > INT32_MAX / 2) return false;
-    XrefRun* grown = static_cast<XrefRun*>(memRealloc(runs, static_cast<size_t>(cap) * sizeof(XrefRun)));
-    if (grown == nullptr) return false;
-    runs = grown;
-    capacity = static_cast<int32_t>(cap);
-  }
-  runs[count++] = XrefRun{objNum, 1};
-  return true;
+  return runs.append(XrefRun{objNum, 1});
 }
 
 namespace {

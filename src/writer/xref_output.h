@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "base/grow_array.h"
 #include "base/pdf_object.h"
 #include "writer/output_sink.h"
 
@@ -25,22 +26,17 @@ struct XrefRun {
   int32_t count;
 };
 
-// Runs of listed object numbers, grown step runs at a time.
+// Runs of listed object numbers.
 struct XrefRunList {
-  XrefRun* runs = nullptr;
-  int32_t count = 0;
-  int32_t capacity = 0;
-  int32_t step;
+  GrowArray<XrefRun> runs;
 
-  explicit XrefRunList(int32_t growStep) : step(growStep) {}
-  XrefRunList(const XrefRunList&) = delete;
-  XrefRunList& operator=(const XrefRunList&) = delete;
-  ~XrefRunList();
   // Lists objNum (ascending calls): extends the last run or starts one.
   // False when the list cannot grow.
   bool add(int32_t objNum);
+  const XrefRun* data() const { return runs.data(); }
+  int32_t size() const { return runs.size(); }
   // One past the last listed number (0 when empty).
-  int32_t end() const { return count > 0 ? runs[count - 1].first + runs[count - 1].count : 0; }
+  int32_t end() const { return runs.empty() ? 0 : runs[runs.size() - 1].first + runs[runs.size() - 1].count; }
 };
 
 // The largest offset a classic table row can hold (ten digits).

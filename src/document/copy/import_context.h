@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+#include "base/grow_array.h"
 #include "base/pdf_object.h"
 #include "document/copy/object_copy.h"
 #include "document/create/new_objects.h"
@@ -46,9 +47,7 @@ class ImportContext {
   // Destination numbers holding a page that importPageObject stored.
   ObjectNumberSet importedPages;
   // Numbers reserved for pages by destination arrays.
-  int32_t* reservedPages = nullptr;
-  int32_t reservedCount = 0;
-  int32_t reservedCapacity = 0;
+  GrowArray<int32_t> reservedPages;
 
  private:
   ImportContext(PdfDocument* dest, DocumentModel* src, PdfDocument* srcDoc)

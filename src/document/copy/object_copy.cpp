@@ -120,13 +120,9 @@ uint8_t* readStreamForCopy(PdfDocument* src, const PdfStream* stream, int32_t* l
 ObjectCopier::ObjectCopier(PdfDocument* destination, PdfDocument* source, ObjectNumberMap* numberMap, CopyMode m)
     : dest(destination), src(source), map(numberMap), mode(m) {}
 
-ObjectCopier::~ObjectCopier() { memFree(pending); }
+ObjectCopier::~ObjectCopier() = default;
 
-void ObjectCopier::setPageReservations(int32_t** list, int32_t* count, int32_t* capacity) {
-  reservedList = list;
-  reservedCount = count;
-  reservedCapacity = capacity;
-}
+void ObjectCopier::setPageReservations(GrowArray<int32_t>* list) { reservedList = list; }
 
 int32_t ObjectCopier::takeNumber() { return dest->takeNewObjectNumber(); }
 
@@ -134,19 +130,11 @@ bool ObjectCopier::queue(int32_t objNum, int32_t gen, int32_t dstNum) {
   int32_t* s = map->slot(objNum);
   if (s == nullptr) return false;
   *s = dstNum;
-  if (pendingCount == pendingCapacity) {
-    const int64_t cap = pendingCapacity < 64 ? 64 : static_cast<int64_t>(pendingCapacity) * 2;
-    void* grown = cap < INT32_MAX / 16 ? memRealloc(pending, static_cast<size_t>(cap) * sizeof(Pending)) : nullptr;
-    if (grown == nullptr) {
-      // The copy cannot be queued: its number gets a null object.
-      PdfValue none;
-      storeObjectMove(dest, dstNum, 0, none.get());
-      return true;
-    }
-    pending = static_cast<Pending*>(grown);
-    pendingCapacity = static_cast<int32_t>(cap);
+  if (!pending.append(Pending{objNum, gen, dstNum})) {
+    // The copy cannot be queued: its number gets a null object.
+    PdfValue none;
+    storeObjectMove(dest, dstNum, 0, none.get());
   }
-  pending[pendingCount++] = Pending{objNum, gen, dstNum};
   return true;
 }
 
@@ -191,18 +179,8 @@ void ObjectCopier::reservePage(PdfObject* item) {
     num = s != nullptr ? takeNumber() : 0;
     if (num > 0) {
       *s = num;
-      if (reservedList != nullptr) {
-        if (*reservedCount == *reservedCapacity) {
-          const int64_t cap = *reservedCapacity < 16 ? 16 : static_cast<int64_t>(*reservedCapacity) * 2;
-          void* grown =
-              cap < INT32_MAX / 8 ? memRealloc(*reservedList, static_cast<size_t>(cap) * sizeof(int32_t)) : nullptr;
-          if (grown != nullptr) {
-            *reservedList = static_cast<int32_t*>(grown);
-            *reservedCapacity = static_cast<int32_t>(cap);
-          }
-        }
-        if (*reservedCount < *reservedCapacity) (*reservedList)[(*reservedCount)++] = num;
-      }
+      // Out of memory, the reservation just goes unlisted.
+      if (reservedList != nullptr) (void)reservedList->append(num);
     }
   }
   if (num > 0)
@@ -305,8 +283,9 @@ bool ObjectCopier::copyOne(const Pending& p) {
 bool ObjectCopier::drain(int32_t watchNum) {
   bool watchOk = true;
   // The list is a stack: the latest reservation is copied first.
-  while (pendingCount > 0) {
-    const Pending p = pending[--pendingCount];
+  while (!pending.empty()) {
+    const Pending p = pending.back();
+    pending.popBack();
     const bool ok = copyOne(p);
     if (p.dstNum == watchNum && !ok) watchOk = false;
   }

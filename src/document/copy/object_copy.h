@@ -13,6 +13,7 @@
 
 #include <cstdint>
 
+#include "base/grow_array.h"
 #include "base/pdf_object.h"
 
 namespace vex {
@@ -53,7 +54,7 @@ class ObjectCopier {
 
   // Page numbers reserved by destination arrays (import only) are added to
   // this list when given.
-  void setPageReservations(int32_t** list, int32_t* count, int32_t* capacity);
+  void setPageReservations(GrowArray<int32_t>* list);
 
   // Rewrites every reference inside the dictionary or array to its copy's
   // number. strict: a reference to object 0 fails the walk (false) and
@@ -94,12 +95,8 @@ class ObjectCopier {
   PdfDocument* src;
   ObjectNumberMap* map;
   CopyMode mode;
-  Pending* pending = nullptr;
-  int32_t pendingCount = 0;
-  int32_t pendingCapacity = 0;
-  int32_t** reservedList = nullptr;
-  int32_t* reservedCount = nullptr;
-  int32_t* reservedCapacity = nullptr;
+  GrowArray<Pending> pending;  // a stack: the latest reservation is copied first
+  GrowArray<int32_t>* reservedList = nullptr;
 };
 
 // The raw data of a stream for copying, decrypted with the source's

@@ -25,22 +25,21 @@ ImportContext* ImportContext::create(PdfDocument* destination, DocumentModel* so
   return ctx;
 }
 
-ImportContext::~ImportContext() { memFree(reservedPages); }
+ImportContext::~ImportContext() = default;
 
 void ImportContext::finish() {
-  for (int32_t i = 0; i < reservedCount; ++i) {
-    const int32_t num = reservedPages[i];
+  for (const int32_t num : reservedPages) {
     if (num > 0 && num < destination->xrefCount && destination->xref[num].type == XREF_CHANGED) continue;
     PdfValue none;
     storeObjectMove(destination, num, 0, none.get());
   }
-  reservedCount = 0;
+  reservedPages.clear();
 }
 
 namespace {
 
 void attachReservations(ObjectCopier* copier, ImportContext* ctx) {
-  copier->setPageReservations(&ctx->reservedPages, &ctx->reservedCount, &ctx->reservedCapacity);
+  copier->setPageReservations(&ctx->reservedPages);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "base/grow_array.h"
 #include "base/pdf_value.h"
 #include "base/mem.h"
 #include "document/file/pdf_document.h"
@@ -15,23 +16,12 @@ constexpr int32_t kMaxNesting = 512;
 // A stack of references still to be marked.
 class RefStack {
  public:
-  ~RefStack() { memFree(items); }
-  bool push(int32_t objNum, int32_t gen) {
-    if (count == capacity) {
-      const int64_t cap = capacity < 64 ? 64 : static_cast<int64_t>(capacity) * 2;
-      void* grown = cap < INT32_MAX / 8 ? memRealloc(items, static_cast<size_t>(cap) * sizeof(Ref)) : nullptr;
-      if (grown == nullptr) return false;
-      items = static_cast<Ref*>(grown);
-      capacity = static_cast<int32_t>(cap);
-    }
-    items[count++] = Ref{objNum, gen};
-    return true;
-  }
+  bool push(int32_t objNum, int32_t gen) { return items.append(Ref{objNum, gen}); }
   bool pop(int32_t* objNum, int32_t* gen) {
-    if (count == 0) return false;
-    --count;
-    *objNum = items[count].objNum;
-    *gen = items[count].gen;
+    if (items.empty()) return false;
+    *objNum = items.back().objNum;
+    *gen = items.back().gen;
+    items.popBack();
     return true;
   }
 
@@ -40,9 +30,7 @@ class RefStack {
     int32_t objNum;
     int32_t gen;
   };
-  Ref* items = nullptr;
-  int32_t count = 0;
-  int32_t capacity = 0;
+  GrowArray<Ref> items;
 };
 
 // Pushes every reference inside a value (direct containers walked here).

@@ -1,6 +1,7 @@
 // Loading and freeing the outline tree.
 #include "document/navigation/outline.h"
 
+#include <memory>
 #include <new>
 
 #include "base/pdf_value.h"
@@ -99,24 +100,18 @@ int32_t loadOutlineChildren(PdfDocument* doc, const PdfObject* firstValue, Outli
                             int32_t parentGen, OutlineItem** first, OutlineItem** last, ObjectNumberSet* seen,
                             int32_t depth) {
   *first = *last = nullptr;
-  OutlineItem* item = new (std::nothrow) OutlineItem();
-  if (item == nullptr) return 0;
-  if (!item->loadBounded(doc, firstValue, seen, depth)) {
-    delete item;
-    return 0;
-  }
+  std::unique_ptr<OutlineItem> loaded(new (std::nothrow) OutlineItem());
+  if (loaded == nullptr || !loaded->loadBounded(doc, firstValue, seen, depth)) return 0;
+  OutlineItem* item = loaded.release();
   item->parent = parent;
   item->parentObjNum = parentObjNum;
   item->parentGen = parentGen;
   *first = *last = item;
   int32_t n = 1;
   while ((*last)->nextValue.kind == KIND_REF) {
-    OutlineItem* next = new (std::nothrow) OutlineItem();
-    if (next == nullptr) break;
-    if (!next->loadBounded(doc, &(*last)->nextValue, seen, depth)) {
-      delete next;
-      break;
-    }
+    std::unique_ptr<OutlineItem> loadedNext(new (std::nothrow) OutlineItem());
+    if (loadedNext == nullptr || !loadedNext->loadBounded(doc, &(*last)->nextValue, seen, depth)) break;
+    OutlineItem* next = loadedNext.release();
     next->prevSibling = *last;
     next->parent = parent;
     next->parentObjNum = parentObjNum;

@@ -1,5 +1,7 @@
 // Running a page's content and annotations on a render device, its
 // embedded thumbnail, and a single annotation into a bitmap.
+#include <memory>
+
 #include "base/pdf_value.h"
 #include "document/file/pdf_document.h"
 #include "document/pages/pdf_page.h"
@@ -101,13 +103,12 @@ int32_t PdfPage::renderThumb(Raster32* target, int32_t out[4]) {
     return 0;
   }
   ColorServices* cs = servicesOf(doc).color();
-  XObject* image = cs->newImage(doc, thumb.get());
+  std::unique_ptr<XObject> image(cs->newImage(doc, thumb.get()));
   thumb.reset();
   if (image == nullptr) return 0;
-  Raster32* bitmap = cs->decodeImage(image);
+  Raster32* bitmap = cs->decodeImage(image.get());
   if (bitmap == nullptr || bitmap->width <= 0 || bitmap->height <= 0 || target->width <= 0 || target->height <= 0) {
-    cs->releaseImageData(image);
-    delete image;
+    cs->releaseImageData(image.get());
     return 0;
   }
   const int64_t iw = bitmap->width, ih = bitmap->height;
@@ -125,8 +126,7 @@ int32_t PdfPage::renderThumb(Raster32* target, int32_t out[4]) {
   // The y edges top first: the image is flipped into the target's rows.
   const FixedRect dest = {x0 << 26, (y0 + h) << 26, (x0 + w) << 26, y0 << 26};
   Raster32::drawScaledThreaded(bitmap, dest, target);
-  cs->releaseImageData(image);
-  delete image;
+  cs->releaseImageData(image.get());
   return 1;
 }
 
@@ -152,10 +152,9 @@ int32_t PdfPage::renderAnnotToBmp(PdfAnnotBase* annot, Raster32* target, bool sw
   const Fixed26 sy = fixedDiv(fixedFromInt(target->height), fixedWrapSub(extent.y1, extent.y0));
   const Matrix fit = {sx, 0, 0, fixedWrapNeg(sy), fixedWrapNeg(fixedMul(extent.x0, sx)), fixedMul(extent.y1, sy)};
   concatMatrix(m, fit);
-  RenderDeviceBase* device = servicesOf(doc).content()->newRgbaDevice(target, swapRB);
+  std::unique_ptr<RenderDeviceBase> device(servicesOf(doc).content()->newRgbaDevice(target, swapRB));
   if (device == nullptr) return 0;
-  annot->draw(device, m, drawn);
-  delete device;
+  annot->draw(device.get(), m, drawn);
   return 0;
 }
 
