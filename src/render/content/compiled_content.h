@@ -1,0 +1,92 @@
+// A content stream compiled once into operator tokens: operands live in
+// fixed 512-slot chunks so that tokens can point straight at them, and
+// inline images are kept as pre-parsed items. Filled by parseContent,
+// replayed by replayContent, released by freeCompiledContent.
+#pragma once
+
+#include <cstdint>
+
+#include "base/grow_array.h"
+#include "base/pdf_object.h"
+
+namespace vex {
+
+class PdfImage;
+struct CompiledContent;
+
+constexpr int32_t kChunkSlots = 512;
+// An operation takes at most this many operands.
+constexpr int32_t kMaxOperands = 32;
+
+struct OperandChunk {
+  OperandChunk* next;
+  PdfObject slots[kChunkSlots];
+  // One more than the highest slot ever written: 512 in every chunk but the last.
+  int32_t count;
+};
+
+// Something a device hangs on a token (the character extractor keeps the
+// rebuilt text of an operation here); deleted with the content.
+class TokenAttachment {
+ public:
+  virtual ~TokenAttachment() = default;
+};
+
+struct OperatorToken {
+  uint8_t op;            // index into the operator table
+  uint8_t operandCount;  // 0..32
+  uint16_t firstOperand;  // slot of the first operand; for BI the inline-image item
+  union {
+    OperandChunk* chunk;       // chunk of the first operand
+    CompiledContent* content;  // BI: the content that holds the item
+  };
+  TokenAttachment* attachment;
+};
+
+struct OperatorChunk {
+  OperatorChunk* next;
+  OperatorToken tokens[kChunkSlots];
+  uint16_t hasAttachments;  // 1: free the attachments with the chunk
+  uint16_t count;
+};
+
+struct InlineImageItem {
+  PdfImage* image = nullptr;  // made on first replay, owned
+  PdfDict* dict = nullptr;    // copy of the inline dictionary, keys as written, owned
+  uint8_t* data = nullptr;    // memAlloc block, owned
+  int32_t length = 0;
+};
+
+struct CompiledContent {
+  OperandChunk* firstOperands = nullptr;
+  OperandChunk* lastOperands = nullptr;
+  OperatorChunk* firstOperators = nullptr;
+  OperatorChunk* lastOperators = nullptr;
+  GrowArray<InlineImageItem> images;
+};
+
+// Releases every operand, chunk, attachment and inline image; the record
+// stays the caller's, empty and reusable.
+void freeCompiledContent(CompiledContent* content);
+
+// Number of tokens (walks the operator chunks).
+int64_t countTokens(const CompiledContent* content);
+
+// Walks the operand slots of one token: operand k (from 1) or null.
+class OperandWalk {
+ public:
+  explicit OperandWalk(const OperatorToken* token);
+  int32_t count() const { return count_; }
+  // Operand k, 1 <= k <= count; null outside.
+  const PdfObject* operand(int32_t k) const;
+  const PdfObject* last() const { return operand(count_); }
+
+ private:
+  const PdfObject* items_[kMaxOperands];
+  int32_t count_ = 0;
+};
+
+// The inline-image item of a BI token, or null.
+InlineImageItem* inlineImageOf(const OperatorToken* token);
+
+}  // namespace vex

@@ -1,0 +1,74 @@
+#include "render/replay/content_run.h"
+
+#include "document/pages/pdf_resources.h"
+#include "render/content/compiled_content.h"
+#include "render/content/operator_table.h"
+#include "render/device/render_device.h"
+
+namespace vex {
+
+namespace {
+
+constexpr int32_t kCancelBit = 2;
+
+void installMatrix(RenderDevice* device, const Matrix& m) {
+  device->baseMatrix = m;
+  if (device->top == nullptr) device->resetGState();
+  if (device->top == nullptr) return;
+  device->top->ctm = m;
+  device->top->textToDevice = device->top->textMatrix;
+  concatMatrix(device->top->textToDevice, m);
+}
+
+int32_t walk(const ContentRun* run, RenderDevice* device) {
+  if (run->content == nullptr) return 0;
+  bool first = true;
+  for (const OperatorChunk* c = run->content->firstOperators; c != nullptr; c = c->next) {
+    for (int32_t i = 0; i < c->count; ++i) {
+      if (!first && run->cancel != nullptr && (run->cancel->load(std::memory_order_relaxed) & kCancelBit) != 0)
+        return kRunCancelled;
+      first = false;
+      const OperatorToken* t = &c->tokens[i];
+      if (t->op >= kOperatorCount) continue;
+      const OperatorHandler h = kOperatorTable[t->op].handler;
+      if (h == nullptr) continue;
+      device->currentOperation = t;
+      const int32_t r = h(t, run->resources, device);
+      if (r != 0) return r;
+    }
+  }
+  return 0;
+}
+
+int32_t replay(const ContentRun* run, bool form) {
+  if (run == nullptr || run->device == nullptr) return 0;
+  RenderDevice* device = run->device;
+  NestedRun guard(device, run->content);
+  if (!guard.entered()) return kRunTooDeep;
+  device->beginRun();
+  const bool topLevel = !form && run->nested == 0;
+  if (topLevel) {
+    if (run->resources != nullptr) run->resources->clearUsedFlags();
+    installMatrix(device, run->matrix);
+    device->beginPage();
+  } else if (form) {
+    installMatrix(device, run->matrix);
+  }
+  const int32_t result = walk(run, device);
+  if (topLevel) {
+    device->endPage();
+    device->resetGState();
+  }
+  device->endRun();
+  if (result != 0) return result;
+  if (run->resources != nullptr) run->resources->imageByteTotal = 0;
+  return 0;
+}
+
+}  // namespace
+
+int32_t replayContent(const ContentRun* run) { return replay(run, false); }
+
+int32_t replayFormContent(const ContentRun* run) { return replay(run, true); }
+
+}  // namespace vex

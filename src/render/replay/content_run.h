@@ -1,0 +1,41 @@
+// Replaying compiled content onto a render device: a run walks the tokens
+// in order and calls each operator's handler, between the device's run and
+// page brackets, and stops early on a handler's non-zero result or on
+// cancellation.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "base/geometry.h"
+
+namespace vex {
+
+class PdfResources;
+class RenderDevice;
+struct CompiledContent;
+
+struct ContentRun {
+  int32_t nested = 0;  // 0: a top-level run
+  Matrix matrix = MATRIX_IDENTITY;  // the run's base matrix
+  CompiledContent* content = nullptr;
+  PdfResources* resources = nullptr;
+  RenderDevice* device = nullptr;
+  const std::atomic<int32_t>* cancel = nullptr;  // bit value 2 stops the run
+};
+
+constexpr int32_t kRunCancelled = -1;
+// A nested run refused because the device chain is already too deep or its
+// content is already running in it.
+constexpr int32_t kRunTooDeep = -3;
+
+// 0 when every operation ran (or nothing was to run, or no device), -1 when
+// cancelled, else the first non-zero handler result (1: malformed operator).
+// A top-level run clears the resources' used counters, installs the matrix,
+// and brackets the operations with beginPage / endPage and resetGState.
+int32_t replayContent(const ContentRun* run);
+// As replayContent, always installing the run's matrix, without the page
+// brackets (a form's or group's content on a device of its own).
+int32_t replayFormContent(const ContentRun* run);
+
+}  // namespace vex

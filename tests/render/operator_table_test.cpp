@@ -1,0 +1,31 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "render/content/operator_table.h"
+
+using namespace vex;
+
+TEST(OperatorTable, SortedWithFixedIndices) {
+  for (int32_t i = 1; i < kOperatorCount; ++i)
+    EXPECT_LT(strcmp(kOperatorTable[i - 1].name, kOperatorTable[i].name), 0) << i;
+  EXPECT_EQ(findOperator("BDC"), 4);
+  EXPECT_EQ(findOperator("BMC"), 6);
+  EXPECT_EQ(findOperator("EMC"), 13);
+  EXPECT_EQ(findOperator("\""), 0);
+  EXPECT_EQ(findOperator("y"), 72);
+  EXPECT_EQ(findOperator("Tj"), 35);
+  EXPECT_EQ(findOperator("gs"), 54);
+  EXPECT_EQ(findOperator("re"), 63);
+  EXPECT_EQ(findOperator("foo"), -1);
+  int32_t without = 0;
+  for (const char* n : {"BX", "DP", "EI", "EX", "ID", "MP", "ri"}) {
+    const int32_t i = findOperator(n);
+    ASSERT_GE(i, 0) << n;
+    EXPECT_EQ(kOperatorTable[i].handler, nullptr) << n;
+  }
+  for (int32_t i = 0; i < kOperatorCount; ++i) without += kOperatorTable[i].handler == nullptr;
+  EXPECT_EQ(without, 7);
+  EXPECT_EQ(kOperatorTable[findOperator("BDC")].handler, kOperatorTable[findOperator("BMC")].handler);
+  EXPECT_EQ(kOperatorTable[findOperator("F")].handler, kOperatorTable[findOperator("f")].handler);
+}
