@@ -18,7 +18,7 @@ PACKAGES=(
   # oracles and fixture makers
   qpdf poppler-utils mupdf-tools ghostscript jbig2dec libtiff-tools
   libjpeg-turbo-progs libopenjp2-tools openssl liblcms2-utils imagemagick xxd
-  python3-pikepdf python3-fonttools python3-reportlab
+  python3-pikepdf python3-fonttools python3-reportlab python3-cairo texlive-base
   # data the tools turn into engine resources, and locales for formatting tests
   poppler-data fonts-urw-base35 locales
   # font files the font tests read (faces, names, GSUB)

@@ -1,0 +1,62 @@
+#include "fixture_pages.h"
+
+#include <algorithm>
+#include <dirent.h>
+
+#include "base/mem.h"
+#include "document/document_file.h"
+#include "document/file/object_store.h"
+#include "document/pages/pdf_page.h"
+#include "filters/stream_filter.h"
+#include "render/content/content_parser.h"
+#include "test_support.h"
+
+namespace vex {
+
+namespace rendertest {
+
+std::vector<std::string> contentFixtures() {
+  std::vector<std::string> out;
+  const std::string dir = testsupport::fixturePath("render/content");
+  DIR* d = opendir(dir.c_str());
+  if (d == nullptr) return out;
+  while (dirent* e = readdir(d)) {
+    const std::string n = e->d_name;
+    if (n.size() > 4 && n.substr(n.size() - 4) == ".pdf") out.push_back(dir + "/" + n);
+  }
+  closedir(d);
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+int32_t compilePageContents(DocumentFile* file, PdfPage* page, CompiledContent* content) {
+  PdfDocument* doc = file->doc();
+  PdfObject contents;
+  resolveInto(doc, &contents, dictFind(&page->dict, "Contents"));
+  std::vector<StreamFilter*> readers;
+  if (contents.kind == KIND_STREAM) {
+    readers.push_back(doc->openStreamReader(contents.stream));
+  } else if (contents.kind == KIND_ARRAY) {
+    for (int32_t i = 0; i < contents.array->count; ++i) {
+      PdfObject item;
+      resolveInto(doc, &item, &contents.array->items[i]);
+      readers.push_back(item.kind == KIND_STREAM ? doc->openStreamReader(item.stream) : nullptr);
+      clearValue(&item);
+    }
+  }
+  clearValue(&contents);
+  if (readers.empty()) return -100;
+  const int32_t r = compileContentStreams(readers.data(), static_cast<int32_t>(readers.size()), content, nullptr);
+  for (StreamFilter* f : readers) delete f;
+  return r;
+}
+
+bool havePikepdf() {
+  static int have = -1;
+  if (have < 0) have = testsupport::runCommand("/usr/bin/python3 -c 'import pikepdf' 2>/dev/null") == 0 ? 1 : 0;
+  return have == 1;
+}
+
+}  // namespace rendertest
+
+}  // namespace vex
