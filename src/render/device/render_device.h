@@ -9,6 +9,7 @@
 #include "base/grow_array.h"
 #include "base/path.h"
 #include "base/pdf_object.h"
+#include "render/content_services.h"
 #include "render/device/gstate.h"
 
 namespace vex {
@@ -32,32 +33,35 @@ struct GlyphPlacement {
   PathData glyphPath;
 };
 
-// Bits of RenderDevice::textFlags.
+// Bits of textFlags besides the page run's (DEVICE_FLAG_CMYK_INTENT: the
+// blending space is CMYK, overprint simulated; DEVICE_FLAG_PAGE_CONTENT: the
+// page's own content is being drawn).
 enum : uint32_t {
-  TEXT_FLAG_SHOWING = 1,       // a text-showing slot runs
-  TEXT_FLAG_SHOWN = 2,         // a string with a non-zero byte was shown
-  TEXT_FLAG_CMYK_BLEND = 4,    // the blending space is CMYK: overprint simulated
-  TEXT_FLAG_PAGE_CONTENT = 8,  // the page's own content is being drawn
+  TEXT_FLAG_SHOWING = 1,  // a text-showing slot runs
+  TEXT_FLAG_SHOWN = 2,    // a string with a non-zero byte was shown
 };
 
 // Nested runs (forms, groups, soft masks, pattern cells, Type 3 glyphs) go
 // at most this deep in one device chain.
 constexpr int32_t kMaxRunNesting = 32;
 
-class RenderDevice {
+// The slots, in their fixed order, continue those of RenderDeviceBase
+// (destructor, beginRun, endRun, resetGState, collectsText); textFlags lives
+// there too, so that pages can set the page-run bits.
+class RenderDevice : public RenderDeviceBase {
  public:
   RenderDevice();
   RenderDevice(const RenderDevice&) = delete;
   RenderDevice& operator=(const RenderDevice&) = delete;
   // Pops every state with the shared restoreState and frees the paths.
-  virtual ~RenderDevice();
+  ~RenderDevice() override;
 
-  virtual void beginRun() { currentOperation = nullptr; }
-  virtual void endRun() { currentOperation = nullptr; }
+  void beginRun() override { currentOperation = nullptr; }
+  void endRun() override { currentOperation = nullptr; }
   // Every state popped (through restoreState), then one default state whose
   // CTM is baseMatrix; the current and text-clip paths emptied.
-  virtual void resetGState();
-  virtual int32_t collectsText() { return 0; }
+  void resetGState() override;
+  int32_t collectsText() override { return 0; }
   virtual void showText(PdfFont* font, const PdfObject* string) = 0;
   virtual void showTextArray(PdfFont* font, const PdfArray* array) = 0;
   virtual void showTextVertical(PdfFont* font, const PdfObject* string) = 0;
@@ -104,7 +108,6 @@ class RenderDevice {
   PathData textClipPath;
   GState* top = nullptr;
   Matrix baseMatrix = MATRIX_IDENTITY;
-  uint32_t textFlags = 0;
   PropertyEntry* hiddenBy = nullptr;
   const OperatorToken* currentOperation = nullptr;
 
@@ -147,6 +150,9 @@ class TextDrawingDevice : public RenderDevice {
   void showType3TextVertical(PdfFont* font, const PdfObject* string) override;
   void showType3TextArrayVertical(PdfFont* font, const PdfArray* array) override;
 };
+
+// Every device handed to pages as a RenderDeviceBase is a RenderDevice.
+inline RenderDevice* asRenderDevice(RenderDeviceBase* device) { return static_cast<RenderDevice*>(device); }
 
 // ctm := m x ctm; textToDevice follows. A device without a state gets a
 // default one first.
