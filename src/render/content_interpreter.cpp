@@ -53,6 +53,4 @@ ContentServices* contentInterpreter() {
   return &interpreter;
 }
 
-void installContentInterpreter() { installContentServices(contentInterpreter()); }
-
 }  // namespace vex

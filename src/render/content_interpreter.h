@@ -2,14 +2,13 @@
 // compile, replay and strip content through it once it is installed.
 #pragma once
 
-#include "render/content_services.h"
+#include "document/services/content_services.h"
 
 namespace vex {
 
-// The process's one interpreter (stateless: every call works on what it is
-// given).
+// The interpreter, for an engine's service set
+// (engine.services.install(contentInterpreter())). Stateless: every call
+// works on what it is given, so one instance serves every engine.
 ContentServices* contentInterpreter();
-// Makes the interpreter the installed content services.
-void installContentInterpreter();
 
 }  // namespace vex

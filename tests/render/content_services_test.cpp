@@ -5,6 +5,7 @@
 
 #include "document/document_file.h"
 #include "document/pages/pdf_page.h"
+#include "document/services/services.h"
 #include "recording_device.h"
 #include "render/content/compiled_content.h"
 #include "render/content_interpreter.h"
@@ -14,9 +15,10 @@ using namespace vex;
 using namespace vex::rendertest;
 
 TEST(ContentServices, PagesCompileAndRunThroughTheInterpreter) {
-  installContentInterpreter();
+  EngineContext engine;
+  engine.services.install(contentInterpreter());
   DocumentFile file;
-  ASSERT_EQ(file.open(testsupport::fixturePath("render/content/ps_paths.pdf").c_str()), 0);
+  ASSERT_EQ(file.open(testsupport::fixturePath("render/content/ps_paths.pdf").c_str(), nullptr, &engine), 0);
   PdfPage* page = file.handle->getPage(0);
   ASSERT_NE(page, nullptr);
   ASSERT_EQ(page->loadContent(nullptr), 1);
@@ -34,15 +36,14 @@ TEST(ContentServices, PagesCompileAndRunThroughTheInterpreter) {
   std::atomic<int32_t> cancelled{RENDER_CANCELLED};
   EXPECT_EQ(page->runPageContent(&idle, MATRIX_IDENTITY, false, &cancelled), -1);
   EXPECT_TRUE(idle.paths.empty());
-  while (page->useCount > 0) page->unloadContent();
-  file.handle->releasePage(page);
 
-  ContentServices* cs = contentServices();
+  ContentServices* cs = file.doc()->services().content();
   EXPECT_EQ(cs->operatorIndex("BDC"), 4);
   EXPECT_EQ(cs->operatorIndex("EMC"), 13);
   EXPECT_EQ(cs->operatorIndex("nope"), -1);
   char text[] = "/P <</MCID 1>> BDC 0 0 m EMC";
   const int32_t ops[] = {4, 6, 13, -1};
   EXPECT_EQ(cs->removeContentOperators(text, static_cast<int32_t>(sizeof text - 1), ops), 7);
-  installContentServices(nullptr);
+  while (page->useCount > 0) page->unloadContent();
+  file.handle->releasePage(page);
 }

@@ -57,7 +57,7 @@ class RecordingDevice : public TextDrawingDevice {
     return 0;
   }
   void drawForm(FormXObject* form, PdfResources* resources) override;
-  void shade(PdfShading* s) override { log.push_back(s != nullptr ? "shade" : "shade null"); }
+  void shade(PdfShadingBase* s) override { log.push_back(s != nullptr ? "shade" : "shade null"); }
   void beginMarkedContent(const char* tag, const PdfDict* props) override {
     log.push_back(std::string("bmc ") + tag + (props != nullptr ? " dict" : ""));
   }

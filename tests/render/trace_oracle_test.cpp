@@ -20,7 +20,9 @@
 #include "document/pages/pdf_resources.h"
 #include "filters/stream_filter.h"
 #include "fixture_pages.h"
-#include "fonts/font_services.h"
+#include "document/services/font_services.h"
+#include "document/services/services.h"
+#include "fonts/pdf_font.h"
 #include "recording_device.h"
 #include "render/content/content_parser.h"
 #include "render/content/operator_table.h"
@@ -36,7 +38,7 @@ namespace {
 // needed to keep the text state.
 class PlainFonts : public FontServices {
  public:
-  PdfFont* loadFont(PdfDocument*, const PdfObject*) override { return new PdfFont(); }
+  PdfFontBase* loadFont(PdfDocument*, const PdfObject*) override { return new PdfFont(); }
 };
 
 struct TraceGlyph {
@@ -336,14 +338,15 @@ struct FormRunner {
 TEST(TraceOracle, DeviceCallsMatchMutool) {
   if (!testsupport::haveTool("mutool")) GTEST_SKIP() << "mutool missing";
   PlainFonts fonts;
-  installFontServices(&fonts);
+  EngineContext engine;
+  engine.services.install(&fonts);
   int pages = 0, pathCalls = 0, texts = 0;
   for (const std::string& path : contentFixtures()) {
     std::string xml;
     ASSERT_EQ(testsupport::runCommand("mutool trace " + testsupport::shellQuote(path) + " 2>/dev/null", &xml), 0);
     const std::vector<Trace> trace = parseTrace(xml);
     DocumentFile file;
-    ASSERT_EQ(file.open(path.c_str()), 0) << path;
+    ASSERT_EQ(file.open(path.c_str(), nullptr, &engine), 0) << path;
     const int32_t n = file.handle->getPageCount();
     ASSERT_EQ(static_cast<size_t>(n), trace.size()) << path;
     for (int32_t i = 0; i < n; ++i) {
@@ -381,7 +384,6 @@ TEST(TraceOracle, DeviceCallsMatchMutool) {
       ++pages;
     }
   }
-  installFontServices(nullptr);
   std::cout << pages << " pages, " << pathCalls << " path calls, " << texts << " text origins compared\n";
   EXPECT_GT(texts, 50);
 }

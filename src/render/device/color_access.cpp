@@ -4,32 +4,32 @@
 
 namespace vex {
 
-ColorSpace* deviceGraySpace() { return nullptr; }
-ColorSpace* deviceRgbSpace() { return nullptr; }
-ColorSpace* deviceCmykSpace() { return nullptr; }
-ColorSpace* patternSpace() { return nullptr; }
+ColorSpaceBase* deviceGraySpace() { return nullptr; }
+ColorSpaceBase* deviceRgbSpace() { return nullptr; }
+ColorSpaceBase* deviceCmykSpace() { return nullptr; }
+ColorSpaceBase* patternSpace() { return nullptr; }
 
-void initialColour(const ColorSpace* space, uint32_t components[16]) {
+void initialColour(const ColorSpaceBase* space, uint32_t components[16]) {
   (void)space;
   for (int i = 0; i < 16; ++i) components[i] = 0;
 }
 
-bool spaceIsIndexed(const ColorSpace* space) {
+bool spaceIsIndexed(const ColorSpaceBase* space) {
   (void)space;
   return false;
 }
 
-bool spaceIsLab(const ColorSpace* space) {
+bool spaceIsLab(const ColorSpaceBase* space) {
   (void)space;
   return false;
 }
 
-bool colourToBgra(const ColorSpace* space, const uint32_t components[16], uint8_t bgra[4]) {
+bool colourToBgra(const ColorSpaceBase* space, const uint32_t components[16], uint8_t bgra[4]) {
   (void)space, (void)components, (void)bgra;
   return false;
 }
 
-bool readExtGStateFields(const ExtGState* state, ExtGStateFields* fields) {
+bool readExtGStateFields(const ExtGStateBase* state, ExtGStateFields* fields) {
   (void)state, (void)fields;
   return false;
 }

@@ -12,27 +12,27 @@
 
 namespace vex {
 
-class ColorSpace;
-class ExtGState;
+class ColorSpaceBase;
+struct ExtGStateBase;
 class FormXObject;
 class PdfFunction;
 class PdfFont;
 
 // Null while colour spaces are not available.
-ColorSpace* deviceGraySpace();
-ColorSpace* deviceRgbSpace();
+ColorSpaceBase* deviceGraySpace();
+ColorSpaceBase* deviceRgbSpace();
 // The DeviceCMYK space in force (the formula one, or the table one while a
 // CMYK table is loaded).
-ColorSpace* deviceCmykSpace();
-ColorSpace* patternSpace();
+ColorSpaceBase* deviceCmykSpace();
+ColorSpaceBase* patternSpace();
 
 // The space's initial colour into 16 components (zeros when not available).
-void initialColour(const ColorSpace* space, uint32_t components[16]);
-bool spaceIsIndexed(const ColorSpace* space);
-bool spaceIsLab(const ColorSpace* space);
+void initialColour(const ColorSpaceBase* space, uint32_t components[16]);
+bool spaceIsIndexed(const ColorSpaceBase* space);
+bool spaceIsLab(const ColorSpaceBase* space);
 // Blue, green, red and alpha bytes of the components; false when the space
 // is null or conversion is not available.
-bool colourToBgra(const ColorSpace* space, const uint32_t components[16], uint8_t bgra[4]);
+bool colourToBgra(const ColorSpaceBase* space, const uint32_t components[16], uint8_t bgra[4]);
 
 // The fields of a parsed graphics-state dictionary, each with its "not set"
 // value.
@@ -67,6 +67,6 @@ class RenderDevice;
 void applyExtGState(RenderDevice* device, const ExtGStateFields& fields, PdfResources* resources);
 
 // False while graphics-state dictionaries are not available.
-bool readExtGStateFields(const ExtGState* state, ExtGStateFields* fields);
+bool readExtGStateFields(const ExtGStateBase* state, ExtGStateFields* fields);
 
 }  // namespace vex

@@ -10,16 +10,16 @@
 
 namespace vex {
 
-class ColorSpace;
+class ColorSpaceBase;
 class PdfFont;
-class PdfPattern;
+class PdfPatternBase;
 class Raster8;
 
 struct PaintColor {
-  ColorSpace* space;      // default: the DeviceGray singleton
+  ColorSpaceBase* space;      // default: the DeviceGray singleton
   uint32_t components[16];  // device bytes 0-255, or palette indices and Lab values
   uint32_t alpha;         // 0-255
-  PdfPattern* pattern;
+  PdfPatternBase* pattern;
 };
 
 struct StrokeStyle {
@@ -32,9 +32,9 @@ struct StrokeStyle {
   int32_t join;  // 0 miter, 1 round, 2 bevel
   // The stroke paint, components before the space.
   uint32_t components[16];
-  ColorSpace* space;
+  ColorSpaceBase* space;
   uint32_t alpha;
-  PdfPattern* pattern;
+  PdfPatternBase* pattern;
 };
 
 struct GState {

@@ -9,7 +9,7 @@
 #include "base/grow_array.h"
 #include "base/path.h"
 #include "base/pdf_object.h"
-#include "render/content_services.h"
+#include "document/services/content_services.h"
 #include "render/device/gstate.h"
 
 namespace vex {
@@ -19,7 +19,7 @@ class PdfFont;
 class PdfFunction;
 class PdfImage;
 class PdfResources;
-class PdfShading;
+class PdfShadingBase;
 struct OperatorToken;
 struct PropertyEntry;
 
@@ -46,8 +46,8 @@ enum : uint32_t {
 constexpr int32_t kMaxRunNesting = 32;
 
 // The slots, in their fixed order, continue those of RenderDeviceBase
-// (destructor, beginRun, endRun, resetGState, collectsText); textFlags lives
-// there too, so that pages can set the page-run bits.
+// (destructor, beginRun, endRun, resetGState, collectsText), the part the
+// document layer drives.
 class RenderDevice : public RenderDeviceBase {
  public:
   RenderDevice();
@@ -61,7 +61,8 @@ class RenderDevice : public RenderDeviceBase {
   // Every state popped (through restoreState), then one default state whose
   // CTM is baseMatrix; the current and text-clip paths emptied.
   void resetGState() override;
-  int32_t collectsText() override { return 0; }
+  bool collectsText() const override { return false; }
+  void changeTextFlags(uint32_t clear, uint32_t set) override { textFlags = (textFlags & ~clear) | set; }
   virtual void showText(PdfFont* font, const PdfObject* string) = 0;
   virtual void showTextArray(PdfFont* font, const PdfArray* array) = 0;
   virtual void showTextVertical(PdfFont* font, const PdfObject* string) = 0;
@@ -91,7 +92,7 @@ class RenderDevice : public RenderDeviceBase {
   virtual void beginPage();
   virtual void endPage() {}
   // Null when the name was not found.
-  virtual void shade(PdfShading* shading) { (void)shading; }
+  virtual void shade(PdfShadingBase* shading) { (void)shading; }
   // Releases the whole stack (no restoreState calls) and makes newTop the top.
   virtual void replaceStateStack(GState* newTop);
   // Paths in user space (the device applies ctm), except the text-clip path
@@ -108,6 +109,7 @@ class RenderDevice : public RenderDeviceBase {
   PathData textClipPath;
   GState* top = nullptr;
   Matrix baseMatrix = MATRIX_IDENTITY;
+  uint32_t textFlags = 0;
   PropertyEntry* hiddenBy = nullptr;
   const OperatorToken* currentOperation = nullptr;
 

@@ -13,7 +13,7 @@ namespace vex {
 
 namespace {
 
-ColorSpace* namedSpace(const char* name, PdfResources* resources) {
+ColorSpaceBase* namedSpace(const char* name, PdfResources* resources) {
   if (resources != nullptr) {
     ResourceEntry* e = findResourceByName(&resources->colorSpaces, name);
     if (e != nullptr && e->colorSpace != nullptr) {
@@ -28,7 +28,7 @@ ColorSpace* namedSpace(const char* name, PdfResources* resources) {
   return nullptr;
 }
 
-void selectSpace(RenderDevice* device, ColorSpace* space, bool stroke) {
+void selectSpace(RenderDevice* device, ColorSpaceBase* space, bool stroke) {
   GState* s = device->top;
   if (s == nullptr) return;
   uint32_t comps[16];
@@ -82,7 +82,7 @@ int32_t setComponentsN(const OperatorToken* token, PdfResources* resources, Rend
   }
   if (ops.count() >= 2) (void)setComponents(token, device, stroke);
   ResourceEntry* e = findResourceByName(&resources->patterns, last->name);
-  PdfPattern* pattern = nullptr;
+  PdfPatternBase* pattern = nullptr;
   if (e != nullptr && e->pattern != nullptr) {
     if (e->useCount < INT32_MAX) e->useCount++;
     pattern = e->pattern;
@@ -93,7 +93,7 @@ int32_t setComponentsN(const OperatorToken* token, PdfResources* resources, Rend
   return 0;
 }
 
-void setDeviceColour(const OperatorToken* token, RenderDevice* device, ColorSpace* space, int32_t n, bool stroke) {
+void setDeviceColour(const OperatorToken* token, RenderDevice* device, ColorSpaceBase* space, int32_t n, bool stroke) {
   OperandWalk ops(token);
   if (ops.count() < n || device->top == nullptr) return;
   uint32_t comps[16] = {0};
@@ -114,7 +114,7 @@ int32_t opStrokeColorSpace(const OperatorToken* token, PdfResources* resources, 
   OperandWalk ops(token);
   const char* name = nameOf(ops.operand(1));
   if (name == nullptr) return 0;
-  ColorSpace* space = namedSpace(name, resources);
+  ColorSpaceBase* space = namedSpace(name, resources);
   if (space != nullptr) selectSpace(device, space, true);
   return 0;
 }
@@ -124,7 +124,7 @@ int32_t opFillColorSpace(const OperatorToken* token, PdfResources* resources, Re
   if (ops.count() < 1) return 1;
   const char* name = nameOf(ops.operand(1));
   if (name == nullptr) return 0;
-  ColorSpace* space = namedSpace(name, resources);
+  ColorSpaceBase* space = namedSpace(name, resources);
   if (space != nullptr) selectSpace(device, space, false);
   return 0;
 }

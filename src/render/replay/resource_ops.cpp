@@ -50,7 +50,7 @@ int32_t opShade(const OperatorToken* token, PdfResources* resources, RenderDevic
   const char* name = nameOf(ops.operand(1));
   if (resources == nullptr || name == nullptr) return 0;
   ResourceEntry* e = findResourceByName(&resources->shadings, name);
-  PdfShading* shading = nullptr;
+  PdfShadingBase* shading = nullptr;
   if (e != nullptr && e->shading != nullptr) {
     if (e->useCount < INT32_MAX) e->useCount++;
     shading = e->shading;

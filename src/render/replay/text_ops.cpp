@@ -4,6 +4,7 @@
 #include "render/replay/text_dispatch.h"
 
 #include "document/pages/pdf_resources.h"
+#include "fonts/pdf_font.h"
 #include "render/device/render_device.h"
 #include "render/replay/operands.h"
 #include "render/replay/operator_handlers.h"
@@ -146,7 +147,8 @@ int32_t opFont(const OperatorToken* token, PdfResources* resources, RenderDevice
     ResourceEntry* e = findResourceByName(&resources->fonts, name->name);
     if (e != nullptr && e->font != nullptr) {
       if (e->useCount < INT32_MAX) e->useCount++;
-      font = e->font;
+      // Every font the font services make is a PdfFont.
+      font = static_cast<PdfFont*>(e->font);
     }
   }
   device->top->font = font;
