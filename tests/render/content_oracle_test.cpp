@@ -6,7 +6,6 @@
 #include <sstream>
 
 #include "content_dump.h"
-#include "document/document_file.h"
 #include "document/pages/pdf_page.h"
 #include "fixture_pages.h"
 #include "test_support.h"
@@ -28,12 +27,12 @@ TEST(ContentOracle, PagesMatchPikepdf) {
                                       &oracle),
               0)
         << path;
-    DocumentFile file;
-    ASSERT_EQ(file.open(path.c_str()), 0) << path;
+    FixtureFile file;
+    ASSERT_EQ(file.open(path.c_str()), OPEN_OK) << path;
     std::string ours;
-    const int32_t n = file.handle->getPageCount();
+    const int32_t n = file.pageCount();
     for (int32_t i = 0; i < n; ++i) {
-      PdfPage* page = file.handle->getPage(i);
+      PdfPage* page = file.takePage(i);
       ASSERT_NE(page, nullptr);
       CompiledContent c;
       EXPECT_EQ(compilePageContents(&file, page, &c), 0) << path << " page " << i;
@@ -41,7 +40,7 @@ TEST(ContentOracle, PagesMatchPikepdf) {
       operations += static_cast<int>(countTokens(&c));
       inlineImages += c.images.size();
       freeCompiledContent(&c);
-      file.handle->releasePage(page);
+      file.dropPage(page);
       ++pages;
     }
     EXPECT_EQ(compareDumps(ours, oracle), "") << path;

@@ -3,9 +3,9 @@
 // finds the marked-content operators by index.
 #include <gtest/gtest.h>
 
-#include "document/document_file.h"
 #include "document/pages/pdf_page.h"
 #include "document/services/services.h"
+#include "fixture_pages.h"
 #include "recording_device.h"
 #include "render/content/compiled_content.h"
 #include "render/content_interpreter.h"
@@ -17,9 +17,9 @@ using namespace vex::rendertest;
 TEST(ContentServices, PagesCompileAndRunThroughTheInterpreter) {
   EngineContext engine;
   engine.services.install(contentInterpreter());
-  DocumentFile file;
-  ASSERT_EQ(file.open(testsupport::fixturePath("render/content/ps_paths.pdf").c_str(), nullptr, &engine), 0);
-  PdfPage* page = file.handle->getPage(0);
+  FixtureFile file;
+  ASSERT_EQ(file.open(testsupport::fixturePath("render/content/ps_paths.pdf").c_str(), &engine), OPEN_OK);
+  PdfPage* page = file.takePage(0);
   ASSERT_NE(page, nullptr);
   ASSERT_EQ(page->loadContent(nullptr), 1);
   ASSERT_NE(page->content, nullptr);
@@ -45,5 +45,5 @@ TEST(ContentServices, PagesCompileAndRunThroughTheInterpreter) {
   const int32_t ops[] = {4, 6, 13, -1};
   EXPECT_EQ(cs->removeContentOperators(text, static_cast<int32_t>(sizeof text - 1), ops), 7);
   while (page->useCount > 0) page->unloadContent();
-  file.handle->releasePage(page);
+  file.dropPage(page);
 }

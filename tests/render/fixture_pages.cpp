@@ -4,7 +4,7 @@
 #include <dirent.h>
 
 #include "base/mem.h"
-#include "document/document_file.h"
+#include "document/file/mutex_hold.h"
 #include "document/file/object_store.h"
 #include "document/pages/pdf_page.h"
 #include "filters/stream_filter.h"
@@ -14,6 +14,33 @@
 namespace vex {
 
 namespace rendertest {
+
+int FixtureFile::open(const char* path, const EngineContext* engine) {
+  delete model;
+  model = nullptr;
+  if (path == nullptr || file_.open(path, 1) != 0) return -1;
+  model = new DocumentModel();
+  int result = model->openDocument(&file_, nullptr, 1);
+  if (result == OPEN_OK && model->loadCatalog(engine) != 0) result = OPEN_DAMAGED;
+  if (result != OPEN_OK) {
+    delete model;
+    model = nullptr;
+  }
+  return result;
+}
+
+PdfPage* FixtureFile::takePage(int32_t index) {
+  MutexHold hold(&model->mutex);
+  PdfPage* page = model->pageTree.getPageLocked(&index);
+  if (page != nullptr) page->refCount++;
+  return page;
+}
+
+void FixtureFile::dropPage(PdfPage* page) {
+  if (page == nullptr) return;
+  MutexHold hold(&model->mutex);
+  page->release();
+}
 
 std::vector<std::string> contentFixtures() {
   std::vector<std::string> out;
@@ -29,7 +56,7 @@ std::vector<std::string> contentFixtures() {
   return out;
 }
 
-int32_t compilePageContents(DocumentFile* file, PdfPage* page, CompiledContent* content) {
+int32_t compilePageContents(FixtureFile* file, PdfPage* page, CompiledContent* content) {
   PdfDocument* doc = file->doc();
   PdfObject contents;
   resolveInto(doc, &contents, dictFind(&page->dict, "Contents"));

@@ -6,21 +6,40 @@
 #include <string>
 #include <vector>
 
+#include "base/io_stream.h"
+#include "document/document_model.h"
 #include "render/content/compiled_content.h"
 
 namespace vex {
 
-class DocumentFile;
 class PdfPage;
 
 namespace rendertest {
+
+// A fixture opened with the document model's own open sequence (read-only),
+// and its pages with one reference held while a test uses them.
+class FixtureFile {
+ public:
+  ~FixtureFile() { delete model; }
+  // OPEN_OK when the model is ready.
+  int open(const char* path, const EngineContext* engine = nullptr);
+  PdfDocument* doc() { return model != nullptr ? &model->core : nullptr; }
+  int32_t pageCount() { return model != nullptr ? model->pageTree.pageCount : 0; }
+  PdfPage* takePage(int32_t index);
+  void dropPage(PdfPage* page);
+
+  DocumentModel* model = nullptr;
+
+ private:
+  FileStream file_;
+};
 
 // tests/fixtures/render/content/*.pdf, sorted.
 std::vector<std::string> contentFixtures();
 
 // Compiles the page's /Contents (a stream or an array of streams); the
 // parse result, or -100 when the page has no readable contents.
-int32_t compilePageContents(DocumentFile* file, PdfPage* page, CompiledContent* content);
+int32_t compilePageContents(FixtureFile* file, PdfPage* page, CompiledContent* content);
 
 // True when /usr/bin/python3 can import pikepdf.
 bool havePikepdf();

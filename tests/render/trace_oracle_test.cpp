@@ -13,7 +13,6 @@
 
 #include "base/mem.h"
 #include "content_dump.h"
-#include "document/document_file.h"
 #include "document/file/object_store.h"
 #include "document/pages/form_xobject.h"
 #include "document/pages/pdf_page.h"
@@ -268,7 +267,7 @@ std::string compareText(const std::vector<TextCall>& ours, const std::vector<Tra
 // Forms as mutool runs them: the form matrix, a clip to the BBox, the
 // content with the form's own resources (or the caller's), the state back.
 struct FormRunner {
-  DocumentFile* file;
+  FixtureFile* file;
   std::map<const OperatorToken*, bool>* fresh;
   std::vector<CompiledContent*> kept;
   ~FormRunner() {
@@ -345,12 +344,12 @@ TEST(TraceOracle, DeviceCallsMatchMutool) {
     std::string xml;
     ASSERT_EQ(testsupport::runCommand("mutool trace " + testsupport::shellQuote(path) + " 2>/dev/null", &xml), 0);
     const std::vector<Trace> trace = parseTrace(xml);
-    DocumentFile file;
-    ASSERT_EQ(file.open(path.c_str(), nullptr, &engine), 0) << path;
-    const int32_t n = file.handle->getPageCount();
+    FixtureFile file;
+    ASSERT_EQ(file.open(path.c_str(), &engine), OPEN_OK) << path;
+    const int32_t n = file.pageCount();
     ASSERT_EQ(static_cast<size_t>(n), trace.size()) << path;
     for (int32_t i = 0; i < n; ++i) {
-      PdfPage* page = file.handle->getPage(i);
+      PdfPage* page = file.takePage(i);
       CompiledContent c;
       ASSERT_EQ(compilePageContents(&file, page, &c), 0);
       std::map<const OperatorToken*, bool> fresh;
@@ -380,7 +379,7 @@ TEST(TraceOracle, DeviceCallsMatchMutool) {
       pathCalls += static_cast<int>(dev.paths.size());
       texts += compared;
       freeCompiledContent(&c);
-      file.handle->releasePage(page);
+      file.dropPage(page);
       ++pages;
     }
   }
