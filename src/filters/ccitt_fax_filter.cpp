@@ -406,7 +406,10 @@ int32_t CcittFaxFilter::read(uint8_t* dst, int32_t n) {
       total += take;
       continue;
     }
-    if (finished || (rows > 0 && rowsDecoded >= rows) || !decodeRow()) {
+    // A row that used no input (a code the decoder cannot get past) ends the
+    // data too: every further row would be the same white row.
+    const int64_t before = bytePos * 8 + bitPos;
+    if (finished || (rows > 0 && rowsDecoded >= rows) || !decodeRow() || bytePos * 8 + bitPos == before) {
       finished = true;
       break;
     }

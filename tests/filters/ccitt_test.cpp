@@ -162,6 +162,12 @@ TEST(Ccitt, RowsAndEndOfBlockEndTheData) {
   Fax g3(bits("000000000001 10011 000000000001 000000000001 000000000001 10011"), 0, 8);
   EXPECT_EQ(g3.row(1), Bytes{0x00});
   EXPECT_EQ(g3.row(1), Bytes());
+  // Ten zero bits and a 1 that no EOL skip takes and no run code starts:
+  // once white rows that read no input came without end.
+  Fax stuck(bits("10011 0000000000 10 10011"), 0, 8);
+  EXPECT_EQ(stuck.row(1), Bytes{0x00});
+  Bytes rest(4096);
+  EXPECT_EQ(stuck.f.read(rest.data(), 4096), 0);
   // Mixed: an EOL tagged 1 followed by another EOL.
   Fax g32d(bits("000000000001 1 10011 000000000001 1 000000000001 1 10011"), 1, 8);
   EXPECT_EQ(g32d.row(1), Bytes{0x00});
