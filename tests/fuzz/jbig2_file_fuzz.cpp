@@ -22,7 +22,9 @@ void decodeAndWalk(const uint8_t* data, uint32_t length, const uint8_t* globals,
   volatile uint8_t sink = 0;
   for (uint32_t i = 0; i < decoder.completedPageCount(); ++i) {
     const Jbig2Bitmap* b = decoder.completedPage(i);
-    if (b && b->rows && b->height > 0) sink = sink ^ b->rows[static_cast<uint64_t>(b->height - 1) * b->stride];
+    // A page of width 0 has rows of 0 bytes.
+    if (b && b->rows && b->height > 0 && b->stride > 0)
+      sink = sink ^ b->rows[static_cast<uint64_t>(b->height - 1) * b->stride];
   }
 }
 
