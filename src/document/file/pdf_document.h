@@ -160,6 +160,10 @@ class PdfDocument {
   }
   // The raw bytes of a stream (memAlloc, NUL after them) or null.
   uint8_t* readRawStream(const PdfStream* stream, int32_t* outLength);
+  // The raw bytes decrypted as the document's security handler decrypts
+  // stream data (its stream and embedded-file crypt filters), still encoded;
+  // memAlloc or null.
+  uint8_t* readDecryptedStream(const PdfStream* stream, int32_t* outLength);
   // A new filter chain delivering the decoded data (the caller deletes it).
   StreamFilter* openStreamReader(const PdfStream* stream);
 

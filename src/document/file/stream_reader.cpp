@@ -75,7 +75,8 @@ uint8_t* PdfDocument::readRawStream(const PdfStream* stream, int32_t* outLength)
   return data;
 }
 
-StreamFilter* PdfDocument::openStreamReader(const PdfStream* stream) {
+uint8_t* PdfDocument::readDecryptedStream(const PdfStream* stream, int32_t* outLength) {
+  *outLength = 0;
   if (!stream || !stream->source || stream->dataLength < 0) return nullptr;
   int32_t length = 0;
   uint8_t* data = readRawStream(stream, &length);
@@ -83,7 +84,6 @@ StreamFilter* PdfDocument::openStreamReader(const PdfStream* stream) {
     memFree(data);
     return nullptr;
   }
-
   if (!stream->plainData && securityFilter[0] && security) {
     int32_t outSize = security->outputLength(length);
     uint8_t* out = outSize >= 0 ? static_cast<uint8_t*>(memAlloc(static_cast<size_t>(outSize) + 1)) : nullptr;
@@ -91,12 +91,21 @@ StreamFilter* PdfDocument::openStreamReader(const PdfStream* stream) {
       memFree(data);
       return nullptr;
     }
-    int32_t outLength = 0;
-    security->decryptStream(stream->objNum, stream->gen, &stream->dict, data, length, out, &outLength);
+    int32_t decrypted = 0;
+    security->decryptStream(stream->objNum, stream->gen, &stream->dict, data, length, out, &decrypted);
     memFree(data);
     data = out;
-    length = outLength < 0 ? 0 : outLength > outSize ? outSize : outLength;
+    length = decrypted < 0 ? 0 : decrypted > outSize ? outSize : decrypted;
+    data[length] = 0;
   }
+  *outLength = length;
+  return data;
+}
+
+StreamFilter* PdfDocument::openStreamReader(const PdfStream* stream) {
+  int32_t length = 0;
+  uint8_t* data = readDecryptedStream(stream, &length);
+  if (!data) return nullptr;
 
   const PdfObject* fv = dictFind(&stream->dict, "Filter");
   PdfValue filter;
