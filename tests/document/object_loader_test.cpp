@@ -119,7 +119,10 @@ TEST(ObjectLoader, StreamReadersAndFilterChains) {
   b.object(7, "1000000");
   // An unknown filter.
   b.stream(8, "/Filter /NoSuchDecode", "abc");
-  int64_t x = b.xrefTable({0, 1, 2, 3, 4, 5, 6, 7, 8}, "/Root 1 0 R");
+  // No endstream: the data ends at endobj, not in the next object's stream.
+  b.object(9, "<< /Length 98 0 R >>\nstream\nDEF");
+  b.stream(10, "", "GHI");
+  int64_t x = b.xrefTable({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, "/Root 1 0 R");
   b.startxref(x);
   OpenedDoc d(b.data);
   ASSERT_EQ(d.openResult, OPEN_OK);
@@ -127,6 +130,7 @@ TEST(ObjectLoader, StreamReadersAndFilterChains) {
   EXPECT_NE(objectText(d.doc(), 4).find("stream:4142"), std::string::npos);
   EXPECT_NE(objectText(d.doc(), 5).find("stream:414243"), std::string::npos) << objectText(d.doc(), 5);
   EXPECT_NE(objectText(d.doc(), 8).find("stream:<none>"), std::string::npos);
+  EXPECT_NE(objectText(d.doc(), 9).find("stream:444546"), std::string::npos) << objectText(d.doc(), 9);
 
   // The Length reference is clamped to the data that is there.
   PdfObject six;
