@@ -37,10 +37,10 @@ int runStream(const std::vector<std::string>& argv) {
     // Raw: still encoded, but decrypted as the document reads it.
     data = doc->readDecryptedStream(value.stream, &length);
   } else {
-    data = decodeStreamData(doc, value.stream, 0x7FFFFFF0, &length);
-    if (!data) {
+    Status status = doc->decodeStream(value.stream, 0x7FFFFFF0, &data, &length);
+    if (!isOk(status)) {
       clearValue(&value);
-      return commandError("stream " + std::to_string(num) + " cannot be decoded");
+      return commandError("stream " + std::to_string(num) + " cannot be decoded (" + statusName(status) + ")");
     }
   }
   if (data && length > 0) std::fwrite(data, 1, static_cast<size_t>(length), stdout);

@@ -10,9 +10,11 @@
 #include "base/grow_array.h"
 #include "base/io_stream.h"
 #include "base/pdf_object.h"
+#include "base/status.h"
 #include "document/file/xref_entry.h"
 #include "document/pages/optional_content_state.h"
 #include "document/services/services.h"
+#include "filters/decode_limits.h"
 
 namespace vex {
 
@@ -165,7 +167,15 @@ class PdfDocument {
   // memAlloc or null.
   uint8_t* readDecryptedStream(const PdfStream* stream, int32_t* outLength);
   // A new filter chain delivering the decoded data (the caller deletes it).
-  StreamFilter* openStreamReader(const PdfStream* stream);
+  // Filters before the last are drained within the decode limits; a chain
+  // whose intermediate data passes them is null with Status::limit in
+  // *status. *encodedLength gets the stream's encoded (decrypted) size.
+  StreamFilter* openStreamReader(const PdfStream* stream, int64_t* encodedLength = nullptr,
+                                 Status* status = nullptr);
+  // The whole decoded data (memAlloc, NUL after it) into *data: at most
+  // maxLength bytes are kept (the rest dropped), and data passing the decode
+  // limits fails with Status::limit. Status::failed when no reader results.
+  Status decodeStream(const PdfStream* stream, int32_t maxLength, uint8_t** data, int32_t* length);
 
   // ---- Changed objects ----
   ChangedObject* putObject(int32_t objNum, int32_t gen);
@@ -227,6 +237,10 @@ class PdfDocument {
 
   char securityFilter[32] = {0};
   SecurityHandler* security = nullptr;  // not owned
+
+  // What decoding one stream whole may produce (decodeStream and the chains
+  // of openStreamReader).
+  DecodeLimits decodeLimits;
 
   // Nesting of object loads in progress.
   int32_t loadDepth = 0;

@@ -11,6 +11,7 @@
 #include "document/file/pdf_document.h"
 #include "document/file/xref_repair.h"
 #include "filters/filter_factory.h"
+#include "filters/stream_drain.h"
 #include "filters/stream_filter.h"
 #include "security/security_handler.h"
 
@@ -102,10 +103,14 @@ uint8_t* PdfDocument::readDecryptedStream(const PdfStream* stream, int32_t* outL
   return data;
 }
 
-StreamFilter* PdfDocument::openStreamReader(const PdfStream* stream) {
+StreamFilter* PdfDocument::openStreamReader(const PdfStream* stream, int64_t* encodedLength, Status* status) {
+  if (status) *status = Status::ok;
+  if (encodedLength) *encodedLength = 0;
   int32_t length = 0;
   uint8_t* data = readDecryptedStream(stream, &length);
   if (!data) return nullptr;
+  if (encodedLength) *encodedLength = length;
+  const int64_t budget = decodeBudget(decodeLimits, length);
 
   const PdfObject* fv = dictFind(&stream->dict, "Filter");
   PdfValue filter;
@@ -129,10 +134,13 @@ StreamFilter* PdfDocument::openStreamReader(const PdfStream* stream) {
       if (i > 0) {
         // Drain the previous filter into the input of the next one.
         length = stream->decodedSizeHint > 0 && stream->decodedSizeHint <= kMaxChainBytes ? stream->decodedSizeHint : 0;
-        data = readStreamFully(result, kMaxChainBytes, &length);
+        data = drainFilter(result, kMaxChainBytes, &length, DrainEnd::firstShortRead, budget);
         delete result;
         result = nullptr;
-        if (!data) break;
+        if (!data) {
+          if (length < 0 && status) *status = Status::limit;
+          break;
+        }
       }
       PdfValue name, parms;
       resolveInto(this, name.get(), &names->items[i]);
@@ -151,6 +159,22 @@ StreamFilter* PdfDocument::openStreamReader(const PdfStream* stream) {
     memFree(data);
   }
   return result;
+}
+
+Status PdfDocument::decodeStream(const PdfStream* stream, int32_t maxLength, uint8_t** data, int32_t* length) {
+  *data = nullptr;
+  *length = 0;
+  int64_t encoded = 0;
+  Status chain = Status::ok;
+  StreamFilter* reader = openStreamReader(stream, &encoded, &chain);
+  if (!reader) return chain == Status::ok ? Status::failed : chain;
+  int32_t got = 0;
+  uint8_t* bytes = drainFilter(reader, maxLength, &got, DrainEnd::emptyRead, decodeBudget(decodeLimits, encoded));
+  delete reader;
+  if (!bytes) return got < 0 ? Status::limit : Status::noMemory;
+  *data = bytes;
+  *length = got;
+  return Status::ok;
 }
 
 }  // namespace vex
