@@ -253,7 +253,7 @@ TEST(ObjectParser, MissingEndstreamStopsAtEndobjOrNextHeader) {
   } cases[] = {
       {"endobj\n6 0 obj <</Length 3>> stream\nxyz\nendstream endobj", 3},
       {"6 0 obj <</Length 3>> stream\nxyz\nendstream endobj", 3},
-      {"  12345 65535 obj\n(x)\nendobj", 3},
+      {"12345 65535 obj\n(x)\nendobj", 3},
       {"x obj 12 obj 1 2objx\nendstream", 24},
   };
   for (const Case& c : cases) {
