@@ -250,6 +250,9 @@ class PdfDocument {
   OptionalContentState optionalContent;
 
  private:
+  // loadXrefSection's work once the offset is new.
+  int loadSectionAt(int64_t offset);
+
   ServiceSet services_;
 
   void freeObjStreams();
