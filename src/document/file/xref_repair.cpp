@@ -220,7 +220,10 @@ uint8_t* scanToEndstream(ParseBuffer* w, int64_t* count) {
         *count = n;
         return buf;
       }
-      if (!append(w->buffer + from, limit - from)) return fail();
+      // At the end of the input without any of them, the last 8 bytes are
+      // left out, as they always were.
+      const int32_t upTo = w->ended ? (w->length - 8 > from ? w->length - 8 : from) : limit;
+      if (!append(w->buffer + from, upTo - from)) return fail();
       copied = w->offsetOf(limit);
     }
     if (w->ended) break;

@@ -22,8 +22,8 @@ const uint8_t* findObjectHeader(ParseBuffer* w);
 // Copies the bytes from the window's position up to "endstream" (or, when
 // that is missing, "endobj" or the next object header), without the
 // end-of-line before it, into a new memAlloc buffer with a NUL after them;
-// *count receives their number. With none of them the data up to the end of
-// the input is returned. Null when memory runs out.
+// *count receives their number. With none of them the data up to 8 bytes
+// before the end of the input is returned. Null when memory runs out.
 uint8_t* scanToEndstream(ParseBuffer* w, int64_t* count);
 
 }  // namespace vex
