@@ -10,7 +10,7 @@
 
 #include "base/io_stream.h"
 #include "base/mem.h"
-#include "document/document_file.h"
+#include "api/document_file.h"
 #include "security/standard_security_handler.h"
 
 using namespace vex;

@@ -12,7 +12,7 @@
 
 #include "base/byte_string.h"
 #include "base/io_stream.h"
-#include "document/document_file.h"
+#include "api/document_file.h"
 #include "document/navigation/outline.h"
 
 using namespace vex;

@@ -10,7 +10,7 @@
 
 #include "base/byte_string.h"
 #include "base/io_stream.h"
-#include "document/document_file.h"
+#include "api/document_file.h"
 #include "security/doc_encryptor.h"
 #include "security/security_handler.h"
 #include "security/standard_security_handler.h"

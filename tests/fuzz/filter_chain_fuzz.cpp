@@ -12,7 +12,7 @@
 
 #include "base/io_stream.h"
 #include "base/mem.h"
-#include "document/document_file.h"
+#include "api/document_file.h"
 #include "filter_fuzz.h"
 
 using namespace vex;
