@@ -14,6 +14,7 @@
 #include "security/doc_encryptor.h"
 #include "security/security_handler.h"
 #include "security/standard_security_handler.h"
+#include "api/doc_save.h"
 #include "writer/full_save.h"
 #include "writer/incremental_save.h"
 
