@@ -204,38 +204,83 @@ bool lengthFits(IoStream* src, int64_t off, int64_t len) {
   return n - i >= 9 && memcmp(text + i, "endstream", 9) == 0;
 }
 
-// Scans from the current byte for "endstream". On a match returns true with
-// the data length from dataStart to the match, less the end-of-line bytes
-// before it (never below 0), and leaves the buffer 2 bytes before the match.
+}  // namespace
+
+int32_t findStreamDataEnd(const uint8_t* buf, int32_t begin, int32_t from, int32_t limit, int32_t length) {
+  if (from < begin) from = begin;
+  if (limit > length) limit = length;
+  if (limit <= from) return -1;
+  auto find = [&](const char* key, size_t n, int32_t at) -> int32_t {
+    if (at >= limit) return -1;
+    // The keyword starts before limit and lies wholly inside the bytes.
+    size_t span = static_cast<size_t>(limit - at) + n - 1;
+    if (span > static_cast<size_t>(length - at)) span = static_cast<size_t>(length - at);
+    const void* hit = memmem(buf + at, span, key, n);
+    return hit ? static_cast<int32_t>(static_cast<const uint8_t*>(hit) - buf) : -1;
+  };
+  int32_t end = find("endstream", 9, from);
+  int32_t endObj = find("endobj", 6, from);
+  if (endObj >= 0 && (end < 0 || endObj < end)) end = endObj;
+  const int32_t stop = end >= 0 ? end : limit;
+  // An object header "N G obj" before that: white space before "obj" (so
+  // not "endobj"), a generation and a number of digits, and a delimiter
+  // (or the start of the bytes) before the number.
+  for (int32_t j = find("obj", 3, from); j >= 0 && j < stop; j = find("obj", 3, j + 1)) {
+    if (j + 3 < length && !isNameEnd(buf[j + 3])) continue;
+    int32_t k = j - 1;
+    if (k < begin || !isWhite(buf[k])) continue;
+    while (k >= begin && isWhite(buf[k])) --k;
+    int32_t digits = 0;
+    while (k >= begin && isDigit(buf[k]) && digits <= 5) --k, ++digits;
+    if (digits == 0 || digits > 5 || k < begin || !isWhite(buf[k])) continue;
+    while (k >= begin && isWhite(buf[k])) --k;
+    digits = 0;
+    while (k >= begin && isDigit(buf[k]) && digits <= 10) --k, ++digits;
+    if (digits == 0 || digits > 10 || (k >= begin && !isNameEnd(buf[k]))) continue;
+    return k + 1;
+  }
+  return end;
+}
+
+namespace {
+
+// Scans from the current byte for the end of stream data whose Length is
+// unusable: "endstream", or when that is missing, "endobj" or the next
+// object header, as other readers stop there rather than run into the
+// following objects. On a match returns true with the data length from
+// dataStart to the match, less the end-of-line bytes before it (never below
+// 0), and leaves the buffer 2 bytes before the match.
 bool scanToEndstream(ParseBuffer* b, int64_t dataStart, int64_t* dataLength) {
-  static const char kKey[] = "endstream";
-  constexpr int32_t kKeep = 11;  // kept bytes when a window holds no match
+  // Bytes kept ahead for a whole keyword and behind for a header's numbers.
+  constexpr int32_t kKeep = 32;
+  int64_t searchFrom = b->offset();
   for (;;) {
-    b->compact(kKeep + 1);
-    int32_t from = b->position;
-    int32_t n = b->length - from;
-    const void* hit = n >= 9 ? memmem(b->buffer + from, static_cast<size_t>(n), kKey, 9) : nullptr;
-    if (hit) {
-      int32_t i = static_cast<int32_t>(static_cast<const uint8_t*>(hit) - b->buffer);
-      int64_t e = b->offsetOf(i);
-      int64_t len = e - dataStart;
-      if (len >= 2 && i >= 2 && b->buffer[i - 2] == '\r' && b->buffer[i - 1] == '\n') {
-        len -= 2;
-      } else if (len >= 1 && i >= 1 && (b->buffer[i - 1] == '\r' || b->buffer[i - 1] == '\n')) {
-        len -= 1;
+    int32_t from = static_cast<int32_t>(searchFrom - b->offsetOf(0));
+    if (from < b->position) from = b->position;
+    const int32_t limit = b->ended ? b->length : b->length - kKeep;
+    if (limit > from) {
+      int32_t i = findStreamDataEnd(b->buffer, b->position, from, limit, b->length);
+      if (i >= 0) {
+        int64_t len = b->offsetOf(i) - dataStart;
+        if (len >= 2 && i >= 2 && b->buffer[i - 2] == '\r' && b->buffer[i - 1] == '\n') {
+          len -= 2;
+        } else if (len >= 1 && i >= 1 && (b->buffer[i - 1] == '\r' || b->buffer[i - 1] == '\n')) {
+          len -= 1;
+        }
+        if (len < 0) len = 0;
+        *dataLength = len;
+        b->position = i >= 2 ? i - 2 : i;
+        return true;
       }
-      if (len < 0) len = 0;
-      *dataLength = len;
-      b->position = i >= 2 ? i - 2 : i;
-      return true;
+      searchFrom = b->offsetOf(limit);
     }
     if (b->ended) {
       b->position = b->length;
       return false;
     }
-    // Keep the last bytes: a match may straddle the refill, and the two
-    // bytes before a match tell whether an end-of-line precedes it.
-    b->position = n > kKeep ? b->length - kKeep : from;
+    const int32_t keepFrom = (limit > from ? limit : from) - kKeep;
+    if (keepFrom > b->position) b->position = keepFrom;
+    b->refillBehind();
   }
 }
 

@@ -62,11 +62,18 @@ bool isSignatureDictionary(const PdfDict* dict);
 int parseStreamData(PdfStream* stream, ParseBuffer* buf, int32_t objNum, int32_t gen,
                     const PdfDict* dict);
 
-// Measures a stream's data from its dataOffset up to "endstream" in its
-// source and stores the result in dataLength (-1 when empty). For a Length
-// that could not be resolved. Returns false (dataLength unchanged) when the
-// stream has no source or no "endstream" follows.
+// Measures a stream's data from its dataOffset up to "endstream" (or, when
+// that is missing, "endobj" or the next object header) in its source and
+// stores the result in dataLength (-1 when empty). For a Length that could
+// not be resolved. Returns false (dataLength unchanged) when the stream has
+// no source or none of them follows.
 bool measureStreamData(PdfStream* stream);
+
+// Where stream data without a usable Length ends, within bytes buf[begin,
+// length): the first "endstream", "endobj" or object header "N G obj" whose
+// keyword starts in [from, limit). Returns the index where the data ends (a
+// header's first digit, which may lie before from), or -1.
+int32_t findStreamDataEnd(const uint8_t* buf, int32_t begin, int32_t from, int32_t limit, int32_t length);
 
 // Parses a number token as a real (no exponent form).
 void parseReal(ParseBuffer* buf, Fixed26* result);

@@ -80,6 +80,9 @@ void CcittFaxFilter::init(int32_t kValue, int32_t columnsValue, int32_t rowsValu
   bitPos = 0;
   bytePos = 0;
   codingCount = refCount = refIndex = 0;
+  rowsDecoded = 0;
+  rowOffset = rowBytes = 0;
+  finished = false;
   if (columns < 1 || columns > kMaxColumns) return;
   // Sizes in size_t from a bounded Columns: two lines of Columns + 128 entries.
   size_t lineEntries = static_cast<size_t>(columns) + 128;
@@ -91,6 +94,7 @@ void CcittFaxFilter::init(int32_t kValue, int32_t columnsValue, int32_t rowsValu
     return;
   }
   lineCapacity = static_cast<int32_t>(lineEntries);
+  rowOffset = rowBytes;  // no row pending
   refLine = transitions;
   codingLine = transitions + lineEntries;
   // Group 4 starts from an all-white reference line; rows swap the lines
@@ -360,42 +364,65 @@ CcittFaxFilter::RowResult CcittFaxFilter::decode2DRow(bool group4) {
   return ROW_DONE;
 }
 
-int32_t CcittFaxFilter::read(uint8_t* dst, int32_t n) {
-  if (columns <= 0 || !rowBuffer || n <= 0) return 0;
-  std::memset(dst, 0, static_cast<size_t>(n));
+// Decodes the next row into rowBuffer (1 bits black). False at the end of
+// the data: input used up, the end-of-block code (Group 4: the 0000000
+// pattern where a row should start; one-dimensional and mixed: an EOL right
+// after an EOL), or a row that cannot be decoded.
+bool CcittFaxFilter::decodeRow() {
+  if (atEnd()) return false;
   std::memset(rowBuffer, 0, static_cast<size_t>(rowBytes));
   if (k == 0) {
-    if (atEnd()) return 0;
     skipEol();
+    // Only fill bits left, or a second EOL (the return to control).
+    if (atEnd() || peekBits(12) == 1) return false;
     decode1DRow();
-  } else if (k < 0) {
-    if (atEnd()) return 0;
-    if (decode2DRow(true) != ROW_DONE) return 0;
-  } else {
-    if (atEnd()) return 0;
-    bool found;
-    int tag = readEolTag(&found);
-    if (firstRow && (!found || tag != 1)) return 0;
-    if (tag == 1) {
-      decode1DRow();
-      firstRow = 0;
-    } else if (decode2DRow(false) != ROW_DONE) {
-      return 0;
+    return true;
+  }
+  if (k < 0) {
+    if (modeFor(peekBits(7)).mode == MODE_ZERO) return false;
+    return decode2DRow(true) == ROW_DONE;
+  }
+  bool found;
+  int tag = readEolTag(&found);
+  if (firstRow && (!found || tag != 1)) return false;
+  if (tag == 1) {
+    if (peekBits(12) == 1) return false;
+    decode1DRow();
+    firstRow = 0;
+    return true;
+  }
+  return decode2DRow(false) == ROW_DONE;
+}
+
+int32_t CcittFaxFilter::read(uint8_t* dst, int32_t n) {
+  if (columns <= 0 || !rowBuffer || n <= 0) return 0;
+  int32_t total = 0;
+  while (total < n) {
+    if (rowOffset < rowBytes) {
+      int32_t take = rowBytes - rowOffset;
+      if (take > n - total) take = n - total;
+      std::memcpy(dst + total, rowBuffer + rowOffset, static_cast<size_t>(take));
+      rowOffset += take;
+      total += take;
+      continue;
+    }
+    // A row that used no input (a code the decoder cannot get past) ends the
+    // data too: every further row would be the same white row.
+    const int64_t before = bytePos * 8 + bitPos;
+    if (finished || (rows > 0 && rowsDecoded >= rows) || !decodeRow() || bytePos * 8 + bitPos == before) {
+      finished = true;
+      break;
+    }
+    ++rowsDecoded;
+    rowOffset = 0;
+    if (!blackIs1) {
+      // rowBuffer comes from memCalloc, so it is word aligned.
+      int32_t words = rowBytes / 4;
+      xorWords(reinterpret_cast<uint32_t*>(rowBuffer), 0xFFFFFFFFu, words);
+      for (int32_t i = words * 4; i < rowBytes; ++i) rowBuffer[i] = static_cast<uint8_t>(~rowBuffer[i]);
     }
   }
-  // The row is buffered whole and handed out within the caller's n bytes.
-  std::memcpy(dst, rowBuffer, static_cast<size_t>(n < rowBytes ? n : rowBytes));
-  if (!blackIs1) {
-    int32_t words = n / 4;
-    uint32_t* w = reinterpret_cast<uint32_t*>(dst);
-    if ((reinterpret_cast<uintptr_t>(dst) & 3) == 0) {
-      xorWords(w, 0xFFFFFFFFu, words);
-    } else {
-      words = 0;
-    }
-    for (int32_t i = words * 4; i < n; ++i) dst[i] = static_cast<uint8_t>(~dst[i]);
-  }
-  return n;
+  return total;
 }
 
 }  // namespace vex

@@ -1,6 +1,7 @@
 // CCITTFaxDecode: bi-level rows coded with the T.4 one-dimensional code
 // (K = 0), T.4 two-dimensional code mixed with one-dimensional rows (K > 0) or
-// the T.6 code (K < 0). Each read decodes exactly one row.
+// the T.6 code (K < 0). Rows are decoded one at a time and handed out as a
+// byte stream: a read of one row's size gets exactly one row.
 #pragma once
 
 #include "filters/stream_filter.h"
@@ -14,8 +15,10 @@ class CcittFaxFilter : public StreamFilter {
   ~CcittFaxFilter() override;
 
   void close() override;
-  // Decodes the next row into dst (row bytes first, then zeros, inverted
-  // unless BlackIs1); returns n, or 0 when no row can be decoded.
+  // Delivers up to n bytes of decoded rows (black is 0 unless BlackIs1) and
+  // returns how many; fewer than n only at the end of the data: after Rows
+  // rows (when Rows > 0), at the end-of-block code, or at a row that cannot
+  // be decoded. Nothing is padded: the output never exceeds the decoded rows.
   int32_t read(uint8_t* dst, int32_t n) override;
 
   // Sets the decoder state up. Columns outside 1..kMaxColumns leave the filter
@@ -35,6 +38,7 @@ class CcittFaxFilter : public StreamFilter {
   int64_t bytePos = 0;  // in the input
   int32_t encodedByteAlign = 0;
   int32_t codingCount = 0;
+  int32_t rowsDecoded = 0;
 
  private:
   enum RowResult { ROW_DONE, ROW_FAILED };
@@ -52,6 +56,7 @@ class CcittFaxFilter : public StreamFilter {
   bool findEol();
   int readEolTag(bool* found);
   void findB(int64_t a0, int color);
+  bool decodeRow();
   void decode1DRow();
   RowResult decode2DRow(bool group4);
   RowResult uncompressedMode(int64_t* a0, int* color);
@@ -66,6 +71,8 @@ class CcittFaxFilter : public StreamFilter {
   int32_t refIndex = 0;
   uint8_t* rowBuffer = nullptr;
   int32_t rowBytes = 0;
+  int32_t rowOffset = 0;  // bytes of rowBuffer already delivered
+  bool finished = false;  // end of data reached; reads return 0
 };
 
 }  // namespace vex

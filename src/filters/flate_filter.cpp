@@ -16,7 +16,7 @@ void FlateFilter::endInflate() {
   if (zsLive) inflateEnd(&zs);
   zsLive = false;
   windowCount = windowPos = 0;
-  windowFilled = false;
+  outputPending = false;
 }
 
 void FlateFilter::close() {
@@ -34,21 +34,26 @@ void FlateFilter::init(int32_t predictor, int32_t columns, int32_t colors, int32
   zsLive = inflateInit(&zs) == Z_OK;
 }
 
-// Inflates the next window. The return code is not examined: a refill that
-// produces nothing ends the data, so damaged data yields everything decoded
-// before the damage. Besides unconsumed input, a window that the previous call
-// filled to the brim may still have output pending inside zlib (a stream
+// Inflates up to n bytes into out. The return code is not examined: a call
+// that produces nothing ends the data, so damaged data yields everything
+// decoded before the damage. Besides unconsumed input, a call that filled its
+// output to the brim may still have output pending inside zlib (a stream
 // whose trailer is missing ends with all input consumed), so that case is
-// refilled too.
-bool FlateFilter::refill() {
-  if (!zsLive || (zs.avail_in == 0 && !windowFilled)) return false;
-  zs.next_out = window;
-  zs.avail_out = kWindowSize;
+// inflated again too.
+int32_t FlateFilter::inflateInto(uint8_t* out, int32_t n) {
+  if (!zsLive || n <= 0 || (zs.avail_in == 0 && !outputPending)) return 0;
+  zs.next_out = out;
+  zs.avail_out = static_cast<uInt>(n);
   zs.total_out = 0;
   inflate(&zs, Z_SYNC_FLUSH);
-  windowCount = kWindowSize - static_cast<int32_t>(zs.avail_out);
+  int32_t got = n - static_cast<int32_t>(zs.avail_out);
+  outputPending = zs.avail_out == 0;
+  return got;
+}
+
+bool FlateFilter::refill() {
+  windowCount = inflateInto(window, kWindowSize);
   windowPos = 0;
-  windowFilled = zs.avail_out == 0;
   return windowCount > 0;
 }
 
@@ -60,7 +65,16 @@ int FlateFilter::readByte() {
 int32_t FlateFilter::readRaw(uint8_t* dst, int32_t n) {
   int32_t done = 0;
   while (done < n) {
-    if (windowPos >= windowCount && !refill()) break;
+    if (windowPos >= windowCount) {
+      // Large reads skip the window.
+      if (n - done >= kWindowSize) {
+        int32_t got = inflateInto(dst + done, n - done);
+        if (got <= 0) break;
+        done += got;
+        continue;
+      }
+      if (!refill()) break;
+    }
     int32_t take = windowCount - windowPos;
     if (take > n - done) take = n - done;
     std::memcpy(dst + done, window + windowPos, static_cast<size_t>(take));
@@ -68,6 +82,25 @@ int32_t FlateFilter::readRaw(uint8_t* dst, int32_t n) {
     done += take;
   }
   return done;
+}
+
+const uint8_t* FlateFilter::takeRaw(int32_t n) {
+  if (n <= 0 || n > kWindowSize) return nullptr;
+  if (windowCount - windowPos < n) {
+    // Move what is left to the front and inflate behind it.
+    int32_t left = windowCount - windowPos;
+    if (left > 0 && windowPos > 0) std::memmove(window, window + windowPos, static_cast<size_t>(left));
+    windowPos = 0;
+    windowCount = left;
+    while (windowCount < n) {
+      int32_t got = inflateInto(window + windowCount, kWindowSize - windowCount);
+      if (got <= 0) return nullptr;
+      windowCount += got;
+    }
+  }
+  const uint8_t* p = window + windowPos;
+  windowPos += n;
+  return p;
 }
 
 int32_t FlateFilter::read(uint8_t* dst, int32_t n) {

@@ -18,20 +18,24 @@ class FlateFilter : public PredictedFilter {
   int32_t read(uint8_t* dst, int32_t n) override;
   int readByte() override;
   int32_t readRaw(uint8_t* dst, int32_t n) override;
+  const uint8_t* takeRaw(int32_t n) override;
 
   // Sets the predictor up (none for 1) and starts a new inflate stream over
   // the whole input with an empty window.
   void init(int32_t predictor, int32_t columns, int32_t colors, int32_t bitsPerComponent);
 
-  static constexpr int32_t kWindowSize = 8192;
+  // Large enough for many predictor rows per inflate call; reads of at least
+  // this size inflate straight into the caller's buffer.
+  static constexpr int32_t kWindowSize = 65536;
 
  private:
+  int32_t inflateInto(uint8_t* out, int32_t n);
   bool refill();
   void endInflate();
 
   z_stream zs;
   bool zsLive = false;
-  bool windowFilled = false;  // the last inflate call filled the whole window
+  bool outputPending = false;  // the last inflate call filled its whole output
   bool emptyInput = false;
   uint8_t window[kWindowSize];
   int32_t windowCount = 0;

@@ -3,6 +3,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "base/mem.h"
 
 namespace vex {
@@ -74,24 +78,100 @@ static void undoTiffPacked(uint8_t* row, int32_t colors, int32_t bits, int32_t c
   if (acc != sums) memFree(acc);
 }
 
+// The Paeth predictor without branches: of left (a), up (b) and upper-left
+// (c), the one nearest to a + b - c, ties going to a, then b.
 static inline uint8_t paeth(int a, int b, int c) {
-  // Distances of p = a + b - c to a, b and c.
   int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
-  if (pa <= pb && pa <= pc) return static_cast<uint8_t>(a);
-  if (pb <= pc) return static_cast<uint8_t>(b);
-  return static_cast<uint8_t>(c);
+  int near = pa <= pb ? a : b;
+  int nearDistance = pa <= pb ? pa : pb;
+  return static_cast<uint8_t>(nearDistance <= pc ? near : c);
 }
+
+// out[i] = raw[i] + Paeth(out[i - bpp], up[i], up[i - bpp]) for i from first
+// to n; raw may be out itself. kBpp: the pixel size when known (else 0).
+template <int kBpp>
+static void paethRow(uint8_t* out, const uint8_t* raw, const uint8_t* up, int32_t first, int32_t n, int32_t bpp) {
+  const int32_t step = kBpp > 0 ? kBpp : bpp;
+  for (int32_t i = first; i < n; ++i)
+    out[i] = static_cast<uint8_t>(raw[i] + paeth(out[i - step], up[i], up[i - step]));
+}
+
+#if defined(__SSE2__)
+// Sub, Average and Paeth rows for 3- and 4-byte pixels, one pixel per step in
+// 16-bit lanes (the byte chains of a pixel side by side; Paeth makes the same
+// choice, ties to left, then up, for every byte as the bytewise rule). Each
+// step loads and stores four bytes, so it runs while four remain; raw must not
+// be out (the fourth byte stored is the next pixel's, rewritten next step).
+// Returns the bytes done; the caller finishes the rest bytewise.
+enum PngTag { PNG_SUB = 1, PNG_AVERAGE = 3, PNG_PAETH = 4 };
+
+template <int kBpp, int kTag>
+static int32_t pixelRowSse2(uint8_t* out, const uint8_t* raw, const uint8_t* up, int32_t n) {
+  const __m128i zero = _mm_setzero_si128();
+  auto load = [&](const uint8_t* p) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(v)), zero);
+  };
+  auto absolute = [&](__m128i v) { return _mm_max_epi16(v, _mm_sub_epi16(zero, v)); };
+  auto select = [](__m128i mask, __m128i yes, __m128i no) {
+    return _mm_or_si128(_mm_and_si128(mask, yes), _mm_andnot_si128(mask, no));
+  };
+  __m128i a = load(out - kBpp), c = load(up - kBpp);
+  int32_t i = 0;
+  for (; i + 4 <= n; i += kBpp) {
+    __m128i x = load(raw + i);
+    __m128i predicted;
+    if (kTag == PNG_SUB) {
+      predicted = a;
+    } else if (kTag == PNG_AVERAGE) {
+      predicted = _mm_srli_epi16(_mm_add_epi16(a, load(up + i)), 1);
+    } else {
+      __m128i b = load(up + i);
+      __m128i pa = _mm_sub_epi16(b, c), pb = _mm_sub_epi16(a, c);
+      __m128i pc = absolute(_mm_add_epi16(pa, pb));
+      pa = absolute(pa);
+      pb = absolute(pb);
+      __m128i smallest = _mm_min_epi16(pc, _mm_min_epi16(pa, pb));
+      predicted = select(_mm_cmpeq_epi16(pa, smallest), a, select(_mm_cmpeq_epi16(pb, smallest), b, c));
+      c = b;
+    }
+    // Both hold bytes in 16-bit lanes: a byte-wise add wraps like the
+    // rule's sum and leaves the high bytes 0.
+    a = _mm_add_epi8(x, predicted);
+    uint32_t v = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(a, a)));
+    std::memcpy(out + i, &v, 4);
+  }
+  return i;
+}
+
+// The pixel-wise form where it applies; returns the bytes it did.
+template <int kTag>
+static int32_t pixelRowFast(uint8_t* out, const uint8_t* raw, const uint8_t* up, int32_t n, int32_t bpp) {
+  if (raw == out) return 0;
+  if (bpp == 3) return pixelRowSse2<3, kTag>(out, raw, up, n);
+  if (bpp == 4) return pixelRowSse2<4, kTag>(out, raw, up, n);
+  return 0;
+}
+#else
+template <int kTag>
+static int32_t pixelRowFast(uint8_t*, const uint8_t*, const uint8_t*, int32_t, int32_t) {
+  return 0;
+}
+#endif
 
 bool PredictorState::decodeRow() {
   if (!rows) return false;
-  uint8_t* cur = rows;
-  uint8_t* work = rows + rowLength;
   const int32_t bpp = pixelBytes;
   const int32_t dataBytes = rowLength - pixelBytes;
-  uint8_t* out = cur + bpp;
+  const uint8_t* up = currentRow() + bpp;
+  uint8_t* out = rows + static_cast<size_t>(1 - current) * static_cast<size_t>(rowLength) + bpp;
 
   if (predictor < 10) {
-    if (owner->readRaw(out, dataBytes) <= 0) return false;
+    int32_t got = owner->readRaw(out, dataBytes);
+    if (got <= 0) return false;
+    // A row cut short keeps the previous row's bytes after the cut.
+    std::memcpy(out + got, up + got, static_cast<size_t>(dataBytes - got));
     if (predictor == 2) {
       if (bitsPerComponent == 8) {
         for (int32_t i = colors; i < dataBytes; ++i) out[i] = static_cast<uint8_t>(out[i] + out[i - colors]);
@@ -106,48 +186,55 @@ bool PredictorState::decodeRow() {
         undoTiffPacked(out, colors, bitsPerComponent, columns);
       }
     }
+    current = 1 - current;
     readPos = bpp;
     return true;
   }
 
   int tag = owner->readByte();
   if (tag < 0) return false;
+  // The row's bytes straight from the decoder's buffer when it has them in
+  // one piece, else read into the new row and undone in place.
+  const uint8_t* raw = owner->takeRaw(dataBytes);
+  int32_t got = dataBytes;
+  if (!raw) {
+    got = owner->readRaw(out, dataBytes);
+    if (got < 0) got = 0;
+    raw = out;
+  }
   switch (tag) {
     case 1:
     case 2:
-    case 3: {
-      int32_t got = owner->readRaw(work, dataBytes);
-      if (got < 0) got = 0;
-      std::memset(work + got, 0, static_cast<size_t>(dataBytes - got));
+    case 3:
+      // A row cut short is completed with zero differences.
+      if (got < dataBytes) std::memset(out + got, 0, static_cast<size_t>(dataBytes - got));
       if (tag == 1) {
-        for (int32_t i = 0; i < dataBytes; ++i) out[i] = static_cast<uint8_t>(work[i] + out[i - bpp]);
+        for (int32_t i = pixelRowFast<PNG_SUB>(out, raw, up, dataBytes, bpp); i < dataBytes; ++i)
+          out[i] = static_cast<uint8_t>(raw[i] + out[i - bpp]);
       } else if (tag == 2) {
-        for (int32_t i = 0; i < dataBytes; ++i) out[i] = static_cast<uint8_t>(work[i] + out[i]);
+        for (int32_t i = 0; i < dataBytes; ++i) out[i] = static_cast<uint8_t>(raw[i] + up[i]);
       } else {
-        for (int32_t i = 0; i < dataBytes; ++i)
-          out[i] = static_cast<uint8_t>(work[i] + ((out[i - bpp] + out[i]) >> 1));
+        for (int32_t i = pixelRowFast<PNG_AVERAGE>(out, raw, up, dataBytes, bpp); i < dataBytes; ++i)
+          out[i] = static_cast<uint8_t>(raw[i] + ((out[i - bpp] + up[i]) >> 1));
       }
       break;
-    }
-    case 4: {
-      // The work row keeps the previous row, so the upper-left byte survives
-      // the in-place update of the current row. A row cut short is delivered
-      // as far as it was decoded, its other bytes kept from the previous row.
-      std::memcpy(work, cur, static_cast<size_t>(rowLength));
-      const uint8_t* up = work + bpp;
-      int32_t got = owner->readRaw(out, dataBytes);
-      if (got <= 0) {
-        std::memcpy(out, up, static_cast<size_t>(dataBytes));
-        return false;
+    case 4:
+      // A row cut short is delivered as far as it was decoded, its other
+      // bytes kept from the previous row; with nothing decoded the data ends.
+      if (got <= 0) return false;
+      if (bpp == 1) {
+        paethRow<1>(out, raw, up, 0, got, bpp);
+      } else {
+        paethRow<0>(out, raw, up, pixelRowFast<PNG_PAETH>(out, raw, up, got, bpp), got, bpp);
       }
-      for (int32_t i = 0; i < got; ++i) out[i] = static_cast<uint8_t>(out[i] + paeth(out[i - bpp], up[i], up[i - bpp]));
       std::memcpy(out + got, up + got, static_cast<size_t>(dataBytes - got));
       break;
-    }
     default:
-      owner->readRaw(out, dataBytes);
+      if (raw != out) std::memcpy(out, raw, static_cast<size_t>(dataBytes));
+      std::memcpy(out + got, up + got, static_cast<size_t>(dataBytes - got));
       break;
   }
+  current = 1 - current;
   readPos = bpp;
   return true;
 }
@@ -177,7 +264,7 @@ int32_t PredictedFilter::read(uint8_t* dst, int32_t n) {
     if (s->readPos >= s->rowLength && !s->decodeRow()) break;
     int32_t take = s->rowLength - s->readPos;
     if (take > n - done) take = n - done;
-    std::memcpy(dst + done, s->rows + s->readPos, static_cast<size_t>(take));
+    std::memcpy(dst + done, s->currentRow() + s->readPos, static_cast<size_t>(take));
     s->readPos += take;
     done += take;
   }

@@ -3,6 +3,7 @@
 // decoders that may carry a predictor (Flate and LZW).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "filters/stream_filter.h"
@@ -11,9 +12,10 @@ namespace vex {
 
 class PredictedFilter;
 
-// One predictor per filter. The rows block holds the current row (with one
-// leading zero pixel standing for the pixel left of the first) followed by a
-// work row of the same length.
+// One predictor per filter. The rows block holds two rows, each with one
+// leading zero pixel standing for the pixel left of the first: the row last
+// decoded (current) and the one before it, which the next row is decoded
+// against and then replaces.
 struct PredictorState {
   PredictedFilter* owner = nullptr;
   int32_t predictor = 1;
@@ -23,7 +25,10 @@ struct PredictorState {
   int32_t pixelBytes = 0;
   int32_t rowLength = 0;  // one row plus the leading pixel
   uint8_t* rows = nullptr;
+  int32_t current = 0;  // 0 or 1: which row of the block was decoded last
   int32_t readPos = 0;
+
+  uint8_t* currentRow() const { return rows + static_cast<size_t>(current) * static_cast<size_t>(rowLength); }
 
   // Decodes one row into the current row: true when a row was produced.
   bool decodeRow();
@@ -51,6 +56,10 @@ class PredictedFilter : public StreamFilter {
   virtual int readByte() = 0;
   // Up to n decoded bytes before prediction; 0 at the end.
   virtual int32_t readRaw(uint8_t* dst, int32_t n) = 0;
+  // The next n bytes before prediction where the decoder holds them in one
+  // piece (valid until the next read), or null with nothing consumed; the
+  // caller then uses readRaw.
+  virtual const uint8_t* takeRaw(int32_t) { return nullptr; }
 
  protected:
   void setPredictor(int32_t predictor, int32_t columns, int32_t colors, int32_t bitsPerComponent);

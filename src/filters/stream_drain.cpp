@@ -27,7 +27,8 @@ int64_t stepRuleCut(int64_t first, int64_t maxLength) {
 
 }  // namespace
 
-uint8_t* drainFilter(StreamFilter* filter, int32_t maxLength, int32_t* inOutLength, DrainEnd end) {
+uint8_t* drainFilter(StreamFilter* filter, int32_t maxLength, int32_t* inOutLength, DrainEnd end,
+                     int64_t failAbove) {
   // Sizes are computed in 64 bits: the guess may be a factor times a 32-bit
   // length or a size hint read from the file.
   int64_t guess = *inOutLength > 0 ? *inOutLength : filter->sizeHint;
@@ -35,10 +36,14 @@ uint8_t* drainFilter(StreamFilter* filter, int32_t maxLength, int32_t* inOutLeng
   if (guess < 0) guess = 0;
   if (maxLength > 0 && guess > maxLength) guess = maxLength;
   if (guess > kDrainLimit) guess = kDrainLimit;
+  if (failAbove >= 0 && guess > failAbove + 1) guess = failAbove + 1;
   const int64_t first = (guess + 1023) & ~static_cast<int64_t>(1023);
   const bool shortEnds = end == DrainEnd::firstShortRead;
   int64_t limit = shortEnds ? stepRuleCut(first, maxLength) : (maxLength > 0 ? maxLength : 0);
   if (limit > kDrainLimit) limit = kDrainLimit;
+  // One byte past failAbove is enough to know that the data is too long.
+  const bool capped = failAbove >= 0 && failAbove < limit;
+  if (capped) limit = failAbove + 1;
 
   int64_t capacity = first;
   if (!shortEnds) {
@@ -67,6 +72,10 @@ uint8_t* drainFilter(StreamFilter* filter, int32_t maxLength, int32_t* inOutLeng
     const int32_t got = filter->read(buffer.get() + length, static_cast<int32_t>(want));
     if (got > 0) length += got;
     done = got <= 0 || (shortEnds && got < want);
+  }
+  if (capped && length > failAbove) {
+    *inOutLength = -1;
+    return nullptr;
   }
   buffer[static_cast<size_t>(length)] = 0;
   *inOutLength = static_cast<int32_t>(length);

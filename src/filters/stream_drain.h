@@ -22,7 +22,10 @@ enum class DrainEnd : uint8_t {
 
 // On entry *inOutLength is a capacity guess (0: the filter's sizeHint); on
 // return the number of bytes kept (0 on failure). Returns the buffer (the
-// caller frees it with memFree), or null when memory runs out.
-uint8_t* drainFilter(StreamFilter* filter, int32_t maxLength, int32_t* inOutLength, DrainEnd end);
+// caller frees it with memFree), or null when memory runs out. With
+// failAbove at 0 or more, data longer than failAbove bytes is a failure:
+// reading stops there and the result is null with *inOutLength -1.
+uint8_t* drainFilter(StreamFilter* filter, int32_t maxLength, int32_t* inOutLength, DrainEnd end,
+                     int64_t failAbove = -1);
 
 }  // namespace vex

@@ -8,6 +8,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace vex {
 
 namespace {
@@ -250,29 +254,72 @@ void rowColorBlend(uint8_t* dst, const uint8_t* colour, const uint8_t* backdrop,
 }
 
 // An opaque colour in Normal mode replaces every pixel: the common case of
-// page fills, done as plain stores.
+// page fills, done as plain stores. Otherwise the weight depends only on the
+// backdrop's alpha: over opaque pixels it is one value for the whole run
+// (four pixels a step in SSE2 where available), and for the others it is
+// recomputed only when the backdrop's alpha changes.
 template <>
 void rowColorBlend<NormalMode>(uint8_t* dst, const uint8_t* colour, const uint8_t* backdrop, int32_t count) {
   if (colour[3] == 255 && dst == backdrop) {
     for (int32_t i = 0; i < count; ++i, dst += 4) std::memcpy(dst, colour, 4);
     return;
   }
-  // Over an opaque backdrop the result alpha is 255 and the weight is the
-  // same for every pixel of the run.
   const uint32_t as = colour[3];
   const uint32_t wOpaque = (as * 256) / resultAlpha(as, 255);
-  for (int32_t i = 0; i < count; ++i, dst += 4, backdrop += 4) {
-    if (backdrop[3] == 0) {
-      std::memcpy(dst, colour, 4);
-    } else if (backdrop[3] == 255) {
-      uint8_t out[4];
-      for (int k = 0; k < 3; ++k)
-        out[k] = static_cast<uint8_t>((backdrop[k] * (256 - wOpaque) + wOpaque * colour[k]) >> 8);
-      out[3] = 255;
-      std::memcpy(dst, out, 4);
-    } else {
-      compose<NormalMode>(dst, colour, backdrop);
+  int32_t i = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  const __m128i keep = _mm_set1_epi16(static_cast<int16_t>(256 - wOpaque));
+  uint32_t c32;
+  std::memcpy(&c32, colour, 4);
+  // colour * w per channel, at most 255 * 256: fits 16 bits, as does the sum.
+  const __m128i cw = _mm_mullo_epi16(_mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(c32)), zero),
+                                     _mm_set1_epi16(static_cast<int16_t>(wOpaque)));
+  for (; i + 4 <= count; i += 4) {
+    __m128i bd = _mm_loadu_si128(reinterpret_cast<const __m128i*>(backdrop + 4 * i));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(bd, alphaMask), alphaMask)) != 0xFFFF) {
+      for (int32_t k = i; k < i + 4; ++k) {
+        const uint8_t* b = backdrop + 4 * k;
+        if (b[3] == 0) {
+          std::memcpy(dst + 4 * k, colour, 4);
+        } else if (b[3] == 255) {
+          uint8_t out[4];
+          for (int c = 0; c < 3; ++c)
+            out[c] = static_cast<uint8_t>((b[c] * (256 - wOpaque) + wOpaque * colour[c]) >> 8);
+          out[3] = 255;
+          std::memcpy(dst + 4 * k, out, 4);
+        } else {
+          compose<NormalMode>(dst + 4 * k, colour, b);
+        }
+      }
+      continue;
     }
+    __m128i lo = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(bd, zero), keep), cw), 8);
+    __m128i hi = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(bd, zero), keep), cw), 8);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 4 * i), _mm_or_si128(_mm_packus_epi16(lo, hi), alphaMask));
+  }
+#endif
+  uint32_t lastAlpha = 256, w = 0, ar = 0;
+  for (dst += 4 * i, backdrop += 4 * i; i < count; ++i, dst += 4, backdrop += 4) {
+    const uint32_t ab = backdrop[3];
+    if (ab == 0) {
+      std::memcpy(dst, colour, 4);
+      continue;
+    }
+    if (ab != lastAlpha) {
+      lastAlpha = ab;
+      ar = resultAlpha(as, ab);
+      w = ar ? (as * 256) / ar : 0;
+    }
+    if (ar == 0) {
+      std::memcpy(dst, backdrop, 4);
+      continue;
+    }
+    uint8_t out[4];
+    for (int c = 0; c < 3; ++c) out[c] = static_cast<uint8_t>((backdrop[c] * (256 - w) + w * colour[c]) >> 8);
+    out[3] = static_cast<uint8_t>(ar);
+    std::memcpy(dst, out, 4);
   }
 }
 

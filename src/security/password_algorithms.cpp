@@ -8,6 +8,8 @@
 #include "security/aes.h"
 #include "security/md5.h"
 #include "security/rc4.h"
+#include "security/saslprep.h"
+#include "security/secret_bytes.h"
 #include "security/sha2.h"
 
 namespace vex {
@@ -249,8 +251,10 @@ bool computeHardenedHash(const uint8_t* password, int32_t length, const uint8_t 
   return true;
 }
 
-PasswordMatch testStandardPassword(const StandardKeyParams& p, const uint8_t* password, int32_t length,
-                                   uint8_t key[kMaxFileKeyLength], int32_t* keyLength) {
+namespace {
+
+PasswordMatch testPasswordBytes(const StandardKeyParams& p, const uint8_t* password, int32_t length,
+                                uint8_t key[kMaxFileKeyLength], int32_t* keyLength) {
   uint8_t hash[32];
   uint8_t candidate[kMaxFileKeyLength];
   PasswordMatch match = PASSWORD_NONE;
@@ -297,6 +301,22 @@ PasswordMatch testStandardPassword(const StandardKeyParams& p, const uint8_t* pa
   }
   OPENSSL_cleanse(hash, sizeof hash);
   OPENSSL_cleanse(candidate, sizeof candidate);
+  return match;
+}
+
+}  // namespace
+
+PasswordMatch testStandardPassword(const StandardKeyParams& p, const uint8_t* password, int32_t length,
+                                   uint8_t key[kMaxFileKeyLength], int32_t* keyLength) {
+  PasswordMatch match = testPasswordBytes(p, password, length, key, keyLength);
+  // Revisions 5 and 6 ask writers to prepare a password with SASLprep before
+  // hashing it; when the bytes as given fail, their prepared form is tried.
+  if (match != PASSWORD_NONE || (p.revision != 5 && p.revision != 6)) return match;
+  ByteString prepared;
+  if (saslPrep(password, length, &prepared) &&
+      (prepared.length != length || (length > 0 && std::memcmp(prepared.bytes, password, size_t(length)) != 0)))
+    match = testPasswordBytes(p, prepared.bytes, prepared.length, key, keyLength);
+  wipeByteString(&prepared);
   return match;
 }
 

@@ -6,7 +6,7 @@
 // a new Encrypt dictionary.
 //
 // Passwords are the raw bytes the caller passes (the UTF-8 form of the Java
-// string, not normalised). Every intermediate key, digest and padded password
+// string); for revisions 5 and 6 the SASLprep form is tried when they fail. Every intermediate key, digest and padded password
 // is wiped before these functions return.
 #pragma once
 
@@ -85,8 +85,10 @@ bool computeHardenedHash(const uint8_t* password, int32_t length, const uint8_t 
                          uint8_t out[32]);
 
 // The handler's password test: first as the user password, then as the owner
-// password, for revisions 2 to 6. On a match the file key is written to key
-// (room for kMaxFileKeyLength bytes) and its length to *keyLength.
+// password, for revisions 2 to 6 (5 and 6 retry both with the SASLprep form
+// of the password when the bytes as given match neither). On a match the
+// file key is written to key (room for kMaxFileKeyLength bytes) and its
+// length to *keyLength.
 // U, O, UE and OE shorter than their revision reads refuse the password: U
 // needs 32 bytes for revision 2, 16 for 3 and 4, 48 for 5 and 6; O needs 32
 // bytes (48 for 5 and 6); UE and OE 32.

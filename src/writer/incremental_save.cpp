@@ -145,7 +145,9 @@ int saveUpdate(PdfDocument* doc, EncryptorBase* encryptor, SignaturePlaceholder*
     slot->objNum = xrefNum;
     slot->gen = 0;
   }
-  if (doc->repairedCount > kRepairSweepThreshold) repairSweep(doc);
+  // An update must read right without repair: once any offset was found
+  // wrong, every entry the older sections have wrong is found and listed.
+  if (doc->repairedCount > 0) repairSweep(doc);
   blankDigitsBeforeObjects(doc, !hasSignatures(doc));
 
   const int64_t prev = sectionStart(doc->reader, doc->firstSectionOffset);

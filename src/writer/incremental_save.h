@@ -45,7 +45,8 @@ bool prefersClassicXref(const PdfDocument* doc);
 // Loads every object the table knows (pending sections first) so that the
 // loader repairs every wrong offset it meets; resets the repaired count.
 void repairSweep(PdfDocument* doc);
-// Offsets repaired since the last sweep beyond which a save sweeps first.
+// Offsets repaired since the last sweep beyond which a full rewrite sweeps
+// first (an incremental update sweeps after any repair).
 constexpr int32_t kRepairSweepThreshold = 10;
 
 // True when the document carries signatures (AcroForm SigFlags bit 1, or a

@@ -7,9 +7,12 @@
 #include <vector>
 
 #include "api/document_file.h"
+#include "document/file/object_marks.h"
 #include "document/pages/pdf_page.h"
 #include "document/pages/pdf_resources.h"
+#include "handle_test_support.h"
 #include "page_test_support.h"
+#include "pdf_builder.h"
 #include "test_support.h"
 
 using namespace vex;
@@ -310,3 +313,48 @@ TEST(PageTree, InsertPositions) {
 }
 
 }  // namespace
+
+// The node marking walk: nodes marked reached and not streams, what their
+// dictionaries reference marked too (streams without the not-a-stream bit),
+// nothing reached only through a node's P or Parent, each node once.
+TEST(PageTree, MarkReachableWalksNodesNotParents) {
+  PdfBuilder b;
+  b.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  b.object(2, "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 /Resources 7 0 R /Extra 9 0 R >>");
+  b.object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] /Contents 8 0 R >>");
+  b.object(4, "<< /Type /Pages /Parent 2 0 R /Kids [5 0 R] /Count 1 /P 10 0 R >>");
+  b.object(5, "<< /Type /Page /Parent 4 0 R /MediaBox [0 0 10 10] >>");
+  b.object(7, "<< /Font << /F1 11 0 R >> >>");
+  b.stream(8, "", "0 0 m");
+  b.stream(9, "", "extra");
+  b.object(10, "<< /Only /ThroughP >>");
+  b.object(11, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+  int64_t x = b.xrefTable({1, 2, 3, 4, 5, 7, 8, 9, 10, 11}, "/Root 1 0 R");
+  b.startxref(x);
+  OpenedHandle d(b.data);
+  ASSERT_EQ(d.openResult, OPEN_OK);
+  DocHandle* h = d.handle.get();
+  PdfPage* last = h->getPage(1);  // creates the kid items of both nodes
+  ASSERT_NE(last, nullptr);
+  h->releasePage(last);
+
+  std::vector<uint8_t> flags(12, 0);
+  ObjectFlagMap map;
+  map.flags = flags.data();
+  map.size = 12;
+  h->pageTree.markReachable(&map);
+  const uint8_t both = OBJECT_FLAG_REACHED | OBJECT_FLAG_NOT_STREAM;
+  const uint8_t want[12] = {0, 0, both, both, both, both, 0, both, OBJECT_FLAG_REACHED, OBJECT_FLAG_REACHED, 0, both};
+  for (int i = 0; i < 12; ++i) EXPECT_EQ(flags[i], want[i]) << "object " << i;
+  // Marked once: a second walk changes nothing, and a node already marked
+  // does not walk its dictionary again.
+  h->pageTree.markReachable(&map);
+  for (int i = 0; i < 12; ++i) EXPECT_EQ(flags[i], want[i]) << "object " << i;
+  // A map too small for the root leaves everything alone.
+  std::vector<uint8_t> small(2, 0);
+  ObjectFlagMap tiny;
+  tiny.flags = small.data();
+  tiny.size = 2;
+  h->pageTree.markReachable(&tiny);
+  EXPECT_EQ(small, std::vector<uint8_t>(2, 0));
+}

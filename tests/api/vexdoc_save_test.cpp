@@ -1,7 +1,6 @@
 // vexdoc save: the round trip a user runs from the command line. The tool
 // is taken from the build tree beside the tests; without it the test skips.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -21,23 +20,12 @@ using namespace writertest;
 
 namespace {
 
-std::string toolPath() {
-  char self[4096];
-  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-  if (n <= 0) return "";
-  self[n] = 0;
-  std::string dir(self);
-  dir = dir.substr(0, dir.rfind('/'));
-  std::string tool = dir + "/../tools/vexdoc";
-  return access(tool.c_str(), X_OK) == 0 ? tool : "";
-}
-
-int vexdoc(const std::string& args) { return runCommand(shellQuote(toolPath()) + " " + args + " >/dev/null 2>&1"); }
+int vexdoc(const std::string& args) { return runCommand(shellQuote(vexdocTool()) + " " + args + " >/dev/null 2>&1"); }
 
 class VexdocSave : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (toolPath().empty()) GTEST_SKIP() << "vexdoc not built";
+    if (vexdocTool().empty()) GTEST_SKIP() << "vexdoc not built";
     for (const char* tool : {"qpdf", "pdftotext"}) {
       if (!haveTool(tool)) GTEST_SKIP() << tool << " missing";
     }

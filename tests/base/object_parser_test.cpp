@@ -243,6 +243,35 @@ TEST(ObjectParser, EndstreamFoundAcrossWindows) {
   }
 }
 
+// Without "endstream" the data ends at "endobj" or at the next object
+// header, not in a later object's stream; "obj" inside the data that is no
+// header does not end it. Also across window edges.
+TEST(ObjectParser, MissingEndstreamStopsAtEndobjOrNextHeader) {
+  struct Case {
+    const char* after;  // what follows "abc" + end of line
+    int64_t expected;
+  } cases[] = {
+      {"endobj\n6 0 obj <</Length 3>> stream\nxyz\nendstream endobj", 3},
+      {"6 0 obj <</Length 3>> stream\nxyz\nendstream endobj", 3},
+      {"12345 65535 obj\n(x)\nendobj", 3},
+      {"x obj 12 obj 1 2objx\nendstream", 24},
+  };
+  for (const Case& c : cases) {
+    StreamCase s(std::string("5 0 obj << /Length 50 >> stream\nabc\n") + c.after);
+    ASSERT_EQ(s.v.kind, KIND_STREAM) << c.after;
+    EXPECT_EQ(s.v.stream->dataLength, c.expected) << c.after;
+  }
+  for (int size : {1, 1940, 1950, 1960, 1965, 1970, 1975, 1980, 1990, 2000, 3930, 3950, 3966}) {
+    std::string data(static_cast<size_t>(size), 'x');
+    for (size_t i = 0; i < data.size(); i += 9) data[i] = 'o';
+    for (const char* after : {"\nendobj\n", "\n1234567 0 obj\n"}) {
+      StreamCase s("1 0 obj <</Length 1>> stream\n" + data + after + "9 0 obj <</Length 1>> stream\nq\nendstream");
+      ASSERT_EQ(s.v.kind, KIND_STREAM) << size;
+      EXPECT_EQ(s.v.stream->dataLength, size) << size << after;
+    }
+  }
+}
+
 // A source that pretends to be several GiB long: zeros except for the text
 // placed far beyond 4 GiB.
 class FarStream : public IoStream {

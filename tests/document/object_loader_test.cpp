@@ -1,6 +1,9 @@
 // The indirect-object loader: header checks and offset repair, object
 // streams, references to references, stream readers and hostile numbers.
 #include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <chrono>
 
 #include "base/mem.h"
 #include "base/parse_buffer.h"
@@ -119,7 +122,10 @@ TEST(ObjectLoader, StreamReadersAndFilterChains) {
   b.object(7, "1000000");
   // An unknown filter.
   b.stream(8, "/Filter /NoSuchDecode", "abc");
-  int64_t x = b.xrefTable({0, 1, 2, 3, 4, 5, 6, 7, 8}, "/Root 1 0 R");
+  // No endstream: the data ends at endobj, not in the next object's stream.
+  b.object(9, "<< /Length 98 0 R >>\nstream\nDEF");
+  b.stream(10, "", "GHI");
+  int64_t x = b.xrefTable({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, "/Root 1 0 R");
   b.startxref(x);
   OpenedDoc d(b.data);
   ASSERT_EQ(d.openResult, OPEN_OK);
@@ -127,6 +133,7 @@ TEST(ObjectLoader, StreamReadersAndFilterChains) {
   EXPECT_NE(objectText(d.doc(), 4).find("stream:4142"), std::string::npos);
   EXPECT_NE(objectText(d.doc(), 5).find("stream:414243"), std::string::npos) << objectText(d.doc(), 5);
   EXPECT_NE(objectText(d.doc(), 8).find("stream:<none>"), std::string::npos);
+  EXPECT_NE(objectText(d.doc(), 9).find("stream:444546"), std::string::npos) << objectText(d.doc(), 9);
 
   // The Length reference is clamped to the data that is there.
   PdfObject six;
@@ -138,6 +145,90 @@ TEST(ObjectLoader, StreamReadersAndFilterChains) {
   EXPECT_LE(static_cast<int64_t>(n) + six.stream->dataOffset, static_cast<int64_t>(d.bytes.size()));
   memFree(raw);
   clearValue(&six);
+}
+
+namespace {
+
+std::string deflate(const std::string& in) {
+  uLongf size = compressBound(static_cast<uLong>(in.size()));
+  std::string out(size, '\0');
+  compress2(reinterpret_cast<Bytef*>(&out[0]), &size, reinterpret_cast<const Bytef*>(in.data()),
+            static_cast<uLong>(in.size()), 9);
+  out.resize(size);
+  return out;
+}
+
+std::string hexOf(const std::string& in) {
+  static const char* digits = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : in) out += {digits[c >> 4], digits[c & 15]};
+  return out + ">";
+}
+
+}  // namespace
+
+// A small stream made to expand without end (ASCIIHex, then Flate, then
+// RunLength: about 30 KB that would decode to 512 MiB) fails with the limit
+// status at once, as does an object stream built the same way (its members
+// are then null, and it is not decoded again for each); a stream within the
+// limits decodes; the limits are a setting of the document.
+TEST(ObjectLoader, DecodeLimitsStopExpandingChains) {
+  std::string runs;
+  for (int i = 0; i < (4 << 20); ++i) runs += "\x81" "A";  // 128 x 'A' per two bytes
+  runs += "\x80";
+  const std::string bomb = hexOf(deflate(runs));
+  std::string small;
+  for (int i = 0; i < 1000; ++i) small += "\x81" "B";
+  small += "\x80";
+  PdfBuilder b("1.5");
+  b.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  b.object(2, "<< /Type /Pages /Kids [] /Count 0 >>");
+  b.stream(3, "/Filter [/AHx /Fl /RL]", bomb);
+  b.stream(4, "/Filter [/AHx /Fl /RL]", hexOf(deflate(small)));
+  b.stream(5, "/Type /ObjStm /N 1 /First 4 /Filter [/AHx /Fl /RL]", bomb);
+  int64_t x = b.xrefStream(9, {{1, {1, b.offsets[1], 0}}, {2, {1, b.offsets[2], 0}}, {3, {1, b.offsets[3], 0}},
+                                 {4, {1, b.offsets[4], 0}}, {5, {1, b.offsets[5], 0}}, {6, {2, 5, 0}}, {7, {2, 5, 1}}},
+                          "/Root 1 0 R");
+  b.startxref(x);
+  OpenedDoc d(b.data);
+  ASSERT_EQ(d.openResult, OPEN_OK);
+  PdfDocument* doc = d.doc();
+  EXPECT_LT(bomb.size(), 40000u);
+
+  auto decode = [&](int num, int32_t* length) {
+    PdfObject v;
+    doc->getIndirectObject(&v, num, 0);
+    EXPECT_EQ(v.kind, KIND_STREAM) << num;
+    uint8_t* data = nullptr;
+    Status status = v.stream ? doc->decodeStream(v.stream, 0x7FFFFFF0, &data, length) : Status::failed;
+    memFree(data);
+    clearValue(&v);
+    return status;
+  };
+  int32_t length = 0;
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(decode(3, &length), Status::limit);
+  EXPECT_EQ(length, 0);
+  EXPECT_EQ(objectText(doc, 6), "null");
+  EXPECT_EQ(objectText(doc, 7), "null");
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+  EXPECT_EQ(decode(4, &length), Status::ok);
+  EXPECT_EQ(length, 128000);
+
+  // Tighter limits refuse the small one too; wider ones let the large one
+  // through (here up to a cut of the caller's own).
+  doc->decodeLimits.maxDecodedBytes = 100000;
+  EXPECT_EQ(decode(4, &length), Status::limit);
+  doc->decodeLimits.maxDecodedBytes = int64_t(1) << 40;
+  doc->decodeLimits.maxExpansionRatio = 0;
+  doc->decodeLimits.ratioSlack = int64_t(1) << 40;
+  PdfObject v;
+  doc->getIndirectObject(&v, 3, 0);
+  uint8_t* data = nullptr;
+  EXPECT_EQ(doc->decodeStream(v.stream, 1 << 20, &data, &length), Status::ok);
+  EXPECT_EQ(length, 1 << 20);
+  memFree(data);
+  clearValue(&v);
 }
 
 TEST(ObjectLoader, HeaderSearchModes) {

@@ -31,9 +31,9 @@ Bytes bits(const std::string& text) {
 
 struct Fax {
   CcittFaxFilter f;
-  Fax(const Bytes& data, int k, int columns, bool align = false, bool blackIs1 = true)
+  Fax(const Bytes& data, int k, int columns, bool align = false, bool blackIs1 = true, int rows = 0)
       : f(memCopy(data), static_cast<int32_t>(data.size()), 0) {
-    f.init(k, columns, 0, align, blackIs1);
+    f.init(k, columns, rows, align, blackIs1);
   }
   // One row of n bytes; empty when the read fails.
   Bytes row(int32_t n) {
@@ -117,28 +117,64 @@ TEST(Ccitt, OneDimensionalRowsWithAndWithoutEols) {
   EXPECT_EQ(aligned.row(1), Bytes());  // input used up
 }
 
-TEST(Ccitt, BlackIs1AndLongReads) {
+TEST(Ccitt, BlackIs1AndReadSizes) {
   // Columns 16: white 0, black 1, white 15.
   Bytes data = bits("00110101 010 110101");
   Fax black0(data, 0, 16, false, false);
-  EXPECT_EQ(black0.row(4), (Bytes{0x7F, 0xFF, 0xFF, 0xFF}));  // the row, then 0xFF bytes
+  Bytes b(4, 0xAA);
+  EXPECT_EQ(black0.f.read(b.data(), 4), 2);  // only the decoded row, no padding
+  EXPECT_EQ(b, (Bytes{0x7F, 0xFF, 0xAA, 0xAA}));
+  EXPECT_EQ(black0.f.read(b.data(), 4), 0);
   Fax black1(data, 0, 16, false, true);
-  EXPECT_EQ(black1.row(4), (Bytes{0x80, 0x00, 0x00, 0x00}));
-  // A read shorter than the row stays inside the caller's bytes.
-  Fax shortRead(bits("0111 0000111 0111 0111 0000111 0111"), 0, 16);  // white 2, black 12, white 2
-  Bytes one(1, 0xAA);
-  EXPECT_EQ(shortRead.f.read(one.data(), 1), 1);
-  EXPECT_EQ(one[0], 0x3F);
-  EXPECT_EQ(shortRead.row(2), (Bytes{0x3F, 0xFC}));  // the next row
+  EXPECT_EQ(black1.row(2), (Bytes{0x80, 0x00}));
+  // Reads of any size cut the same byte stream: here 1, 2 and 4 bytes over
+  // three rows of white 2, black 12, white 2.
+  Fax sized(bits("0111 0000111 0111 0111 0000111 0111 0111 0000111 0111"), 0, 16);
+  Bytes one(1), two(2), four(4, 0xAA);
+  EXPECT_EQ(sized.f.read(one.data(), 1), 1);
+  EXPECT_EQ(one, Bytes{0x3F});
+  EXPECT_EQ(sized.f.read(two.data(), 2), 2);
+  EXPECT_EQ(two, (Bytes{0xFC, 0x3F}));
+  EXPECT_EQ(sized.f.read(four.data(), 4), 3);
+  EXPECT_EQ(four, (Bytes{0xFC, 0x3F, 0xFC, 0xAA}));
 }
 
-TEST(Ccitt, Group4EndOfBlockAndUncompressedMode) {
-  // One V0 code: an all-white row; then EOFB, after which rows stay white.
+TEST(Ccitt, RowsAndEndOfBlockEndTheData) {
+  // A few hundred bytes of Group 4 white rows (one V0 code each) used to
+  // decode to as much as the caller asked for; now the data ends at Rows.
+  Bytes whiteRows(300, 0xFF);
+  for (int rows : {1, 7, 2400}) {
+    Fax fax(whiteRows, -1, 1728, false, false, rows);
+    Bytes all(1 << 20);
+    EXPECT_EQ(fax.f.read(all.data(), static_cast<int32_t>(all.size())), rows * 216) << rows;
+  }
+  // Without Rows the input bounds the rows: one bit per row at least.
+  Fax unbounded(whiteRows, -1, 1728);
+  Bytes all(1 << 20);
+  EXPECT_EQ(unbounded.f.read(all.data(), static_cast<int32_t>(all.size())), 2400 * 216);
+
+  // Group 4: one V0 code, an all-white row, then EOFB: the data ends there.
   Fax g4(bits("1 000000000001 000000000001"), -1, 20, false, false);
   EXPECT_EQ(g4.row(3), (Bytes{0xFF, 0xFF, 0xFF}));
-  EXPECT_EQ(g4.row(3), (Bytes{0xFF, 0xFF, 0xFF}));
-  EXPECT_EQ(g4.row(3), (Bytes{0xFF, 0xFF, 0xFF}));
+  EXPECT_EQ(g4.row(3), Bytes());
+  EXPECT_EQ(g4.row(3), Bytes());
+  // One-dimensional: the RTC (EOLs in a row) ends it.
+  Fax g3(bits("000000000001 10011 000000000001 000000000001 000000000001 10011"), 0, 8);
+  EXPECT_EQ(g3.row(1), Bytes{0x00});
+  EXPECT_EQ(g3.row(1), Bytes());
+  // Ten zero bits and a 1 that no EOL skip takes and no run code starts:
+  // once white rows that read no input came without end.
+  Fax stuck(bits("10011 0000000000 10 10011"), 0, 8);
+  EXPECT_EQ(stuck.row(1), Bytes{0x00});
+  Bytes rest(4096);
+  EXPECT_EQ(stuck.f.read(rest.data(), 4096), 0);
+  // Mixed: an EOL tagged 1 followed by another EOL.
+  Fax g32d(bits("000000000001 1 10011 000000000001 1 000000000001 1 10011"), 1, 8);
+  EXPECT_EQ(g32d.row(1), Bytes{0x00});
+  EXPECT_EQ(g32d.row(1), Bytes());
+}
 
+TEST(Ccitt, Group4UncompressedModeAndMixedMode) {
   // Uncompressed mode: "1" black, "01" white+black, "000001" five whites,
   // exit "0000001" + colour bit 0. The next row copies it with V0 codes,
   // which needs the transitions recorded inside uncompressed mode.

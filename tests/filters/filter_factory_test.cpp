@@ -332,3 +332,36 @@ TEST(DrainFilter, EndRulesAndGrowth) {
     memFree(out);
   }
 }
+
+TEST(DrainFilter, FailAboveIsAFailureReachedFast) {
+  // Data longer than failAbove fails (null, length -1) after reading about
+  // failAbove bytes, never the whole; data up to it is kept; a maxLength
+  // below it still cuts silently.
+  struct Case {
+    int64_t total;
+    int32_t maxLength;
+    DrainEnd end;
+    int64_t failAbove;
+    int64_t wantLength;  // -1: failure
+  } cases[] = {
+      {int64_t(1) << 40, INT32_MAX - 1, DrainEnd::emptyRead, 1 << 20, -1},
+      {int64_t(1) << 40, 1 << 24, DrainEnd::firstShortRead, 1 << 20, -1},
+      {1 << 20, INT32_MAX - 1, DrainEnd::emptyRead, 1 << 20, 1 << 20},
+      {(1 << 20) + 1, INT32_MAX - 1, DrainEnd::emptyRead, 1 << 20, -1},
+      {5000, 4096, DrainEnd::emptyRead, 4096, 4096},
+      {5000, 2000, DrainEnd::emptyRead, 4096, 2000},
+      {0, 1 << 24, DrainEnd::emptyRead, 0, 0},
+      {1, 1 << 24, DrainEnd::firstShortRead, 0, -1},
+  };
+  for (const Case& c : cases) {
+    CountingFilter f(c.total, 0);
+    int32_t length = 0;
+    uint8_t* out = drainFilter(&f, c.maxLength, &length, c.end, c.failAbove);
+    EXPECT_EQ(length, c.wantLength) << c.total << " " << c.failAbove;
+    EXPECT_EQ(out == nullptr, c.wantLength < 0) << c.total;
+    int64_t asked = 0;
+    for (int32_t r : f.requests) asked += r;
+    EXPECT_LE(asked, c.failAbove + 2048) << c.total;
+    memFree(out);
+  }
+}

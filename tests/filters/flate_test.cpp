@@ -174,6 +174,41 @@ TEST(Flate, PngPredictorsMatchImageMagick) {
   EXPECT_EQ(compared, 48);
 }
 
+// Rows of every PNG filter type, built here with the bytewise rule, over data
+// much larger than the decoder's window (rows straddle its refills) and for
+// pixel sizes 1 to 4: any read size gives back the image.
+TEST(Flate, LargePngRowsAtAnyReadSize) {
+  auto paeth = [](int a, int b, int c) {
+    int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+    return pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+  };
+  for (int colors = 1; colors <= 4; ++colors) {
+    const int columns = 1013, height = 97, rowBytes = columns * colors;
+    Bytes image(static_cast<size_t>(rowBytes) * height), filtered;
+    uint32_t s = 7u + static_cast<uint32_t>(colors);
+    for (size_t i = 0; i < image.size(); ++i) {
+      s = s * 1664525u + 1013904223u;
+      image[i] = static_cast<uint8_t>((i % rowBytes) / 5 + (i / rowBytes) * 3 + ((s >> 24) & 15));
+    }
+    for (int y = 0; y < height; ++y) {
+      int tag = (y * 7 + colors) % 5;
+      filtered.push_back(static_cast<uint8_t>(tag));
+      for (int x = 0; x < rowBytes; ++x) {
+        auto at = [&](int yy, int xx) { return yy < 0 || xx < 0 ? 0 : int(image[size_t(yy) * rowBytes + xx]); };
+        int left = at(y, x - colors), up = at(y - 1, x), ul = at(y - 1, x - colors);
+        int pred = tag == 1 ? left : tag == 2 ? up : tag == 3 ? (left + up) / 2 : tag == 4 ? paeth(left, up, ul) : 0;
+        filtered.push_back(static_cast<uint8_t>(at(y, x) - pred));
+      }
+    }
+    Bytes coded = zlibCompress(filtered, 6);
+    for (int chunk : {1, 333, rowBytes, 65536, 1 << 20}) {
+      EXPECT_TRUE(flate(coded, 15, columns, colors, 8, chunk) == image) << colors << " colours, reads of " << chunk;
+      // Without a predictor large reads inflate past the window.
+      EXPECT_TRUE(flate(coded, 1, 1, 1, 8, chunk) == filtered) << "reads of " << chunk;
+    }
+  }
+}
+
 TEST(Flate, PredictorCornerCases) {
   // TIFF predictor 2, 8 bits, 3 colours: each byte adds the byte 3 earlier,
   // restarting at every row.

@@ -36,8 +36,9 @@ inline uint8_t* copyRest(const Params& p) {
   return copy;
 }
 
-// Reads until the end of the data or maxBytes, with chunk sizes from seed.
-inline void drain(StreamFilter* f, uint32_t seed, size_t maxBytes = 1u << 22) {
+// Reads until the end of the data or maxBytes, with chunk sizes from seed;
+// returns the bytes read.
+inline size_t drain(StreamFilter* f, uint32_t seed, size_t maxBytes = 1u << 22) {
   static uint8_t buffer[70000];
   size_t total = 0;
   uint32_t s = seed | 1;
@@ -50,6 +51,7 @@ inline void drain(StreamFilter* f, uint32_t seed, size_t maxBytes = 1u << 22) {
     if (got > n) __builtin_trap();  // a filter must stay inside the request
     total += static_cast<size_t>(got);
   }
+  return total;
 }
 
 }  // namespace filterfuzz

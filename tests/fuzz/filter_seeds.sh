@@ -71,13 +71,13 @@ tags, strips = tiff(tmp + "/pb.tif")
 put("run_length", "packbits", strips[0])
 put("run_length", "eod", bytes([2, 97, 98, 99, 0xFE, 120, 0x80]))
 
-# ccitt: mode (K, EncodedByteAlign, BlackIs1), columns, data
-for name, mode in (("g4", 0x09), ("g3", 0x08), ("g3_2d", 0x0A), ("g3_fill", 0x08)):
+# ccitt: mode (K, EncodedByteAlign, BlackIs1), columns, rows (0: none), data
+for name, mode, rows in (("g4", 0x09, 0), ("g3", 0x08, 0), ("g3_2d", 0x0A, 0), ("g3_fill", 0x08, 40)):
     tags, strips = tiff("%s/fax_%s.tif" % (tmp, name))
-    put("ccitt", name, bytes([mode]) + struct.pack(">H", tags[256][0]) + strips[0])
+    put("ccitt", name, bytes([mode]) + struct.pack(">H", tags[256][0]) + bytes([rows]) + strips[0])
 tags, strips = tiff(tmp + "/fax_wide.tif")
-put("ccitt", "g4_wide", bytes([0x01]) + struct.pack(">H", tags[256][0]) + strips[0])
-put("ccitt", "uncompressed", bytes([0x09, 0, 8]) + bytes([0x03, 0xF6, 0x08, 0x3E]))
+put("ccitt", "g4_wide", bytes([0x01]) + struct.pack(">H", tags[256][0]) + bytes([0]) + strips[0])
+put("ccitt", "uncompressed", bytes([0x09, 0, 8, 0]) + bytes([0x03, 0xF6, 0x08, 0x3E]))
 
 for name, ct in (("dct_baseline", 0), ("dct_progressive", 0), ("dct_cmyk", 2), ("dct_restart", 1), ("dct_gray", 0)):
     put("dct", name, bytes([ct]) + open("%s/%s.jpg" % (fx, name), "rb").read())

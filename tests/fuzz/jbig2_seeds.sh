@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Seeds for the jbig2 fuzz target: embedded forms (file header removed,
-# random-access files put in sequence) of small files of the JBIG2 fixtures,
+# Seeds for the jbig2 and jbig2_file fuzz targets. jbig2: embedded forms
+# (file header removed, random-access files put in sequence) of small files
+# of the JBIG2 fixtures,
 # with a leading layout byte (0: data only, 1: two length bytes and globals
 # first). Needs python3.
 set -euo pipefail
@@ -40,3 +41,11 @@ for name in ['sampledata', '042_11', '042_24', 'amb_1']:
 g = open(f'{src}/21.glob', 'rb').read()
 open(f'{out}/21', 'wb').write(b'\1' + struct.pack('>H', len(g)) + g + open(f'{src}/21.jb2', 'rb').read())
 PY
+
+# Seeds for the jbig2_file target: whole small fixture files behind a path
+# byte (0: decode as they are, 1: globals split off first).
+mkdir -p "$here/corpus/jbig2_file"
+for f in sampledata 21 amb_1; do
+  { printf '\000'; cat "$fixtures/$f.jb2"; } > "$here/corpus/jbig2_file/$f"
+done
+{ printf '\001'; cat "$fixtures/sampledata.jb2"; } > "$here/corpus/jbig2_file/sampledata_split"

@@ -29,7 +29,9 @@ class ShrinkingHandler : public SecurityHandler {
   EncryptorBase* createEncryptor() override { return nullptr; }
 };
 
-void exercise(PdfObject* v) {
+// One output buffer for every object of a run: a fresh 8 KB block per
+// object made allocation the bulk of a run's time.
+void exercise(PdfObject* v, GrowableMemoryStream* out) {
   PdfObject copy;
   copyValue(&copy, v);
   if (copy.kind == KIND_STREAM) {
@@ -39,22 +41,19 @@ void exercise(PdfObject* v) {
     memFree(data);
     measureStreamData(copy.stream);
   }
-  GrowableMemoryStream out;
+  out->position = out->end = 0;
   WriteContext ctx = {1, 0, 1, nullptr};
-  writeObject(&copy, &out, &ctx);
+  writeObject(&copy, out, &ctx);
   clearValue(&copy);
-  int64_t n = 0;
-  uint8_t* text = out.takeData(&n);
-  MemoryInput again(text, n);
+  MemoryInput again(out->data, out->end);
   for (int i = 0; i < 4; i++) {
     PdfObject back;
     parseObject(&back, &again, nullptr);
     clearValue(&back);
   }
-  memFree(text);
 }
 
-void parseAll(ParseBuffer* in, const DecryptContext* ctx) {
+void parseAll(ParseBuffer* in, const DecryptContext* ctx, GrowableMemoryStream* out) {
   for (int i = 0; i < 256; i++) {
     const uint8_t* p = skipWhitespaceAndComments(in);
     while (p && *p == '%') p = skipWhitespaceAndComments(in);
@@ -62,7 +61,7 @@ void parseAll(ParseBuffer* in, const DecryptContext* ctx) {
     PdfObject v;
     parseObject(&v, in, ctx);
     bool mark = v.kind == KIND_NULL && v.mark == -1;
-    exercise(&v);
+    exercise(&v, out);
     clearValue(&v);
     if (mark) in->advance(1);
   }
@@ -71,13 +70,14 @@ void parseAll(ParseBuffer* in, const DecryptContext* ctx) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  GrowableMemoryStream out;
   MemoryInput mem(data, static_cast<int64_t>(size));
-  parseAll(&mem, nullptr);
+  parseAll(&mem, nullptr, &out);
 
   MemoryStream file(const_cast<uint8_t*>(data), static_cast<int64_t>(size));
   ShrinkingHandler handler;
   DecryptContext ctx = {7, 0, &handler};
   StreamInput in(&file, 0);
-  parseAll(&in, &ctx);
+  parseAll(&in, &ctx, &out);
   return 0;
 }

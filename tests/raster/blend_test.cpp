@@ -72,6 +72,8 @@ TEST(Blend, RowVariantsFollowThePixelFunction) {
     }
     for (int i = 0; i < 64; i += 5) bd[4 * i + 3] = 0;   // transparent backdrop
     for (int i = 2; i < 64; i += 7) src[4 * i + 3] = 0;  // transparent source
+    for (int i = 17; i < 33; ++i) bd[4 * i + 3] = 255;    // opaque runs (four pixels a step)
+    for (int i = 40; i < 47; ++i) bd[4 * i + 3] = 77;     // one backdrop alpha repeated
     std::memcpy(rowOut, bd, sizeof bd);
     rowBlendTable[mode](rowOut, src, rowOut, 64);
     std::memcpy(colOut, bd, sizeof bd);
@@ -96,6 +98,22 @@ TEST(Blend, RowVariantsFollowThePixelFunction) {
         pixelBlendTable[mode](e, src + 4, e);
       }
       EXPECT_EQ(word(e), word(colOut + 4 * i)) << "mode " << mode << " pixel " << i;
+    }
+    // Colours of every kind of alpha, into the backdrop and into another row.
+    for (uint8_t alpha : {0, 1, 128, 230, 255}) {
+      uint8_t colour[4] = {src[0], src[1], src[2], alpha};
+      std::memcpy(colOut, bd, sizeof bd);
+      rowColorBlendTable[mode](colOut, colour, colOut, 64);
+      rowColorBlendTable[mode](rowOut, colour, bd, 61);
+      for (int i = 0; i < 64; ++i) {
+        uint8_t e[4];
+        std::memcpy(e, bd[4 * i + 3] == 0 ? colour : bd + 4 * i, 4);
+        if (bd[4 * i + 3] != 0) pixelBlendTable[mode](e, colour, e);
+        EXPECT_EQ(word(e), word(colOut + 4 * i)) << "mode " << mode << " alpha " << int(alpha) << " pixel " << i;
+        if (i < 61) {
+          EXPECT_EQ(word(e), word(rowOut + 4 * i)) << "mode " << mode << " alpha " << int(alpha);
+        }
+      }
     }
   }
 }

@@ -9,6 +9,8 @@
 #include <sstream>
 
 #include "security/password_algorithms.h"
+#include "security/saslprep.h"
+#include "security/secret_bytes.h"
 #include "encrypt_cases.h"
 #include "security_test_util.h"
 #include "test_support.h"
@@ -53,7 +55,7 @@ std::vector<std::string> qpdfKeys(const std::vector<std::pair<std::string, std::
 
 TEST(PasswordAlgorithms, QpdfFixtureKeys) {
   std::vector<FixtureCase> cases = loadFixtureCases();
-  ASSERT_EQ(cases.size(), 11u);
+  ASSERT_EQ(cases.size(), 12u);
   // The recorded keys came from qpdf; ask it again when it is installed.
   if (testsupport::haveTool("qpdf")) {
     std::vector<std::pair<std::string, std::string>> files;
@@ -75,6 +77,51 @@ TEST(PasswordAlgorithms, QpdfFixtureKeys) {
       EXPECT_EQ(tryPassword(params, c.user.substr(0, 126)), "none");
     }
   }
+}
+
+// The stringprep profile for passwords: the RFC's examples, NFKC
+// compositions, reordering and Hangul (expected values from Python's Unicode
+// 3.2 normaliser), and the refusals.
+TEST(PasswordAlgorithms, SaslPrep) {
+  struct Case {
+    const char* in;
+    const char* out;  // null: refused
+  } cases[] = {
+      {"I\u00ADX", "IX"},           {"user", "user"},           {"USER", "USER"},
+      {"\u00AA", "a"},              {"\u2168", "IX"},          {"\u0007", nullptr},
+      {"\u0627\u0031", nullptr},   {"\u05D0\u05D1", "\u05D0\u05D1"}, {"a\u0302\u0323", "\u1EAD"},
+      {"e\u0301", "\u00E9"},       {"\u1100\u1161\u11A8", "\uAC01"}, {"\uFB01", "fi"},
+      {"A\u030A\u0301", "\u01FA"}, {"\u00A0x\u2003y", " x y"},  {"", ""},
+      {"S\u00AASL\u00ADprep", "SaSLprep"},
+  };
+  for (const Case& c : cases) {
+    ByteString out;
+    bool ok = saslPrep(reinterpret_cast<const uint8_t*>(c.in), int32_t(std::strlen(c.in)), &out);
+    EXPECT_EQ(ok, c.out != nullptr) << c.in;
+    if (ok && c.out) {
+      EXPECT_EQ(std::string(reinterpret_cast<const char*>(out.bytes), size_t(out.length)), c.out);
+    }
+    wipeByteString(&out);
+  }
+  // Not UTF-8: overlong, surrogate, cut short, stray continuation, too long.
+  for (std::string bad : {std::string("\xC0\xAF"), std::string("\xED\xA0\x80"), std::string("ab\xE2\x82"),
+                          std::string("\x80"), std::string(size_t(kMaxSaslPrepInput + 1), 'a')}) {
+    ByteString out;
+    EXPECT_FALSE(saslPrep(reinterpret_cast<const uint8_t*>(bad.data()), int32_t(bad.size()), &out));
+    EXPECT_EQ(out.length, 0);
+  }
+}
+
+// A revision 6 file whose user password was prepared before hashing opens
+// with the prepared spelling and with the one a person types.
+TEST(PasswordAlgorithms, UnpreparedPasswordOfRevision6) {
+  std::vector<FixtureCase> cases = loadFixtureCases();
+  const FixtureCase* c = findFixtureCase(cases, "r6-aes-256-saslprep");
+  ASSERT_NE(c, nullptr);
+  StandardKeyParams params = c->values.params();
+  EXPECT_EQ(tryPassword(params, "SaSLprep"), "user:" + c->key);
+  EXPECT_EQ(tryPassword(params, "S\u00AASL\u00ADprep"), "user:" + c->key);
+  EXPECT_EQ(tryPassword(params, "S\u00AASLprep\u0007"), "none");
 }
 
 // Every encrypted corpus file with a listed password: our key from the

@@ -115,6 +115,11 @@ std::string shellQuote(const std::string& s) {
   return r + "'";
 }
 
+std::string vexdocTool() {
+  std::string tool = std::string(VEX_BINARY_DIR) + "/tools/vexdoc";
+  return access(tool.c_str(), X_OK) == 0 ? tool : "";
+}
+
 }  // namespace testsupport
 
 }  // namespace vex

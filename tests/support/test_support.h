@@ -38,6 +38,10 @@ bool haveTool(const std::string& name);
 // Quotes a string for a POSIX shell.
 std::string shellQuote(const std::string& s);
 
+// The vexdoc tool of the build tree the tests run from, or "" when it is not
+// built.
+std::string vexdocTool();
+
 }  // namespace testsupport
 
 }  // namespace vex

@@ -102,6 +102,47 @@ TEST(IncrementalSave, PrevPointsAtTheTableNotAtAComment) {
   EXPECT_TRUE(qpdfCheck(w.path));
 }
 
+// A linearized file with an update appended behind it whose object header
+// follows a digit directly (fixture: make_linearized_update.py): the writer
+// blanks that digit, then appends its own update; the file stays readable
+// and the appended object keeps its value.
+TEST(IncrementalSave, DigitBeforeAnAppendedObjectIsBlanked) {
+  if (!haveTool("qpdf")) GTEST_SKIP() << "qpdf missing";
+  const int64_t at = 2182;  // the Info object's header in the appended update
+  ASSERT_EQ(fileText(fixturePath("writer/text-linearized-update.pdf")).substr(at - 1, 8), "14 0 obj");
+  WritableDoc w;
+  openWritableCopy("writer/text-linearized-update.pdf", "linearized-update.pdf", &w);
+  ASSERT_EQ(w.code, 0);
+  ASSERT_EQ(w.doc()->xref[4].type, XREF_BEYOND);
+  ASSERT_TRUE(replacePageText(w.doc(), w.handle(), 0, "Updated"));
+  ASSERT_EQ(saveIncremental(w.doc(), nullptr, nullptr), SAVE_DONE);
+  w.stream.flush();
+  EXPECT_EQ(fileText(w.path).substr(at - 1, 8), " 4 0 obj");
+  EXPECT_TRUE(qpdfCheck(w.path));
+  std::string info;
+  runCommand("pdfinfo " + shellQuote(w.path) + " 2>&1", &info);
+  EXPECT_NE(info.find("linearized update"), std::string::npos) << info;
+  EXPECT_NE(pdfText(w.path).find("Updated"), std::string::npos);
+}
+
+// An update of a file the reader had to repair (offsets shifted, a
+// startxref that leads nowhere) lists what the older sections have wrong and
+// points Prev only at a section that loads: qpdf then reads the result
+// without reconstructing anything.
+TEST(IncrementalSave, UpdateOfARepairedFileNeedsNoRepair) {
+  if (!haveTool("qpdf")) GTEST_SKIP() << "qpdf missing";
+  for (const char* name : {"damaged_shift_plus5", "damaged_shift_minus5", "damaged_no_xref"}) {
+    SCOPED_TRACE(name);
+    WritableDoc w;
+    openWritableCopy(std::string("document/") + name + ".pdf", std::string(name) + "-update.pdf", &w);
+    ASSERT_EQ(w.code, 0);
+    ASSERT_TRUE(setModDateNow(w.doc()));
+    ASSERT_EQ(saveIncremental(w.doc(), nullptr, nullptr), SAVE_DONE);
+    w.stream.flush();
+    EXPECT_TRUE(qpdfCheck(w.path));
+  }
+}
+
 TEST(IncrementalSave, NothingChangedWritesNothing) {
   WritableDoc w;
   openWritableCopy("writer/text-classic.pdf", "unchanged.pdf", &w);

@@ -14,6 +14,7 @@
 #include "document/create/new_objects.h"
 #include "document/file/pdf_document.h"
 #include "test_support.h"
+#include "security/encryptor.h"
 #include "writer/doc_updates.h"
 #include "writer/incremental_save.h"
 #include "writer/output_intent_profile.h"
@@ -151,6 +152,39 @@ TEST(SaveUpdates, ModDateIdAndOutputIntentTwice) {
   std::string info;
   runCommand("pdfinfo " + shellQuote(w.path) + " 2>&1", &info);
   EXPECT_NE(info.find("ModDate"), std::string::npos);
+}
+
+// A Metadata stream made at save time follows the file's EncryptMetadata:
+// in the clear (and readable as such) when it is false, encrypted when true;
+// qpdf reads the packet back either way.
+TEST(SaveUpdates, NewMetadataFollowsEncryptMetadata) {
+  if (!haveTool("qpdf")) GTEST_SKIP() << "qpdf missing";
+  for (bool clear : {true, false}) {
+    SCOPED_TRACE(clear ? "EncryptMetadata false" : "EncryptMetadata true");
+    WritableDoc w;
+    openWritableCopy(clear ? "security/password/r4-aes-128-cleartext-metadata.pdf" : "security/password/r4-aes-128.pdf",
+                     clear ? "clear-metadata.pdf" : "encrypted-metadata.pdf", &w, "user");
+    ASSERT_EQ(w.code, 0);
+    PdfDocument* doc = w.doc();
+    ASSERT_NE(doc->security, nullptr);
+    ASSERT_EQ(fileText(w.path).find("<?xpacket"), std::string::npos);
+    addPdfAOutputIntent(doc);
+    std::unique_ptr<EncryptorBase> enc(doc->security->createEncryptor());
+    ASSERT_EQ(saveIncremental(doc, enc.get(), nullptr), SAVE_DONE);
+    w.stream.flush();
+    EXPECT_TRUE(qpdfCheck(w.path, "user"));
+    PdfObject catalog;
+    doc->getIndirectObject(&catalog, &doc->root);
+    const PdfObject* metadata = catalog.kind == KIND_DICT ? dictFind(catalog.dict, "Metadata") : nullptr;
+    ASSERT_TRUE(metadata != nullptr && metadata->kind == KIND_REF);
+    std::string xml;
+    runCommand("qpdf --password=user --show-object=" + std::to_string(metadata->objNum) +
+                   " --filtered-stream-data " + shellQuote(w.path) + " 2>/dev/null",
+               &xml);
+    clearValue(&catalog);
+    EXPECT_EQ(xml.rfind("<?xpacket", 0), 0u);
+    EXPECT_EQ(fileText(w.path).find("<?xpacket") != std::string::npos, clear);
+  }
 }
 
 TEST(SaveUpdates, InfoIsCreatedWhenMissing) {

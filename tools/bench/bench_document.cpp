@@ -1,5 +1,5 @@
 // Opening documents, loading every object and decoding every stream, on the
-// ten largest files of the shared corpus, against `qpdf --check` on the same
+// forty largest files of the shared corpus, against `qpdf --check` on the same
 // files (which also reads every object and decodes every stream). Prints the
 // ratio of the two times, measured in one run.
 //
@@ -24,6 +24,7 @@ using namespace vex;
 namespace {
 
 std::vector<std::string> g_files;
+constexpr size_t kFiles = 40;
 constexpr int32_t kMaxDecoded = 1 << 26;  // per stream
 
 std::string defaultCorpus() {
@@ -56,7 +57,6 @@ long long loadEverything(const std::string& path) {
     doc->getIndirectObject(&v, n, 0);
     if (v.kind == KIND_STREAM && v.stream) {
       int32_t len = 0;
-      // Capped: a CCITT stream of the corpus decodes without end today.
       uint8_t* data = decodeStreamData(doc, v.stream, kMaxDecoded, &len);
       bytes += len;
       memFree(data);
@@ -111,7 +111,7 @@ int main(int argc, char** argv) {
   listFiles(corpus + "/pdfjs", &all);
   listFiles(corpus + "/qpdf", &all);
   std::sort(all.rbegin(), all.rend());
-  for (size_t i = 0; i < all.size() && g_files.size() < 10; i++) g_files.push_back(all[i].second);
+  for (size_t i = 0; i < all.size() && g_files.size() < kFiles; i++) g_files.push_back(all[i].second);
   if (g_files.empty()) {
     std::fprintf(stderr, "bench_document: no corpus at %s\n", corpus.c_str());
     return 1;

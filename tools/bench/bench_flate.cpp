@@ -83,9 +83,8 @@ void BM_FlatePredictor15(benchmark::State& state) {
   const Data& d = data();
   std::vector<uint8_t> row(kRowBytes);
   for (auto _ : state) {
-    uint8_t* copy = static_cast<uint8_t*>(memAlloc(d.compressed.size()));
-    std::memcpy(copy, d.compressed.data(), d.compressed.size());
-    FlateFilter f(copy, static_cast<int32_t>(d.compressed.size()), 0);
+    // Borrowed input, as zlib's side reads it in place too.
+    FlateFilter f(d.compressed.data(), static_cast<int32_t>(d.compressed.size()), 1);
     f.init(15, kColumns, kColors, 8);
     size_t total = 0;
     while (int32_t got = f.read(row.data(), static_cast<int32_t>(kRowBytes))) total += static_cast<size_t>(got);

@@ -1,4 +1,4 @@
-// vexdoc pages FILE: one line per page with its displayed size (as the
+// vexdoc pages FILE [--password P]: one line per page with its displayed size (as the
 // page-size cache keeps it, after rotation), rotation, MediaBox and CropBox.
 #include <cstdio>
 #include <string>
@@ -34,11 +34,13 @@ std::string box(const FixedRect& r) {
          decimal(hundredths(r.y1));
 }
 
-int runPages(const std::vector<std::string>& args) {
-  if (args.size() != 1) return commandError("usage: pages FILE");
-  DocumentFile file;
-  if (!openForCommand(&file, args[0])) return 1;
-  DocHandle* h = file.handle;
+int runPages(const std::vector<std::string>& argv) {
+  std::vector<std::string> args = argv;
+  CommandDocument d;
+  if (!d.takeOptions(&args)) return 1;
+  if (args.size() != 1 || args[0].rfind("--", 0) == 0) return commandError("usage: pages FILE [--password P]");
+  if (d.open(args[0], true) != OPEN_CODE_OK) return 1;
+  DocHandle* h = d.file.handle;
   int32_t maxW, maxH;
   const int32_t n = h->getPageCount();
   h->fillPageSizes(&maxW, &maxH);
@@ -57,7 +59,7 @@ int runPages(const std::vector<std::string>& args) {
   return 0;
 }
 
-CommandRegistration reg({"pages", "FILE", "print each page's size, rotation, MediaBox and CropBox", runPages});
+CommandRegistration reg({"pages", "FILE [--password P]", "print each page's size, rotation, MediaBox and CropBox", runPages});
 
 }  // namespace
 

@@ -6,7 +6,6 @@
 #include "base/mem.h"
 #include "command.h"
 #include "doc_args.h"
-#include "security/security_handler.h"
 
 namespace vex {
 
@@ -36,21 +35,12 @@ int runStream(const std::vector<std::string>& argv) {
   uint8_t* data = nullptr;
   if (raw) {
     // Raw: still encoded, but decrypted as the document reads it.
-    data = doc->readRawStream(value.stream, &length);
-    if (data && !value.stream->plainData && doc->securityFilter[0] && doc->security) {
-      int32_t outSize = doc->security->outputLength(length);
-      uint8_t* out = outSize >= 0 ? static_cast<uint8_t*>(memAlloc(static_cast<size_t>(outSize) + 1)) : nullptr;
-      int32_t outLength = 0;
-      if (out) doc->security->decrypt(value.stream->objNum, value.stream->gen, data, length, out, &outLength);
-      memFree(data);
-      data = out;
-      length = out ? outLength : 0;
-    }
+    data = doc->readDecryptedStream(value.stream, &length);
   } else {
-    data = decodeStreamData(doc, value.stream, 0x7FFFFFF0, &length);
-    if (!data) {
+    Status status = doc->decodeStream(value.stream, 0x7FFFFFF0, &data, &length);
+    if (!isOk(status)) {
       clearValue(&value);
-      return commandError("stream " + std::to_string(num) + " cannot be decoded");
+      return commandError("stream " + std::to_string(num) + " cannot be decoded (" + statusName(status) + ")");
     }
   }
   if (data && length > 0) std::fwrite(data, 1, static_cast<size_t>(length), stdout);

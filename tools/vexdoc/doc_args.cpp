@@ -30,13 +30,6 @@ bool parseObjectArgs(const std::vector<std::string>& args, std::string* path, in
   return true;
 }
 
-bool openForCommand(DocumentFile* file, const std::string& path) {
-  int code = file->open(path.c_str());
-  if (code == OPEN_CODE_OK) return true;
-  commandError("cannot open " + path + " (open code " + std::to_string(code) + ")");
-  return false;
-}
-
 bool CommandDocument::takeOptions(std::vector<std::string>* args) {
   OpenOptions options;
   if (!takeOpenOptions(args, &options)) return false;

@@ -16,10 +16,6 @@ namespace vex {
 // message on stderr when the numbers are missing or not numbers.
 bool parseObjectArgs(const std::vector<std::string>& args, std::string* path, int* num, int* gen);
 
-// Opens path without a password; false (message on stderr) unless the open
-// succeeded.
-bool openForCommand(DocumentFile* file, const std::string& path);
-
 // A document opened with the security options of the command line. The
 // handler outlives the document that uses it.
 struct CommandDocument {

@@ -17,7 +17,6 @@
 #include "document/file/object_store.h"
 #include "document/file/pdf_document.h"
 #include "document/file/scan_window.h"
-#include "filters/stream_drain.h"
 #include "filters/stream_filter.h"
 #include "security/security_handler.h"
 
@@ -213,12 +212,16 @@ ObjStreamRecord* loadObjectStream(PdfDocument* doc, int64_t key, int32_t contain
   const PdfDict* dict = &value->stream->dict;
   int64_t first = integerEntry(doc, dict, "First");
   int64_t n = integerEntry(doc, dict, "N");
-  std::unique_ptr<StreamFilter> reader(doc->openStreamReader(value->stream));
-  if (!reader) return nullptr;
-  // Object streams can be large: drained in doubling steps.
+  // Object streams can be large: drained in doubling steps, within the
+  // decode limits.
   int32_t length = 0;
-  MemBlock<uint8_t> data(drainFilter(reader.get(), kMaxObjStreamBytes, &length, DrainEnd::emptyRead));
-  reader.reset();
+  uint8_t* decoded = nullptr;
+  // Without a reader there is no record; data that passes the limits (or
+  // memory) leaves a record without members, so it is not decoded again for
+  // every object asked for.
+  const Status decodedStatus = doc->decodeStream(value->stream, kMaxObjStreamBytes, &decoded, &length);
+  MemBlock<uint8_t> data(decoded);
+  if (decodedStatus == Status::failed) return nullptr;
   value.reset();
 
   ObjStreamRecord record = {key, static_cast<int32_t>(first < INT32_MIN ? 0 : first > INT32_MAX ? 0 : first),

@@ -26,7 +26,8 @@ int64_t forEachListedObject(PdfDocument* doc, Visit visit) {
 }
 
 // The decoded data of a stream (memAlloc, NUL after it) and its length, or
-// null when no reader can be made. maxLength bounds the data kept.
+// null when no reader can be made or the data passes the document's decode
+// limits (PdfDocument::decodeStream). maxLength bounds the data kept.
 uint8_t* decodeStreamData(PdfDocument* doc, const PdfStream* stream, int32_t maxLength, int32_t* length);
 
 }  // namespace vex

@@ -10,9 +10,11 @@
 #include "base/grow_array.h"
 #include "base/io_stream.h"
 #include "base/pdf_object.h"
+#include "base/status.h"
 #include "document/file/xref_entry.h"
 #include "document/pages/optional_content_state.h"
 #include "document/services/services.h"
+#include "filters/decode_limits.h"
 
 namespace vex {
 
@@ -160,8 +162,20 @@ class PdfDocument {
   }
   // The raw bytes of a stream (memAlloc, NUL after them) or null.
   uint8_t* readRawStream(const PdfStream* stream, int32_t* outLength);
+  // The raw bytes decrypted as the document's security handler decrypts
+  // stream data (its stream and embedded-file crypt filters), still encoded;
+  // memAlloc or null.
+  uint8_t* readDecryptedStream(const PdfStream* stream, int32_t* outLength);
   // A new filter chain delivering the decoded data (the caller deletes it).
-  StreamFilter* openStreamReader(const PdfStream* stream);
+  // Filters before the last are drained within the decode limits; a chain
+  // whose intermediate data passes them is null with Status::limit in
+  // *status. *encodedLength gets the stream's encoded (decrypted) size.
+  StreamFilter* openStreamReader(const PdfStream* stream, int64_t* encodedLength = nullptr,
+                                 Status* status = nullptr);
+  // The whole decoded data (memAlloc, NUL after it) into *data: at most
+  // maxLength bytes are kept (the rest dropped), and data passing the decode
+  // limits fails with Status::limit. Status::failed when no reader results.
+  Status decodeStream(const PdfStream* stream, int32_t maxLength, uint8_t** data, int32_t* length);
 
   // ---- Changed objects ----
   ChangedObject* putObject(int32_t objNum, int32_t gen);
@@ -224,6 +238,10 @@ class PdfDocument {
   char securityFilter[32] = {0};
   SecurityHandler* security = nullptr;  // not owned
 
+  // What decoding one stream whole may produce (decodeStream and the chains
+  // of openStreamReader).
+  DecodeLimits decodeLimits;
+
   // Nesting of object loads in progress.
   int32_t loadDepth = 0;
 
@@ -232,6 +250,9 @@ class PdfDocument {
   OptionalContentState optionalContent;
 
  private:
+  // loadXrefSection's work once the offset is new.
+  int loadSectionAt(int64_t offset);
+
   ServiceSet services_;
 
   void freeObjStreams();

@@ -11,6 +11,7 @@
 #include "document/file/pdf_document.h"
 #include "document/file/xref_repair.h"
 #include "filters/filter_factory.h"
+#include "filters/stream_drain.h"
 #include "filters/stream_filter.h"
 #include "security/security_handler.h"
 
@@ -75,7 +76,8 @@ uint8_t* PdfDocument::readRawStream(const PdfStream* stream, int32_t* outLength)
   return data;
 }
 
-StreamFilter* PdfDocument::openStreamReader(const PdfStream* stream) {
+uint8_t* PdfDocument::readDecryptedStream(const PdfStream* stream, int32_t* outLength) {
+  *outLength = 0;
   if (!stream || !stream->source || stream->dataLength < 0) return nullptr;
   int32_t length = 0;
   uint8_t* data = readRawStream(stream, &length);
@@ -83,7 +85,6 @@ StreamFilter* PdfDocument::openStreamReader(const PdfStream* stream) {
     memFree(data);
     return nullptr;
   }
-
   if (!stream->plainData && securityFilter[0] && security) {
     int32_t outSize = security->outputLength(length);
     uint8_t* out = outSize >= 0 ? static_cast<uint8_t*>(memAlloc(static_cast<size_t>(outSize) + 1)) : nullptr;
@@ -91,12 +92,25 @@ StreamFilter* PdfDocument::openStreamReader(const PdfStream* stream) {
       memFree(data);
       return nullptr;
     }
-    int32_t outLength = 0;
-    security->decryptStream(stream->objNum, stream->gen, &stream->dict, data, length, out, &outLength);
+    int32_t decrypted = 0;
+    security->decryptStream(stream->objNum, stream->gen, &stream->dict, data, length, out, &decrypted);
     memFree(data);
     data = out;
-    length = outLength < 0 ? 0 : outLength > outSize ? outSize : outLength;
+    length = decrypted < 0 ? 0 : decrypted > outSize ? outSize : decrypted;
+    data[length] = 0;
   }
+  *outLength = length;
+  return data;
+}
+
+StreamFilter* PdfDocument::openStreamReader(const PdfStream* stream, int64_t* encodedLength, Status* status) {
+  if (status) *status = Status::ok;
+  if (encodedLength) *encodedLength = 0;
+  int32_t length = 0;
+  uint8_t* data = readDecryptedStream(stream, &length);
+  if (!data) return nullptr;
+  if (encodedLength) *encodedLength = length;
+  const int64_t budget = decodeBudget(decodeLimits, length);
 
   const PdfObject* fv = dictFind(&stream->dict, "Filter");
   PdfValue filter;
@@ -120,10 +134,13 @@ StreamFilter* PdfDocument::openStreamReader(const PdfStream* stream) {
       if (i > 0) {
         // Drain the previous filter into the input of the next one.
         length = stream->decodedSizeHint > 0 && stream->decodedSizeHint <= kMaxChainBytes ? stream->decodedSizeHint : 0;
-        data = readStreamFully(result, kMaxChainBytes, &length);
+        data = drainFilter(result, kMaxChainBytes, &length, DrainEnd::firstShortRead, budget);
         delete result;
         result = nullptr;
-        if (!data) break;
+        if (!data) {
+          if (length < 0 && status) *status = Status::limit;
+          break;
+        }
       }
       PdfValue name, parms;
       resolveInto(this, name.get(), &names->items[i]);
@@ -142,6 +159,22 @@ StreamFilter* PdfDocument::openStreamReader(const PdfStream* stream) {
     memFree(data);
   }
   return result;
+}
+
+Status PdfDocument::decodeStream(const PdfStream* stream, int32_t maxLength, uint8_t** data, int32_t* length) {
+  *data = nullptr;
+  *length = 0;
+  int64_t encoded = 0;
+  Status chain = Status::ok;
+  StreamFilter* reader = openStreamReader(stream, &encoded, &chain);
+  if (!reader) return chain == Status::ok ? Status::failed : chain;
+  int32_t got = 0;
+  uint8_t* bytes = drainFilter(reader, maxLength, &got, DrainEnd::emptyRead, decodeBudget(decodeLimits, encoded));
+  delete reader;
+  if (!bytes) return got < 0 ? Status::limit : Status::noMemory;
+  *data = bytes;
+  *length = got;
+  return Status::ok;
 }
 
 }  // namespace vex

@@ -194,35 +194,44 @@ uint8_t* scanToEndstream(ParseBuffer* w, int64_t* count) {
     buf[0] = 0;
     return buf;
   }
+  // Bytes kept ahead for a whole keyword and behind for a header's numbers;
+  // copied counts the source bytes appended so far.
+  constexpr int32_t kKeep = 32;
+  int64_t copied = w->offset();
   for (;;) {
-    windowEnsure(w, 11);
-    int32_t limit = w->length - 8;  // bytes from here on stay for the next window
-    int32_t i = w->position;
-    while (i < limit) {
-      const uint8_t* e = static_cast<const uint8_t*>(memchr(w->buffer + i, 'e', static_cast<size_t>(limit - i)));
-      int32_t stop = e ? static_cast<int32_t>(e - w->buffer) : limit;
-      if (!append(w->buffer + i, stop - i)) return fail();
-      i = stop;
-      if (i >= limit) break;
-      if (memcmp(w->buffer + i, "endstream", 9) == 0) {
+    int32_t from = static_cast<int32_t>(copied - w->offsetOf(0));
+    if (from < w->position) from = w->position;
+    const int32_t limit = w->ended ? w->length : w->length - kKeep;
+    if (limit > from) {
+      int32_t end = findStreamDataEnd(w->buffer, w->position, from, limit, w->length);
+      if (end >= 0) {
+        // A header's number may start in bytes already appended.
+        if (end >= from) {
+          if (!append(w->buffer + from, end - from)) return fail();
+        } else {
+          n -= from - end < n ? from - end : n;
+        }
         int32_t eol = 0;
         if (n >= 2 && buf[n - 2] == '\r' && buf[n - 1] == '\n') eol = 2;
         else if (n >= 1 && (buf[n - 1] == '\n' || buf[n - 1] == '\r')) eol = 1;
         n -= eol;
-        w->position = i - eol >= 0 ? i - eol : i;
+        w->position = end - eol >= 0 ? end - eol : end;
         buf[n] = 0;
         *count = n;
         return buf;
       }
-      if (!append(w->buffer + i, 1)) return fail();
-      i++;
+      // At the end of the input without any of them, the last 8 bytes are
+      // left out, as they always were.
+      const int32_t upTo = w->ended ? (w->length - 8 > from ? w->length - 8 : from) : limit;
+      if (!append(w->buffer + from, upTo - from)) return fail();
+      copied = w->offsetOf(limit);
     }
-    w->position = i > w->position ? i : w->position;
     if (w->ended) break;
-    int32_t before = w->length - w->position;
-    w->compact(before + 1);
-    if (w->length - w->position <= before) break;  // no further data
+    const int32_t keepFrom = (limit > from ? limit : from) - kKeep;
+    if (keepFrom > w->position) w->position = keepFrom;
+    w->refillBehind();
   }
+  w->position = w->length;
   buf[n] = 0;
   *count = n;
   return buf;

@@ -19,9 +19,10 @@ int rebuildXref(PdfDocument* doc, int unmarked);
 // window positioned there), or null at the end of the data.
 const uint8_t* findObjectHeader(ParseBuffer* w);
 
-// Copies the bytes from the window's position up to "endstream", without the
+// Copies the bytes from the window's position up to "endstream" (or, when
+// that is missing, "endobj" or the next object header), without the
 // end-of-line before it, into a new memAlloc buffer with a NUL after them;
-// *count receives their number. Without "endstream" the data up to 8 bytes
+// *count receives their number. With none of them the data up to 8 bytes
 // before the end of the input is returned. Null when memory runs out.
 uint8_t* scanToEndstream(ParseBuffer* w, int64_t* count);
 

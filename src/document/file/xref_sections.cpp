@@ -279,7 +279,15 @@ int PdfDocument::loadXrefSection(int64_t offset) {
   if (offset <= 0) return 0;
   if (sectionSeen(offset)) return 1;  // a chain that comes back ends here
   if (!markSectionSeen(offset)) return 0;
-  if (firstSectionOffset == 0) firstSectionOffset = offset;
+  // The first section that loads is where an update's Prev points: never a
+  // startxref value that leads nowhere.
+  const bool first = firstSectionOffset == 0;
+  const int loaded = loadSectionAt(offset);
+  if (first && loaded && firstSectionOffset == 0) firstSectionOffset = offset;
+  return loaded;
+}
+
+int PdfDocument::loadSectionAt(int64_t offset) {
   if (!reader || offset >= fileLength) return 0;
   HandlerAside aside(this);
 

@@ -6,6 +6,7 @@
 #include "base/pdf_value.h"
 #include "base/mem.h"
 #include "document/file/mutex_hold.h"
+#include "document/file/object_marks.h"
 #include "document/file/object_store.h"
 #include "document/pages/page_size_cache.h"
 #include "document/file/pdf_document.h"
@@ -367,6 +368,24 @@ PageSizeRecord* PageTreeNode::collectPageSizes(PageSizeRecord* cursor, PageSizeR
                                                int32_t* maxHeight, std::mutex* mutex) {
   MutexHold hold(mutex);
   return collectPageSizesLocked(cursor, end, maxWidth, maxHeight);
+}
+
+void PageTreeNode::markReachable(ObjectFlagMap* map) {
+  if (!map || !map->flags || objNum <= 0 || objNum >= map->size || !doc) return;
+  if (map->flags[objNum] & OBJECT_FLAG_REACHED) return;
+  map->flags[objNum] |= OBJECT_FLAG_REACHED | OBJECT_FLAG_NOT_STREAM;
+  // Nodes nest at most kMaxDepth deep, which bounds the recursion.
+  const int32_t loaded = loadedKidCount.load(std::memory_order_acquire);
+  for (int32_t i = 0; i < loaded; ++i)
+    if (kidItems[i]) kidItems[i]->markReachable(map);
+  PdfObject node;
+  doc->getIndirectObject(&node, objNum, gen);
+  if (node.kind == KIND_DICT && node.dict) {
+    dictRemove(node.dict, "P");
+    dictRemove(node.dict, "Parent");
+    markDictFlags(doc, map, node.dict);
+  }
+  clearValue(&node);
 }
 
 }  // namespace vex

@@ -41,6 +41,11 @@ class PageTreeNode : public PageTreeItem {
   // Deletes the kid items and the own resources; the Kids copy and the boxes
   // stay.
   void unload() override;
+  // Marks the node (reached, not a stream), lets its kid items mark
+  // themselves and marks what its dictionary references, except through P
+  // and Parent (which lead back up the tree). A node already marked, made
+  // from a direct dictionary or beyond the map does nothing.
+  void markReachable(ObjectFlagMap* map) override;
 
   void loadKids(std::mutex* mutex);
   int32_t countPages(std::mutex* mutex);

@@ -9,6 +9,7 @@ namespace vex {
 class AcroForm;
 class PageTreeNode;
 class PdfDocument;
+struct ObjectFlagMap;
 struct PdfObject;
 
 enum : int32_t {
@@ -29,6 +30,9 @@ class PageTreeItem {
   virtual void unload() = 0;
   // A conformance code, 0 when there is nothing to report.
   virtual int32_t featureCode() { return 0; }
+  // Marks the objects of the tree below the item in the map; a page marks
+  // nothing (see PageTreeNode::markReachable).
+  virtual void markReachable(ObjectFlagMap*) {}
 
   int32_t kind;
   int32_t objNum = 0;  // 0 0: made from a direct dictionary

@@ -1,0 +1,56 @@
+// vexdoc's reading commands on encrypted files: pages opens with the
+// security options every other command takes, and stream --raw decrypts
+// through the document's own stream decryption (crypt filters and a Metadata
+// stream left in the clear), byte for byte what qpdf gives.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "test_support.h"
+
+using namespace vex;
+using namespace testsupport;
+
+namespace {
+
+class VexdocRead : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (vexdocTool().empty()) GTEST_SKIP() << "vexdoc not built";
+  }
+  int run(const std::string& args, std::string* out) {
+    return runCommand(shellQuote(vexdocTool()) + " " + args + " 2>/dev/null", out);
+  }
+};
+
+}  // namespace
+
+TEST_F(VexdocRead, PagesTakesThePassword) {
+  const std::string aes = shellQuote(fixturePath("security/password/r4-aes-128.pdf"));
+  const std::string emptyUser = shellQuote(fixturePath("security/password/r6-aes-256-empty-user.pdf"));
+  const std::string want = "page 1 size 100 100 rotate 0 media 0 0 100 100 crop 0 0 100 100\n";
+  std::string out;
+  EXPECT_NE(run("pages " + aes, &out), 0);
+  EXPECT_EQ(run("pages " + aes + " --password user", &out), 0);
+  EXPECT_EQ(out, want);
+  EXPECT_EQ(run("pages --password owner " + aes, &out), 0);
+  EXPECT_EQ(out, want);
+  EXPECT_EQ(run("pages " + emptyUser, &out), 0);  // the empty user password
+  EXPECT_EQ(out, want);
+  EXPECT_NE(run("pages " + aes + " --password wrong", &out), 0);
+}
+
+TEST_F(VexdocRead, RawStreamsDecryptAsTheDocumentDoes) {
+  if (!haveTool("qpdf")) GTEST_SKIP() << "qpdf missing";
+  const std::string file = shellQuote(fixturePath("document/aes128-clear-metadata.pdf"));
+  // Object 2 is the Metadata stream (in the clear), 5 the page's content.
+  for (int num : {2, 5}) {
+    std::string ours, theirs;
+    ASSERT_EQ(run("stream " + file + " " + std::to_string(num) + " --raw --password user", &ours), 0) << num;
+    ASSERT_EQ(runCommand("qpdf --password=user --show-object=" + std::to_string(num) + " --raw-stream-data " + file,
+                         &theirs),
+              0);
+    EXPECT_FALSE(ours.empty()) << num;
+    EXPECT_TRUE(ours == theirs) << "object " << num;
+  }
+}
