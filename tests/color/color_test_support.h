@@ -27,6 +27,10 @@ class TestDoc {
   PdfDocument doc_;
 };
 
+// A whole file: header, the objects, a cross-reference table and a trailer
+// whose Root is object 1.
+std::string pdfFileText(const std::map<int, std::string>& objects);
+
 // "<<dict /Length n>>\nstream\n" data "\nendstream".
 std::string streamBody(const std::string& dictEntries, const std::string& data);
 
