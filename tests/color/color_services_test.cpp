@@ -9,7 +9,8 @@
 #include "color/color_space.h"
 #include "color/gstate/ext_gstate.h"
 #include "color_test_support.h"
-#include "document/document_file.h"
+#include "document/document_model.h"
+#include "document/file/mutex_hold.h"
 #include "document/pages/form_xobject.h"
 #include "document/pages/pdf_page.h"
 #include "document/pages/pdf_resources.h"
@@ -36,18 +37,26 @@ const std::map<int, std::string> kObjects = {
 struct OpenedPage {
   std::string bytes = pdfFileText(kObjects);
   MemoryStream stream{bytes.data(), static_cast<int64_t>(bytes.size())};
-  DocumentFile file;
+  DocumentModel model;
   PdfPage* page = nullptr;
 
   explicit OpenedPage(const EngineContext* engine) {
-    EXPECT_EQ(file.open(&stream, nullptr, engine), OPEN_CODE_OK);
-    if (file.handle != nullptr) page = file.handle->getPage(0);
-    if (page != nullptr) page->loadContent(nullptr);
+    EXPECT_EQ(model.openDocument(&stream, nullptr, 1), OPEN_OK);
+    EXPECT_EQ(model.loadCatalog(engine), 0);
+    {
+      MutexHold hold(&model.mutex);
+      int32_t index = 0;
+      page = model.pageTree.getPageLocked(&index);
+      if (page == nullptr) return;
+      page->refCount++;
+    }
+    page->loadContent(nullptr);
   }
   ~OpenedPage() {
     if (page == nullptr) return;
     page->unloadContent();
-    file.handle->releasePage(page);
+    MutexHold hold(&model.mutex);
+    page->release();
   }
   const ResourceEntry* entry(const ResourceTable& t, const char* name) { return findResourceByName(&t, name); }
 };
