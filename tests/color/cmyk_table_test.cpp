@@ -104,13 +104,14 @@ TEST_F(CmykTable, HoldersGiveBackOnlyTheUsesTheyTook) {
   EXPECT_TRUE(cmykTableLoaded());
   setting.releaseAll();
   EXPECT_FALSE(cmykTableLoaded());
-  // The engine setting holds its uses until it is cleared.
-  ASSERT_EQ(setCmykTableFile(path.c_str()), Status::ok);
-  EXPECT_EQ(setCmykTableFile(nullptr), Status::ok);
-  EXPECT_EQ(cmykTableUses(), 2);
-  clearCmykTableFile();
+  // A holder counts every use it took.
+  ASSERT_EQ(setting.load(path.c_str()), Status::ok);
+  ASSERT_EQ(setting.load(nullptr), Status::ok);
+  EXPECT_EQ(setting.count(), 2);
+  setting.releaseAll();
   EXPECT_EQ(cmykTableUses(), 0);
-  EXPECT_EQ(setCmykTableFile(nullptr), Status::failed);
+  EXPECT_EQ(setting.load(nullptr), Status::failed);
+  EXPECT_EQ(setting.count(), 0);
 }
 
 TEST_F(CmykTable, GridLayoutAndInterpolation) {

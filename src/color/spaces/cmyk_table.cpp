@@ -158,17 +158,4 @@ void CmykTableUse::releaseAll() {
   for (; taken_ > 0; --taken_) releaseCmykTable();
 }
 
-namespace {
-
-CmykTableUse& settingUse() {
-  static CmykTableUse use;
-  return use;
-}
-
-}  // namespace
-
-Status setCmykTableFile(const char* path) { return settingUse().load(path); }
-
-void clearCmykTableFile() { settingUse().releaseAll(); }
-
 }  // namespace vex

@@ -36,7 +36,8 @@ int32_t cmykTableUses();
 // the grid.
 bool cmykTableLookup(int32_t c, int32_t m, int32_t y, int32_t k, uint8_t* out);
 
-// The uses one holder (the engine setting, a registry) took.
+// The uses one holder took: the engine's registry for its setting
+// (GlobalResources::setCmykTableFile), each document's registry copy.
 class CmykTableUse {
  public:
   CmykTableUse() = default;
@@ -56,11 +57,5 @@ class CmykTableUse {
  private:
   int32_t taken_ = 0;
 };
-
-// The engine setting that points DeviceCMYK at a table file (the Java side's
-// CMYK table path). Each call adds a use held by the setting, as the setting
-// call always has; clearCmykTableFile gives them back at unload.
-Status setCmykTableFile(const char* path);
-void clearCmykTableFile();
 
 }  // namespace vex
