@@ -269,19 +269,45 @@ TEST_F(CmykTable, BuiltTableAgreesWithTransicc) {
     colours.push_back(v);
   }
   const auto clipped = transicc(colours, true);
-  int worst = 0, withinThree = 0;
+  // The 16 grid points around each colour, unclipped: a cell whose points
+  // all lie inside the sRGB gamut holds no clipped value.
+  std::vector<std::array<int, 4>> corners;
+  for (const auto& v : colours) {
+    for (int b = 0; b < 16; ++b) {
+      std::array<int, 4> p;
+      for (int j = 0; j < 4; ++j) p[j] = level(std::min(16, ((v[j] * 256 + 256) >> 12) + (b >> j & 1)));
+      corners.push_back(p);
+    }
+  }
+  const auto unclipped = transicc(corners, false);
+  int worst = 0, withinThree = 0, inside = 0, worstInside = 0, insideWithinThree = 0;
   for (size_t i = 0; i < colours.size(); ++i) {
     const int d = distance(*table, colours[i], clipped[i]);
     worst = std::max(worst, d);
     withinThree += d <= 3;
+    bool inGamut = true;
+    for (size_t p = 16 * i; p < 16 * i + 16; ++p) {
+      for (double x : unclipped[p]) inGamut = inGamut && x >= 0 && x <= 255;
+    }
+    if (!inGamut) continue;
+    ++inside;
+    worstInside = std::max(worstInside, d);
+    insideWithinThree += d <= 3;
   }
-  // Beyond 3 levels are colours whose grid cell crosses the sRGB gamut edge
-  // (clipped corners interpolate to values the clipped colour does not
-  // have) or where the profile bends more than 17 points follow.
+  // Inside the gamut the table misses only where sRGB's encoding curve bends
+  // (dark channels) more than 16 levels of ink follow: a level or two more.
+  // Where a cell crosses the gamut edge its clipped points interpolate to
+  // values the clipped colour does not have, up to ~20 levels in deep cyans.
+  EXPECT_GE(inside, 500);
+  EXPECT_LE(worstInside, 5);
+  EXPECT_GE(insideWithinThree * 100, inside * 99);
   EXPECT_GE(withinThree, 960);
   RecordProperty("worstGridPoint", worstPoint);
   RecordProperty("worst", worst);
   RecordProperty("withinThreePerMille", withinThree);
+  RecordProperty("insideGamutCells", inside);
+  RecordProperty("worstInside", worstInside);
+  RecordProperty("insideWithinThree", insideWithinThree);
 }
 
 }  // namespace

@@ -59,6 +59,7 @@ TEST(ColorSpaceFactory, CaseTable) {
       {"[/Separation /Spot /DeviceGray << /FunctionType 1 >>]", 0, 0},
       {std::string("[/DeviceN [/A /B] /DeviceRGB ") + kFn + "]", CS_DEVICE_N, 2},
       {std::string("[/DeviceN [/A (B)] /DeviceRGB ") + kFn + " << >>]", CS_DEVICE_N, 2},
+      {std::string("[/DeviceN [() /B] /DeviceRGB ") + kFn + "]", CS_DEVICE_N, 2},
       {"[/DeviceN [/A /B] /DeviceRGB]", 0, 0},
       {std::string("[/DeviceN /A /DeviceRGB ") + kFn + "]", 0, 0},
       {std::string("[/DeviceN [] /DeviceRGB ") + kFn + "]", 0, 0},

@@ -53,4 +53,7 @@ put(17, obj(1, b"[/DeviceN [/C /M /Y /K] /DeviceRGB 2 0 R]")
 put(19, obj(1, b"[/Indexed [/ICCBased 2 0 R] 3 <000000 FF0000 00FF00 0000FF>]") + stream(2, b"/N 3", b"icc"))
 put(21, obj(1, b"[/Pattern [/Lab << /WhitePoint [0.95 1 1.09] >>]]"))
 put(23, obj(1, b"[/CalRGB << /Gamma [2.2 2.2 2.2] /Matrix [0.41 0.21 0.02 0.36 0.72 0.12 0.18 0.07 0.95] >>]"))
+# An empty colorant string (no bytes at all).
+put(25, obj(1, b"[/DeviceN [() /B] /DeviceRGB 2 0 R]")
+    + stream(2, b"/FunctionType 4 /Domain [0 1 0 1] /Range [0 1 0 1 0 1]", b"{ 0 }"))
 PY

@@ -18,7 +18,8 @@ constexpr int64_t kByteToFixed = 263172;
 // Copies text of length n into a new NUL-terminated block.
 bool copyText(MemBlock<char>* dest, const void* text, int32_t n) {
   if (n < 0 || !dest->allocate(static_cast<size_t>(n) + 1)) return false;
-  std::memcpy(dest->get(), text, static_cast<size_t>(n));
+  // An empty string may have no bytes at all.
+  if (n > 0) std::memcpy(dest->get(), text, static_cast<size_t>(n));
   (*dest)[n] = 0;
   return true;
 }
