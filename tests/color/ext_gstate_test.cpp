@@ -1,6 +1,6 @@
 // Graphics-state records: defaults, every key's reading, the overprint rule,
-// blend-mode names, dash and font arrays of any length, soft masks, and the
-// backdrop count.
+// blend-mode names, dash and font arrays of any length, soft masks, the
+// backdrop count, and the graphics states the engine creates read back.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -12,6 +12,7 @@
 #include "document/pages/form_xobject.h"
 #include "document/services/font_services.h"
 #include "document/create/blend_mode_names.h"
+#include "document/create/new_objects.h"
 
 using namespace vex;
 
@@ -190,6 +191,37 @@ TEST(ExtGState, SoftMasks) {
   EXPECT_EQ(lum->backdrop.get(), nullptr);
   EXPECT_EQ(lum->transfer, nullptr);
   EXPECT_EQ(lum->luminosity, 0);
+}
+
+// A graphics state the engine creates (the editing code's alpha, dash and
+// blend-mode setters) reads back as what was set: both sides share the one
+// blend-mode table.
+TEST(ExtGState, CreatedGraphicsStatesReadBack) {
+  TestDoc t({{1, "<< /Type /Catalog >>"}});
+  PdfDocument* doc = t.doc();
+  const ObjectRef g = newGState(doc);
+  ASSERT_NE(g.objNum, 0);
+  setGStateFillAlpha(doc, g, 128);
+  setGStateStrokeAlpha(doc, g, 255);
+  const float dash[] = {3.0f, 1.5f};
+  setGStateDash(doc, g, dash, 2, 2.0f);
+  PdfObject ref;
+  setRefValue(&ref, g.objNum, g.gen);
+  for (int32_t mode = 0; mode <= 17; ++mode) {
+    setGStateBlendMode(doc, g, mode);
+    ExtGState s;
+    initExtGState(&s);
+    parseExtGState(&s, doc, &ref);
+    EXPECT_EQ(s.objNum, g.objNum);
+    // 0 and 17 are written as Normal.
+    EXPECT_EQ(s.blendMode, mode >= 2 && mode <= 16 ? mode : 1) << mode;
+    EXPECT_NEAR(static_cast<double>(s.fillAlpha) / FIXED26_ONE, 128 / 255.0, 1e-3);
+    EXPECT_EQ(s.strokeAlpha, FIXED26_ONE);
+    ASSERT_EQ(s.dashCount, 2);
+    EXPECT_EQ(s.dash[0], fixedFromInt(3));
+    EXPECT_EQ(s.dash[1], FIXED26_ONE + FIXED26_HALF);
+    EXPECT_EQ(s.dashPhase, 2);
+  }
 }
 
 }  // namespace
