@@ -82,9 +82,11 @@ function(vex_test_folder name)
       VEX_CORPUS_DIR="${CMAKE_SOURCE_DIR}/../shared/corpus"
       VEX_RESOURCE_DIR="${CMAKE_BINARY_DIR}/resources")
     # Engine data files made by tools/ at build time come before the tests.
-    if(TARGET cmap_resources)
-      add_dependencies(${exe} cmap_resources)
-    endif()
+    foreach(data cmap_resources cmyk_table)
+      if(TARGET ${data})
+        add_dependencies(${exe} ${data})
+      endif()
+    endforeach()
     # Tests over the shared corpus (files named *corpus_test.cpp) have their own label.
     set(label "${name}")
     if(stem MATCHES "corpus_test$")

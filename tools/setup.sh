@@ -20,7 +20,7 @@ PACKAGES=(
   libjpeg-turbo-progs libopenjp2-tools openssl liblcms2-utils imagemagick xxd
   python3-pikepdf python3-fonttools python3-reportlab python3-cairo texlive-base
   # data the tools turn into engine resources, and locales for formatting tests
-  poppler-data fonts-urw-base35 locales
+  poppler-data fonts-urw-base35 libgs-common locales
   # font files the font tests read (faces, names, GSUB)
   fonts-dejavu fonts-wqy-zenhei fonts-ipafont-gothic fonts-hosny-amiri fonts-noto-core
 )

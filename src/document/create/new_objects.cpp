@@ -7,6 +7,7 @@
 #include "base/io_stream.h"
 #include "base/mem.h"
 #include "base/utf.h"
+#include "document/create/blend_mode_names.h"
 #include "document/create/deflate_buffer.h"
 #include "document/create/memory_stream_data.h"
 #include "document/file/pdf_document.h"
@@ -243,14 +244,6 @@ Fixed26 alphaToFixed(int32_t alpha) {
   return static_cast<Fixed26>(static_cast<int64_t>(alpha) * FIXED26_ONE / 255);
 }
 
-const char* blendModeText(int32_t mode) {
-  static const char* const kNames[17] = {"Normal",    "Normal",     "Multiply",   "Screen",     "Overlay",  "Darken",
-                                         "Lighten",   "ColorDodge", "ColorBurn",  "HardLight",  "SoftLight",
-                                         "Difference", "Exclusion", "Hue",        "Saturation", "Color",
-                                         "Luminosity"};
-  return mode >= 2 && mode <= 16 ? kNames[mode] : "Normal";
-}
-
 }  // namespace
 
 void setGStateFillAlpha(PdfDocument* doc, ObjectRef ref, int32_t alpha) {
@@ -273,7 +266,7 @@ void setGStateDash(PdfDocument* doc, ObjectRef ref, const float* dash, int32_t c
 }
 
 void setGStateBlendMode(PdfDocument* doc, ObjectRef ref, int32_t mode) {
-  editDictObject(doc, ref, [&](PdfDict* d) { dictSetName(d, "BM", blendModeText(mode)); });
+  editDictObject(doc, ref, [&](PdfDict* d) { dictSetName(d, "BM", blendModeName(mode)); });
 }
 
 bool initNewDocument(PdfDocument* doc) {

@@ -58,6 +58,7 @@ void GlobalResources::destroy() {
   delete fonts;
   fonts = nullptr;
   annotFont_.reset();
+  cmykTable_.releaseAll();
 }
 
 GlobalResourcesBase* GlobalResources::makeCopy() const {
@@ -72,6 +73,9 @@ GlobalResourcesBase* GlobalResources::makeCopy() const {
     if (fonts != nullptr && copy->fonts->copyFrom(*fonts) != Status::ok) (void)copy->fonts->init();
   }
   if (annotFont_) (void)copyText(&copy->annotFont_, annotFont_.get());
+  // A document's copy holds a use of the CMYK table only when one is loaded
+  // now; it gives back exactly what it took.
+  copy->cmykTable_.takeIfLoaded();
   return copy;
 }
 
@@ -111,10 +115,7 @@ void GlobalResources::setCMapsPath(const char* cmapsPath, const char* umapsPath)
   if (cmaps != nullptr) cmaps->openFiles(cmapsPath, umapsPath);
 }
 
-int32_t GlobalResources::setCmykTableFile(const char* path) {
-  (void)path;
-  return 0;
-}
+int32_t GlobalResources::setCmykTableFile(const char* path) { return isOk(cmykTable_.load(path)) ? 1 : 0; }
 
 int32_t GlobalResources::fontfileListStart() {
   delete fonts;

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "base/mem_block.h"
+#include "color/spaces/cmyk_table.h"
 #include "document/services/resource_registry.h"
 
 namespace vex {
@@ -35,7 +36,9 @@ class GlobalResources : public GlobalResourcesBase {
   // The host's settings.
   // Replaces the CMap store by one over the two resource files.
   void setCMapsPath(const char* cmapsPath, const char* umapsPath);
-  // 0: the CMYK table is not available yet.
+  // Loads the CMYK table DeviceCMYK converts through (a second call only
+  // adds a use): 1 when it is loaded, 0 when the file is missing or not a
+  // table.
   int32_t setCmykTableFile(const char* path);
   // A new empty font-file list (the old one and its faces go); FreeType's
   // error code.
@@ -68,6 +71,7 @@ class GlobalResources : public GlobalResourcesBase {
 
  private:
   MemBlock<char> annotFont_;
+  CmykTableUse cmykTable_;  // the uses of the CMYK table this registry took
 };
 
 }  // namespace vex
