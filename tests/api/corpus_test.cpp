@@ -1,8 +1,9 @@
-// Every corpus file opens or is refused with a documented open code, with
-// no crash, no leak, no sanitizer report and within a time bound; for files
-// that qpdf accepts, every object qpdf lists equals qpdf's JSON. Each file is
-// opened in a child process so that a crash, a hang or a leak is reported
-// for that file. Skipped where the corpus is absent.
+// Corpus files (half of them unless VEX_FULL_CORPUS=1) open or are refused
+// with a documented open code, with no crash, no leak, no sanitizer report
+// and within a time bound; for a sample of the files that qpdf accepts,
+// every object qpdf lists equals qpdf's JSON. Each file is opened in a child
+// process so that a crash, a hang or a leak is reported for that file.
+// Skipped where the corpus is absent.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -35,6 +36,10 @@ using namespace vex;
 namespace {
 
 constexpr int kShards = 8;
+// Unless VEX_FULL_CORPUS is set, a shard walks one of its files in
+// kWalkEvery and compares one walked file in kCompareEvery with qpdf, so that
+// CI on two cores stays within its time; the full sweep walks and compares all.
+constexpr int kWalkEvery = 2;
 constexpr int kCompareEvery = 3;
 constexpr int kSecondsPerFile = 120;  // sanitized builds, shards sharing a few cores
 constexpr int32_t kMaxDecoded = 1 << 26;
@@ -195,6 +200,8 @@ TEST_P(Corpus, OpensOrRefusesAndMatchesQpdf) {
   std::vector<std::pair<std::string, std::string>> pairs;
   std::map<std::string, std::string> passwordOf;
   for (size_t i = static_cast<size_t>(GetParam()); i < files.size(); i += kShards) {
+    const size_t walked = i / kShards;
+    if (!fullCompare && walked % kWalkEvery != 0) continue;
     FileResult r;
     r.path = files[i];
     std::string rel = r.path.substr(root.size());
@@ -208,9 +215,9 @@ TEST_P(Corpus, OpensOrRefusesAndMatchesQpdf) {
         << rel << ": open code " << r.code;
     if (r.code == OPEN_CODE_OK) opened++;
     else refused++;
-    // Every file is opened and walked; the qpdf comparison, which costs far
-    // more, covers one file in kCompareEvery unless VEX_FULL_CORPUS is set.
-    if (!oracle || (!fullCompare && (i / kShards) % kCompareEvery != 0)) continue;
+    // The qpdf comparison costs more than the walk: one walked file in
+    // kCompareEvery unless VEX_FULL_CORPUS is set.
+    if (!oracle || (!fullCompare && (walked / kWalkEvery) % kCompareEvery != 0)) continue;
     std::string check = "qpdf --check ";
     if (!r.password.empty()) check += "--password=" + testsupport::shellQuote(r.password) + " ";
     int rc = testsupport::runCommand(check + testsupport::shellQuote(r.path) + " >/dev/null 2>&1");

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Builds every libFuzzer target with clang in its own build tree and runs each
 # once over its seed corpus (tests/fuzz/corpus/<name>/). Any crash, sanitizer
-# report or leak fails. Exit 77 (skipped) when clang is not installed.
+# report or leak fails. Exit 77 (skipped) when clang is not installed. (The
+# test tree replays the same seeds without libFuzzer: tests fuzz_<name>.)
 # Usage: sh tests/fuzz/replay.sh [build dir]
 set -eu
 root=$(cd "$(dirname "$0")/../.." && pwd)
