@@ -5,14 +5,13 @@
 // item's destination and links, the name trees (destinations, embedded
 // files, JavaScript) and page labels are read and looked up, and the listed
 // objects are loaded. Walks are bounded so that one run stays short.
-#include <pthread.h>
-
 #include <cstddef>
 #include <cstdint>
 
 #include "base/byte_string.h"
 #include "base/io_stream.h"
 #include "api/document_file.h"
+#include "document/file/mutex_hold.h"
 #include "document/navigation/outline.h"
 
 using namespace vex;
@@ -56,13 +55,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int budget = 512;
   walkOutline(h, h->getOutlineRoot(), 0, &budget);
 
-  pthread_mutex_lock(&h->mutex);
-  h->loadNameTrees();
-  walkNames(&h->destsTree);
-  walkNames(&h->embeddedFiles);
-  walkNames(&h->javaScript);
-  for (int32_t i = 0; i < 64; ++i) h->pageLabels.find(i);
-  pthread_mutex_unlock(&h->mutex);
+  {
+    MutexHold hold(&h->mutex);
+    h->loadNameTrees();
+    walkNames(&h->destsTree);
+    walkNames(&h->embeddedFiles);
+    walkNames(&h->javaScript);
+    for (int32_t i = 0; i < 64; ++i) h->pageLabels.find(i);
+  }
 
   int32_t loaded = 0;
   forEachListedObject(file.doc(), [&](int32_t n) {
