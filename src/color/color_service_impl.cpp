@@ -3,6 +3,9 @@
 
 #include "color/color_space.h"
 #include "color/gstate/ext_gstate.h"
+#include "color/images/pdf_image.h"
+
+#include <memory>
 
 namespace vex {
 
@@ -19,6 +22,25 @@ ExtGStateBase* ColorServiceImpl::newExtGState(PdfDocument* doc, const PdfObject*
 void ColorServiceImpl::deleteExtGState(ExtGStateBase* state) {
   // Every record the document holds was made by newExtGState above.
   delete static_cast<ExtGState*>(state);
+}
+
+XObject* ColorServiceImpl::newImage(PdfDocument* doc, const PdfObject* streamValue) {
+  auto image = std::make_unique<PdfImage>();
+  image->doc = doc;
+  if (streamValue != nullptr && !copyValue(&image->value, streamValue)) return nullptr;
+  return image.release();
+}
+
+Raster32* ColorServiceImpl::decodeImage(XObject* image) {
+  // Every image XObject of a document was made by newImage above.
+  if (image == nullptr || image->kind != XOBJECT_IMAGE) return nullptr;
+  PdfImage* pdfImage = static_cast<PdfImage*>(image);
+  loadImage(pdfImage);
+  return vex::decodeImage(pdfImage);
+}
+
+void ColorServiceImpl::releaseImageData(XObject* image) {
+  if (image != nullptr && image->kind == XOBJECT_IMAGE) vex::releaseImageData(static_cast<PdfImage*>(image));
 }
 
 ColorServiceImpl* colorServiceImpl() {

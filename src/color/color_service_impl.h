@@ -1,7 +1,7 @@
 // The colour subsystem's answers to the document layer: colour spaces for
-// resources and transparency groups, and graphics-state records. Patterns,
-// shadings and images keep the "not available" answers of the base until
-// their own subsystems answer them. An engine installs the one shared
+// resources and transparency groups, graphics-state records and images.
+// Patterns and shadings keep the "not available" answers of the base until
+// their own code answers them. An engine installs the one shared
 // instance:
 //
 //   engine.services.install(colorServiceImpl());
@@ -16,6 +16,9 @@ class ColorServiceImpl : public ColorServices {
   ColorSpaceBase* createColorSpace(const PdfObject* value, PdfDocument* doc) override;
   ExtGStateBase* newExtGState(PdfDocument* doc, const PdfObject* value) override;
   void deleteExtGState(ExtGStateBase* state) override;
+  XObject* newImage(PdfDocument* doc, const PdfObject* streamValue) override;
+  Raster32* decodeImage(XObject* image) override;
+  void releaseImageData(XObject* image) override;
 };
 
 // The instance engines install; it holds no state of its own.

@@ -2,6 +2,7 @@
 #include "color_test_support.h"
 
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 #include "base/object_parser.h"
@@ -23,6 +24,13 @@ std::string fileText(const std::map<int, std::string>& objects) {
 
 TestDoc::TestDoc(const std::map<int, std::string>& objects)
     : bytes_(fileText(objects)), stream_(bytes_.data(), static_cast<int64_t>(bytes_.size())) {
+  doc_.reader = &stream_;
+  doc_.fileLength = static_cast<int64_t>(bytes_.size());
+  rebuildXref(&doc_, 0);
+}
+
+TestDoc::TestDoc(std::string fileBytes)
+    : bytes_(std::move(fileBytes)), stream_(bytes_.data(), static_cast<int64_t>(bytes_.size())) {
   doc_.reader = &stream_;
   doc_.fileLength = static_cast<int64_t>(bytes_.size());
   rebuildXref(&doc_, 0);

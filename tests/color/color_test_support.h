@@ -19,6 +19,8 @@ class TestDoc {
   // objects: number -> body ("<< ... >>", "[ ... ]", or a stream made with
   // streamBody).
   explicit TestDoc(const std::map<int, std::string>& objects);
+  // A whole file's bytes; its objects found by the repair scan.
+  explicit TestDoc(std::string fileBytes);
   PdfDocument* doc() { return &doc_; }
 
  private:

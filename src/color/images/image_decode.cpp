@@ -1,0 +1,246 @@
+// Decoding an image into a 32-bit bitmap (bottom row first) at full, half or
+// quarter size: colour tables for one-component images of 1, 2, 4 and 8
+// bits, the colour space's row converters for 8-bit images of three or four
+// components, and a scaling bit reader for everything else; then JPEG 2000
+// alpha and the colour-key Mask.
+#include <cstring>
+
+#include "color/color_space.h"
+#include "color/images/image_rows.h"
+#include "color/images/pdf_image.h"
+#include "filters/jpx_filter.h"
+
+namespace vex {
+
+namespace {
+
+// How a row of samples becomes pixels. Chosen by bits per component and
+// component count together: a table indexed by one sample only fits images
+// of one component.
+enum class Converter { table, rgb8, cmyk8, generic };
+
+Converter chooseConverter(int32_t bpc, int32_t components) {
+  if (components == 1 && (bpc == 1 || bpc == 2 || bpc == 4 || bpc == 8)) return Converter::table;
+  if (bpc == 8 && components == 3) return Converter::rgb8;
+  if (bpc == 8 && components == 4) return Converter::cmyk8;
+  return Converter::generic;
+}
+
+uint32_t colourWord(const ColorSpace* cs, const ColorValue& c) {
+  uint8_t out[4] = {0, 0, 0, 255};
+  cs->toBgra(c, out);
+  out[3] = 255;
+  return bgraWord(out);
+}
+
+uint32_t sampleWord(const ColorSpace* cs, int32_t v) {
+  ColorValue c;
+  c.c[0] = v;
+  return colourWord(cs, c);
+}
+
+bool colourKeyed(const PdfImage* image) {
+  return (image->flags & HAS_MASK) != 0 && image->maskImage == nullptr && image->colorSpace != nullptr;
+}
+
+// The 2, 4, 16 or 256 colours of a one-component image, with the entries of
+// a colour-key range cleared for 4 and 8 bits.
+void fillColourTable(const PdfImage* image, uint32_t* table) {
+  const ColorSpace* cs = image->colorSpace;
+  const bool indexed = cs->kind == CS_INDEXED;
+  const bool decode = (image->flags & HAS_DECODE) != 0;
+  switch (image->bitsPerComponent) {
+    case 1:
+      table[0] = sampleWord(cs, decode ? image->decodeMin[0] : 0);
+      table[1] = sampleWord(cs, decode ? image->decodeMax[0] : indexed ? 1 : 255);
+      return;
+    case 2:
+      for (int32_t s = 0; s < 4; ++s) table[s] = sampleWord(cs, indexed ? s : s * 64);
+      return;
+    case 4:
+      for (int32_t s = 0; s < 16; ++s) table[s] = sampleWord(cs, indexed ? s : s * 16);
+      break;
+    default: {
+      const bool inverted = decode && image->decodeMax[0] < image->decodeMin[0];
+      for (int32_t s = 0; s < 256; ++s) table[s] = sampleWord(cs, inverted ? 255 - s : s);
+      break;
+    }
+  }
+  if (!colourKeyed(image)) return;
+  const int32_t size = 1 << image->bitsPerComponent;
+  const int32_t lo = image->colorKeyMin[0] < 0 ? 0 : image->colorKeyMin[0];
+  const int32_t hi = image->colorKeyMax[0] >= size ? size - 1 : image->colorKeyMax[0];
+  if (image->colorKeyMax[0] >= image->colorKeyMin[0])
+    for (int32_t s = lo; s <= hi; ++s) table[s] = 0;
+}
+
+struct RowJob {
+  const PdfImage* image;
+  const ColorSpace* cs;
+  Converter converter;
+  int32_t step;
+  int32_t outWidth;
+  int32_t components;
+  uint32_t table[256];
+  int32_t keyLo, keyHi;  // 8-bit samples in [keyLo, keyHi] are keyed; empty when keyLo > keyHi
+  uint8_t* packed;       // generic path: the sampled pixels scaled to 8 bits
+};
+
+void convertRow(RowJob* job, const uint8_t* row, uint32_t* dst) {
+  const PdfImage* image = job->image;
+  const int32_t step = job->step, outWidth = job->outWidth, bpc = image->bitsPerComponent;
+  switch (job->converter) {
+    case Converter::table:
+      for (int32_t x = 0; x < outWidth; ++x) {
+        const uint32_t s = packedSample(row, bpc, static_cast<int64_t>(x) * step);
+        dst[x] = bpc == 8 && static_cast<int32_t>(s) >= job->keyLo && static_cast<int32_t>(s) <= job->keyHi
+                     ? 0
+                     : job->table[s];
+      }
+      return;
+    case Converter::rgb8:
+      job->cs->convertRow(dst, row, image->width * 3, step);
+      return;
+    case Converter::cmyk8:
+      if ((image->flags & HAS_DECODE) == 0) {
+        job->cs->convertRow(dst, row, image->width * 4, step);
+        return;
+      }
+      for (int32_t x = 0; x < outWidth; ++x) {
+        const uint8_t* p = row + static_cast<int64_t>(x) * step * 4;
+        ColorValue c;
+        for (int32_t k = 0; k < 4; ++k) c.c[k] = image->decodeMax[k] < image->decodeMin[k] ? 255 - p[k] : p[k];
+        dst[x] = colourWord(job->cs, c);
+      }
+      return;
+    case Converter::generic: {
+      const int32_t n = job->components;
+      if (bpc == 8) {
+        job->cs->convertRow(dst, row, image->width * n, step);
+        return;
+      }
+      // The sampled pixels' components scaled to 8 bits, converted as one
+      // 8-bit row (the row converters know each space's byte scale).
+      const uint32_t maxValue = (1u << bpc) - 1;
+      for (int32_t x = 0; x < outWidth; ++x) {
+        const int64_t first = static_cast<int64_t>(x) * step * n;
+        for (int32_t k = 0; k < n; ++k)
+          job->packed[static_cast<int64_t>(x) * n + k] =
+              static_cast<uint8_t>(packedSample(row, bpc, first + k) * 255 / maxValue);
+      }
+      job->cs->convertRow(dst, job->packed, outWidth * n, 1);
+      return;
+    }
+  }
+}
+
+// Reads the rows the step keeps and converts them into out; false when a
+// buffer could not be allocated.
+bool convertImageRows(PdfImage* image, int32_t rowBytes, int32_t step, Raster32* out) {
+  RowJob job;
+  job.image = image;
+  job.cs = image->colorSpace;
+  job.components = job.cs->componentCount;
+  job.converter = chooseConverter(image->bitsPerComponent, job.components);
+  job.step = step;
+  job.outWidth = out->width;
+  job.keyLo = 1;
+  job.keyHi = 0;
+  MemBlock<uint8_t> packed;
+  if (job.converter == Converter::table) {
+    fillColourTable(image, job.table);
+    if (image->bitsPerComponent == 8 && colourKeyed(image)) {
+      const int32_t a = image->colorKeyMin[0], b = image->colorKeyMax[0];
+      job.keyLo = a < b ? a : b;
+      job.keyHi = a < b ? b : a;
+    }
+  } else if (job.converter == Converter::generic && image->bitsPerComponent != 8) {
+    if (!packed.allocate(static_cast<size_t>(out->width) * job.components)) return false;
+  }
+  job.packed = packed.get();
+  MemBlock<uint8_t> row;
+  if (!row.allocate(static_cast<size_t>(rowBytes))) return false;
+  for (int32_t k = 0; k < out->height; ++k) {
+    uint32_t* dst = reinterpret_cast<uint32_t*>(out->rowAt(rasterRowOf(out->height, k)));
+    if (readImageRow(image->reader.get(), row.get(), rowBytes) <= 0) {
+      std::memset(dst, 0, static_cast<size_t>(out->width) * 4);
+    } else {
+      convertRow(&job, row.get(), dst);
+    }
+    if (k + 1 < out->height) skipImageRows(image->reader.get(), row.get(), rowBytes, step - 1);
+  }
+  return true;
+}
+
+// The alpha component of JPEG 2000 data into the alpha bytes.
+void applyJpxAlpha(PdfImage* image, int32_t step, Raster32* out) {
+  if ((image->flags & JPX_ALPHA) == 0 || !image->reader || image->reader->kind != FILTER_JPX) return;
+  JpxFilter* jpx = static_cast<JpxFilter*>(image->reader.get());
+  MemBlock<uint8_t> row;
+  if (!row.allocate(static_cast<size_t>(image->width))) return;
+  auto read = [jpx](uint8_t* dst, int32_t n) { return readJpxAlpha(jpx, dst, n); };
+  for (int32_t k = 0; k < out->height; ++k) {
+    if (readWholeRow(read, row.get(), image->width) > 0) {
+      uint8_t* dst = out->rowAt(rasterRowOf(out->height, k));
+      for (int32_t x = 0; x < out->width; ++x) dst[4 * x + 3] = row.get()[static_cast<int64_t>(x) * step];
+    }
+    if (k + 1 < out->height)
+      for (int32_t i = 1; i < step; ++i) (void)readWholeRow(read, row.get(), image->width);
+  }
+}
+
+// Pixels whose B, G and R lie between the two key colours get alpha 0.
+void applyColourKey(const PdfImage* image, Raster32* out) {
+  ColorValue lo, hi;
+  for (int32_t k = 0; k < kImageMaxComponents; ++k) {
+    lo.c[k] = image->colorKeyMin[k];
+    hi.c[k] = image->colorKeyMax[k];
+  }
+  uint8_t a[4] = {0, 0, 0, 255}, b[4] = {0, 0, 0, 255};
+  image->colorSpace->toBgra(lo, a);
+  image->colorSpace->toBgra(hi, b);
+  uint8_t low[3], high[3];
+  for (int32_t i = 0; i < 3; ++i) {
+    low[i] = a[i] < b[i] ? a[i] : b[i];
+    high[i] = a[i] < b[i] ? b[i] : a[i];
+  }
+  for (int32_t y = 0; y < out->height; ++y) {
+    uint8_t* p = out->rowAt(y);
+    for (int32_t x = 0; x < out->width; ++x, p += 4) {
+      if (p[0] >= low[0] && p[0] <= high[0] && p[1] >= low[1] && p[1] <= high[1] && p[2] >= low[2] &&
+          p[2] <= high[2])
+        p[3] = 0;
+    }
+  }
+}
+
+}  // namespace
+
+Raster32* decodeImage(PdfImage* image) {
+  if (image == nullptr) return nullptr;
+  if (!image->reader) return image->colorBitmap.get();
+  if ((image->flags & (IMAGE_MASK | SMASK_IN_DATA)) != 0 || image->colorSpace == nullptr) return nullptr;
+  const int32_t bpc = image->bitsPerComponent;
+  const int32_t components = image->colorSpace->componentCount;
+  const int32_t step = colorDecodeStep(image);
+  const int32_t rowBytes = bpc >= 1 && bpc <= 16 && components >= 1
+                               ? packedRowBytes(image->width, static_cast<int64_t>(bpc) * components)
+                               : -1;
+  auto bitmap = std::make_unique<Raster32>();
+  if (step == 0 || rowBytes <= 0 || image->height <= 0 ||
+      !bitmap->init(reducedSize(image->width, step), reducedSize(image->height, step)) || !bitmap->hasPixels()) {
+    image->reader.reset();
+    return nullptr;
+  }
+  const bool converted = convertImageRows(image, rowBytes, step, bitmap.get());
+  applyJpxAlpha(image, step, bitmap.get());
+  image->reader.reset();
+  if (!converted) return nullptr;
+  const bool tableKeyed = chooseConverter(bpc, components) == Converter::table && bpc == 8;
+  if (colourKeyed(image) && !tableKeyed) applyColourKey(image, bitmap.get());
+  image->colorBitmap = std::move(bitmap);
+  image->dropOwnedColorSpace();
+  return image->colorBitmap.get();
+}
+
+}  // namespace vex

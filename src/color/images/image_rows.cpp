@@ -1,0 +1,31 @@
+// Whole-row reads and the size rules shared by the image decoders.
+#include "color/images/image_rows.h"
+
+#include "color/images/pdf_image.h"
+
+namespace vex {
+
+int32_t readImageRow(StreamFilter* reader, uint8_t* buf, int32_t n) {
+  return readWholeRow([reader](uint8_t* dst, int32_t count) { return reader->read(dst, count); }, buf, n);
+}
+
+void skipImageRows(StreamFilter* reader, uint8_t* buf, int32_t n, int32_t count) {
+  for (int32_t i = 0; i < count; ++i) (void)readImageRow(reader, buf, n);
+}
+
+int32_t packedRowBytes(int64_t width, int64_t bitsPerPixel) {
+  if (width <= 0 || bitsPerPixel <= 0 || width > INT32_MAX || bitsPerPixel > 256) return -1;
+  const int64_t bytes = (width * bitsPerPixel + 7) >> 3;
+  return bytes > kMaxImageRowBytes ? -1 : static_cast<int32_t>(bytes);
+}
+
+int32_t colorDecodeStep(const PdfImage* image) {
+  const int64_t n = static_cast<int64_t>(image->width) * image->height;
+  int32_t step;
+  if (image->flags & LARGE_FULL_SIZE) step = n > 0x5000000 ? 2 : 1;
+  else step = n <= 0x2800000 ? 1 : n <= 0x5000000 ? 2 : 4;
+  const int64_t out = static_cast<int64_t>(reducedSize(image->width, step)) * reducedSize(image->height, step);
+  return out > kMaxDecodedPixels ? 0 : step;
+}
+
+}  // namespace vex

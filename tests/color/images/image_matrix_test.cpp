@@ -1,0 +1,247 @@
+// Decoded pixels of generated images (every depth and colour space, Decode
+// arrays, colour keys, inline filter chains, stencils, soft masks, JPEG 2000
+// with and without alpha) against the pixels the fixture script computes
+// from the same samples; the same decodes through readers that hand out
+// random short pieces; the gray decode against the colour decode's
+// luminance; the palette path against the colour path.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "base/mem.h"
+#include "color/color_space.h"
+#include "color/images/pdf_image.h"
+#include "color_test_support.h"
+#include "document/file/pdf_document.h"
+#include "image_test_support.h"
+#include "test_support.h"
+
+using namespace vex;
+
+namespace {
+
+struct Case {
+  std::string name, kind;
+  int32_t objNum = 0, width = 0, height = 0;
+  std::vector<std::vector<std::string>> rows;  // image row 0 first
+};
+
+std::vector<Case> loadCases() {
+  std::ifstream in(testsupport::fixturePath("images/image_matrix_expected.txt"));
+  std::vector<Case> cases;
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    if (line.rfind("case ", 0) == 0) {
+      Case c;
+      std::string tag;
+      words >> tag >> c.name >> c.objNum >> c.kind >> c.width >> c.height;
+      cases.push_back(c);
+      continue;
+    }
+    std::vector<std::string> row;
+    for (std::string t; words >> t;) row.push_back(t);
+    cases.back().rows.push_back(row);
+  }
+  return cases;
+}
+
+class ImageMatrix : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(testsupport::readFile(testsupport::fixturePath("images/image_matrix.pdf"), bytes));
+    file_ = new TestDoc(std::string(bytes.begin(), bytes.end()));
+    cases_ = new std::vector<Case>(loadCases());
+    ASSERT_GT(cases_->size(), 40u);
+  }
+  static void TearDownTestSuite() {
+    delete file_;
+    delete cases_;
+  }
+  static PdfDocument* doc() { return file_->doc(); }
+
+  // The image of a case, loaded (inline cases parsed from their dictionary
+  // and raw data, which *inlineData keeps).
+  static std::unique_ptr<PdfImage> loaded(const Case& c, MemBlock<uint8_t>* inlineData) {
+    auto image = imageOfObject(doc(), c.objNum);
+    if (c.kind != "inline") {
+      loadImage(image.get());
+      return image;
+    }
+    const PdfStream* s = image->value.stream;
+    PdfDict dict;
+    EXPECT_TRUE(copyDict(&dict, &s->dict));
+    dictRemove(&dict, "Length");
+    int32_t length = 0;
+    inlineData->reset(doc()->readRawStream(s, &length));
+    auto fresh = std::make_unique<PdfImage>();
+    parseInlineImage(fresh.get(), &dict, inlineData->get(), length, nullptr);
+    return fresh;
+  }
+
+  // The colour space a case's component tokens convert through.
+  static std::unique_ptr<ColorSpace> spaceOf(const Case& c) {
+    auto image = imageOfObject(doc(), c.objNum);
+    const PdfDict* dict = &image->value.stream->dict;
+    const PdfObject* cs = dictFind(dict, "ColorSpace");
+    if (cs == nullptr) cs = dictFind(dict, "CS");
+    return std::unique_ptr<ColorSpace>(cs != nullptr ? createColorSpace(cs, doc()) : nullptr);
+  }
+
+  static uint32_t expectedWord(const std::string& t, const ColorSpace* space) {
+    if (t[0] == 'W') return static_cast<uint32_t>(std::stoul(t.substr(1), nullptr, 16));
+    // "C" components "/" alpha, through the colour space.
+    ColorValue v;
+    const size_t slash = t.find('/');
+    std::istringstream parts(t.substr(1, slash - 1));
+    std::string item;
+    for (int k = 0; std::getline(parts, item, ',') && k < kMaxColorComponents; ++k) v.c[k] = std::stoi(item);
+    const uint32_t alpha = static_cast<uint32_t>(std::stoi(t.substr(slash + 1)));
+    return (bgraOf(*space, v) & 0xFFFFFF) | alpha << 24;
+  }
+
+  static bool isColour(const Case& c) { return c.kind == "color" || c.kind == "inline" || c.kind.rfind("jpx", 0) == 0; }
+
+  static TestDoc* file_;
+  static std::vector<Case>* cases_;
+};
+
+TestDoc* ImageMatrix::file_ = nullptr;
+std::vector<Case>* ImageMatrix::cases_ = nullptr;
+
+TEST_F(ImageMatrix, DecodedPixelsEqualReference) {
+  for (const Case& c : *cases_) {
+    SCOPED_TRACE(c.name);
+    MemBlock<uint8_t> data;
+    auto image = loaded(c, &data);
+    ASSERT_TRUE(image->isReady());
+    if (c.kind == "stencil" || c.kind == "smask") {
+      Raster8* mask = c.kind == "stencil" ? decodeStencilMask(image.get()) : decodeSoftMask(image.get());
+      ASSERT_NE(mask, nullptr);
+      ASSERT_EQ(mask->width, c.width);
+      ASSERT_EQ(mask->height, c.height);
+      for (int32_t y = 0; y < c.height; ++y)
+        for (int32_t x = 0; x < c.width; ++x)
+          ASSERT_EQ(mask->rowAt(c.height - 1 - y)[x], std::stoi(c.rows[y][x].substr(1))) << x << "," << y;
+      EXPECT_EQ(decodeSoftMask(image.get()) == mask || c.kind == "stencil", true);
+      continue;
+    }
+    if (c.kind.rfind("jpx", 0) == 0) {
+      // The data's component count and alpha decide, not the dictionary.
+      ASSERT_NE(image->colorSpace, nullptr);
+      EXPECT_EQ(image->colorSpace->componentCount, c.kind[3] - '0');
+      EXPECT_EQ((image->flags & JPX_ALPHA) != 0, c.kind.size() == 5);
+      EXPECT_EQ(image->bitsPerComponent, 8);
+    }
+    const std::unique_ptr<ColorSpace> space = spaceOf(c);
+    Raster32* bitmap = decodeImage(image.get());
+    ASSERT_NE(bitmap, nullptr);
+    ASSERT_EQ(bitmap->width, c.width);
+    ASSERT_EQ(bitmap->height, c.height);
+    for (int32_t y = 0; y < c.height; ++y)
+      for (int32_t x = 0; x < c.width; ++x)
+        ASSERT_EQ(pixelWord(bitmap, x, c.height - 1 - y), expectedWord(c.rows[y][x], space.get()))
+            << std::hex << "pixel " << std::dec << x << "," << y << " " << c.rows[y][x];
+    // Decoded once: a second call hands out the same bitmap.
+    EXPECT_EQ(decodeImage(image.get()), bitmap);
+  }
+}
+
+TEST_F(ImageMatrix, ShortReadsGiveIdenticalOutput) {
+  for (const Case& c : *cases_) {
+    if (c.kind.rfind("jpx", 0) == 0) continue;  // JPEG 2000 alpha needs the codec's own reader
+    SCOPED_TRACE(c.name);
+    for (uint32_t seed = 1; seed <= 3; ++seed) {
+      MemBlock<uint8_t> d1, d2;
+      auto whole = loaded(c, &d1);
+      auto pieces = loaded(c, &d2);
+      pieces->reader = std::make_unique<ShortReadFilter>(std::move(pieces->reader), seed);
+      const Raster* a;
+      const Raster* b;
+      if (c.kind == "stencil") {
+        a = decodeStencilMask(whole.get());
+        b = decodeStencilMask(pieces.get());
+      } else if (c.kind == "smask") {
+        a = decodeSoftMask(whole.get());
+        b = decodeSoftMask(pieces.get());
+      } else {
+        a = decodeImage(whole.get());
+        b = decodeImage(pieces.get());
+      }
+      ASSERT_NE(a, nullptr);
+      ASSERT_NE(b, nullptr);
+      for (int32_t y = 0; y < a->height; ++y)
+        ASSERT_EQ(std::memcmp(a->rowAt(y), b->rowAt(y), static_cast<size_t>(a->rowBytes())), 0) << "row " << y;
+    }
+  }
+}
+
+// CMYK has a gray rule of its own (not the luminance of its RGB), so CMYK
+// images are left out.
+TEST_F(ImageMatrix, GrayIsLuminanceOfColour) {
+  int compared = 0;
+  for (const Case& c : *cases_) {
+    if (!isColour(c) || c.name.find("CMYK") != std::string::npos) continue;
+    SCOPED_TRACE(c.name);
+    MemBlock<uint8_t> d1, d2;
+    auto colourImage = loaded(c, &d1);
+    auto grayImage = loaded(c, &d2);
+    Raster32* colour = decodeImage(colourImage.get());
+    Raster16* gray = decodeImageGray(grayImage.get());
+    ASSERT_NE(colour, nullptr);
+    ASSERT_NE(gray, nullptr);
+    ASSERT_EQ(gray->width, colour->width);
+    ASSERT_EQ(gray->height, colour->height);
+    for (int32_t y = 0; y < gray->height; ++y) {
+      for (int32_t x = 0; x < gray->width; ++x) {
+        const uint32_t w = pixelWord(colour, x, y);
+        const uint8_t* g = gray->rowAt(y) + 2 * x;
+        EXPECT_EQ(g[1], 255);
+        if ((w >> 24) == 0) continue;  // colour-keyed: the gray decode knows no key
+        const int lum = static_cast<int>((306 * ((w >> 16) & 255) + 601 * ((w >> 8) & 255) + 117 * (w & 255)) >> 10);
+        ASSERT_NEAR(g[0], lum, 1) << x << "," << y;
+        ++compared;
+      }
+    }
+  }
+  EXPECT_GT(compared, 1000);
+}
+
+TEST_F(ImageMatrix, PalettePathMatchesColourPath) {
+  int cases = 0;
+  for (const Case& c : *cases_) {
+    if (c.kind != "color" && c.kind != "inline") continue;
+    MemBlock<uint8_t> d1, d2;
+    auto paletted = loaded(c, &d1);
+    auto coloured = loaded(c, &d2);
+    if ((paletted->flags & HAS_MASK) != 0) continue;  // colour keys are not applied on this path
+    uint8_t palette[1024];
+    Raster8* indices = buildImagePalette(paletted.get(), palette);
+    const bool expected = paletted->colorSpace != nullptr && paletted->colorSpace->componentCount == 1 &&
+                          (paletted->bitsPerComponent == 1 ||
+                           (paletted->bitsPerComponent == 8 && paletted->colorSpace->kind == CS_DEVICE_GRAY));
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(indices != nullptr, expected);
+    if (indices == nullptr) continue;
+    ++cases;
+    Raster32* bitmap = decodeImage(coloured.get());
+    ASSERT_NE(bitmap, nullptr);
+    for (int32_t y = 0; y < bitmap->height; ++y)
+      for (int32_t x = 0; x < bitmap->width; ++x) {
+        const uint8_t* e = palette + 4 * indices->rowAt(y)[x];
+        const uint32_t w = static_cast<uint32_t>(e[0]) | e[1] << 8 | e[2] << 16 | static_cast<uint32_t>(e[3]) << 24;
+        ASSERT_EQ(w, pixelWord(bitmap, x, y)) << x << "," << y;
+      }
+    // Later calls hand out the same raster and entries.
+    uint8_t again[1024];
+    EXPECT_EQ(buildImagePalette(paletted.get(), again), indices);
+    EXPECT_EQ(std::memcmp(again, palette, sizeof palette), 0);
+  }
+  EXPECT_GE(cases, 5);
+}
+
+}  // namespace
