@@ -34,42 +34,17 @@ const std::map<int, std::string> kObjects = {
                    "0 g 0 0 5 5 re f")},
 };
 
-struct OpenedPage {
-  std::string bytes = pdfFileText(kObjects);
-  MemoryStream stream{bytes.data(), static_cast<int64_t>(bytes.size())};
-  DocumentModel model;
-  PdfPage* page = nullptr;
-
-  explicit OpenedPage(const EngineContext* engine) {
-    EXPECT_EQ(model.openDocument(&stream, nullptr, 1), OPEN_OK);
-    EXPECT_EQ(model.loadCatalog(engine), 0);
-    {
-      MutexHold hold(&model.mutex);
-      int32_t index = 0;
-      page = model.pageTree.getPageLocked(&index);
-      if (page == nullptr) return;
-      page->refCount++;
-    }
-    page->loadContent(nullptr);
-  }
-  ~OpenedPage() {
-    if (page == nullptr) return;
-    page->unloadContent();
-    MutexHold hold(&model.mutex);
-    page->release();
-  }
-  const ResourceEntry* entry(const ResourceTable& t, const char* name) { return findResourceByName(&t, name); }
-};
+const ResourceEntry* entry(const ResourceTable& t, const char* name) { return findResourceByName(&t, name); }
 
 TEST(ColorServices, ResourcesAndGroupsReadThroughTheEngine) {
   EngineContext engine;
   engine.services.install(colorServiceImpl());
-  OpenedPage p(&engine);
+  OpenedPage p(&engine, kObjects);
   ASSERT_NE(p.page, nullptr);
   PdfResources* r = p.page->resources;
   ASSERT_NE(r, nullptr);
   auto space = [&](const char* name) {
-    const ResourceEntry* e = p.entry(r->colorSpaces, name);
+    const ResourceEntry* e = entry(r->colorSpaces, name);
     return e != nullptr ? static_cast<ColorSpace*>(e->colorSpace) : nullptr;
   };
   ASSERT_NE(space("CS0"), nullptr);
@@ -79,7 +54,7 @@ TEST(ColorServices, ResourcesAndGroupsReadThroughTheEngine) {
   EXPECT_EQ(bgraOf(*space("CS2"), colour(1)), 0xFF00FF00u);
   EXPECT_EQ(space("Bad"), nullptr);
 
-  const ResourceEntry* gs1 = p.entry(r->gstates, "GS1");
+  const ResourceEntry* gs1 = entry(r->gstates, "GS1");
   ASSERT_NE(gs1, nullptr);
   ASSERT_NE(gs1->gstate, nullptr);
   const auto* g1 = static_cast<const ExtGState*>(gs1->gstate);
@@ -88,14 +63,14 @@ TEST(ColorServices, ResourcesAndGroupsReadThroughTheEngine) {
   EXPECT_EQ(g1->blendMode, 3);
   EXPECT_EQ(g1->softMaskNone, 1);
   EXPECT_EQ(r->findGStateByRef(6), gs1);
-  const auto* g2 = static_cast<const ExtGState*>(p.entry(r->gstates, "GS2")->gstate);
+  const auto* g2 = static_cast<const ExtGState*>(entry(r->gstates, "GS2")->gstate);
   ASSERT_NE(g2, nullptr);
   EXPECT_EQ(g2->objNum, 0);
   EXPECT_EQ(g2->blendMode, 2);
 
   ASSERT_NE(p.page->groupColorSpace, nullptr);
   EXPECT_TRUE(p.page->groupColorSpace->isCmykFamily());
-  const ResourceEntry* fm = p.entry(r->xobjects, "Fm");
+  const ResourceEntry* fm = entry(r->xobjects, "Fm");
   ASSERT_NE(fm, nullptr);
   auto* form = static_cast<FormXObject*>(fm->xobject);
   ASSERT_NE(form, nullptr);
@@ -105,12 +80,12 @@ TEST(ColorServices, ResourcesAndGroupsReadThroughTheEngine) {
 }
 
 TEST(ColorServices, WithoutThemEntriesHoldNothing) {
-  OpenedPage p(nullptr);
+  OpenedPage p(nullptr, kObjects);
   ASSERT_NE(p.page, nullptr);
   PdfResources* r = p.page->resources;
   ASSERT_NE(r, nullptr);
-  EXPECT_EQ(p.entry(r->colorSpaces, "CS1")->colorSpace, nullptr);
-  EXPECT_EQ(p.entry(r->gstates, "GS1")->gstate, nullptr);
+  EXPECT_EQ(entry(r->colorSpaces, "CS1")->colorSpace, nullptr);
+  EXPECT_EQ(entry(r->gstates, "GS1")->gstate, nullptr);
   EXPECT_EQ(p.page->groupColorSpace, nullptr);
 }
 

@@ -1,12 +1,16 @@
 // Helpers of the colour tests.
 #include "color_test_support.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <utility>
 #include <vector>
 
 #include "base/object_parser.h"
 #include "base/parse_buffer.h"
+#include "document/file/mutex_hold.h"
+#include "document/pages/pdf_page.h"
 #include "document/file/xref_repair.h"
 
 namespace vex {
@@ -34,6 +38,27 @@ TestDoc::TestDoc(std::string fileBytes)
   doc_.reader = &stream_;
   doc_.fileLength = static_cast<int64_t>(bytes_.size());
   rebuildXref(&doc_, 0);
+}
+
+OpenedPage::OpenedPage(const EngineContext* engine, const std::map<int, std::string>& objects)
+    : bytes(pdfFileText(objects)), stream(bytes.data(), static_cast<int64_t>(bytes.size())) {
+  EXPECT_EQ(model.openDocument(&stream, nullptr, 1), OPEN_OK);
+  EXPECT_EQ(model.loadCatalog(engine), 0);
+  {
+    MutexHold hold(&model.mutex);
+    int32_t index = 0;
+    page = model.pageTree.getPageLocked(&index);
+    if (page == nullptr) return;
+    page->refCount++;
+  }
+  page->loadContent(nullptr);
+}
+
+OpenedPage::~OpenedPage() {
+  if (page == nullptr) return;
+  page->unloadContent();
+  MutexHold hold(&model.mutex);
+  page->release();
 }
 
 std::string pdfFileText(const std::map<int, std::string>& objects) {

@@ -10,6 +10,7 @@
 #include "base/io_stream.h"
 #include "base/pdf_value.h"
 #include "color/color_space.h"
+#include "document/document_model.h"
 #include "document/file/pdf_document.h"
 
 namespace vex {
@@ -27,6 +28,21 @@ class TestDoc {
   std::string bytes_;
   MemoryStream stream_;
   PdfDocument doc_;
+};
+
+class PdfPage;
+struct EngineContext;
+
+// The first page of a document made from objects (pdfFileText), opened
+// through the document model with the engine's services, its content loaded.
+struct OpenedPage {
+  std::string bytes;
+  MemoryStream stream;
+  DocumentModel model;
+  PdfPage* page = nullptr;
+
+  OpenedPage(const EngineContext* engine, const std::map<int, std::string>& objects);
+  ~OpenedPage();
 };
 
 // A whole file: header, the objects, a cross-reference table and a trailer

@@ -14,6 +14,7 @@
 #include "base/mem.h"
 #include "color/color_space.h"
 #include "color/images/pdf_image.h"
+#include "color/spaces/device_spaces.h"
 #include "color_test_support.h"
 #include "document/file/pdf_document.h"
 #include "image_test_support.h"
@@ -85,6 +86,8 @@ class ImageMatrix : public ::testing::Test {
 
   // The colour space a case's component tokens convert through.
   static std::unique_ptr<ColorSpace> spaceOf(const Case& c) {
+    // Four JPEG 2000 components are CMYK whatever the dictionary says.
+    if (c.kind == "jpx4") return std::make_unique<DeviceCmykSpace>();
     auto image = imageOfObject(doc(), c.objNum);
     const PdfDict* dict = &image->value.stream->dict;
     const PdfObject* cs = dictFind(dict, "ColorSpace");
@@ -136,6 +139,7 @@ TEST_F(ImageMatrix, DecodedPixelsEqualReference) {
       EXPECT_EQ(image->colorSpace->componentCount, c.kind[3] - '0');
       EXPECT_EQ((image->flags & JPX_ALPHA) != 0, c.kind.size() == 5);
       EXPECT_EQ(image->bitsPerComponent, 8);
+      if (c.kind == "jpx4") EXPECT_EQ(image->colorSpace->kind, CS_DEVICE_CMYK);
     }
     const std::unique_ptr<ColorSpace> space = spaceOf(c);
     Raster32* bitmap = decodeImage(image.get());
@@ -185,7 +189,7 @@ TEST_F(ImageMatrix, ShortReadsGiveIdenticalOutput) {
 TEST_F(ImageMatrix, GrayIsLuminanceOfColour) {
   int compared = 0;
   for (const Case& c : *cases_) {
-    if (!isColour(c) || c.name.find("CMYK") != std::string::npos) continue;
+    if (!isColour(c) || c.name.find("CMYK") != std::string::npos || c.kind == "jpx4") continue;
     SCOPED_TRACE(c.name);
     MemBlock<uint8_t> d1, d2;
     auto colourImage = loaded(c, &d1);
