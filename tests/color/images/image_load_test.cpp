@@ -151,6 +151,42 @@ TEST(ImageLoad, ReleaseAndReload) {
   EXPECT_EQ(pixelWord(second, 1, 0), pixel);
 }
 
+// Soft masks come only from DeviceGray samples of 1, 8 or 16 bits;
+// stencils from ImageMask or 1-bit images; the colour decoders refuse both
+// stencils and SMaskInData images.
+TEST(ImageLoad, WhichDecodersTakeWhichImages) {
+  TestDoc t({
+      {2, image("/ColorSpace [/CalGray << /WhitePoint [1 1 1] >>] /BitsPerComponent 8")},
+      {3, image("/ColorSpace /DeviceGray /BitsPerComponent 4", "\x12\x30")},
+      {4, image("/ImageMask true", "\xA0")},
+      {5, image("/ColorSpace /DeviceRGB /SMaskInData 1", std::string(9, 'a'))},
+      {6, image("/ColorSpace /DeviceGray /BitsPerComponent 2", "\x1B")},
+  });
+  auto load = [&](int32_t n) {
+    auto img = imageOfObject(t.doc(), n);
+    loadImage(img.get());
+    return img;
+  };
+  EXPECT_EQ(decodeSoftMask(load(2).get()), nullptr);
+  EXPECT_EQ(decodeSoftMask(load(3).get()), nullptr);
+  EXPECT_EQ(decodeStencilMask(load(3).get()), nullptr);
+  EXPECT_EQ(decodeStencilMask(load(6).get()), nullptr);
+  auto stencil = load(4);
+  EXPECT_EQ(decodeImage(stencil.get()), nullptr);
+  EXPECT_EQ(decodeImageGray(stencil.get()), nullptr);
+  uint8_t palette[1024];
+  EXPECT_EQ(buildImagePalette(stencil.get(), palette), nullptr);
+  Raster8* mask = decodeStencilMask(stencil.get());
+  ASSERT_NE(mask, nullptr);
+  EXPECT_EQ(mask->rowAt(0)[0], 0);  // bit 1: not painted
+  EXPECT_EQ(mask->rowAt(0)[1], 255);
+  EXPECT_EQ(decodeStencilMask(stencil.get()), mask);
+  auto inData = load(5);
+  EXPECT_EQ(decodeImage(inData.get()), nullptr);
+  EXPECT_NE(inData->reader, nullptr);  // nothing consumed
+  EXPECT_EQ(decodeImageGray(inData.get()), nullptr);
+}
+
 PdfValue dictValue(const std::string& text) { return parseValue(text); }
 
 TEST(ImageLoad, InlineDictionaries) {
