@@ -139,7 +139,9 @@ TEST_F(ImageMatrix, DecodedPixelsEqualReference) {
       EXPECT_EQ(image->colorSpace->componentCount, c.kind[3] - '0');
       EXPECT_EQ((image->flags & JPX_ALPHA) != 0, c.kind.size() == 5);
       EXPECT_EQ(image->bitsPerComponent, 8);
-      if (c.kind == "jpx4") EXPECT_EQ(image->colorSpace->kind, CS_DEVICE_CMYK);
+      if (c.kind == "jpx4") {
+        EXPECT_EQ(image->colorSpace->kind, CS_DEVICE_CMYK);
+      }
     }
     const std::unique_ptr<ColorSpace> space = spaceOf(c);
     Raster32* bitmap = decodeImage(image.get());
