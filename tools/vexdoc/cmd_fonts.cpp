@@ -1,8 +1,9 @@
 // vexdoc fonts FILE [--page N]: one line per font the pages use (their
-// resources, Form XObjects, patterns, Type 3 fonts' resources and the
-// annotations' appearance streams), in the columns of pdffonts: name, type,
-// encoding, whether the program is embedded (and FreeType opened it), a
-// subset, has a ToUnicode map, and the object number and generation.
+// resources, Form XObjects, patterns and the annotations' normal
+// appearances), in the columns of pdffonts: name, type, encoding, whether
+// the program is embedded (and FreeType opened it; always for Type 3), a
+// subset, has a ToUnicode map, and the object number and generation
+// ("[none]" for a direct font dictionary).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -65,14 +66,14 @@ struct FontWalk {
     if (d != nullptr) resources(dictFind(d, "Resources"), depth + 1);
   }
 
+  // The fonts that Type 3 glyphs use are not listed, as pdffonts does not
+  // list them.
   void font(const PdfObject* value, int32_t depth) {
+    (void)depth;
     if (!first(value)) return;
     PdfObject copy;
     (void)copyValue(&copy, value);
     fonts.push_back(copy);
-    PdfValue f;
-    resolveInto(doc, f.get(), value);
-    if (f->kind == KIND_DICT) resources(dictFind(f->dict, "Resources"), depth + 1);
   }
 
   void annotations(const PdfDict* page) {
@@ -86,14 +87,16 @@ struct FontWalk {
       PdfValue ap;
       resolveInto(doc, ap.get(), dictFind(a->dict, "AP"));
       if (ap->kind != KIND_DICT) continue;
-      for (const char* key : {"N", "R", "D"}) {
-        PdfValue n;
-        resolveInto(doc, n.get(), dictFind(ap->dict, key));
-        if (n->kind == KIND_STREAM) {
-          stream(dictFind(ap->dict, key), 0);
-        } else if (n->kind == KIND_DICT) {
-          for (int32_t k = 0; k < n->dict->count; ++k) stream(&n->dict->entries[k]->value, 0);
-        }
+      // The normal appearance the annotation shows: the stream, or the one
+      // its appearance state names.
+      PdfValue n;
+      resolveInto(doc, n.get(), dictFind(ap->dict, "N"));
+      if (n->kind == KIND_STREAM) {
+        stream(dictFind(ap->dict, "N"), 0);
+      } else if (n->kind == KIND_DICT) {
+        PdfValue state;
+        resolveInto(doc, state.get(), dictFind(a->dict, "AS"));
+        if (state->kind == KIND_NAME) stream(dictFind(n->dict, state->name), 0);
       }
     }
   }
@@ -230,13 +233,16 @@ void printFont(PdfDocument* doc, const PdfObject* value) {
   if (d == nullptr) d = &kNone;
   const std::string type = font != nullptr ? typeName(font, subtype, descendantSubtype, *d) : "unknown";
   const std::string encoding = font != nullptr ? encodingName(doc, fd->dict, subtype, font) : "";
-  const bool emb = d->embedded();
-  const bool uni = dictFind(fd->dict, "ToUnicode") != nullptr;
+  // A Type 3 font's glyphs are always in the file.
+  const bool emb = subtype == "Type3" || d->embedded();
+  PdfValue toUnicode;
+  resolveInto(doc, toUnicode.get(), dictFind(fd->dict, "ToUnicode"));
+  const bool uni = toUnicode->kind == KIND_STREAM;
   if (name.empty()) name = "[none]";
-  int32_t num = -1, gen = 0;
-  if (value->kind == KIND_REF) num = value->objNum, gen = value->gen;
-  std::printf("%-36s %-17s %-16s %-3s %-3s %-3s %6d %2d\n", name.c_str(), type.c_str(), encoding.c_str(),
-              emb ? "yes" : "no", isSubsetName(name) ? "yes" : "no", uni ? "yes" : "no", num, gen);
+  std::printf("%-36s %-17s %-16s %-3s %-3s %-3s ", name.c_str(), type.c_str(), encoding.c_str(), emb ? "yes" : "no",
+              isSubsetName(name) ? "yes" : "no", uni ? "yes" : "no");
+  if (value->kind == KIND_REF) std::printf("%6d %2d\n", value->objNum, value->gen);
+  else std::printf("[none]\n");
   if (composite.embeddedFace != nullptr && doc->resources != nullptr) doc->resources->freeFontFace(composite.embeddedFace);
   composite.embeddedFace = nullptr;
   unloadFont(doc, font);

@@ -30,7 +30,6 @@ PdfFont* newFontFor(const char* subtype) {
   return nullptr;
 }
 
-
 }  // namespace
 
 PdfFont* loadFont(PdfDocument* doc, const PdfObject* fontObject) {
