@@ -82,7 +82,7 @@ function(vex_test_folder name)
       VEX_CORPUS_DIR="${CMAKE_SOURCE_DIR}/../shared/corpus"
       VEX_RESOURCE_DIR="${CMAKE_BINARY_DIR}/resources")
     # Engine data files made by tools/ at build time come before the tests.
-    foreach(data cmap_resources cmyk_table)
+    foreach(data cmap_resources cmyk_table stdfont_resources)
       if(TARGET ${data})
         add_dependencies(${exe} ${data})
       endif()

@@ -54,9 +54,9 @@ int32_t DocHandle::newGState() {
   return vex::newGState(&core).objNum;
 }
 
-Fixed26 DocHandle::getFontAscent(const PdfFont* font) { return font != nullptr ? font->ascent / 1000 : 0; }
+Fixed26 DocHandle::getFontAscent(const PdfFont* font) { return font != nullptr ? font->descriptor.ascent / 1000 : 0; }
 
-Fixed26 DocHandle::getFontDescent(const PdfFont* font) { return font != nullptr ? font->descent / 1000 : 0; }
+Fixed26 DocHandle::getFontDescent(const PdfFont* font) { return font != nullptr ? font->descriptor.descent / 1000 : 0; }
 
 PdfFont* DocHandle::newFontCID(const char* name, int32_t style) {
   if (name == nullptr) return nullptr;

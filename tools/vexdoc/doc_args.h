@@ -28,7 +28,7 @@ struct CommandDocument {
   bool takeOptions(std::vector<std::string>* args);
   // Opens path: the open code the application would see. With report, a
   // failure is told on stderr.
-  int open(const std::string& path, bool report);
+  int open(const std::string& path, bool report, const EngineContext* engine = nullptr);
 };
 
 }  // namespace vex

@@ -117,6 +117,27 @@ PdfFontBase* PdfDocument::releaseFont(int32_t objNum) {
   return nullptr;
 }
 
+bool PdfDocument::cacheFont(int32_t objNum, PdfFontBase* font) {
+  if (objNum == 0) return false;
+  int32_t lo = 0, hi = fonts.size() - 1;
+  while (lo <= hi) {
+    const int32_t mid = (lo + hi) >> 1;
+    if (fonts[mid].objNum == objNum) {
+      if (fonts[mid].font == nullptr) {
+        // An entry left without a font takes this one instead of a twin.
+        fonts[mid].font = font;
+        fonts[mid].useCount = 1;
+        return true;
+      }
+      lo = mid;
+      break;
+    }
+    if (objNum < fonts[mid].objNum) hi = mid - 1;
+    else lo = mid + 1;
+  }
+  return fonts.insertAt(lo, FontCacheEntry{objNum, 1, font});
+}
+
 void PdfDocument::flushFonts() {
   for (NewFontEntry& e : newFonts) {
     if (e.font) e.font->flushEmbedding();

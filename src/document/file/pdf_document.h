@@ -19,6 +19,7 @@
 namespace vex {
 
 class FontFace;
+class FontProvider;
 class GlobalResourcesBase;
 class PdfFontBase;
 class SecurityHandler;
@@ -201,6 +202,12 @@ class PdfDocument {
   GrowArray<UnicodeMapCacheEntry> unicodeMaps;  // sorted by name
 
   GrowArray<FontCacheEntry> fonts;  // sorted by object number
+  // Enters a font with one use, sorted by object number (an entry of the
+  // same number that holds no font is reused). False, the cache unchanged,
+  // when it cannot grow.
+  bool cacheFont(int32_t objNum, PdfFontBase* font);
+  // The host's substitute-font provider (not owned), or null.
+  FontProvider* fontProvider = nullptr;
 
   IoStream* reader = nullptr;  // not owned
   char version[4] = {0, 0, 0, 0};

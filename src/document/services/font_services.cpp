@@ -15,7 +15,7 @@ void unloadFont(PdfDocument* doc, PdfFontBase* font) {
   }
   for (const FontCacheEntry& e : doc->fonts) {
     if (e.objNum == objNum && e.font == font) {
-      doc->releaseFont(objNum);
+      if (doc->releaseFont(objNum) != nullptr) font->useReleased();
       return;
     }
   }

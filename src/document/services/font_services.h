@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "base/mem_block.h"
+
 namespace vex {
 
 class PdfDocument;
@@ -29,6 +31,23 @@ class PdfFontBase {
   virtual void flushEmbedding() {}
   // 0, or a conformance code.
   virtual int32_t checkConformance() { return 0; }
+  // A use of a cached font was given back while others remain: the font may
+  // drop what it can make again (cached glyph outlines).
+  virtual void useReleased() {}
+};
+
+// The host's font provider (set by the application per document): asked for
+// a substitute font file when a font has neither an embedded program nor a
+// registered face.
+class FontProvider {
+ public:
+  virtual ~FontProvider() = default;
+  // The path of a font file for the font name (NUL-terminated, any length)
+  // and in outStyle bit 0 synthetic bold, bit 1 synthetic italic, bits 8 and
+  // up the face index. style: bit 0 fixed pitch, bit 1 vertical. False (and
+  // no path) when the host has none.
+  virtual bool getExtFont(const char* ordering, const char* name, int32_t style, MemBlock<char>* path,
+                          int32_t* outStyle) = 0;
 };
 
 class FontServices {

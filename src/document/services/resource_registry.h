@@ -5,6 +5,8 @@
 // base itself is a registry with nothing in it (every lookup answers null).
 #pragma once
 
+#include <cstdint>
+
 namespace vex {
 
 class FontFace;
@@ -44,6 +46,26 @@ class GlobalResourcesBase {
     return nullptr;
   }
   virtual void releaseUnicodeMap(ToUnicodeMap* map) { (void)map; }
+
+  // Faces outside the registered names, owned by the caller, who gives them
+  // back with freeFontFace: a font file's face, a font program's face (the
+  // bytes stay the caller's and must outlive the face). Null when no face
+  // object can be made; a face FreeType could not open has no FreeType face.
+  virtual FontFace* openFontFile(const char* path, int32_t faceIndex) {
+    (void)path, (void)faceIndex;
+    return nullptr;
+  }
+  virtual FontFace* openFontMemory(const uint8_t* bytes, int32_t size) {
+    (void)bytes, (void)size;
+    return nullptr;
+  }
+  virtual void freeFontFace(FontFace* face) { (void)face; }
+  // The default face of a CJK ordering ("" or null: the general one),
+  // proportional or fixed pitch; null when none is set.
+  virtual FontFace* defaultFont(const char* ordering, int32_t fixed) const {
+    (void)ordering, (void)fixed;
+    return nullptr;
+  }
 
   // Raise a map's own use count by one (the count belongs to the caller of
   // the document's lookup).

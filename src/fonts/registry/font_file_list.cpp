@@ -108,7 +108,20 @@ FontFace* FontFileList::acquireFace(const char* name) {
 void FontFileList::releaseFace(const char* name) {
   int32_t i = 0;
   if (name == nullptr || !findName(name, &i)) return;
-  FontFileEntry& f = files[names[i].file];
+  releaseFileFace(&files[names[i].file]);
+}
+
+void FontFileList::releaseFileFaceOf(FontFace* face) {
+  for (FontFileEntry& f : files) {
+    if (f.face == face) {
+      releaseFileFace(&f);
+      return;
+    }
+  }
+}
+
+void FontFileList::releaseFileFace(FontFileEntry* entry) {
+  FontFileEntry& f = *entry;
   if (f.face == nullptr) return;
   if (f.face->refCount-- > 1) return;
   // A default slot never holds a face that is gone.
@@ -139,7 +152,14 @@ int32_t FontFileList::setDefaultFont(const char* ordering, const char* name, int
   FontFace* face = acquireFace(name);
   if (face == nullptr) return 0;
   const int32_t slot = orderingSlot(ordering);
-  if (slot >= 0) defaults[slotIndex(slot, fixed)] = face;
+  if (slot < 0) {
+    releaseFileFaceOf(face);
+    return 1;
+  }
+  // The slot's earlier face gives back the use it was set with.
+  FontFace* previous = defaults[slotIndex(slot, fixed)];
+  defaults[slotIndex(slot, fixed)] = face;
+  if (previous != nullptr) releaseFileFaceOf(previous);
   return 1;
 }
 

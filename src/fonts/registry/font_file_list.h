@@ -84,6 +84,11 @@ class FontFileList {
   GrowArray<FontFileEntry> files;
   FT_Library library = nullptr;
   FontFace* defaults[kDefaultSlotCount] = {};
+
+ private:
+  // One use of a file's face given back; the face closes at the last.
+  void releaseFileFace(FontFileEntry* entry);
+  void releaseFileFaceOf(FontFace* face);
 };
 
 }  // namespace vex

@@ -1,0 +1,119 @@
+#include "fonts/simple/simple_font.h"
+
+#include <cstring>
+
+#include "base/pdf_value.h"
+#include "document/file/object_store.h"
+#include "document/file/pdf_document.h"
+#include "fonts/face/font_face.h"
+#include "fonts/pdf/face_select.h"
+#include "fonts/simple/simple_encoding.h"
+#include "fonts/tables/std_metrics.h"
+
+namespace vex {
+
+namespace {
+
+constexpr uint32_t kVertTag = 0x76657274;  // "vert"
+
+Fixed26 thousandths(Fixed26 v) { return fixedMul(v, kThousandth); }
+
+}  // namespace
+
+bool PdfSimpleFont::loadCommon() {
+  if (dict.kind != KIND_DICT) return false;
+  if (readBaseFont(this, dict.dict) == 0) return false;
+  stdMetrics = stdFontMetrics(stdFontAliasIndex(baseFontName()));
+  firstChar = static_cast<uint16_t>(readCharCode(document, dict.dict, "FirstChar", 0));
+  lastChar = static_cast<uint16_t>(readCharCode(document, dict.dict, "LastChar", 255));
+  PdfValue desc;
+  resolveInto(document, desc.get(), dictFind(dict.dict, "FontDescriptor"));
+  if (desc->kind == KIND_DICT) {
+    readFontDescriptor(this, &descriptor, document, desc->dict);
+  } else {
+    descriptor.ascent = fixedFromInt(880);
+    descriptor.descent = fixedFromInt(-120);
+  }
+  return true;
+}
+
+void PdfSimpleFont::readWidths(const char* const* names, Fixed26 missing) {
+  const PdfObject* w = dictFind(dict.dict, "Widths");
+  if (w != nullptr) {
+    PdfValue arr;
+    resolveInto(document, arr.get(), w);
+    if (arr->kind != KIND_ARRAY || arr->array->count <= 0) return;
+    const int32_t n = arr->array->count < 256 ? arr->array->count : 256;
+    for (int32_t i = 0; i < n; ++i) {
+      PdfValue item;
+      resolveInto(document, item.get(), &arr->array->items[i]);
+      Fixed26 v = 0;
+      if (item->kind == KIND_INT) v = fixedFromInt(item->intValue);
+      else if (item->kind == KIND_REAL) v = item->real;
+      widths[i] = thousandths(v);
+    }
+    return;
+  }
+  if (stdMetrics == nullptr) {
+    for (Fixed26& v : widths) v = FIXED26_HALF;
+    return;
+  }
+  for (int32_t k = firstChar; k <= lastChar && k <= 255; ++k) {
+    int32_t width = 0;
+    const char* name = names != nullptr ? names[k] : nullptr;
+    widths[k - firstChar] = stdGlyphWidth(stdMetrics, name, &width) ? thousandths(fixedFromInt(width)) : missing;
+  }
+}
+
+void PdfSimpleFont::getCharMetrics(uint32_t code, CharMetrics* m) {
+  *m = CharMetrics{};
+  if (code < firstChar || code > lastChar) {
+    m->advance = thousandths(descriptor.missingWidth);
+    return;
+  }
+  const uint32_t i = code - firstChar;
+  m->advance = i < 256 ? widths[i] : 0;
+}
+
+int32_t PdfSimpleFont::nextUsedCode(int32_t code) {
+  for (int32_t k = code < 0 ? 0 : code + 1; k <= 255; ++k) {
+    if (codeGlyphs[k] != 0) return k;
+  }
+  return 0;
+}
+
+uint16_t PdfSimpleFont::faceGlyph(uint32_t v) const {
+  if (face == nullptr || face->ftFace == nullptr) return 0;
+  uint16_t g = static_cast<uint16_t>(FT_Get_Char_Index(face->ftFace, v));
+  if (g != 0 && face->vertical) {
+    const uint16_t alt = gsubSingleSubst(g, &face->gsub, kVertTag);
+    if (alt != 0) g = alt;
+  }
+  return g;
+}
+
+uint16_t PdfSimpleFont::glyphByName(const char* name) const {
+  if (name == nullptr || face == nullptr || face->ftFace == nullptr) return 0;
+  return static_cast<uint16_t>(FT_Get_Name_Index(face->ftFace, name));
+}
+
+bool PdfSimpleFont::encodingConforms() const {
+  if (dictFind(dict.dict, "ToUnicode") != nullptr) return true;
+  PdfValue enc;
+  resolveInto(document, enc.get(), dictFind(dict.dict, "Encoding"));
+  const char* name = enc->kind == KIND_NAME ? enc->name : nullptr;
+  PdfValue base;
+  if (enc->kind == KIND_DICT) {
+    resolveInto(document, base.get(), dictFind(enc->dict, "BaseEncoding"));
+    if (base->kind == KIND_NAME) name = base->name;
+  }
+  if (name == nullptr) return false;
+  static const char* const kNames[] = {"MacRomanEncoding", "MacExpertEncoding", "WinAnsiEncoding", "Identity-H",
+                                       "Identity-V"};
+  for (const char* n : kNames) {
+    if (std::strcmp(name, n) == 0) return true;
+  }
+  return false;
+}
+
+}  // namespace vex

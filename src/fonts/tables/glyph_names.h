@@ -1,0 +1,23 @@
+// Glyph names to Unicode: the "uniXXXX" and ZapfDingbats "aNN" forms and a
+// built-in sorted list of the Adobe Glyph List's names (with the printable
+// ASCII characters as one-character names of themselves).
+#pragma once
+
+#include <cstdint>
+
+namespace vex {
+
+struct GlyphListEntry {
+  uint32_t unicode;
+  const char* name;
+};
+
+// The Unicode value of a glyph name, or 0: "uni" + hex digits gives their
+// value, "a" + decimal digits their number, any other name its list entry.
+uint32_t glyphNameToUnicode(const char* name);
+
+// The built-in list, sorted by the byte order of the names.
+const GlyphListEntry* glyphList();
+int32_t glyphListCount();
+
+}  // namespace vex
