@@ -16,6 +16,7 @@
 
 namespace vex {
 
+class ExtFontSource;
 class FontFace;
 class GlobalResourcesBase;
 class PdfFontBase;
@@ -223,6 +224,8 @@ class PdfDocument {
 
   char securityFilter[32] = {0};
   SecurityHandler* security = nullptr;  // not owned
+  // The host's substitute fonts (not owned); null while none is set.
+  ExtFontSource* extFonts = nullptr;
 
   // Nesting of object loads in progress.
   int32_t loadDepth = 0;
