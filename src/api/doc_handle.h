@@ -12,6 +12,7 @@
 namespace vex {
 
 class EncryptorBase;
+class ExtFontSource;
 class FormXObject;
 class ImportContext;
 class OutlineItem;
@@ -19,6 +20,7 @@ class PdfAnnotBase;
 class PdfFont;
 class PdfPage;
 class Raster32;
+class SecurityHandler;
 
 // Codes of the document open at the Java boundary.
 enum : int32_t {
@@ -31,6 +33,16 @@ enum : int32_t {
 
 class DocHandle : public DocumentModel {
  public:
+  // ---- What the open or create export made for the document; the close
+  // export releases them after the document itself. ----
+  IoStream* readerStream = nullptr;
+  uint8_t* memoryCopy = nullptr;  // memAlloc: the bytes Document.openMem copied
+  SecurityHandler* securityHandler = nullptr;
+  ExtFontSource* fontDelegate = nullptr;  // the Java font delegate, once one was set
+  // Whether editing and saving exports may change the document: a file
+  // opened for writing, a created document, a stream that says writeable.
+  uint8_t writable = 0;
+
   // ---- Pages (doc_pages.cpp). ----
   // The page at index with one reference added for the caller, or null.
   PdfPage* getPage(int32_t index);

@@ -18,6 +18,7 @@
 
 namespace vex {
 
+class ExtFontSource;
 class FontFace;
 class FontProvider;
 class GlobalResourcesBase;
@@ -244,6 +245,8 @@ class PdfDocument {
 
   char securityFilter[32] = {0};
   SecurityHandler* security = nullptr;  // not owned
+  // The host's substitute fonts (not owned); null while none is set.
+  ExtFontSource* extFonts = nullptr;
 
   // What decoding one stream whole may produce (decodeStream and the chains
   // of openStreamReader).

@@ -74,6 +74,17 @@ class FontServices {
   }
 };
 
+// The host's source of substitute font files (the Java font delegate), asked
+// when a font is neither embedded nor registered. path holds pathSize bytes
+// and comes back empty for no font; faceInfo receives the face index
+// shifted left by 8, with bit 0 bold and bit 1 italic.
+class ExtFontSource {
+ public:
+  virtual ~ExtFontSource() = default;
+  virtual void getExtFont(const char* ordering, const char* fontName, int32_t style, char* path, int32_t pathSize,
+                          int32_t* faceInfo) = 0;
+};
+
 // Gives a font back: one without an object number is deleted; a cached one
 // returns one count to the document's font cache, which deletes it when no
 // use is left. Null does nothing.

@@ -1,8 +1,11 @@
 package com.vexlor.pdf;
 
+import android.graphics.Bitmap;
+
 /**
- * Process-wide entry point of the engine: loads the native library. Settings
- * methods are added as the engine grows.
+ * Process-wide entry point of the engine: loads the native library, holds the
+ * settings that documents opened afterwards use (fonts, CMaps, the CMYK
+ * table, annotation drawing) and converts coordinates through a Matrix.
  */
 public class Global {
     private static boolean loaded;
@@ -18,4 +21,27 @@ public class Global {
     public static synchronized boolean isLoaded() {
         return loaded;
     }
+
+    public static native String getVersion();
+    public static native int recommandedRenderMode();
+    public static native void hideAnnots(boolean hide);
+    public static native void setAnnotTransparency(int color);
+    public static native void fillGray(Bitmap bmp, int gray);
+
+    public static native void setCMapsPath(String cmaps, String umaps);
+    public static native boolean setCMYKICCPath(String path);
+    public static native void fontfileListStart();
+    public static native void fontfileListAdd(String path);
+    public static native void fontfileListEnd();
+    public static native boolean fontfileMapping(String alias, String face);
+    public static native boolean setAnnotFont(String face);
+    public static native boolean setDefaultFont(String ordering, String face, boolean fixed);
+    public static native int getFaceCount();
+    public static native String getFaceName(int index);
+
+    public static native void toDIBPoint(long matrix, float[] pdfPoint, float[] dibPoint);
+    public static native void toPDFPoint(long matrix, float[] dibPoint, float[] pdfPoint);
+    public static native void toDIBRect(long matrix, float[] pdfRect, float[] dibRect);
+    public static native void toPDFRect(long matrix, float[] dibRect, float[] pdfRect);
+    public static native float sqrtf(float x);
 }

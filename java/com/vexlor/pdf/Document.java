@@ -1,0 +1,33 @@
+package com.vexlor.pdf;
+
+/**
+ * A PDF document (a native handle). The open calls answer the handle, or a
+ * negative code: -10 no source, -1 wrong password or certificate, -2 a
+ * security handler of another kind, -3 a damaged file; openMem answers 0 when
+ * the bytes cannot be copied.
+ *
+ * A stream object for openStream and createForStream has the methods
+ * boolean writeable(), int get_size(), int tell(), void seek(int),
+ * int read(byte[]) and int write(byte[]). A font delegate has
+ * String GetExtFont(String ordering, String fontName, int style, int[] faceInfo).
+ */
+public class Document {
+    public static native void setOpenFlag(int flag);
+    public static native long open(String path, String password);
+    public static native long openWithCert(String path, String certPath, String certPassword);
+    public static native long openMem(byte[] data, String password);
+    public static native long openMemWithCert(byte[] data, String certPath, String certPassword);
+    public static native long openStream(Object stream, String password);
+    public static native long openStreamWithCert(Object stream, String certPath, String certPassword);
+    public static native long create(String path);
+    public static native long createForStream(Object stream);
+    public static native boolean setCache(long doc, String path);
+    public static native int setFontDel(long doc, Object delegate);
+    public static native int getLinearizedStatus(long doc);
+    public static native void close(long doc);
+
+    /** A page handle; its page is absent when the index is past the last page. */
+    public static native long getPage(long doc, int index);
+    /** The first page in page order, read without loading the whole page tree. */
+    public static native long getPage0(long doc);
+}

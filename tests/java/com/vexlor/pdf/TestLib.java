@@ -1,0 +1,30 @@
+package com.vexlor.pdf;
+
+import java.io.File;
+import java.io.IOException;
+import java.nio.file.Files;
+
+/** Loads the engine once per JVM and gives tests their directories. */
+final class TestLib {
+    private TestLib() {}
+
+    static void load() {
+        Global.load(System.getProperty("vexdoc.library"));
+    }
+
+    static File tmpDir() throws IOException {
+        File dir = new File(System.getProperty("vexdoc.tmp", System.getProperty("java.io.tmpdir")));
+        Files.createDirectories(dir.toPath());
+        return dir;
+    }
+
+    static File fixture(String name) {
+        return new File(System.getProperty("vexdoc.source"), "tests/fixtures/" + name);
+    }
+
+    /** A corpus file, or null when the shared corpus is absent. */
+    static File corpus(String relative) {
+        File f = new File(System.getProperty("vexdoc.corpus"), relative);
+        return f.isFile() ? f : null;
+    }
+}
