@@ -45,7 +45,7 @@ bool CommandDocument::takeOptions(std::vector<std::string>* args) {
 }
 
 int CommandDocument::open(const std::string& path, bool report) {
-  code = file.open(path.c_str(), handler.get());
+  code = file.open(path.c_str(), handler.get(), engine);
   code = mapRefusedOpen(code, handler.get(), file.securityFilter);
   if (code != OPEN_CODE_OK && report) {
     commandError("cannot open " + path + " (open code " + std::to_string(code) + ")");

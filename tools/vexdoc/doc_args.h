@@ -24,6 +24,8 @@ bool openForCommand(DocumentFile* file, const std::string& path);
 // handler outlives the document that uses it.
 struct CommandDocument {
   std::unique_ptr<SecurityHandler> handler;
+  // The services the document gets (null: none installed).
+  const EngineContext* engine = nullptr;
   DocumentFile file;
   int code = OPEN_CODE_NO_FILE;
 

@@ -160,7 +160,8 @@ bool isPenCoveredRectangle(const PathData& path, Fixed26 width) {
   return width >= w && width >= hgt;
 }
 
-// Appends the nodes of `piece` to out, widening out's box by piece's box.
+}  // namespace
+
 void appendOutline(PathData& out, const PathData& piece) {
   if (!piece.nodes || piece.count <= 0) return;
   const int64_t want = static_cast<int64_t>(out.count) + piece.count;
@@ -177,6 +178,8 @@ void appendOutline(PathData& out, const PathData& piece) {
   rectInclude(out.bbox, piece.bbox.x0, piece.bbox.y0);
   rectInclude(out.bbox, piece.bbox.x1, piece.bbox.y1);
 }
+
+namespace {
 
 // A path owned by one call, freed on every exit.
 struct ScratchPath {

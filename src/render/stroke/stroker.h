@@ -61,6 +61,10 @@ void buttCap(PathData& out, const FixedPoint& p, Fixed26 h, float a);
 void squareCap(PathData& out, const FixedPoint& p, Fixed26 h, float a);
 void roundCap(PathData& out, const FixedPoint& p, Fixed26 h, Fixed26 scale, float a);
 
+// Appends piece's nodes to out as they are, widening out's box by piece's
+// box; out grows by exactly what it lacks (a failed growth empties it).
+void appendOutline(PathData& out, const PathData& piece);
+
 // Direction of the segment from a to b in [0, 2 pi) (single precision).
 float segmentDirection(const FixedPoint& a, const FixedPoint& b);
 
