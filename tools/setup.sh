@@ -10,6 +10,7 @@ PACKAGES=(
   libcairo2-dev  # the raster benchmark's comparison
   clang libclang-rt-14-dev libfuzzer-14-dev
   # libraries the engine links
+  libpng-dev  # the vexdoc tool's render output
   zlib1g-dev libjpeg62-turbo-dev libopenjp2-7-dev libfreetype-dev libssl-dev
   duktape-dev libtinyxml-dev liblcms2-dev
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
@@ -18,7 +19,7 @@ PACKAGES=(
   # oracles and fixture makers
   qpdf poppler-utils mupdf-tools ghostscript jbig2dec libtiff-tools
   libjpeg-turbo-progs libopenjp2-tools openssl liblcms2-utils imagemagick xxd
-  python3-pikepdf python3-fonttools python3-reportlab python3-cairo texlive-base
+  python3-pikepdf python3-fonttools python3-reportlab python3-cairo python3-cairo texlive-base
   # data the tools turn into engine resources, and locales for formatting tests
   poppler-data fonts-urw-base35 libgs-common locales
   # font files the font tests read (faces, names, GSUB)

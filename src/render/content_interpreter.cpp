@@ -5,6 +5,7 @@
 #include "render/content/operator_table.h"
 #include "render/content/remove_operators.h"
 #include "render/device/render_device.h"
+#include "render/draw/standalone_device.h"
 #include "render/replay/content_run.h"
 
 namespace vex {
@@ -43,6 +44,10 @@ class ContentInterpreter : public ContentServices {
   int32_t removeContentOperators(char* text, int32_t length, const int32_t* operators) override {
     if (length <= 0) return length;
     return vex::removeContentOperators(text, static_cast<uint32_t>(length), operators);
+  }
+
+  RenderDeviceBase* newRgbaDevice(Raster32* target, bool swapRB) override {
+    return newStandaloneRgbaDevice(target, swapRB);
   }
 };
 

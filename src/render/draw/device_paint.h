@@ -1,0 +1,62 @@
+// What the RGBA and gray devices share of path painting: the axis-rectangle
+// test, the CTM's scale factors, thin-line widening and the user-space stroke
+// outline (flattened and stroked, or dashed).
+#pragma once
+
+#include <cstdint>
+
+#include "base/path.h"
+
+namespace vex {
+
+struct GState;
+class Raster8;
+
+// True when a device-space path of 5 or 6 nodes is an axis-aligned rectangle
+// on its own box (trailing moves and closes set aside).
+bool isAxisRectangle(const PathData& path);
+
+// A 4-node clip path whose last line ends level with the start gets a close.
+void closeOpenRectangle(PathData& path);
+
+// Length of (x, y): |y| when x is 0, |x| when y is 0, else the float
+// hypotenuse scaled back to Fixed26.
+Fixed26 vectorLength(Fixed26 x, Fixed26 y);
+
+// Device units per user unit along the CTM's first column.
+Fixed26 ctmScale(const Matrix& ctm);
+
+// Widens `width` to half a device pixel when the stroke would be thinner;
+// false when the path's box grown by half the width misses the clip box.
+bool adjustStrokeWidth(const PathData& path, const Matrix& ctm, Fixed26& width, const FixedRect& clipBox);
+
+// The user-space outline of stroking path with the state's stroke style at
+// width into out (emptied first); scratch is reused.
+void buildStrokeOutline(const PathData& path, const GState& state, Fixed26 width, PathData& scratch, PathData& out);
+
+class ScanConverter;
+
+// Narrows the state's clip to a path: an exact box for axis rectangles, else
+// (or when a clip mask exists) an 8-bit coverage mask multiplied with the
+// earlier one. devicePath is the path mapped through the CTM and is changed
+// (a 4-node rectangle gets its close); wholeBox is the target's box. Paths of
+// fewer than 3 nodes, without area or outside the clip empty the clip.
+void clipStateToPath(GState& state, const PathData& path, PathData& devicePath, bool nonzero, ScanConverter& sc,
+                     const FixedRect& wholeBox);
+
+// Coverage of a device path over a mask placed at pixel (x0, y0).
+void scanPathToMask(ScanConverter& sc, const PathData& path, bool nonzero, int32_t x0, int32_t y0, Raster8& mask);
+
+// Floor and ceiling of a Fixed26 in whole pixels, clamped to 32 bits.
+int32_t floorPixel(Fixed26 v);
+int32_t ceilPixel(Fixed26 v);
+
+// a := a intersected with b (may become empty: x1 <= x0 or y1 <= y0).
+void intersectRect(FixedRect& a, const FixedRect& b);
+inline bool rectIsEmpty(const FixedRect& r) { return !(r.x0 < r.x1) || !(r.y0 < r.y1); }
+
+// Appends the device-space copy of path (mapped through ctm) to the text-clip
+// path; a failed growth empties it.
+void appendToTextClip(PathData& textClip, const PathData& devicePath);
+
+}  // namespace vex

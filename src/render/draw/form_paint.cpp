@@ -1,0 +1,163 @@
+#include "render/draw/form_paint.h"
+
+#include <cstring>
+
+#include "base/mem.h"
+#include "document/pages/form_xobject.h"
+#include "raster/raster16.h"
+#include "raster/raster8.h"
+#include "render/device/render_device.h"
+#include "render/draw/device_paint.h"
+#include "render/draw/gray_device.h"
+#include "render/draw/mask_state.h"
+#include "render/replay/content_run.h"
+
+namespace vex {
+
+void drawFormInPlace(RenderDevice* device, FormXObject* form, PdfResources* callerResources) {
+  GState* saved = device->top;
+  Matrix m = form->matrix;
+  concatMatrix(m, saved->ctm);
+  FixedRect box = form->bbox;
+  transformRect(m, box);
+  intersectRect(box, saved->clipBox);
+  if (rectIsEmpty(box) || form->content == nullptr) return;
+  GState* copy = static_cast<GState*>(memAlloc(sizeof(GState)));
+  if (copy == nullptr) return;
+  copy->init(saved, nullptr);
+  copy->ctm = m;
+  device->top = copy;
+  PathData clip;
+  pathInit(clip);
+  const FixedRect& b = form->bbox;
+  pathMoveTo(clip, b.x0, b.y1);
+  pathLineTo(clip, b.x0, b.y0);
+  pathLineTo(clip, b.x1, b.y0);
+  pathLineTo(clip, b.x1, b.y1);
+  pathClose(clip);
+  device->clipPath(&clip, 0);
+  pathReset(clip);
+  ContentRun run;
+  run.nested = 1;
+  run.matrix = m;
+  run.content = form->content;
+  run.resources = form->resources != nullptr ? form->resources : callerResources;
+  run.device = device;
+  replayContent(&run);
+  device->replaceStateStack(saved);
+}
+
+bool groupPixelRect(FormXObject* form, const GState& s, int32_t rect[4], Matrix& m) {
+  m = form->matrix;
+  concatMatrix(m, s.ctm);
+  FixedRect b = form->bbox;
+  transformRect(m, b);
+  if (rectIsEmpty(b))
+    b = s.clipBox;
+  else
+    intersectRect(b, s.clipBox);
+  if (s.softMask != nullptr) intersectRect(b, maskRect(s.softMask, s.softMaskX, s.softMaskY));
+  int32_t x0 = floorPixel(b.x0), y0 = floorPixel(b.y0);
+  if (x0 < 0) x0 = 0;
+  if (y0 < 0) y0 = 0;
+  const int32_t x1 = ceilPixel(b.x1), y1 = ceilPixel(b.y1);
+  if (x1 <= x0 || y1 <= y0) return false;
+  rect[0] = x0;
+  rect[1] = y0;
+  rect[2] = x1;
+  rect[3] = y1;
+  m.e = fixedWrapSub(m.e, fixedFromInt(x0));
+  m.f = fixedWrapSub(m.f, fixedFromInt(y0));
+  return true;
+}
+
+namespace {
+
+// Byte of a Fixed26 component: 255 at 1.0 or more, 0 at 0 or less, else rounded.
+uint32_t componentByte(Fixed26 v) { return alphaByte(v); }
+
+void setEmptySoftMask(GState& s, int32_t x0, int32_t y0) {
+  releaseSoftMask(s);
+  Raster8* empty = new Raster8();
+  s.softMask = empty;
+  s.softMaskBorrowed = 0;
+  s.softMaskX = x0;
+  s.softMaskY = y0;
+  s.softMaskColour = 0;
+}
+
+}  // namespace
+
+void renderSoftMask(RenderDevice* device, FormXObject* group, int32_t luminosity, const Fixed26* backdrop,
+                    int32_t backdropCount, PdfFunction* transfer, PdfResources* resources) {
+  GState& s = *device->top;
+  group->load();
+  Matrix m = group->matrix;
+  concatMatrix(m, s.ctm);
+  FixedRect b = group->bbox;
+  transformRect(m, b);
+  if (rectIsEmpty(b))
+    b = s.clipBox;
+  else
+    intersectRect(b, s.clipBox);
+  const int32_t x0 = floorPixel(b.x0), y0 = floorPixel(b.y0), x1 = ceilPixel(b.x1), y1 = ceilPixel(b.y1);
+  m.e = fixedWrapSub(m.e, fixedFromInt(x0));
+  m.f = fixedWrapSub(m.f, fixedFromInt(y0));
+  if (x1 <= x0 || y1 <= y0) {
+    // The group meets nothing visible: everything painted later in this
+    // state is masked out.
+    setEmptySoftMask(s, x0, y0);
+    return;
+  }
+  Raster16 v;
+  if (!v.initZeroed(x1 - x0, y1 - y0)) return;
+  if (luminosity && backdrop != nullptr && backdropCount > 0 && group->groupColorSpace != nullptr) {
+    uint32_t comps[16] = {0};
+    for (int32_t i = 0; i < backdropCount && i < 16; i++) comps[i] = componentByte(backdrop[i]);
+    const uint32_t g = grayOf(group->groupColorSpace, comps);
+    for (int32_t y = 0; y < v.height; y++) {
+      uint8_t* row = v.rowAt(y);
+      for (int32_t x = 0; x < v.width; x++) {
+        row[2 * x] = static_cast<uint8_t>(g);
+        row[2 * x + 1] = 255;
+      }
+    }
+  }
+  {
+    GrayDevice gray;
+    gray.nestingParent = device;
+    gray.setTarget(&v);
+    gray.changeTextFlags(0, DEVICE_FLAG_PAGE_CONTENT);
+    if (group->content != nullptr) {
+      ContentRun run;
+      run.matrix = m;
+      run.content = group->content;
+      run.resources = group->resources != nullptr ? group->resources : resources;
+      run.device = &gray;
+      replayContent(&run);
+    }
+  }
+  const int channel = luminosity ? 0 : 1;
+  // The transfer function (TR) is evaluated by the colour subsystem's PDF
+  // functions, which are not available here yet: the mask is taken as the
+  // group made it.
+  (void)transfer;
+  releaseSoftMask(s);
+  Raster8* n = new Raster8();
+  if (!n->init(v.width, v.height)) {
+    delete n;
+    return;
+  }
+  for (int32_t y = 0; y < v.height; y++) {
+    const uint8_t* src = v.rowAt(y);
+    uint8_t* dst = n->rowAt(y);
+    for (int32_t x = 0; x < v.width; x++) dst[x] = src[2 * x + channel];
+  }
+  s.softMask = n;
+  s.softMaskBorrowed = 0;
+  s.softMaskX = x0;
+  s.softMaskY = y0;
+  s.softMaskColour = 0;
+}
+
+}  // namespace vex

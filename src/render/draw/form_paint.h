@@ -1,0 +1,33 @@
+// Form drawing shared by the RGBA and gray devices: a plain form replayed in
+// place inside a detached copy of the state, the pixel rectangle of a
+// transparency group, and soft masks rendered from their group through a
+// gray device.
+#pragma once
+
+#include <cstdint>
+
+#include "base/geometry.h"
+
+namespace vex {
+
+class FormXObject;
+class PdfFunction;
+class PdfResources;
+class RenderDevice;
+struct GState;
+
+// Replays the form's content on the device in a one-state copy of the top
+// state, clipped to the form's BBox; the caller's stack is put back after.
+void drawFormInPlace(RenderDevice* device, FormXObject* form, PdfResources* callerResources);
+
+// Pixel rectangle {x0, y0, x1, y1} of a group (its BBox through Matrix x CTM,
+// within the clip box and the soft mask) and the matrix that maps the group
+// onto a raster of that rectangle; false when the rectangle is empty.
+bool groupPixelRect(FormXObject* form, const GState& state, int32_t rect[4], Matrix& m);
+
+// Renders the group through a nested gray device and makes the chosen
+// channel (gray for luminosity, alpha otherwise) the top state's soft mask.
+void renderSoftMask(RenderDevice* device, FormXObject* group, int32_t luminosity, const Fixed26* backdrop,
+                    int32_t backdropCount, PdfFunction* transfer, PdfResources* resources);
+
+}  // namespace vex

@@ -1,0 +1,73 @@
+// GrayDevice: the render device that draws page content as gray and alpha
+// into a Raster16 (gray byte, then alpha byte per pixel). It renders gray
+// pages and the soft-mask groups of both drawing devices; its transparency
+// groups go through nested gray devices.
+#pragma once
+
+#include <cstdint>
+
+#include "base/path.h"
+#include "raster/blend.h"
+#include "raster/scan_converter.h"
+#include "render/device/render_device.h"
+
+namespace vex {
+
+class Raster16;
+
+class GrayDevice : public TextDrawingDevice {
+ public:
+  GrayDevice();
+  ~GrayDevice() override;
+
+  void resetGState() override;
+  void setSoftMask(FormXObject* group, int32_t luminosity, const Fixed26* backdrop, int32_t backdropCount,
+                   PdfFunction* transfer, PdfResources* resources) override;
+  int32_t restoreState() override;
+  void setFillColor(const uint32_t components[16]) override;
+  void setStrokeColor(const uint32_t components[16]) override;
+  void setStrokeAlpha(const Fixed26* value) override;
+  void setFillAlpha(const Fixed26* value) override;
+  int32_t drawImage(PdfImage* image) override;
+  void drawForm(FormXObject* form, PdfResources* callerResources) override;
+  void beginPage() override;
+  void shade(PdfShadingBase* shading) override;
+  void replaceStateStack(GState* newTop) override;
+  void fillPath(PathData* path, int32_t nonzero, int32_t addToTextClip) override;
+  void strokePath(PathData* path, int32_t addToTextClip) override;
+  void clipPath(PathData* path, int32_t nonzero) override;
+
+  // Sets the target and the top state's clip box to the whole target.
+  void setTarget(Raster16* raster);
+
+  void fillDevicePath(const PathData& path, uint32_t gray, uint32_t alpha, bool nonzero);
+  void fillDirect(const PathData& path, const FixedRect& box, uint32_t gray, uint32_t alpha, bool nonzero);
+  void compositeCoverage(int32_t x, int32_t y, const Raster8& coverage, uint32_t gray, uint32_t alpha);
+  void compositeGrayRaster(int32_t x, int32_t y, const Raster16& source);
+
+  BlendState blend;
+  int32_t imageMode = 1;
+  Raster16* target = nullptr;
+  uint32_t fillGray = 0, fillAlpha = 255;
+  uint32_t strokeGray = 0, strokeAlpha = 255;
+  ScanConverter scanConverter;
+  PathData strokeOutline;
+  int32_t blank = 1;
+
+ private:
+  void refreshColours();
+  void drawGroup(FormXObject* form, PdfResources* callerResources);
+  FixedRect targetBox() const;
+  // Gray and alpha of a source over one destination pixel under a non-Normal
+  // blend mode.
+  void blendPixel(uint8_t* px, uint32_t gray, uint32_t alpha);
+
+  PathData scratch_;
+  PathData devicePath_;
+};
+
+// The gray of a colour: the luminance (306 R + 601 G + 117 B) >> 10 of its
+// conversion to RGB; 0 when the space cannot convert.
+uint32_t grayOf(const void* space, const uint32_t components[16]);
+
+}  // namespace vex

@@ -1,0 +1,63 @@
+#include "render/draw/page_raster.h"
+
+#include <cstring>
+
+#include "document/pages/pdf_page.h"
+#include "raster/bitmap_device.h"
+#include "raster/raster16.h"
+#include "raster/raster32.h"
+#include "render/draw/gray_device.h"
+#include "render/draw/rgba_device.h"
+
+namespace vex {
+
+bool pageRasterGeometry(const PdfPage& page, double dpi, int32_t* width, int32_t* height, Matrix* m) {
+  if (!(dpi > 0) || dpi > 1e5) return false;
+  const FixedRect box = page.displayedBox();
+  const double s = dpi / 72.0;
+  const double pw = static_cast<double>(box.x1 - box.x0) / 67108864.0 * s;
+  const double ph = static_cast<double>(box.y1 - box.y0) / 67108864.0 * s;
+  if (!(pw >= 0.5) || !(ph >= 0.5) || pw > 1e9 || ph > 1e9) return false;
+  const int64_t w = static_cast<int64_t>(pw + 0.5), h = static_cast<int64_t>(ph + 0.5);
+  if (w * h > kMaxPagePixels) return false;
+  *width = static_cast<int32_t>(w);
+  *height = static_cast<int32_t>(h);
+  const Fixed26 sf = static_cast<Fixed26>(s * 67108864.0);
+  *m = {sf, 0, 0, fixedWrapNeg(sf), fixedWrapNeg(fixedMul(box.x0, sf)), fixedMul(box.y1, sf)};
+  return true;
+}
+
+int32_t renderPageRgba(PdfPage* page, double dpi, Raster32& out) {
+  int32_t w, h;
+  Matrix m;
+  if (page == nullptr || !pageRasterGeometry(*page, dpi, &w, &h, &m) || !out.init(w, h)) return -100;
+  for (int32_t y = 0; y < h; ++y) std::memset(out.rowAt(y), 255, static_cast<size_t>(w) * 4);
+  if (!page->loadContent(nullptr)) return -100;
+  int32_t result;
+  {
+    BitmapDevice bitmap(&out, 0xFFFFFFFF);
+    RgbaDevice device(&bitmap, 1);
+    result = page->runPageContent(&device, m, false, nullptr);
+    bitmap.flush();
+  }
+  page->unloadContent();
+  return result;
+}
+
+int32_t renderPageGray(PdfPage* page, double dpi, Raster16& out) {
+  int32_t w, h;
+  Matrix m;
+  if (page == nullptr || !pageRasterGeometry(*page, dpi, &w, &h, &m) || !out.initZeroed(w, h)) return -100;
+  for (int32_t y = 0; y < h; ++y) std::memset(out.rowAt(y), 255, static_cast<size_t>(w) * 2);
+  if (!page->loadContent(nullptr)) return -100;
+  int32_t result;
+  {
+    GrayDevice device;
+    device.setTarget(&out);
+    result = page->runPageContent(&device, m, false, nullptr);
+  }
+  page->unloadContent();
+  return result;
+}
+
+}  // namespace vex

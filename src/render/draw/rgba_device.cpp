@@ -1,0 +1,211 @@
+#include "render/draw/rgba_device.h"
+
+#include <cstring>
+
+#include "raster/bitmap_device.h"
+#include "raster/raster8.h"
+#include "render/device/color_access.h"
+#include "render/draw/device_paint.h"
+#include "render/draw/mask_state.h"
+
+namespace vex {
+
+uint32_t colourWord(const void* space, const uint32_t components[16], uint32_t alpha) {
+  uint8_t bgra[4] = {0, 0, 0, 0};
+  if (!colourToBgra(static_cast<const ColorSpaceBase*>(space), components, bgra)) return 0;
+  return static_cast<uint32_t>(bgra[0]) | (static_cast<uint32_t>(bgra[1]) << 8) |
+         (static_cast<uint32_t>(bgra[2]) << 16) | ((alpha & 0xFF) << 24);
+}
+
+RgbaDevice::RgbaDevice(BitmapDeviceBase* bitmap, int32_t mode) : bitmapDevice(bitmap), imageMode(mode) {
+  pathInit(strokeOutline);
+  pathInit(scratch_);
+  pathInit(devicePath_);
+  if (top != nullptr) top->clipBox = bitmapBox();
+}
+
+RgbaDevice::~RgbaDevice() {
+  pathReset(strokeOutline);
+  pathReset(scratch_);
+  pathReset(devicePath_);
+}
+
+FixedRect RgbaDevice::bitmapBox() const {
+  if (bitmapDevice == nullptr) return {0, 0, 0, 0};
+  return {0, 0, fixedFromInt(bitmapDevice->width), fixedFromInt(bitmapDevice->height)};
+}
+
+void RgbaDevice::refreshColours() {
+  if (top == nullptr) return;
+  fillArgb = colourWord(top->fill.space, top->fill.components, top->fill.alpha);
+  strokeArgb = colourWord(top->stroke.space, top->stroke.components, top->stroke.alpha);
+}
+
+void RgbaDevice::endRun() {
+  currentOperation = nullptr;
+  if (bitmapDevice != nullptr) bitmapDevice->flush();
+}
+
+void RgbaDevice::resetGState() {
+  RenderDevice::resetGState();
+  fillArgb = strokeArgb = 0xFF000000;
+  if (top != nullptr) top->clipBox = bitmapBox();
+}
+
+int32_t RgbaDevice::restoreState() {
+  const int32_t remains = RenderDevice::restoreState();
+  if (remains) refreshColours();
+  return remains;
+}
+
+void RgbaDevice::replaceStateStack(GState* newTop) {
+  RenderDevice::replaceStateStack(newTop);
+  refreshColours();
+}
+
+void RgbaDevice::setFillColor(const uint32_t components[16]) {
+  RenderDevice::setFillColor(components);
+  if (top != nullptr) fillArgb = colourWord(top->fill.space, top->fill.components, top->fill.alpha);
+}
+
+void RgbaDevice::setStrokeColor(const uint32_t components[16]) {
+  RenderDevice::setStrokeColor(components);
+  if (top != nullptr) strokeArgb = colourWord(top->stroke.space, top->stroke.components, top->stroke.alpha);
+}
+
+void RgbaDevice::setStrokeAlpha(const Fixed26* value) {
+  if (top == nullptr || value == nullptr) return;
+  top->stroke.alpha = alphaByte(*value);
+  strokeArgb = (strokeArgb & 0xFFFFFF) | (top->stroke.alpha << 24);
+}
+
+void RgbaDevice::setFillAlpha(const Fixed26* value) {
+  if (top == nullptr || value == nullptr) return;
+  top->fill.alpha = alphaByte(*value);
+  fillArgb = (fillArgb & 0xFFFFFF) | (top->fill.alpha << 24);
+}
+
+void RgbaDevice::beginPage() {
+  RenderDevice::beginPage();
+  fillArgb = strokeArgb = 0xFF000000;
+}
+
+// Images are drawn once image decoding is available; until then none is
+// handled (0: the caller keeps nothing decoded for this device).
+int32_t RgbaDevice::drawImage(PdfImage* image) {
+  (void)image;
+  return 0;
+}
+
+// Shadings are painted by the colour subsystem's shading painter, which is
+// not available yet: nothing is painted.
+void RgbaDevice::shade(PdfShadingBase* shading) { (void)shading; }
+
+void RgbaDevice::prepareBlend() {
+  if (bitmapDevice != nullptr && top != nullptr) bitmapDevice->setBlendMode(top->blendMode);
+}
+
+void RgbaDevice::fillDevicePath(const PathData& path, uint32_t colour, bool nonzero) {
+  if (bitmapDevice == nullptr || top == nullptr || path.count < 2) return;
+  GState& s = *top;
+  const bool rectangle = isAxisRectangle(path);
+  const FixedRect& b = path.bbox;
+  const FixedRect& q = s.clipBox;
+  const bool darken = (bitmapDevice->flags & BitmapDeviceBase::kDarken) != 0;
+  if (!darken && s.clipMask == nullptr && s.softMask == nullptr) {
+    const bool inside = b.x0 >= fixedWrapSub(q.x0, FIXED26_ONE) && b.y0 >= fixedWrapSub(q.y0, FIXED26_ONE) &&
+                        b.x1 <= fixedWrapAdd(q.x1, FIXED26_ONE) && b.y1 <= fixedWrapAdd(q.y1, FIXED26_ONE);
+    const bool wholeBitmap = ceilPixel(fixedWrapSub(q.x1, q.x0)) >= bitmapDevice->width &&
+                             ceilPixel(fixedWrapSub(q.y1, q.y0)) >= bitmapDevice->height;
+    if (inside || wholeBitmap) {
+      if (b.x0 < b.x1 && b.y0 < b.y1 && rectangle && (textFlags & TEXT_FLAG_SHOWING) == 0) {
+        bitmapDevice->fillRect(&b, &colour);
+        return;
+      }
+      const int32_t done = nonzero ? bitmapDevice->fillPathNonZero(&path, &b, &scanConverter, &colour)
+                                   : bitmapDevice->fillPathEvenOdd(&path, &b, &scanConverter, &colour);
+      if (done) return;
+    }
+  }
+  FixedRect r = b;
+  intersectRect(r, s.clipMask != nullptr ? maskRect(s.clipMask, s.clipMaskX, s.clipMaskY) : q);
+  if (s.softMask != nullptr) {
+    intersectRect(r, maskRect(s.softMask, s.softMaskX, s.softMaskY));
+  } else if (rectangle && s.clipMask == nullptr) {
+    r = b;
+    intersectRect(r, q);
+    if (rectIsEmpty(r)) return;
+    if (!darken) {
+      PathData box;
+      pathInit(box);
+      pathMoveTo(box, r.x0, r.y0);
+      pathLineTo(box, r.x1, r.y0);
+      pathLineTo(box, r.x1, r.y1);
+      pathLineTo(box, r.x0, r.y1);
+      pathClose(box);
+      const int32_t done = bitmapDevice->fillPathNonZero(&box, &r, &scanConverter, &colour);
+      pathReset(box);
+      if (done) return;
+    }
+  }
+  const int32_t x0 = floorPixel(r.x0), y0 = floorPixel(r.y0), x1 = ceilPixel(r.x1), y1 = ceilPixel(r.y1);
+  if (x1 <= x0 || y1 <= y0) return;
+  Raster8 m;
+  if (!m.init(x1 - x0, y1 - y0)) return;
+  const int32_t origin[2] = {x0, y0};
+  if (rectangle) {
+    for (int32_t y = 0; y < m.height; y++) memset(m.rowAt(y), 255, static_cast<size_t>(m.width));
+    m.intersectRect(r, origin);
+  } else {
+    scanPathToMask(scanConverter, path, nonzero, x0, y0, m);
+  }
+  if (s.clipMask != nullptr)
+    m.multiplyMask(s.clipMask, s.clipMaskX - x0, s.clipMaskY - y0);
+  else
+    m.intersectRect(q, origin);
+  if (s.softMask != nullptr) m.intersectMask(s.softMask, s.softMaskX - x0, s.softMaskY - y0);
+  bitmapDevice->fillMask(origin, &m, &colour);
+}
+
+void RgbaDevice::fillPath(PathData* path, int32_t nonzero, int32_t addToTextClip) {
+  if (path == nullptr || path->nodes == nullptr || path->count < 3 || top == nullptr) return;
+  if (!(path->bbox.x0 < path->bbox.x1) || !(path->bbox.y0 < path->bbox.y1)) return;
+  FixedRect box = path->bbox;
+  transformRect(top->ctm, box);
+  intersectRect(box, top->clipBox);
+  if (rectIsEmpty(box)) return;
+  prepareBlend();
+  // Pattern fills need the colour subsystem's pattern painters, which are
+  // not available yet: such fills paint nothing.
+  if (top->fill.pattern != nullptr) return;
+  if ((fillArgb >> 24) <= 2) return;
+  copyPath(*path, devicePath_);
+  transformPath(devicePath_, top->ctm);
+  scanConverter.exactEdges = (textFlags & TEXT_FLAG_SHOWING) != 0;
+  fillDevicePath(devicePath_, fillArgb, nonzero != 0);
+  scanConverter.exactEdges = 0;
+  if (addToTextClip) appendToTextClip(textClipPath, devicePath_);
+}
+
+void RgbaDevice::strokePath(PathData* path, int32_t addToTextClip) {
+  if (path == nullptr || path->nodes == nullptr || path->count < 2 || top == nullptr) return;
+  Fixed26 width = top->stroke.lineWidth;
+  if (!adjustStrokeWidth(*path, top->ctm, width, top->clipBox)) return;
+  prepareBlend();
+  if (top->stroke.pattern != nullptr) return;  // pattern strokes: not available yet
+  if ((strokeArgb >> 24) < 3) return;
+  buildStrokeOutline(*path, *top, width, scratch_, strokeOutline);
+  if (strokeOutline.count < 2) return;
+  transformPath(strokeOutline, top->ctm);
+  scanConverter.exactEdges = 1;
+  fillDevicePath(strokeOutline, strokeArgb, true);
+  scanConverter.exactEdges = 0;
+  if (addToTextClip) appendToTextClip(textClipPath, strokeOutline);
+}
+
+void RgbaDevice::clipPath(PathData* path, int32_t nonzero) {
+  if (path == nullptr || path->nodes == nullptr || path->count == 0 || top == nullptr) return;
+  clipStateToPath(*top, *path, devicePath_, nonzero != 0, scanConverter, bitmapBox());
+}
+
+}  // namespace vex

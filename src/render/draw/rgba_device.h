@@ -1,0 +1,67 @@
+// RgbaDevice: the render device that paints page content into a 32-bit
+// bitmap through a BitmapDeviceBase: colour words kept in step with the
+// state, path fills, strokes and clips (an exact clip box or an 8-bit clip
+// mask), forms drawn in place or as transparency groups, soft masks rendered
+// through a gray device.
+#pragma once
+
+#include <cstdint>
+
+#include "base/path.h"
+#include "raster/scan_converter.h"
+#include "render/device/render_device.h"
+
+namespace vex {
+
+class BitmapDeviceBase;
+
+class RgbaDevice : public TextDrawingDevice {
+ public:
+  // Opaque black colours, the first state's clip box the whole bitmap device.
+  RgbaDevice(BitmapDeviceBase* bitmap, int32_t imageMode);
+  ~RgbaDevice() override;
+
+  void endRun() override;
+  void resetGState() override;
+  void setSoftMask(FormXObject* group, int32_t luminosity, const Fixed26* backdrop, int32_t backdropCount,
+                   PdfFunction* transfer, PdfResources* resources) override;
+  int32_t restoreState() override;
+  void setFillColor(const uint32_t components[16]) override;
+  void setStrokeColor(const uint32_t components[16]) override;
+  void setStrokeAlpha(const Fixed26* value) override;
+  void setFillAlpha(const Fixed26* value) override;
+  int32_t drawImage(PdfImage* image) override;
+  void drawForm(FormXObject* form, PdfResources* callerResources) override;
+  void beginPage() override;
+  void shade(PdfShadingBase* shading) override;
+  void replaceStateStack(GState* newTop) override;
+  void fillPath(PathData* path, int32_t nonzero, int32_t addToTextClip) override;
+  void strokePath(PathData* path, int32_t addToTextClip) override;
+  void clipPath(PathData* path, int32_t nonzero) override;
+
+  // Fills a device-space path with one colour through the clip and the soft
+  // mask (directly into the bitmap device when nothing limits it).
+  void fillDevicePath(const PathData& path, uint32_t colour, bool nonzero);
+
+  BitmapDeviceBase* bitmapDevice;
+  PathData strokeOutline;
+  ScanConverter scanConverter;
+  int32_t imageMode;
+  uint32_t fillArgb = 0xFF000000;
+  uint32_t strokeArgb = 0xFF000000;
+
+ private:
+  void refreshColours();
+  void drawGroup(FormXObject* form, PdfResources* callerResources);
+  void prepareBlend();
+  FixedRect bitmapBox() const;
+
+  PathData scratch_;     // flattened path of a stroke
+  PathData devicePath_;  // a path mapped to device space
+};
+
+// Colour word of 16 components in a space with an alpha byte; alpha 0 (paints
+// nothing) when the space cannot convert them.
+uint32_t colourWord(const void* space, const uint32_t components[16], uint32_t alpha);
+
+}  // namespace vex

@@ -1,0 +1,110 @@
+// The RGBA device's slots that run other content: forms drawn in place or as
+// transparency groups through a nested device, and soft masks rendered from
+// their groups through a gray device.
+#include <cstring>
+
+#include "base/mem.h"
+#include "document/pages/form_xobject.h"
+#include "raster/bitmap_device.h"
+#include "raster/raster16.h"
+#include "raster/raster32.h"
+#include "render/draw/device_paint.h"
+#include "render/draw/form_paint.h"
+#include "render/draw/gray_device.h"
+#include "render/draw/mask_state.h"
+#include "render/draw/rgba_device.h"
+#include "render/replay/content_run.h"
+
+namespace vex {
+
+namespace {
+
+// A bitmap device over a group raster: no target, no backdrop, never flushed
+// progressively; knockout groups write covered pixels instead of blending.
+// The group raster is the device's target; its content at construction is
+// the backdrop over which the drawing is composited at the flush.
+class GroupBitmapDevice : public BitmapDeviceBase {
+ public:
+  GroupBitmapDevice(Raster32* raster, bool knockout) : BitmapDeviceBase(raster, false, true, 0) {
+    flags = kHold | (knockout ? static_cast<uint32_t>(kDirectWrite) : 0u);
+  }
+  void flush() override {
+    if (isDirty()) drew = true;
+    BitmapDeviceBase::flush();
+  }
+  bool drew = false;
+};
+
+}  // namespace
+
+void RgbaDevice::drawForm(FormXObject* form, PdfResources* callerResources) {
+  if (form == nullptr || top == nullptr || hidden()) return;
+  form->load();
+  if (form->groupFlag) {
+    prepareBlend();
+    drawGroup(form, callerResources);
+    return;
+  }
+  drawFormInPlace(this, form, callerResources);
+}
+
+void RgbaDevice::drawGroup(FormXObject* form, PdfResources* callerResources) {
+  GState& s = *top;
+  if (s.fill.alpha < 3 || bitmapDevice == nullptr) return;
+  int32_t rect[4];
+  Matrix m;
+  if (!groupPixelRect(form, s, rect, m)) return;
+  const int32_t w = rect[2] - rect[0], h = rect[3] - rect[1];
+  const bool pageContent = (textFlags & DEVICE_FLAG_PAGE_CONTENT) != 0;
+  const bool noGroupForms = form->hasNoGroupForms();
+  const bool backdrop = !form->isolated && s.fill.alpha >= 253 &&
+                        ((pageContent && noGroupForms && s.blendMode <= 1) || (!pageContent && !noGroupForms));
+  Raster32 raster;
+  if (!raster.initFromRect(backdrop ? &bitmapDevice->work : nullptr, rect)) return;
+  {
+    GroupBitmapDevice groupBitmap(&raster, form->knockout != 0);
+    groupBitmap.setBlendMode(0);
+    RgbaDevice nested(&groupBitmap, imageMode);
+    nested.nestingParent = this;
+    if (nested.top != nullptr) {
+      nested.top->clipBox = {0, 0, fixedFromInt(w), fixedFromInt(h)};
+      nested.top->fill.space = s.fill.space;
+      memcpy(nested.top->fill.components, s.fill.components, sizeof s.fill.components);
+      nested.top->stroke.space = s.stroke.space;
+      memcpy(nested.top->stroke.components, s.stroke.components, sizeof s.stroke.components);
+      nested.refreshColours();
+    }
+    if (form->content != nullptr) {
+      ContentRun run;
+      run.matrix = m;
+      run.content = form->content;
+      run.resources = form->resources != nullptr ? form->resources : callerResources;
+      run.device = &nested;
+      replayFormContent(&run);
+    }
+    nested.endRun();
+    // Nothing composited unless the group painted something.
+    if (!groupBitmap.drew) return;
+  }
+  const int32_t origin[2] = {rect[0], rect[1]};
+  if (s.clipMask != nullptr)
+    raster.applyMask(s.clipMask, s.clipMaskX - rect[0], s.clipMaskY - rect[1]);
+  else
+    raster.intersectRect(s.clipBox, origin);
+  if (s.softMask != nullptr) {
+    if ((s.softMaskColour >> 24) != 0)
+      raster.removeMatte(s.softMask, s.softMaskColour, s.softMaskX - rect[0], s.softMaskY - rect[1]);
+    else
+      raster.intersectMask(s.softMask, s.softMaskX - rect[0], s.softMaskY - rect[1]);
+  }
+  raster.multiplyAlpha(static_cast<uint8_t>(s.fill.alpha));
+  bitmapDevice->blendRaster(origin, &raster);
+}
+
+void RgbaDevice::setSoftMask(FormXObject* group, int32_t luminosity, const Fixed26* backdrop, int32_t backdropCount,
+                             PdfFunction* transfer, PdfResources* resources) {
+  if (group == nullptr || top == nullptr) return;
+  renderSoftMask(this, group, luminosity, backdrop, backdropCount, transfer, resources);
+}
+
+}  // namespace vex

@@ -1,0 +1,132 @@
+// vexdoc render FILE [--page N] [--dpi D] [--gray] --out X.png: renders one
+// page as the application's page rendering does (white page, content replayed
+// under the page matrix) and writes it as a PNG.
+#include <png.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "api/document_file.h"
+#include "command.h"
+#include "doc_args.h"
+#include "document/pages/pdf_page.h"
+#include "raster/raster16.h"
+#include "raster/raster32.h"
+#include "document/services/services.h"
+#include "render/content_interpreter.h"
+#include "render/draw/page_raster.h"
+
+namespace vex {
+
+namespace {
+
+// Writes rows of `channels` bytes per pixel (1 gray, 3 RGB) as an 8-bit PNG.
+bool writePng(const std::string& path, int32_t w, int32_t h, int channels, const std::vector<uint8_t>& pixels) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr) return false;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+  bool ok = png != nullptr && info != nullptr;
+  if (ok && setjmp(png_jmpbuf(png)) != 0) ok = false;
+  if (ok) {
+    png_init_io(png, f);
+    png_set_compression_level(png, 3);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(w), static_cast<png_uint_32>(h), 8,
+                 channels == 1 ? PNG_COLOR_TYPE_GRAY : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int32_t y = 0; y < h; ++y)
+      png_write_row(png, const_cast<png_bytep>(&pixels[static_cast<size_t>(y) * w * channels]));
+    png_write_end(png, nullptr);
+  }
+  png_destroy_write_struct(&png, &info);
+  return std::fclose(f) == 0 && ok;
+}
+
+struct RenderOptions {
+  std::string file;
+  std::string out;
+  int32_t page = 1;
+  double dpi = 72;
+  bool gray = false;
+};
+
+bool parseOptions(const std::vector<std::string>& args, RenderOptions* o) {
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    const bool hasValue = i + 1 < args.size();
+    if (a == "--page" && hasValue) {
+      o->page = std::atoi(args[++i].c_str());
+    } else if (a == "--dpi" && hasValue) {
+      o->dpi = std::atof(args[++i].c_str());
+    } else if (a == "--out" && hasValue) {
+      o->out = args[++i];
+    } else if (a == "--gray") {
+      o->gray = true;
+    } else if (a.rfind("--", 0) == 0 || !o->file.empty()) {
+      return false;
+    } else {
+      o->file = a;
+    }
+  }
+  return !o->file.empty() && !o->out.empty() && o->dpi > 0 && o->dpi <= 4800;
+}
+
+int runRender(const std::vector<std::string>& rawArgs) {
+  std::vector<std::string> args = rawArgs;
+  // Pages are compiled and replayed by the content interpreter, installed
+  // for this document.
+  EngineContext engine;
+  engine.services.install(contentInterpreter());
+  CommandDocument doc;
+  if (!doc.takeOptions(&args)) return 1;
+  RenderOptions o;
+  if (!parseOptions(args, &o)) return commandError("usage: render FILE [--page N] [--dpi D] [--gray] --out X.png");
+  if (doc.open(o.file, true, &engine) != 0) return 1;
+  DocHandle* h = doc.file.handle;
+  const int32_t count = h->getPageCount();
+  if (o.page < 1 || o.page > count)
+    return commandError("page " + std::to_string(o.page) + " does not exist (the document has " +
+                        std::to_string(count) + ")");
+  PdfPage* page = h->getPage(o.page - 1);
+  if (page == nullptr) return commandError("page " + std::to_string(o.page) + " cannot be read");
+  std::vector<uint8_t> pixels;
+  int32_t w = 0, ht = 0, result;
+  if (o.gray) {
+    Raster16 raster;
+    result = renderPageGray(page, o.dpi, raster);
+    w = raster.width, ht = raster.height;
+    if (result != -100) {
+      pixels.resize(static_cast<size_t>(w) * ht);
+      for (int32_t y = 0; y < ht; ++y)
+        for (int32_t x = 0; x < w; ++x) pixels[static_cast<size_t>(y) * w + x] = raster.rowAt(y)[2 * x];
+    }
+  } else {
+    Raster32 raster;
+    result = renderPageRgba(page, o.dpi, raster);
+    w = raster.width, ht = raster.height;
+    if (result != -100) {
+      pixels.resize(static_cast<size_t>(w) * ht * 3);
+      for (int32_t y = 0; y < ht; ++y)
+        for (int32_t x = 0; x < w; ++x)
+          std::memcpy(&pixels[(static_cast<size_t>(y) * w + x) * 3], raster.rowAt(y) + 4 * x, 3);
+    }
+  }
+  h->releasePage(page);
+  const std::string which = "page " + std::to_string(o.page);
+  if (result == -100) return commandError(which + " could not be rendered (no usable size or no memory)");
+  if (result < 0) return commandError(which + ": rendering is not available");
+  if (result > 0) std::fprintf(stderr, "vexdoc: %s: content stopped at a malformed operator\n", which.c_str());
+  if (!writePng(o.out, w, ht, o.gray ? 1 : 3, pixels)) return commandError("cannot write " + o.out);
+  return 0;
+}
+
+CommandRegistration reg({"render", "FILE [--page N] [--dpi D] [--gray] --out X.png",
+                         "render a page to a PNG (page 1 at 72 dpi by default)", runRender});
+
+}  // namespace
+
+}  // namespace vex
