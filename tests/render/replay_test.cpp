@@ -14,6 +14,7 @@
 #include "render/device/color_access.h"
 #include "render/device/state_probe_device.h"
 #include "render/replay/content_run.h"
+#include "stub_font.h"
 
 using namespace vex;
 using namespace vex::contenttest;
@@ -380,8 +381,8 @@ TEST(NestedRuns, DepthAndCyclesAreBounded) {
 namespace {
 
 // Fonts for the text-operator tests: resources whose font entries hold
-// plain PdfFont objects (the font classes are not needed to keep text state).
-void addFont(PdfResources& res, const char* name) { res.addFontEntry(name, new PdfFont()); }
+// stub fonts (the font classes are not needed to keep text state).
+void addFont(PdfResources& res, const char* name) { res.addFontEntry(name, new StubFont()); }
 
 ContentRun nestedRun(const Compiled& c, RenderDevice* d, PdfResources* res) {
   ContentRun r;

@@ -26,6 +26,7 @@
 #include "render/content/content_parser.h"
 #include "render/content/operator_table.h"
 #include "render/replay/content_run.h"
+#include "stub_font.h"
 #include "test_support.h"
 
 using namespace vex;
@@ -37,7 +38,7 @@ namespace {
 // needed to keep the text state.
 class PlainFonts : public FontServices {
  public:
-  PdfFontBase* loadFont(PdfDocument*, const PdfObject*) override { return new PdfFont(); }
+  PdfFontBase* loadFont(PdfDocument*, const PdfObject*) override { return new StubFont(); }
 };
 
 struct TraceGlyph {

@@ -1,32 +1,46 @@
-// The image calls of compilation and replay, "not available" until the image
-// subsystem provides PdfImage; and the memory estimate over what an image
-// reports it holds.
+// The image calls of compilation and replay, answered by the image objects
+// of the colour subsystem; and the memory estimate over what an image holds.
 #include "render/content/image_access.h"
+
+#include "color/images/pdf_image.h"
 
 namespace vex {
 
 PdfImage* imageOfXObject(XObject* xobject) {
-  (void)xobject;
-  return nullptr;
+  // Every image XObject of a resources table is a PdfImage (kind 1).
+  return xobject != nullptr && xobject->kind == XOBJECT_IMAGE ? static_cast<PdfImage*>(xobject) : nullptr;
 }
 
 PdfImage* newInlineImage(const PdfDict* dict, const uint8_t* data, int32_t length, PdfResources* resources) {
-  (void)dict, (void)data, (void)length, (void)resources;
-  return nullptr;
+  auto* image = new PdfImage();
+  parseInlineImage(image, dict, data, length, resources);
+  return image;
 }
 
-void deleteImage(PdfImage* image) {
-  // No image is ever made while images are not available.
-  (void)image;
+void deleteImage(PdfImage* image) { delete image; }
+
+void setFewImagesFlag(PdfImage* image, bool on) {
+  if (image == nullptr) return;
+  if (on) image->flags |= LARGE_FULL_SIZE;
+  else image->flags &= static_cast<uint16_t>(~LARGE_FULL_SIZE);
 }
 
-void setFewImagesFlag(PdfImage* image, bool on) { (void)image, (void)on; }
+namespace {
 
-void releaseImageData(PdfImage* image) { (void)image; }
+uint64_t rasterBytes(const Raster* r) {
+  return r == nullptr ? 0 : static_cast<uint64_t>(r->height > 0 ? r->height : 0) * static_cast<uint64_t>(r->stride > 0 ? r->stride : 0);
+}
+
+}  // namespace
 
 bool imageCacheParts(const PdfImage* image, ImageCacheParts* parts) {
-  (void)image, (void)parts;
-  return false;
+  if (image == nullptr) return false;
+  parts->mask = image->maskImage.get();
+  parts->smask = image->softMaskImage.get();
+  parts->maskBytes = rasterBytes(image->maskBitmap.get());
+  parts->grayBytes = rasterBytes(image->grayBitmap.get());
+  parts->colorBytes = rasterBytes(image->colorBitmap.get());
+  return true;
 }
 
 namespace {

@@ -1,8 +1,7 @@
 // What compilation and replay need of images: turning an image XObject or an
 // inline image into a PdfImage, its few-images flag, releasing its decoded
-// data, and the parts that the memory estimate counts. The image subsystem
-// answers these; until it does, every call is "not available": no image is
-// made, so no image reaches a device and nothing is counted.
+// data, and the parts that the memory estimate counts, answered by the image
+// objects of the colour subsystem.
 #pragma once
 
 #include <cstdint>
@@ -14,15 +13,16 @@ class PdfResources;
 class XObject;
 struct PdfDict;
 
-// The image of an image XObject (kind 1); null when images are not available.
+// The image of an image XObject (kind 1); null for other XObjects.
 PdfImage* imageOfXObject(XObject* xobject);
 // A new image read from an inline dictionary and its data (the image does not
-// take the data); null when images are not available.
+// take the data).
 PdfImage* newInlineImage(const PdfDict* dict, const uint8_t* data, int32_t length, PdfResources* resources);
 void deleteImage(PdfImage* image);
 // Flag bit value 4: decode at full size more often.
 void setFewImagesFlag(PdfImage* image, bool on);
-// Frees the decoded rasters so that the image is decoded again next time.
+// Frees the decoded rasters so that the image is decoded again next time
+// (defined with the image objects).
 void releaseImageData(PdfImage* image);
 
 // What an image holds decoded, for the memory estimate.
@@ -33,7 +33,7 @@ struct ImageCacheParts {
   uint64_t grayBytes = 0;     // decoded 16-bit gray raster
   uint64_t colorBytes = 0;    // decoded 32-bit colour raster
 };
-// False when the image cannot be inspected (images not available).
+// False for a null image.
 bool imageCacheParts(const PdfImage* image, ImageCacheParts* parts);
 
 // Bytes the image's decoded data occupies: 20 for the image, its Mask and

@@ -1,40 +1,58 @@
-// The font calls of text showing, "not available" until the font classes
-// provide them.
+// The font calls of text showing, answered by the PdfFont classes.
 #include "render/text/font_access.h"
+
+#include <utility>
+
+#include "fonts/outline/glyph_path.h"
+#include "render/device/render_device.h"
 
 namespace vex {
 
-int32_t fontKind(const PdfFont* font) {
-  (void)font;
-  return 0;
+int32_t fontKind(const PdfFont* font) { return font != nullptr ? font->kind : 0; }
+
+uint32_t fontFlags(const PdfFont* font) { return font != nullptr ? font->flags : FONT_FLAG_LOADED; }
+
+void loadFontDescription(PdfFont* font) {
+  if (font != nullptr && !font->loaded()) font->load();
 }
 
-uint8_t fontFlags(const PdfFont* font) {
-  (void)font;
-  return FONT_FLAG_LOADED;
+void applyFaceStyle(PdfFont* font) {
+  if (font != nullptr) font->applyFaceStyle();
 }
-
-void loadFontDescription(PdfFont* font) { (void)font; }
-void beginFontUse(PdfFont* font) { (void)font; }
-void endFontUse(PdfFont* font) { (void)font; }
-void applyFaceStyle(PdfFont* font) { (void)font; }
 
 bool decodeNextChar(PdfFont* font, const uint8_t* bytes, int32_t remaining, int32_t* used, uint32_t* code,
                     uint32_t* unicode, uint16_t units[4], int32_t* unitCount) {
-  (void)font, (void)bytes, (void)remaining, (void)code, (void)unicode, (void)units;
   *used = 0;
   *unitCount = 0;
-  return false;
+  if (font == nullptr || bytes == nullptr || remaining <= 0) return false;
+  int32_t u = 0;
+  const int32_t c = font->decodeNextChar(bytes, remaining, used, &u, units, unitCount);
+  // The walk always moves on, and never past the string.
+  if (*used < 1) *used = 1;
+  if (*used > remaining) *used = remaining;
+  *code = static_cast<uint32_t>(c);
+  *unicode = static_cast<uint32_t>(u);
+  return true;
 }
 
 bool getCharMetrics(PdfFont* font, uint32_t code, CharMetrics* metrics) {
-  (void)font, (void)code;
-  *metrics = CharMetrics{0, 0, 0, 0};
-  return false;
+  *metrics = CharMetrics{};
+  if (font == nullptr) return false;
+  font->getCharMetrics(code, metrics);
+  return true;
 }
 
 void getGlyphPath(PdfFont* font, uint32_t code, uint32_t unicode, GlyphPlacement* placement) {
-  (void)font, (void)code, (void)unicode, (void)placement;
+  if (font == nullptr || placement == nullptr) return;
+  GlyphPathBuilder builder;
+  builder.scaleX = placement->scaleX;
+  builder.scaleY = placement->scaleY;
+  builder.offsetX = placement->x;
+  builder.offsetY = placement->y;
+  // The builder appends to the placement's own path block.
+  std::swap(builder.path, placement->glyphPath);
+  font->getGlyphPath(static_cast<int32_t>(code), static_cast<int32_t>(unicode), &builder);
+  std::swap(builder.path, placement->glyphPath);
 }
 
 }  // namespace vex
