@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include <chrono>
+#include <map>
 
 #include "base/mem.h"
 #include "base/parse_buffer.h"
@@ -231,6 +232,38 @@ TEST(ObjectLoader, DecodeLimitsStopExpandingChains) {
   clearValue(&v);
 }
 
+// Entries that point where their object is not (after it, past the end of
+// the file, at another object) are found by a scan of the file, its last
+// definition winning, and repaired; numbers the scan does not find stay null.
+TEST(ObjectLoader, MisplacedEntriesAreFoundByAScan) {
+  PdfBuilder b("1.4");
+  b.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  b.object(2, "<< /Type /Pages /Kids [] /Count 0 >>");
+  b.object(3, "/FirstThree");
+  b.object(4, "/Four");
+  b.object(5, "/Five");
+  b.object(3, "/LastThree");
+  b.object(6, "/Six");
+  std::map<int, int64_t> at = b.offsets;
+  b.offsets[3] = at[6];        // after both definitions of 3
+  b.offsets[4] = 1 << 30;      // past the end of the file
+  b.offsets[5] = at[2];        // at another object
+  b.offsets[7] = at[6] + 3;    // no object 7 anywhere
+  int64_t x = b.xrefTable({1, 2, 3, 4, 5, 6, 7}, "/Root 1 0 R");
+  b.startxref(x);
+  OpenedDoc d(b.data);
+  ASSERT_EQ(d.openResult, OPEN_OK);
+  PdfDocument* doc = d.doc();
+  EXPECT_EQ(objectText(doc, 3), "/LastThree");
+  EXPECT_EQ(objectText(doc, 4), "/Four");
+  EXPECT_EQ(objectText(doc, 5), "/Five");
+  EXPECT_EQ(objectText(doc, 6), "/Six");
+  EXPECT_EQ(objectText(doc, 7), "null");
+  EXPECT_EQ(doc->xref[4].type, XREF_CHANGED);
+  EXPECT_EQ(doc->xref[4].first, at[4]);
+  EXPECT_EQ(doc->xref[4].second, -1);
+}
+
 TEST(ObjectLoader, HeaderSearchModes) {
   struct Case {
     const char* text;
@@ -250,7 +283,9 @@ TEST(ObjectLoader, HeaderSearchModes) {
     MemoryInput in(reinterpret_cast<const uint8_t*>(c.text), static_cast<int64_t>(strlen(c.text)));
     bool found = parseObjectHeader(&in, c.num, c.mode);
     EXPECT_EQ(found, c.found >= 0) << c.text;
-    if (found) EXPECT_EQ(in.offset(), c.found) << c.text;
+    if (found) {
+      EXPECT_EQ(in.offset(), c.found) << c.text;
+    }
   }
 }
 

@@ -1,6 +1,7 @@
 // Fuzz target over saving opened documents: byte 0 chooses the save (an
 // incremental update appended to the file, a full rewrite, or a rewrite
-// encrypted with AES-256), the rest is the file. The Info dictionary gets a
+// encrypted with AES-128: revision 6's deliberately slow password hash would
+// take most of each run, and doc_crypt covers it), the rest is the file. The Info dictionary gets a
 // new title first so that every save has a change to write; the result is
 // opened again (with the password for the encrypted one) and its objects
 // loaded.
@@ -63,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     setByteString(&user, "user", 4);
     setByteString(&owner, "owner", 5);
     setByteString(&first, id, 16);
-    DocEncryptor enc(user, owner, 3, -4, first, -1);
+    DocEncryptor enc(user, owner, 2, -4, first, -1);
     clearByteString(&user);
     clearByteString(&owner);
     clearByteString(&first);

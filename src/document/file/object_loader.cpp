@@ -16,6 +16,7 @@
 #include "base/object_parser.h"
 #include "document/file/object_store.h"
 #include "document/file/pdf_document.h"
+#include "document/file/xref_repair.h"
 #include "document/file/scan_window.h"
 #include "filters/stream_filter.h"
 #include "security/security_handler.h"
@@ -274,14 +275,26 @@ static bool readAtOffset(PdfDocument* doc, PdfObject* result, int32_t objNum, in
     doc->xref[objNum] = {XREF_UNKNOWN, 0, 0};
     return false;
   };
-  if (!doc->reader || offset < 0 || offset >= doc->fileLength) {
-    return provisional ? dropProvisional() : true;
-  }
+  // The table points where the object is not: the last definition a scan
+  // of the file finds stands in, as other readers find it.
+  auto fromScan = [&]() {
+    const int64_t found = scannedObjectOffset(doc, objNum);
+    if (found >= 0 && found != offset) {
+      StreamInput again(doc->reader, found);
+      parseLoadedObject(doc, result, &again, objNum, gen);
+      XrefEntry& e = doc->xref[objNum];
+      if (!isRepairedEntry(e)) doc->repairedCount++;
+      e = {XREF_CHANGED, found, -1};
+    }
+    return true;
+  };
+  if (!doc->reader) return provisional ? dropProvisional() : true;
+  if (offset < 0 || offset >= doc->fileLength) return provisional ? dropProvisional() : fromScan();
   // The first byte tells whether the object may start a little before the
   // recorded offset.
   uint8_t firstByte = 0;
   if (!doc->reader->seek(SEEK_FROM_START, offset) || doc->reader->read(&firstByte, 1) != 1) {
-    return provisional ? dropProvisional() : true;
+    return provisional ? dropProvisional() : fromScan();
   }
   int64_t start = offset;
   if (!isDecimalDigit(firstByte)) {
@@ -291,7 +304,7 @@ static bool readAtOffset(PdfDocument* doc, PdfObject* result, int32_t objNum, in
   StreamInput window(doc->reader, start);
   ParseBuffer* w = &window;
   int mode = static_cast<int>((doc->flags & DOC_FLAG_LAST_MASK) >> 3);
-  if (!parseObjectHeader(w, objNum, mode)) return provisional ? dropProvisional() : true;
+  if (!parseObjectHeader(w, objNum, mode)) return provisional ? dropProvisional() : fromScan();
 
   int64_t at = w->offset();
   parseLoadedObject(doc, result, w, objNum, gen);

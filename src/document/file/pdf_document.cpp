@@ -81,6 +81,8 @@ void PdfDocument::close() {
   pendingCount = 0;
   repairedCount = 0;
   sectionsSeen.clear();
+  scannedHeaders.clear();
+  headersScanned = false;
 
   if (resources) {
     resources->destroy();

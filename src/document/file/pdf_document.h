@@ -248,6 +248,16 @@ class PdfDocument {
   // The host's substitute fonts (not owned); null while none is set.
   ExtFontSource* extFonts = nullptr;
 
+  // Object headers found by one scan of the whole file, sorted by number
+  // and offset: made when an entry's offset does not hold its object
+  // (scannedObjectOffset, xref_repair.cpp).
+  struct ScannedHeader {
+    int32_t objNum;
+    int64_t offset;
+  };
+  GrowArray<ScannedHeader> scannedHeaders;
+  bool headersScanned = false;
+
   // What decoding one stream whole may produce (decodeStream and the chains
   // of openStreamReader).
   DecodeLimits decodeLimits;

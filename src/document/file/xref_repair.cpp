@@ -4,6 +4,7 @@
 // Also the measuring of stream data up to "endstream".
 #include "document/file/xref_repair.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "base/pdf_value.h"
@@ -160,6 +161,35 @@ int rebuildXref(PdfDocument* doc, int unmarked) {
   trailer.reset();
   if (doc->root.kind == KIND_NULL) trailerFromObjects(doc, unmarked);
   return doc->xrefCount != 0 && doc->root.kind != KIND_NULL ? 1 : 0;
+}
+
+int64_t scannedObjectOffset(PdfDocument* doc, int32_t objNum) {
+  using Header = PdfDocument::ScannedHeader;
+  if (!doc->headersScanned) {
+    doc->headersScanned = true;
+    if (doc->reader && doc->fileLength > 0 && doc->fileLength <= kMaxRepairSize) {
+      StreamInput w(doc->reader, 0);
+      while (findObjectHeader(&w)) {
+        const uint8_t* p = w.buffer + w.position;
+        const int64_t number = headerNumber(p);
+        const int32_t headerLength = matchObjectHeader(p, w.length - w.position);
+        if (number >= 1 && number <= INT32_MAX &&
+            !doc->scannedHeaders.append(Header{static_cast<int32_t>(number), w.offset()})) {
+          break;  // out of memory: what was found so far serves
+        }
+        w.advance(headerLength + 1);
+      }
+      Header* b = doc->scannedHeaders.data();
+      std::sort(b, b + doc->scannedHeaders.size(), [](const Header& x, const Header& y) {
+        return x.objNum != y.objNum ? x.objNum < y.objNum : x.offset < y.offset;
+      });
+    }
+  }
+  const Header* b = doc->scannedHeaders.data();
+  const Header* e = b + doc->scannedHeaders.size();
+  // The last definition in the file wins, as in a rebuilt table.
+  const Header* after = std::upper_bound(b, e, objNum, [](int32_t n, const Header& h) { return n < h.objNum; });
+  return after != b && (after - 1)->objNum == objNum ? (after - 1)->offset : -1;
 }
 
 uint8_t* scanToEndstream(ParseBuffer* w, int64_t* count) {
