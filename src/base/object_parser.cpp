@@ -654,8 +654,9 @@ int parseStreamData(PdfStream* stream, ParseBuffer* b, int32_t objNum, int32_t g
   if (!b->more()) return 0;
   if (cur(b) == '\n') {
     b->position++;
-  } else if (cur(b) == '\r' && at(b, b->position + 1) == '\n') {
-    b->position += 2;
+  } else if (cur(b) == '\r') {
+    // CR LF, or a lone CR as some writers end the keyword's line.
+    b->position += at(b, b->position + 1) == '\n' ? 2 : 1;
   }
   if (!b->more()) return 0;
   stream->dataOffset = b->offset();

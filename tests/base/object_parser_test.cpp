@@ -206,6 +206,18 @@ TEST(ObjectParser, StreamLengthIsCheckedAndMeasuredAgain) {
   }
 }
 
+// The end of the keyword's line: LF, CR LF or a lone CR (as some writers end
+// it); with the right Length the data starts after it either way.
+TEST(ObjectParser, StreamDataStartsAfterTheKeywordLine) {
+  for (const char* eol : {"\n", "\r\n", "\r"}) {
+    const std::string text = std::string("5 0 obj << /Length 4 >> stream") + eol + "x\x9c\r\n\nendstream\nendobj\n";
+    StreamCase s(text);
+    ASSERT_EQ(s.v.kind, KIND_STREAM) << eol;
+    EXPECT_EQ(s.v.stream->dataOffset, static_cast<int64_t>(text.find('x'))) << eol;
+    EXPECT_EQ(s.v.stream->dataLength, 4) << eol;
+  }
+}
+
 TEST(ObjectParser, StreamLengthByReferenceIsMeasuredOnRequest) {
   StreamCase s("7 0 obj <</Length 99 0 R>> stream\r\nhello\r\nendstream endobj");
   ASSERT_EQ(s.v.kind, KIND_STREAM);
