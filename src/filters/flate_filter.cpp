@@ -51,23 +51,33 @@ int32_t FlateFilter::inflateInto(uint8_t* out, int32_t n) {
   return got;
 }
 
+bool FlateFilter::ensureWindow() {
+  if (window.get() != nullptr) return true;
+  const int32_t size = sizeHint >= kLargeWindow ? kLargeWindow : kSmallWindow;
+  if (!window.allocate(static_cast<size_t>(size))) return false;
+  windowSize = size;
+  return true;
+}
+
 bool FlateFilter::refill() {
-  windowCount = inflateInto(window, kWindowSize);
+  if (!ensureWindow()) return false;
+  windowCount = inflateInto(window.get(), windowSize);
   windowPos = 0;
   return windowCount > 0;
 }
 
 int FlateFilter::readByte() {
   if (windowPos >= windowCount && !refill()) return -1;
-  return window[windowPos++];
+  return window.get()[windowPos++];
 }
 
 int32_t FlateFilter::readRaw(uint8_t* dst, int32_t n) {
+  if (!ensureWindow()) return 0;
   int32_t done = 0;
   while (done < n) {
     if (windowPos >= windowCount) {
       // Large reads skip the window.
-      if (n - done >= kWindowSize) {
+      if (n - done >= windowSize) {
         int32_t got = inflateInto(dst + done, n - done);
         if (got <= 0) break;
         done += got;
@@ -77,7 +87,7 @@ int32_t FlateFilter::readRaw(uint8_t* dst, int32_t n) {
     }
     int32_t take = windowCount - windowPos;
     if (take > n - done) take = n - done;
-    std::memcpy(dst + done, window + windowPos, static_cast<size_t>(take));
+    std::memcpy(dst + done, window.get() + windowPos, static_cast<size_t>(take));
     windowPos += take;
     done += take;
   }
@@ -85,20 +95,21 @@ int32_t FlateFilter::readRaw(uint8_t* dst, int32_t n) {
 }
 
 const uint8_t* FlateFilter::takeRaw(int32_t n) {
-  if (n <= 0 || n > kWindowSize) return nullptr;
+  if (n <= 0 || !ensureWindow() || n > windowSize) return nullptr;
+  uint8_t* w = window.get();
   if (windowCount - windowPos < n) {
     // Move what is left to the front and inflate behind it.
     int32_t left = windowCount - windowPos;
-    if (left > 0 && windowPos > 0) std::memmove(window, window + windowPos, static_cast<size_t>(left));
+    if (left > 0 && windowPos > 0) std::memmove(w, w + windowPos, static_cast<size_t>(left));
     windowPos = 0;
     windowCount = left;
     while (windowCount < n) {
-      int32_t got = inflateInto(window + windowCount, kWindowSize - windowCount);
+      int32_t got = inflateInto(w + windowCount, windowSize - windowCount);
       if (got <= 0) return nullptr;
       windowCount += got;
     }
   }
-  const uint8_t* p = window + windowPos;
+  const uint8_t* p = w + windowPos;
   windowPos += n;
   return p;
 }

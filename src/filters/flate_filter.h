@@ -4,6 +4,8 @@
 
 #include <zlib.h>
 
+#include "base/mem_block.h"
+
 #include "filters/predictor.h"
 
 namespace vex {
@@ -24,20 +26,26 @@ class FlateFilter : public PredictedFilter {
   // the whole input with an empty window.
   void init(int32_t predictor, int32_t columns, int32_t colors, int32_t bitsPerComponent);
 
-  // Large enough for many predictor rows per inflate call; reads of at least
-  // this size inflate straight into the caller's buffer.
-  static constexpr int32_t kWindowSize = 65536;
+  // The window holds many predictor rows per inflate call; reads of at least
+  // its size inflate straight into the caller's buffer. Streams expected to
+  // decode large get the large one: every inflate call also copies up to
+  // 32 KB into zlib's own history, a cost that a small window pays often.
+  static constexpr int32_t kSmallWindow = 65536;
+  static constexpr int32_t kLargeWindow = 262144;
 
  private:
   int32_t inflateInto(uint8_t* out, int32_t n);
   bool refill();
+  // Allocates the window on first use; false when memory runs out.
+  bool ensureWindow();
   void endInflate();
 
   z_stream zs;
   bool zsLive = false;
   bool outputPending = false;  // the last inflate call filled its whole output
   bool emptyInput = false;
-  uint8_t window[kWindowSize];
+  MemBlock<uint8_t> window;
+  int32_t windowSize = 0;
   int32_t windowCount = 0;
   int32_t windowPos = 0;
 };
