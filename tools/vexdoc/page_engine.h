@@ -1,6 +1,6 @@
 // The engine the page commands (text, reflow) open documents with: content
 // interpreter, font and colour services, the global font registry, and the
-// CMap resource files of the build tree when they are there.
+// CMap and standard-font files of the build tree when they are there.
 #pragma once
 
 #include "document/services/services.h"

@@ -51,11 +51,16 @@ PageTextObjs::~PageTextObjs() {
 bool PageTextObjs::reserveRecords(int32_t n) {
   if (recordsFull) return false;
   const int64_t need = static_cast<int64_t>(records.size()) + n;
+  if (need > maxRecords) {
+    recordsFull = true;
+    return false;
+  }
   if (need <= records.capacity()) return true;
   // Steps of 64, at least half the list again so long pages stay linear.
   int64_t cap = records.capacity() + records.capacity() / 2;
   if (cap < need) cap = need;
   cap = (cap + 63) / 64 * 64;
+  if (cap > maxRecords) cap = maxRecords;
   if (cap > INT32_MAX / 2 || !records.reserve(cap)) {
     recordsFull = true;
     return false;

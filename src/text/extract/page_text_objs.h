@@ -31,6 +31,9 @@ Fixed26 fromHundredths(int32_t v);
 // U+0580..U+079F, U+FB50..U+FDFF, U+FE70..U+FEFF.
 bool isRightToLeftUnit(uint32_t u);
 
+// Records one page may hold by default (32 bytes each).
+constexpr int32_t kMaxTextRecords = 1 << 22;
+
 class PageTextObjs : public TextDrawingDevice {
  public:
   PageTextObjs() = default;
@@ -95,9 +98,12 @@ class PageTextObjs : public TextDrawingDevice {
   MarkedContentNode* markedContent = nullptr;
   int32_t verticalText = 0;
   FixedRect pageBox{0, 0, 0, 0};
-  // Set when the record list could not grow: the records gathered stay,
-  // later ones are dropped.
+  // Set when the record list could not grow (memory, or maxRecords
+  // reached): the records gathered stay, later ones are dropped.
   bool recordsFull = false;
+  // The most records one page keeps (a hostile page cannot take memory
+  // without bound).
+  int32_t maxRecords = kMaxTextRecords;
 
  private:
   // Room for n more records (in steps of 64); false when memory ran out.

@@ -11,7 +11,7 @@
 #include "render/text/font_access.h"
 #include "render/text/text_codes.h"
 #include "text/extract/page_text_objs.h"
-#include "text/text_geometry.h"
+#include "render/draw/device_paint.h"
 
 namespace vex {
 
