@@ -22,8 +22,11 @@ struct Fixture {
 };
 
 const Fixture kFixtures[] = {
-    {"text/rl_prose.pdf", 1},          {"text/cairo_prose.pdf", 1},       {"text/tex_prose.pdf", 1},
-    {"render/content/rl_text0.pdf", 1}, {"render/content/cairo_text.pdf", 1}, {"render/content/tex_plain.pdf", 1},
+    {"text/rl_prose.pdf", 1},
+    {"text/cairo_prose.pdf", 1},
+    {"text/tex_prose.pdf", 1},
+    {"render/content/cairo_text.pdf", 1},
+    {"render/content/tex_long.pdf", 2},
 };
 
 std::string compareScript() { return testsupport::fixturePath("text/compare_text.py"); }

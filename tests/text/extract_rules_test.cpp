@@ -82,11 +82,12 @@ TEST(ExtractRules, NestedSectionsAndStrayEmc) {
 }
 
 TEST(ExtractRules, StructureSectionsKeepOneLine) {
+  // The section's first glyph may start a line; none breaks inside it.
   const std::string lines = "(one) Tj 0 -20 Td (two) Tj ";
-  const auto p = run("p.pdf", "BT /F1 12 Tf 50 300 Td /P BMC " + lines + "EMC ET");
-  EXPECT_EQ(units(p), "onetwo");
-  const auto span = run("span.pdf", "BT /F1 12 Tf 50 300 Td /Span BMC " + lines + "EMC ET");
-  EXPECT_EQ(units(span), "one<CR><LF>two");
+  const auto p = run("p.pdf", "BT /F1 12 Tf 50 300 Td (x) Tj 0 -20 Td /P BMC " + lines + "EMC ET");
+  EXPECT_EQ(units(p), "x<CR><LF>onetwo");
+  const auto span = run("span.pdf", "BT /F1 12 Tf 50 300 Td (x) Tj 0 -20 Td /Span BMC " + lines + "EMC ET");
+  EXPECT_EQ(units(span), "x<CR><LF>one<CR><LF>two");
 }
 
 TEST(ExtractRules, HiddenOptionalContentEndsAtItsEmc) {

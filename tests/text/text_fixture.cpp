@@ -2,33 +2,14 @@
 
 #include <cstdio>
 
-#include "color/color_service_impl.h"
 #include "document/pages/pdf_page.h"
 #include "fixture_pages.h"
-#include "fonts/font_service_impl.h"
-#include "fonts/registry/global_instance.h"
-#include "render/content_interpreter.h"
 #include "test_support.h"
 #include "text/extract/page_text.h"
 
 namespace vex {
 
 namespace texttest {
-
-const EngineContext* textEngine() {
-  static EngineContext* engine = [] {
-    EngineContext* e = new EngineContext();
-    e->services.install(contentInterpreter());
-    e->services.install(fontServiceImpl());
-    e->services.install(colorServiceImpl());
-    GlobalResources& global = globalResources();
-    global.setCMapsPath((std::string(VEX_RESOURCE_DIR) + "/cmap_resources.bin").c_str(),
-                        (std::string(VEX_RESOURCE_DIR) + "/unicode_maps.bin").c_str());
-    e->registry = &global;
-    return e;
-  }();
-  return engine;
-}
 
 namespace {
 
@@ -87,10 +68,10 @@ std::string Extraction::boxesTsv() const {
   return out;
 }
 
-Extraction extractPage(const std::string& path, int32_t index, bool rightToLeft) {
+Extraction extractPage(const std::string& path, int32_t index, bool rightToLeft, const EngineContext* engine) {
   Extraction e;
   rendertest::FixtureFile file;
-  if (file.open(path.c_str(), textEngine()) != 0) return e;
+  if (file.open(path.c_str(), engine) != 0) return e;
   PdfPage* page = file.takePage(index);
   if (page == nullptr) return e;
   if (page->loadContent(nullptr)) {

@@ -6,7 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "color/color_service_impl.h"
 #include "document/services/services.h"
+#include "fonts/font_service_impl.h"
+#include "fonts/outline/std_font_files.h"
+#include "fonts/registry/global_instance.h"
+#include "render/content_interpreter.h"
 #include "text/extract/page_text_objs.h"
 
 namespace vex {
@@ -15,8 +20,25 @@ class PdfPage;
 
 namespace texttest {
 
-// The engine every text test opens files with (one per process).
-const EngineContext* textEngine();
+// The engine every text test opens files with (one per process), with the
+// build tree's CMap and standard-font files (defined here so that the test
+// program's resource folder is the one used).
+#ifdef VEX_RESOURCE_DIR
+inline const EngineContext* textEngine() {
+  static EngineContext* engine = [] {
+    EngineContext* e = new EngineContext();
+    e->services.install(contentInterpreter());
+    e->services.install(fontServiceImpl());
+    e->services.install(colorServiceImpl());
+    GlobalResources& global = globalResources();
+    global.setCMapsPath(VEX_RESOURCE_DIR "/cmap_resources.bin", VEX_RESOURCE_DIR "/unicode_maps.bin");
+    loadStdFontOutlineDir(VEX_RESOURCE_DIR "/stdfonts");
+    e->registry = &global;
+    return e;
+  }();
+  return engine;
+}
+#endif
 
 struct Extraction {
   std::vector<CharRecord> records;
@@ -30,7 +52,12 @@ struct Extraction {
 };
 
 // Runs page `index` of the file into a fresh extractor.
-Extraction extractPage(const std::string& path, int32_t index, bool rightToLeft = false);
+Extraction extractPage(const std::string& path, int32_t index, bool rightToLeft, const EngineContext* engine);
+#ifdef VEX_RESOURCE_DIR
+inline Extraction extractPage(const std::string& path, int32_t index, bool rightToLeft = false) {
+  return extractPage(path, index, rightToLeft, textEngine());
+}
+#endif
 
 // A PDF whose objects 1.. are the given texts (object 1 the catalog), with
 // an xref table and a trailer whose Root is 1 0 R. Stream objects are

@@ -57,9 +57,12 @@ void drawPicture(PageReflower* dev, BitmapDeviceBase* target, const ReflowParagr
       target->drawRaster(&r, 1, bitmap);
     }
     if (dev->imageBytes > kReflowImageBudget) {
+      // Given back: what the release frees, never more than was counted.
       const uint64_t held = estimateCachedBytes(image);
-      dev->imageBytes = dev->imageBytes > held ? dev->imageBytes - held : 0;
       releaseImageData(image);
+      const uint64_t left = estimateCachedBytes(image);
+      const uint64_t freed = held > left ? held - left : 0;
+      dev->imageBytes = dev->imageBytes > freed ? dev->imageBytes - freed : 0;
     }
     return;
   }
