@@ -1,0 +1,47 @@
+#include "page_engine.h"
+
+#include <unistd.h>
+
+#include <climits>
+#include <string>
+
+#include "color/color_service_impl.h"
+#include "fonts/font_service_impl.h"
+#include "fonts/outline/std_font_files.h"
+#include "fonts/registry/global_instance.h"
+#include "render/content_interpreter.h"
+
+namespace vex {
+
+namespace {
+
+// build/<tree>/resources beside build/<tree>/tools/vexdoc, or "".
+std::string resourceDir() {
+  char exe[PATH_MAX];
+  const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+  if (n <= 0) return "";
+  std::string path(exe, static_cast<size_t>(n));
+  for (int up = 0; up < 2; ++up) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return "";
+    path.resize(slash);
+  }
+  return path + "/resources";
+}
+
+}  // namespace
+
+void setupPageEngine(EngineContext* engine) {
+  engine->services.install(contentInterpreter());
+  engine->services.install(fontServiceImpl());
+  engine->services.install(colorServiceImpl());
+  GlobalResources& global = globalResources();
+  const std::string dir = resourceDir();
+  const std::string cmaps = dir + "/cmap_resources.bin", umaps = dir + "/unicode_maps.bin";
+  if (!dir.empty() && access(cmaps.c_str(), R_OK) == 0 && access(umaps.c_str(), R_OK) == 0)
+    global.setCMapsPath(cmaps.c_str(), umaps.c_str());
+  engine->registry = &global;
+  if (!dir.empty()) loadStdFontOutlineDir((dir + "/stdfonts").c_str());
+}
+
+}  // namespace vex
