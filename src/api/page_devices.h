@@ -1,8 +1,6 @@
 // The render devices the page exports draw through: the RGBA device over a
-// bitmap device and the gray device over a 16-bit raster. They come from the
-// renderer; in a build without it every maker answers null ("not
-// available") and the render exports report failure without touching their
-// targets.
+// bitmap device and the gray device over a 16-bit raster, made by the
+// renderer. A maker answers null only without a target.
 #pragma once
 
 #include <cstdint>
@@ -16,7 +14,7 @@ namespace vex {
 class BitmapDeviceBase;
 class Raster16;
 
-// Whether this build can render pages at all.
+// Whether this build can render pages at all (it can).
 bool pageRenderAvailable();
 
 // mode is the render mode the application passes (how images are drawn);

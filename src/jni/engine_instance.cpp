@@ -1,6 +1,9 @@
 #include "jni/engine_instance.h"
 
+#include "color/color_service_impl.h"
+#include "fonts/font_service_impl.h"
 #include "fonts/registry/global_instance.h"
+#include "render/content_interpreter.h"
 
 namespace vex {
 
@@ -8,6 +11,12 @@ const EngineContext& bindingEngine() {
   static const EngineContext engine = [] {
     EngineContext e;
     e.registry = &globalResources();
+    // Pages are compiled and replayed by the content interpreter, with
+    // colour spaces, graphics states, images and fonts from their
+    // subsystems.
+    e.services.install(contentInterpreter());
+    e.services.install(colorServiceImpl());
+    e.services.install(fontServiceImpl());
     return e;
   }();
   return engine;

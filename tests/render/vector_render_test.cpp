@@ -1,17 +1,17 @@
 // Vector pages (cairo: fills, caps, joins, dashes, nested clips, alpha, blend
-// modes, groups and soft masks) rendered by the RGBA and gray devices and by
+// modes, groups and soft masks) and image pages rendered by the RGBA and gray devices and by
 // pdftoppm and mutool: where the two references agree, ours must be within a
 // mean absolute channel difference of 2 with 99.5% of pixels within 24.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 
+#include "color/color_service_impl.h"
 #include "document/pages/pdf_page.h"
 #include "document/services/services.h"
 #include "fixture_pages.h"
 #include "page_oracle.h"
 #include "render/content_interpreter.h"
-#include "render/device/color_access.h"
 #include "test_support.h"
 
 namespace vex {
@@ -19,25 +19,17 @@ namespace {
 
 using namespace rendertest;
 
-struct PageFigure {
-  int32_t page;
-  double dpi;
-  bool gray;
-  Agreement g;
-};
-
-TEST(VectorRender, PagesAgreeWithPdftoppmAndMutool) {
-  if (!testsupport::haveTool("pdftoppm") || !testsupport::haveTool("mutool")) GTEST_SKIP() << "no oracles";
-  uint8_t bgra[4];
-  const uint32_t red[16] = {255};
-  if (!colourToBgra(deviceRgbSpace(), red, bgra)) GTEST_SKIP() << "colour conversion not available";
+// Every page of a fixture at 72 and 150 dpi (and gray at 72 dpi) against both
+// references. Gray pages are held to the mean only.
+void expectPagesAgree(const char* fixture, int32_t minPages) {
   EngineContext engine;
   engine.services.install(contentInterpreter());
-  const std::string pdf = testsupport::fixturePath("render/vector.pdf");
+  engine.services.install(colorServiceImpl());
+  const std::string pdf = testsupport::fixturePath(fixture);
   FixtureFile file;
   ASSERT_EQ(file.open(pdf.c_str(), &engine), OPEN_OK);
   const int32_t pages = file.pageCount();
-  ASSERT_GE(pages, 7);
+  ASSERT_GE(pages, minPages);
   for (double dpi : {72.0, 150.0})
     for (bool gray : {false, true}) {
       if (gray && dpi != 72.0) continue;
@@ -50,15 +42,27 @@ TEST(VectorRender, PagesAgreeWithPdftoppmAndMutool) {
         ASSERT_TRUE(renderPdftoppm(pdf, i + 1, dpi, gray, &pp));
         ASSERT_TRUE(renderMutool(pdf, i + 1, dpi, gray, &mu));
         const Agreement g = compare(ours, pp, mu);
-        EXPECT_TRUE(g.sizesMatch) << "page " << i + 1;
-        printf("page %d %s %3.0f dpi: consensus %.1f%% mean %.3f within24 %.3f%%\n", i + 1, gray ? "gray" : "rgba",
-               dpi, g.consensus * 100, g.mean, g.within * 100);
-        EXPECT_LT(g.mean, 2.0) << "page " << i + 1 << " at " << dpi << (gray ? " gray" : "");
+        EXPECT_TRUE(g.sizesMatch) << fixture << " page " << i + 1;
+        printf("%s page %d %s %3.0f dpi: consensus %.1f%% mean %.3f within24 %.3f%%\n", fixture, i + 1,
+               gray ? "gray" : "rgba", dpi, g.consensus * 100, g.mean, g.within * 100);
+        EXPECT_LT(g.mean, 2.0) << fixture << " page " << i + 1 << " at " << dpi << (gray ? " gray" : "");
         if (!gray) {
-          EXPECT_GE(g.within, 0.995) << "page " << i + 1 << " at " << dpi;
+          EXPECT_GE(g.within, 0.995) << fixture << " page " << i + 1 << " at " << dpi;
         }
       }
     }
+}
+
+TEST(VectorRender, PagesAgreeWithPdftoppmAndMutool) {
+  if (!testsupport::haveTool("pdftoppm") || !testsupport::haveTool("mutool")) GTEST_SKIP() << "no oracles";
+  expectPagesAgree("render/vector.pdf", 7);
+}
+
+// Images of every depth and colour space, masks, soft masks with and without
+// Matte, colour keys, quarter turns, rotations, skews and mirrors.
+TEST(ImageRender, PagesAgreeWithPdftoppmAndMutool) {
+  if (!testsupport::haveTool("pdftoppm") || !testsupport::haveTool("mutool")) GTEST_SKIP() << "no oracles";
+  expectPagesAgree("render/images.pdf", 3);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "api/document_file.h"
+#include "color/color_service_impl.h"
 #include "command.h"
 #include "doc_args.h"
 #include "png_out.h"
@@ -15,6 +16,7 @@
 #include "raster/raster16.h"
 #include "raster/raster32.h"
 #include "document/services/services.h"
+#include "fonts/font_service_impl.h"
 #include "render/content_interpreter.h"
 #include "render/draw/page_raster.h"
 
@@ -53,10 +55,13 @@ bool parseOptions(const std::vector<std::string>& args, RenderOptions* o) {
 
 int runRender(const std::vector<std::string>& rawArgs) {
   std::vector<std::string> args = rawArgs;
-  // Pages are compiled and replayed by the content interpreter, installed
-  // for this document.
+  // Pages are compiled and replayed by the content interpreter, with the
+  // colour services (spaces, graphics states, images) and the font services
+  // installed for this document.
   EngineContext engine;
   engine.services.install(contentInterpreter());
+  engine.services.install(colorServiceImpl());
+  engine.services.install(fontServiceImpl());
   CommandDocument doc;
   if (!doc.takeOptions(&args)) return 1;
   RenderOptions o;

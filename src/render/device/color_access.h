@@ -1,9 +1,8 @@
-// What the graphics state and the colour and gs operators need of the colour
-// subsystem: the process-wide device spaces, a space's initial colour, its
-// Indexed and Lab tests, conversion to a colour word, and the fields of a
-// graphics-state dictionary. Until the colour subsystem provides them, every
-// answer is "not available": no singleton (null), zero components, no
-// conversion, and no ExtGState fields, so gs changes nothing.
+// What the graphics state, the colour and gs operators and the drawing
+// devices need of the colour subsystem: the process-wide device spaces, a
+// space's initial colour, its Indexed, Lab and DeviceCMYK tests, conversion
+// to a colour word or a gray byte, the fields of a graphics-state dictionary
+// and the byte table of a soft mask's transfer function.
 #pragma once
 
 #include <cstdint>
@@ -18,7 +17,7 @@ class FormXObject;
 class PdfFunction;
 class PdfFont;
 
-// Null while colour spaces are not available.
+// The shared device spaces.
 ColorSpaceBase* deviceGraySpace();
 ColorSpaceBase* deviceRgbSpace();
 // The DeviceCMYK space in force (the formula one, or the table one while a
@@ -30,9 +29,17 @@ ColorSpaceBase* patternSpace();
 void initialColour(const ColorSpaceBase* space, uint32_t components[16]);
 bool spaceIsIndexed(const ColorSpaceBase* space);
 bool spaceIsLab(const ColorSpaceBase* space);
+bool spaceIsDeviceCmyk(const ColorSpaceBase* space);
+// True for a Pattern space: its paint is the pattern, never a colour.
+bool spaceIsPattern(const ColorSpaceBase* space);
 // Blue, green, red and alpha bytes of the components; false when the space
-// is null or conversion is not available.
+// is null.
 bool colourToBgra(const ColorSpaceBase* space, const uint32_t components[16], uint8_t bgra[4]);
+// The space's gray byte of the components; false when the space is null.
+bool colourToGray(const ColorSpaceBase* space, const uint32_t components[16], uint8_t* gray);
+// 256 bytes mapping a mask byte through a transfer function (the first
+// output for input i / 255); false without a function.
+bool transferTable(const PdfFunction* function, uint8_t table[256]);
 
 // The fields of a parsed graphics-state dictionary, each with its "not set"
 // value.
@@ -66,7 +73,7 @@ class RenderDevice;
 // miter limit, dash, ca, CA, font, blend mode, SMask /None, AIS, soft mask).
 void applyExtGState(RenderDevice* device, const ExtGStateFields& fields, PdfResources* resources);
 
-// False while graphics-state dictionaries are not available.
+// The set fields of a graphics-state record; false for a null record.
 bool readExtGStateFields(const ExtGStateBase* state, ExtGStateFields* fields);
 
 }  // namespace vex

@@ -6,6 +6,7 @@
 #include "document/pages/form_xobject.h"
 #include "raster/raster16.h"
 #include "raster/raster8.h"
+#include "render/device/color_access.h"
 #include "render/device/render_device.h"
 #include "render/draw/device_paint.h"
 #include "render/draw/gray_device.h"
@@ -103,27 +104,43 @@ void renderSoftMask(RenderDevice* device, FormXObject* group, int32_t luminosity
   const int32_t x0 = floorPixel(b.x0), y0 = floorPixel(b.y0), x1 = ceilPixel(b.x1), y1 = ceilPixel(b.y1);
   m.e = fixedWrapSub(m.e, fixedFromInt(x0));
   m.f = fixedWrapSub(m.f, fixedFromInt(y0));
-  if (x1 <= x0 || y1 <= y0) {
-    // The group meets nothing visible: everything painted later in this
+  // A luminosity mask is the backdrop's luminance wherever its group paints
+  // nothing, outside the group's box too: with a backdrop other than black
+  // the mask covers the whole clip box.
+  uint32_t g = 0;
+  const bool withBackdrop = luminosity && backdrop != nullptr && backdropCount > 0 && group->groupColorSpace != nullptr;
+  if (withBackdrop) {
+    uint32_t comps[16] = {0};
+    for (int32_t i = 0; i < backdropCount && i < 16; i++) comps[i] = componentByte(backdrop[i]);
+    g = grayOf(group->groupColorSpace, comps);
+  }
+  uint8_t table[256];
+  const bool mapped = transferTable(transfer, table);
+  const uint32_t outside = mapped ? table[g] : g;
+  int32_t ox0 = x0, oy0 = y0, ox1 = x1, oy1 = y1;
+  if (outside != 0) {
+    const FixedRect& q = s.clipBox;
+    ox0 = floorPixel(q.x0), oy0 = floorPixel(q.y0), ox1 = ceilPixel(q.x1), oy1 = ceilPixel(q.y1);
+  }
+  if (ox1 <= ox0 || oy1 <= oy0) {
+    // The mask meets nothing visible: everything painted later in this
     // state is masked out.
-    setEmptySoftMask(s, x0, y0);
+    setEmptySoftMask(s, ox0, oy0);
     return;
   }
   Raster16 v;
-  if (!v.initZeroed(x1 - x0, y1 - y0)) return;
-  if (luminosity && backdrop != nullptr && backdropCount > 0 && group->groupColorSpace != nullptr) {
-    uint32_t comps[16] = {0};
-    for (int32_t i = 0; i < backdropCount && i < 16; i++) comps[i] = componentByte(backdrop[i]);
-    const uint32_t g = grayOf(group->groupColorSpace, comps);
-    for (int32_t y = 0; y < v.height; y++) {
-      uint8_t* row = v.rowAt(y);
-      for (int32_t x = 0; x < v.width; x++) {
-        row[2 * x] = static_cast<uint8_t>(g);
-        row[2 * x + 1] = 255;
+  const bool inside = x1 > x0 && y1 > y0;
+  if (inside) {
+    if (!v.initZeroed(x1 - x0, y1 - y0)) return;
+    if (withBackdrop) {
+      for (int32_t y = 0; y < v.height; y++) {
+        uint8_t* row = v.rowAt(y);
+        for (int32_t x = 0; x < v.width; x++) {
+          row[2 * x] = static_cast<uint8_t>(g);
+          row[2 * x + 1] = 255;
+        }
       }
     }
-  }
-  {
     GrayDevice gray;
     gray.nestingParent = device;
     gray.setTarget(&v);
@@ -138,25 +155,24 @@ void renderSoftMask(RenderDevice* device, FormXObject* group, int32_t luminosity
     }
   }
   const int channel = luminosity ? 0 : 1;
-  // The transfer function (TR) is evaluated by the colour subsystem's PDF
-  // functions, which are not available here yet: the mask is taken as the
-  // group made it.
-  (void)transfer;
-  releaseSoftMask(s);
   Raster8* n = new Raster8();
-  if (!n->init(v.width, v.height)) {
+  if (!n->init(ox1 - ox0, oy1 - oy0)) {
     delete n;
     return;
   }
-  for (int32_t y = 0; y < v.height; y++) {
-    const uint8_t* src = v.rowAt(y);
-    uint8_t* dst = n->rowAt(y);
-    for (int32_t x = 0; x < v.width; x++) dst[x] = src[2 * x + channel];
+  releaseSoftMask(s);
+  for (int32_t y = 0; y < n->height; y++) memset(n->rowAt(y), static_cast<int>(outside), static_cast<size_t>(n->width));
+  if (inside) {
+    for (int32_t y = 0; y < v.height; y++) {
+      const uint8_t* src = v.rowAt(y);
+      uint8_t* dst = n->rowAt(y + y0 - oy0) + (x0 - ox0);
+      for (int32_t x = 0; x < v.width; x++) dst[x] = mapped ? table[src[2 * x + channel]] : src[2 * x + channel];
+    }
   }
   s.softMask = n;
   s.softMaskBorrowed = 0;
-  s.softMaskX = x0;
-  s.softMaskY = y0;
+  s.softMaskX = ox0;
+  s.softMaskY = oy0;
   s.softMaskColour = 0;
 }
 

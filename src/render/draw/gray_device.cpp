@@ -11,9 +11,9 @@
 namespace vex {
 
 uint32_t grayOf(const void* space, const uint32_t components[16]) {
-  uint8_t bgra[4] = {0, 0, 0, 0};
-  if (!colourToBgra(static_cast<const ColorSpaceBase*>(space), components, bgra)) return 0;
-  return (306u * bgra[2] + 601u * bgra[1] + 117u * bgra[0]) >> 10;
+  uint8_t gray = 0;
+  if (!colourToGray(static_cast<const ColorSpaceBase*>(space), components, &gray)) return 0;
+  return gray;
 }
 
 GrayDevice::GrayDevice() {
@@ -91,12 +91,8 @@ void GrayDevice::beginPage() {
   fillAlpha = strokeAlpha = 255;
 }
 
-// Images and shadings wait for the colour subsystem's decoders and painters:
-// nothing is drawn.
-int32_t GrayDevice::drawImage(PdfImage* image) {
-  (void)image;
-  return 0;
-}
+// Shadings wait for the colour subsystem's shading painters: nothing is
+// drawn.
 
 void GrayDevice::shade(PdfShadingBase* shading) { (void)shading; }
 
@@ -257,7 +253,7 @@ void GrayDevice::fillPath(PathData* path, int32_t nonzero, int32_t addToTextClip
   transformRect(top->ctm, box);
   intersectRect(box, top->clipBox);
   if (rectIsEmpty(box)) return;
-  if (top->fill.pattern != nullptr) return;  // pattern fills: not available yet
+  if (top->fill.pattern != nullptr || spaceIsPattern(top->fill.space)) return;
   if (fillAlpha <= 2) return;
   copyPath(*path, devicePath_);
   transformPath(devicePath_, top->ctm);
@@ -272,7 +268,7 @@ void GrayDevice::strokePath(PathData* path, int32_t addToTextClip) {
   if (path == nullptr || path->nodes == nullptr || path->count < 2 || top == nullptr) return;
   Fixed26 width = top->stroke.lineWidth;
   if (!adjustStrokeWidth(*path, top->ctm, width, top->clipBox)) return;
-  if (top->stroke.pattern != nullptr) return;  // pattern strokes: not available yet
+  if (top->stroke.pattern != nullptr || spaceIsPattern(top->stroke.space)) return;
   if (strokeAlpha < 3) return;
   buildStrokeOutline(*path, *top, width, scratch_, strokeOutline);
   if (strokeOutline.count < 2) return;

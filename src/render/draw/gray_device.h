@@ -44,6 +44,9 @@ class GrayDevice : public TextDrawingDevice {
   void fillDirect(const PathData& path, const FixedRect& box, uint32_t gray, uint32_t alpha, bool nonzero);
   void compositeCoverage(int32_t x, int32_t y, const Raster8& coverage, uint32_t gray, uint32_t alpha);
   void compositeGrayRaster(int32_t x, int32_t y, const Raster16& source);
+  // Paints an image raster under the per-pixel CTM; d is the image's unit
+  // square on the device.
+  void drawGrayImage(const FixedRect& d, const Raster16& image, bool hasMask, bool interpolate);
 
   BlendState blend;
   int32_t imageMode = 1;
@@ -66,8 +69,7 @@ class GrayDevice : public TextDrawingDevice {
   PathData devicePath_;
 };
 
-// The gray of a colour: the luminance (306 R + 601 G + 117 B) >> 10 of its
-// conversion to RGB; 0 when the space cannot convert.
+// The gray of a colour in its space; 0 without a space.
 uint32_t grayOf(const void* space, const uint32_t components[16]);
 
 }  // namespace vex

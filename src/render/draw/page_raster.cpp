@@ -48,8 +48,10 @@ int32_t renderPageGray(PdfPage* page, double dpi, Raster16& out) {
   int32_t w, h;
   Matrix m;
   if (page == nullptr || !pageRasterGeometry(*page, dpi, &w, &h, &m) || !out.initZeroed(w, h)) return -100;
-  for (int32_t y = 0; y < h; ++y) std::memset(out.rowAt(y), 255, static_cast<size_t>(w) * 2);
   if (!page->loadContent(nullptr)) return -100;
+  // As the RGBA rendering does, the page is drawn over nothing (so that
+  // blend modes meet a transparent backdrop, not the paper) and then laid on
+  // white.
   int32_t result;
   {
     GrayDevice device;
@@ -57,6 +59,14 @@ int32_t renderPageGray(PdfPage* page, double dpi, Raster16& out) {
     result = page->runPageContent(&device, m, false, nullptr);
   }
   page->unloadContent();
+  for (int32_t y = 0; y < h; ++y) {
+    uint8_t* row = out.rowAt(y);
+    for (int32_t x = 0; x < w; ++x) {
+      const uint32_t g = row[2 * x], a = row[2 * x + 1];
+      row[2 * x] = static_cast<uint8_t>((g * a + 255 * (255 - a) + 127) / 255);
+      row[2 * x + 1] = 255;
+    }
+  }
   return result;
 }
 

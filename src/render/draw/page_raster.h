@@ -25,7 +25,8 @@ bool pageRasterGeometry(const PdfPage& page, double dpi, int32_t* width, int32_t
 // not available, cancelled or (-100) no raster could be made. The content is
 // loaded for the call. The RGBA raster holds bytes R, G, B, A.
 int32_t renderPageRgba(PdfPage* page, double dpi, Raster32& out);
-// Gray and alpha per pixel, the page starting opaque white.
+// Gray and alpha per pixel: the page drawn over nothing, then laid on white
+// (every alpha byte 255).
 int32_t renderPageGray(PdfPage* page, double dpi, Raster16& out);
 
 }  // namespace vex

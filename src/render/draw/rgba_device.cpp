@@ -90,13 +90,6 @@ void RgbaDevice::beginPage() {
   fillArgb = strokeArgb = 0xFF000000;
 }
 
-// Images are drawn once image decoding is available; until then none is
-// handled (0: the caller keeps nothing decoded for this device).
-int32_t RgbaDevice::drawImage(PdfImage* image) {
-  (void)image;
-  return 0;
-}
-
 // Shadings are painted by the colour subsystem's shading painter, which is
 // not available yet: nothing is painted.
 void RgbaDevice::shade(PdfShadingBase* shading) { (void)shading; }
@@ -177,13 +170,15 @@ void RgbaDevice::fillPath(PathData* path, int32_t nonzero, int32_t addToTextClip
   prepareBlend();
   // Pattern fills need the colour subsystem's pattern painters, which are
   // not available yet: such fills paint nothing.
-  if (top->fill.pattern != nullptr) return;
+  if (top->fill.pattern != nullptr || spaceIsPattern(top->fill.space)) return;
   if ((fillArgb >> 24) <= 2) return;
   copyPath(*path, devicePath_);
   transformPath(devicePath_, top->ctm);
+  const uint32_t overprint = beginOverprint(false);
   scanConverter.exactEdges = (textFlags & TEXT_FLAG_SHOWING) != 0;
   fillDevicePath(devicePath_, fillArgb, nonzero != 0);
   scanConverter.exactEdges = 0;
+  endOverprint(overprint);
   if (addToTextClip) appendToTextClip(textClipPath, devicePath_);
 }
 
@@ -192,14 +187,16 @@ void RgbaDevice::strokePath(PathData* path, int32_t addToTextClip) {
   Fixed26 width = top->stroke.lineWidth;
   if (!adjustStrokeWidth(*path, top->ctm, width, top->clipBox)) return;
   prepareBlend();
-  if (top->stroke.pattern != nullptr) return;  // pattern strokes: not available yet
+  if (top->stroke.pattern != nullptr || spaceIsPattern(top->stroke.space)) return;
   if ((strokeArgb >> 24) < 3) return;
   buildStrokeOutline(*path, *top, width, scratch_, strokeOutline);
   if (strokeOutline.count < 2) return;
   transformPath(strokeOutline, top->ctm);
+  const uint32_t overprint = beginOverprint(true);
   scanConverter.exactEdges = 1;
   fillDevicePath(strokeOutline, strokeArgb, true);
   scanConverter.exactEdges = 0;
+  endOverprint(overprint);
   if (addToTextClip) appendToTextClip(textClipPath, strokeOutline);
 }
 

@@ -14,6 +14,8 @@
 namespace vex {
 
 class BitmapDeviceBase;
+class Raster32;
+class Raster8;
 
 class RgbaDevice : public TextDrawingDevice {
  public:
@@ -52,6 +54,18 @@ class RgbaDevice : public TextDrawingDevice {
 
  private:
   void refreshColours();
+  // Sets the bitmap device's overprint flag for one paint (fill or stroke
+  // paint); the returned flags go back to endOverprint.
+  uint32_t beginOverprint(bool stroke);
+  void endOverprint(uint32_t saved);
+  // Image drawing: palette indices or a 32-bit bitmap under the per-pixel
+  // CTM, d being the image's unit square on the device.
+  void drawIndexedImage(const FixedRect& d, Raster8& indices, const uint32_t palette[256], bool interpolate);
+  void drawRgbaImage(const FixedRect& d, Raster32& bitmap, bool hasMask, bool interpolate);
+  bool directImageAllowed(const FixedRect& d) const;
+  bool imageBounds(const FixedRect& d, int32_t box[4]) const;
+  void finishImageRaster(Raster32& raster, const int32_t box[4]);
+  int32_t imageSmoothing(bool interpolate) const;
   void drawGroup(FormXObject* form, PdfResources* callerResources);
   void prepareBlend();
   FixedRect bitmapBox() const;

@@ -48,7 +48,12 @@ int32_t replay(const ContentRun* run, bool form) {
   device->beginRun();
   const bool topLevel = !form && run->nested == 0;
   if (topLevel) {
-    if (run->resources != nullptr) run->resources->clearUsedFlags();
+    // The image budget counts per page run: nested runs (forms sharing the
+    // page's resources, groups, soft masks) add to the same count.
+    if (run->resources != nullptr) {
+      run->resources->clearUsedFlags();
+      run->resources->imageByteTotal = 0;
+    }
     installMatrix(device, run->matrix);
     device->beginPage();
   } else if (form) {
@@ -60,9 +65,7 @@ int32_t replay(const ContentRun* run, bool form) {
     device->resetGState();
   }
   device->endRun();
-  if (result != 0) return result;
-  if (run->resources != nullptr) run->resources->imageByteTotal = 0;
-  return 0;
+  return result;
 }
 
 }  // namespace

@@ -1,0 +1,184 @@
+#include "render/draw/image_paint.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "color/images/pdf_image.h"
+#include "raster/raster8.h"
+#include "render/device/gstate.h"
+#include "render/device/render_device.h"
+#include "render/draw/device_paint.h"
+#include "render/draw/mask_state.h"
+
+namespace vex {
+
+namespace {
+
+Fixed26 dividedBy(Fixed26 v, int32_t n) { return n == 0 ? FIXED26_MAX : v / n; }
+
+Fixed26 absFixed(Fixed26 v) { return v < 0 ? (v == FIXED26_MIN ? FIXED26_MAX : -v) : v; }
+
+}  // namespace
+
+Matrix matrixPerPixel(const Matrix& ctm, int32_t width, int32_t height) {
+  Matrix m = ctm;
+  m.a = dividedBy(ctm.a, width);
+  m.b = dividedBy(ctm.b, width);
+  m.c = dividedBy(ctm.c, height);
+  m.d = dividedBy(ctm.d, height);
+  return m;
+}
+
+uint32_t imageMatteWord(const PdfImage* image) {
+  const uint8_t* c = image->matteColor;
+  return static_cast<uint32_t>(c[0]) | static_cast<uint32_t>(c[1]) << 8 | static_cast<uint32_t>(c[2]) << 16 |
+         static_cast<uint32_t>(c[3]) << 24;
+}
+
+bool maskIsOpaque(PdfImage* image, const Raster8& mask) {
+  if ((imageMatteWord(image) >> 24) != 0) return false;
+  if ((image->flags & OPAQUE_MASK) != 0) return true;
+  if (mask.width > 16 || mask.height > 16 || mask.pixels == nullptr) return false;
+  for (int32_t y = 0; y < mask.height; y++) {
+    const uint8_t* row = mask.rowAt(y);
+    for (int32_t x = 0; x < mask.width; x++)
+      if (row[x] != 255) return false;
+  }
+  image->flags |= OPAQUE_MASK;
+  return true;
+}
+
+void SavedSoftMask::take(GState& s) {
+  mask = s.softMask;
+  borrowed = s.softMaskBorrowed;
+  colour = s.softMaskColour;
+  x = s.softMaskX;
+  y = s.softMaskY;
+  held = true;
+  s.softMask = nullptr;
+  s.softMaskBorrowed = 0;
+  s.softMaskColour = 0;
+}
+
+void SavedSoftMask::putBack(GState& s) {
+  if (!held) return;
+  releaseSoftMask(s);
+  s.softMask = mask;
+  s.softMaskBorrowed = borrowed;
+  s.softMaskColour = colour;
+  s.softMaskX = x;
+  s.softMaskY = y;
+  held = false;
+}
+
+FixedRect scaledDestination(const Matrix& m, int32_t w, int32_t h, int32_t originX, int32_t originY) {
+  Fixed26 x0 = 0, y0 = 0, x1 = fixedFromInt(w), y1 = fixedFromInt(h);
+  transformPoint(m, x0, y0);
+  transformPoint(m, x1, y1);
+  const Fixed26 ox = fixedFromInt(originX), oy = fixedFromInt(originY);
+  return {fixedWrapSub(x0, ox), fixedWrapSub(y0, oy), fixedWrapSub(x1, ox), fixedWrapSub(y1, oy)};
+}
+
+FixedRect pixelAlignedDestination(const FixedRect& r) {
+  FixedRect d = r;
+  if (r.x0 <= r.x1) {
+    d.x0 = fixedFromInt(floorPixel(r.x0));
+    d.x1 = fixedFromInt(ceilPixel(r.x1));
+  } else {
+    d.x0 = fixedFromInt(ceilPixel(r.x0));
+    d.x1 = fixedFromInt(floorPixel(r.x1));
+  }
+  if (r.y0 <= r.y1) {
+    d.y0 = fixedFromInt(floorPixel(r.y0));
+    d.y1 = fixedFromInt(ceilPixel(r.y1));
+  } else {
+    d.y0 = fixedFromInt(ceilPixel(r.y0));
+    d.y1 = fixedFromInt(floorPixel(r.y1));
+  }
+  return d;
+}
+
+Matrix quarterTurnMatrix(const Matrix& m, int32_t h) {
+  const Fixed26 ch = fixedWrapMulRaw(m.c, h);
+  return {fixedWrapNeg(m.c), 0, 0, m.b, fixedWrapAdd(m.e, ch), m.f};
+}
+
+void drawRasterAffine(const Raster& source, const Matrix& m, const int32_t origin[2], Raster* target) {
+  if (target == nullptr || target->pixels == nullptr || target->bitsPerPixel != source.bitsPerPixel) return;
+  const bool magnified = vectorLength(m.a, m.b) > FIXED26_ONE && vectorLength(m.c, m.d) > FIXED26_ONE;
+  if (source.width <= 1024 && source.height <= 1024 && magnified)
+    source.drawAffineSmooth(m, origin, target);
+  else
+    source.drawAffine(m, origin, target);
+}
+
+void setImageMask(GState& s, const FixedRect& deviceBox, const Raster8* mask, const Matrix& ctm, uint32_t matte,
+                  bool interpolate, int32_t imageMode, int32_t targetWidth, int32_t targetHeight) {
+  releaseSoftMask(s);
+  if (mask == nullptr) return;
+  FixedRect b = deviceBox;
+  if (b.x0 < 0) b.x0 = 0;
+  if (b.y0 < 0) b.y0 = 0;
+  if (b.x1 > fixedFromInt(targetWidth)) b.x1 = fixedFromInt(targetWidth);
+  if (b.y1 > fixedFromInt(targetHeight)) b.y1 = fixedFromInt(targetHeight);
+  const int32_t x0 = floorPixel(b.x0), y0 = floorPixel(b.y0), x1 = ceilPixel(b.x1), y1 = ceilPixel(b.y1);
+  if (x1 <= x0 || y1 <= y0) return;
+  Raster8* n = new Raster8();
+  if (!n->initZeroed(x1 - x0, y1 - y0, ((x1 - x0) + 3) & ~3)) {
+    delete n;
+    return;
+  }
+  s.softMask = n;
+  s.softMaskBorrowed = 0;
+  s.softMaskX = x0;
+  s.softMaskY = y0;
+  s.softMaskColour = matte;
+  if (ctm.b != 0 || ctm.c != 0) {
+    const int32_t origin[2] = {x0, y0};
+    drawRasterAffine(*mask, ctm, origin, n);
+    return;
+  }
+  const bool smooth =
+      imageMode != 0 && (interpolate || absFixed(ctm.a) < FIXED26_ONE || absFixed(ctm.d) < FIXED26_ONE);
+  const FixedRect dest = scaledDestination(ctm, mask->width, mask->height, x0, y0);
+  if (smooth)
+    mask->drawScaledSmooth(dest, n);
+  else
+    mask->drawScaled(dest, n);
+}
+
+void setImageChildMask(GState& s, PdfImage* image, const FixedRect& deviceBox, const Matrix& ctm,
+                       int32_t imageMode, int32_t targetWidth, int32_t targetHeight, SavedSoftMask& saved) {
+  const bool interpolate = (image->flags & INTERPOLATE) != 0;
+  const uint32_t matte = imageMatteWord(image);
+  if (image->maskImage != nullptr) {
+    Raster8* m = decodeStencilMask(image->maskImage.get());
+    if (m != nullptr && m->pixels != nullptr) {
+      saved.take(s);
+      if (!maskIsOpaque(image, *m))
+        setImageMask(s, deviceBox, m, matrixPerPixel(ctm, m->width, m->height), matte, interpolate, imageMode,
+                     targetWidth, targetHeight);
+      return;
+    }
+  }
+  if (image->softMaskImage == nullptr) return;
+  Raster8* m = decodeSoftMask(image->softMaskImage.get());
+  if (m == nullptr || m->pixels == nullptr) return;
+  saved.take(s);
+  setImageMask(s, deviceBox, m, matrixPerPixel(ctm, m->width, m->height), matte, interpolate, imageMode,
+               targetWidth, targetHeight);
+}
+
+void fillUserRect(RenderDevice* device, int32_t w, int32_t h) {
+  PathData rect;
+  pathInit(rect);
+  pathMoveTo(rect, 0, 0);
+  pathLineTo(rect, fixedFromInt(w), 0);
+  pathLineTo(rect, fixedFromInt(w), fixedFromInt(h));
+  pathLineTo(rect, 0, fixedFromInt(h));
+  pathClose(rect);
+  device->fillPath(&rect, 1, 0);
+  pathReset(rect);
+}
+
+}  // namespace vex
