@@ -44,6 +44,9 @@ class GrayDevice : public TextDrawingDevice {
   void fillDirect(const PathData& path, const FixedRect& box, uint32_t gray, uint32_t alpha, bool nonzero);
   void compositeCoverage(int32_t x, int32_t y, const Raster8& coverage, uint32_t gray, uint32_t alpha);
   void compositeGrayRaster(int32_t x, int32_t y, const Raster16& source);
+  // Paints a shading through a device-space area (the whole clip when it has
+  // fewer than 2 nodes) with an alpha byte.
+  void paintShading(const PathData& area, PdfShadingBase* shading, uint32_t alpha, bool nonzero);
 
   BlendState blend;
   int32_t imageMode = 1;
@@ -64,6 +67,7 @@ class GrayDevice : public TextDrawingDevice {
 
   PathData scratch_;
   PathData devicePath_;
+  PathData shadeArea_;
 };
 
 // The gray of a colour: the luminance (306 R + 601 G + 117 B) >> 10 of its
