@@ -129,19 +129,26 @@ int32_t clampRow(int64_t v) { return static_cast<int32_t>(v < INT32_MIN ? INT32_
 template <class Target>
 void fillMeshTriangle(ColorScanConverter& sc, const Matrix& ctm, const int32_t origin[2], Target& target,
                       const MeshTriangle& t) {
-  const int32_t ox = clampSubpixel(int64_t(origin[0]) * 128), oy = clampSubpixel(int64_t(origin[1]) * 128);
-  sc.reset(ox, oy, target.height);
   FixedPoint p[3] = {t.a.point, t.b.point, t.c.point};
   const uint32_t colours[3] = {t.a.color, t.b.color, t.c.color};
   int32_t sx[3], sy[3];
-  Fixed26 minY = 0, maxY = 0;
+  Fixed26 minY = 0, maxY = 0, minX = 0, maxX = 0;
   for (int i = 0; i < 3; ++i) {
     mapPoint(ctm, p[i]);
     sx[i] = toSubpixelRounded(p[i].x);
     sy[i] = toSubpixelRounded(p[i].y);
     if (i == 0 || p[i].y < minY) minY = p[i].y;
     if (i == 0 || p[i].y > maxY) maxY = p[i].y;
+    if (i == 0 || p[i].x < minX) minX = p[i].x;
+    if (i == 0 || p[i].x > maxX) maxX = p[i].x;
   }
+  // Triangles off the target cost nothing.
+  if (maxX < fixedFromInt(origin[0]) || maxY < fixedFromInt(origin[1]) ||
+      minX > fixedFromInt(origin[0]) + fixedFromInt(target.width) ||
+      minY > fixedFromInt(origin[1]) + fixedFromInt(target.height))
+    return;
+  const int32_t ox = clampSubpixel(int64_t(origin[0]) * 128), oy = clampSubpixel(int64_t(origin[1]) * 128);
+  sc.reset(ox, oy, target.height);
   sc.moveTo(static_cast<int32_t>(int64_t(sx[0]) - ox), static_cast<int32_t>(int64_t(sy[0]) - oy), colours[0]);
   sc.lineTo(sx[1], sy[1], colours[1] | 0xFF000000u);
   sc.lineTo(sx[2], sy[2], colours[2] | 0xFF000000u);

@@ -2,9 +2,9 @@
 // patch becomes a grid of four-sided cells in device space whose vertices
 // carry bilinearly interpolated corner colours, and every cell is filled on
 // its own through a ColorScanConverter, patch by patch, band by band, so the
-// later cell shows where they overlap. Patches reaching beyond 2^20 pixels
-// from the device origin are skipped: no page shows them, and their
-// products would not fit the arithmetic.
+// later cell shows where they overlap. Patches reaching beyond 2^18 pixels
+// from the device origin are skipped: no page shows them, and the products
+// of the grid formulas then stay inside 64 bits.
 #include "color/shadings/shade_pixels.h"
 #include "color/shadings/shading_types.h"
 #include "raster/shade_converter.h"
@@ -13,7 +13,7 @@ namespace vex {
 
 namespace {
 
-constexpr Fixed26 kFarAway = int64_t(1) << 46;  // 2^20 pixels
+constexpr Fixed26 kFarAway = int64_t(1) << 44;  // 2^18 pixels
 
 struct GridVertex {
   uint32_t colour;
@@ -29,15 +29,28 @@ bool near(const FixedPoint& p) { return p.x > -kFarAway && p.x < kFarAway && p.y
 
 // One cell from four vertices in drawing order, each edge with the colour of
 // the vertex it reaches.
+// True when the box of the points misses the target (placed at origin).
+template <class Target>
+bool missesTarget(Fixed26 minX, Fixed26 minY, Fixed26 maxX, Fixed26 maxY, const int32_t origin[2],
+                  const Target& target) {
+  return maxX < fixedFromInt(origin[0]) || maxY < fixedFromInt(origin[1]) ||
+         minX > fixedFromInt(origin[0]) + fixedFromInt(target.width) ||
+         minY > fixedFromInt(origin[1]) + fixedFromInt(target.height);
+}
+
 template <class Target>
 void fillCell(ColorScanConverter& sc, const int32_t origin[2], Target& target, const GridVertex* v[4]) {
-  const int32_t ox = static_cast<int32_t>(int64_t(origin[0]) * 128), oy = static_cast<int32_t>(int64_t(origin[1]) * 128);
-  sc.reset(ox, oy, target.height);
-  Fixed26 minY = v[0]->y, maxY = v[0]->y;
+  Fixed26 minX = v[0]->x, maxX = v[0]->x, minY = v[0]->y, maxY = v[0]->y;
   for (int i = 1; i < 4; ++i) {
+    if (v[i]->x < minX) minX = v[i]->x;
+    if (v[i]->x > maxX) maxX = v[i]->x;
     if (v[i]->y < minY) minY = v[i]->y;
     if (v[i]->y > maxY) maxY = v[i]->y;
   }
+  // Cells off the target cost nothing.
+  if (missesTarget(minX, minY, maxX, maxY, origin, target)) return;
+  const int32_t ox = static_cast<int32_t>(int64_t(origin[0]) * 128), oy = static_cast<int32_t>(int64_t(origin[1]) * 128);
+  sc.reset(ox, oy, target.height);
   sc.moveTo(static_cast<int32_t>(int64_t(toSubpixel(v[0]->x)) - ox), static_cast<int32_t>(int64_t(toSubpixel(v[0]->y)) - oy),
             v[0]->colour);
   for (int i = 1; i <= 4; ++i) sc.lineTo(toSubpixel(v[i & 3]->x), toSubpixel(v[i & 3]->y), v[i & 3]->colour);
@@ -88,9 +101,11 @@ struct CoonsGrid {
 
 GridVertex coonsVertex(const MeshPatch& p, int32_t i, int32_t n, int32_t j, int32_t m, const CoonsGrid& g) {
   // Row i along v (0..m), column j along u (0..n).
-  const __int128 mi = m - i, nj = n - j, I = i, J = j, N = n, M = m;
+  // Every coordinate is below 2^44 and n, m at most 256: each of the four
+  // terms stays below 2^60.
+  const int64_t mi = m - i, nj = n - j, I = i, J = j, N = n, M = m;
   auto coord = [&](Fixed26 FixedPoint::*c) {
-    const __int128 v = N * (mi * (g.c1[j].*c) + I * (g.c2[j].*c)) + M * (nj * (g.d1[i].*c) + J * (g.d2[i].*c)) -
+    const int64_t v = N * (mi * (g.c1[j].*c) + I * (g.c2[j].*c)) + M * (nj * (g.d1[i].*c) + J * (g.d2[i].*c)) -
                        mi * (nj * (g.c1[0].*c) + J * (g.c1[n].*c)) - I * (nj * (g.c2[0].*c) + J * (g.c2[n].*c));
     return static_cast<Fixed26>(v / (N * M));
   };
@@ -122,13 +137,17 @@ int32_t paintCoons(const GrowArray<MeshPatch>& patches, const Matrix& ctm, const
   for (const MeshPatch& p : patches) {
     FixedPoint dev[12];
     bool usable = true;
+    FixedRect hull;
+    rectSetEmpty(hull);
     for (int i = 0; i < 12; ++i) {
       dev[i] = p.points[i];
       usable = usable && near(dev[i]);
       mapPoint(ctm, dev[i]);
       usable = usable && near(dev[i]);
+      rectInclude(hull, dev[i].x, dev[i].y);
     }
-    if (!usable) continue;
+    // A patch lies inside the hull of its control points.
+    if (!usable || missesTarget(hull.x0, hull.y0, hull.x1, hull.y1, origin, target)) continue;
     auto span = [&](const int32_t idx[4]) {
       const FixedPoint* q[4] = {&p.points[idx[0]], &p.points[idx[1]], &p.points[idx[2]], &p.points[idx[3]]};
       return deviceSpan(ctm, q);
@@ -181,13 +200,16 @@ int32_t paintTensor(const GrowArray<MeshPatch>& patches, const Matrix& ctm, cons
   GridVertex grid[17][17];
   for (const MeshPatch& p : patches) {
     bool usable = true;
+    FixedRect hull;
+    rectSetEmpty(hull);
     for (int i = 0; i < 16 && usable; ++i) {
       FixedPoint d = p.points[i];
       usable = near(d);
       mapPoint(ctm, d);
       usable = usable && near(d);
+      rectInclude(hull, d.x, d.y);
     }
-    if (!usable) continue;
+    if (!usable || missesTarget(hull.x0, hull.y0, hull.x1, hull.y1, origin, target)) continue;
     const FixedPoint* corners[4] = {&p.points[0], &p.points[3], &p.points[12], &p.points[15]};
     const __int128 s = deviceSpan(ctm, corners);
     if (s < (int64_t(6) << 26) || isRectPatch(p)) {
