@@ -78,7 +78,7 @@ TEST(ShadingRender, PagesAgreeWithPdftoppmAndMutool) {
   FixtureFile file;
   ASSERT_EQ(file.open(pdf.c_str(), &engine), OPEN_OK);
   const int32_t pages = file.pageCount();
-  ASSERT_GE(pages, 7);
+  ASSERT_GE(pages, 8);
   for (double dpi : {72.0, 150.0})
     for (bool gray : {false, true}) {
       if (gray && dpi != 72.0) continue;

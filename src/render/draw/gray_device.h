@@ -45,8 +45,10 @@ class GrayDevice : public TextDrawingDevice {
   void compositeCoverage(int32_t x, int32_t y, const Raster8& coverage, uint32_t gray, uint32_t alpha);
   void compositeGrayRaster(int32_t x, int32_t y, const Raster16& source);
   // Paints a shading through a device-space area (the whole clip when it has
-  // fewer than 2 nodes) with an alpha byte.
-  void paintShading(const PathData& area, PdfShadingBase* shading, uint32_t alpha, bool nonzero);
+  // fewer than 2 nodes), within a second device-space path when one is
+  // given (a pattern's shading BBox), with an alpha byte.
+  void paintShading(const PathData& area, PdfShadingBase* shading, uint32_t alpha, bool nonzero,
+                    const PathData* limit = nullptr);
 
   BlendState blend;
   int32_t imageMode = 1;

@@ -72,7 +72,20 @@ bool paintWithPattern(Device& d, PathData* userPath, bool nonzero, bool stroke, 
     applyExtGState(&d, fields, nullptr);
   }
   const uint32_t alpha = stroke ? d.top->stroke.alpha : d.top->fill.alpha;
-  if (shadingPattern->shading) d.paintShading(devicePath, shadingPattern->shading.get(), alpha, nonzero);
+  PdfShading* shading = shadingPattern->shading.get();
+  if (shading != nullptr) {
+    // A BBox limits the shading in pattern space as well, as every other
+    // reader has it.
+    PathData limit;
+    pathInit(limit);
+    const FixedRect& b = shading->bbox;
+    if (b.x0 < b.x1 && b.y0 < b.y1) {
+      appendRectToPath(limit, b);
+      transformPath(limit, m);
+    }
+    d.paintShading(devicePath, shading, alpha, nonzero, limit.count >= 2 ? &limit : nullptr);
+    pathReset(limit);
+  }
   d.restoreState();
   return true;
 }

@@ -43,8 +43,10 @@ class RgbaDevice : public TextDrawingDevice {
   // mask (directly into the bitmap device when nothing limits it).
   void fillDevicePath(const PathData& path, uint32_t colour, bool nonzero);
   // Paints a shading through a device-space area (the whole clip when it has
-  // fewer than 2 nodes) with an alpha byte.
-  void paintShading(const PathData& area, PdfShadingBase* shading, uint32_t alpha, bool nonzero);
+  // fewer than 2 nodes), within a second device-space path when one is
+  // given (a pattern's shading BBox), with an alpha byte.
+  void paintShading(const PathData& area, PdfShadingBase* shading, uint32_t alpha, bool nonzero,
+                    const PathData* limit = nullptr);
 
   BitmapDeviceBase* bitmapDevice;
   PathData strokeOutline;

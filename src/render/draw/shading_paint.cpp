@@ -21,9 +21,11 @@ namespace {
 
 // The pixel rectangle {x0, y0, x1, y1} to paint: the area's box (the whole
 // clip without an area) within the clip box, the target and the masks.
-bool shadingRect(const GState& s, const PathData& area, const FixedRect& whole, int32_t r[4]) {
+bool shadingRect(const GState& s, const PathData& area, const PathData* limit, const FixedRect& whole,
+                 int32_t r[4]) {
   FixedRect b = area.count >= 2 ? area.bbox : s.clipBox;
   intersectRect(b, s.clipBox);
+  if (limit != nullptr) intersectRect(b, limit->bbox);
   intersectRect(b, whole);
   if (s.clipMask != nullptr) intersectRect(b, maskRect(s.clipMask, s.clipMaskX, s.clipMaskY));
   if (s.softMask != nullptr) intersectRect(b, maskRect(s.softMask, s.softMaskX, s.softMaskY));
@@ -36,8 +38,8 @@ bool shadingRect(const GState& s, const PathData& area, const FixedRect& whole, 
 
 // Coverage of the area (or of the clip box) limited by the clip and soft
 // masks.
-bool coverage(const GState& s, const PathData& area, bool nonzero, ScanConverter& sc, const int32_t r[4],
-              Raster8& m) {
+bool coverage(const GState& s, const PathData& area, const PathData* limit, bool nonzero, ScanConverter& sc,
+              const int32_t r[4], Raster8& m) {
   if (!m.init(r[2] - r[0], r[3] - r[1])) return false;
   const int32_t origin[2] = {r[0], r[1]};
   if (area.count >= 2) {
@@ -50,19 +52,26 @@ bool coverage(const GState& s, const PathData& area, bool nonzero, ScanConverter
   else
     m.intersectRect(s.clipBox, origin);
   if (s.softMask != nullptr) m.intersectMask(s.softMask, s.softMaskX - r[0], s.softMaskY - r[1]);
+  if (limit != nullptr) {
+    Raster8 l;
+    if (!l.init(m.width, m.height)) return false;
+    scanPathToMask(sc, *limit, true, r[0], r[1], l);
+    m.intersectMask(&l, 0, 0);
+  }
   return true;
 }
 
 }  // namespace
 
-void RgbaDevice::paintShading(const PathData& area, PdfShadingBase* base, uint32_t alpha, bool nonzero) {
+void RgbaDevice::paintShading(const PathData& area, PdfShadingBase* base, uint32_t alpha, bool nonzero,
+                              const PathData* limit) {
   if (base == nullptr || top == nullptr || bitmapDevice == nullptr) return;
   PdfShading* shading = static_cast<PdfShading*>(base);
   int32_t r[4];
-  if (!shadingRect(*top, area, bitmapBox(), r)) return;
+  if (!shadingRect(*top, area, limit, bitmapBox(), r)) return;
   Raster8 m;
   Raster32 p;
-  if (!coverage(*top, area, nonzero, scanConverter, r, m)) return;
+  if (!coverage(*top, area, limit, nonzero, scanConverter, r, m)) return;
   if (!p.initZeroed(m.width, m.height, m.width * 4)) return;
   const int32_t origin[2] = {r[0], r[1]};
   prepareBlend();
@@ -73,14 +82,15 @@ void RgbaDevice::paintShading(const PathData& area, PdfShadingBase* base, uint32
 
 void RgbaDevice::shade(PdfShadingBase* shading) { shadeWithDevice(*this, shading, shadeArea_); }
 
-void GrayDevice::paintShading(const PathData& area, PdfShadingBase* base, uint32_t alpha, bool nonzero) {
+void GrayDevice::paintShading(const PathData& area, PdfShadingBase* base, uint32_t alpha, bool nonzero,
+                              const PathData* limit) {
   if (base == nullptr || top == nullptr || target == nullptr) return;
   PdfShading* shading = static_cast<PdfShading*>(base);
   int32_t r[4];
-  if (!shadingRect(*top, area, targetBox(), r)) return;
+  if (!shadingRect(*top, area, limit, targetBox(), r)) return;
   Raster8 m;
   Raster16 p;
-  if (!coverage(*top, area, nonzero, scanConverter, r, m)) return;
+  if (!coverage(*top, area, limit, nonzero, scanConverter, r, m)) return;
   if (!p.initZeroed(m.width, m.height)) return;
   const int32_t origin[2] = {r[0], r[1]};
   if (!shading->paintGray(top->ctm, origin, m, p)) return;
