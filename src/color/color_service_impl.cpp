@@ -4,6 +4,8 @@
 #include "color/color_space.h"
 #include "color/gstate/ext_gstate.h"
 #include "color/images/pdf_image.h"
+#include "color/patterns/pdf_pattern.h"
+#include "color/shadings/pdf_shading.h"
 
 #include <memory>
 
@@ -11,6 +13,14 @@ namespace vex {
 
 ColorSpaceBase* ColorServiceImpl::createColorSpace(const PdfObject* value, PdfDocument* doc) {
   return vex::createColorSpace(value, doc);
+}
+
+PdfPatternBase* ColorServiceImpl::createPattern(PdfDocument* doc, const PdfObject* value) {
+  return vex::createPattern(doc, value);
+}
+
+PdfShadingBase* ColorServiceImpl::createShading(PdfDocument* doc, const PdfObject* value) {
+  return vex::createShading(doc, value);
 }
 
 ExtGStateBase* ColorServiceImpl::newExtGState(PdfDocument* doc, const PdfObject* value) {

@@ -1,7 +1,6 @@
 // The colour subsystem's answers to the document layer: colour spaces for
-// resources and transparency groups, graphics-state records and images.
-// Patterns and shadings keep the "not available" answers of the base until
-// their own code answers them. An engine installs the one shared
+// resources and transparency groups, graphics-state records, images,
+// patterns and shadings. An engine installs the one shared
 // instance:
 //
 //   engine.services.install(colorServiceImpl());
@@ -14,6 +13,8 @@ namespace vex {
 class ColorServiceImpl : public ColorServices {
  public:
   ColorSpaceBase* createColorSpace(const PdfObject* value, PdfDocument* doc) override;
+  PdfPatternBase* createPattern(PdfDocument* doc, const PdfObject* value) override;
+  PdfShadingBase* createShading(PdfDocument* doc, const PdfObject* value) override;
   ExtGStateBase* newExtGState(PdfDocument* doc, const PdfObject* value) override;
   void deleteExtGState(ExtGStateBase* state) override;
   XObject* newImage(PdfDocument* doc, const PdfObject* streamValue) override;

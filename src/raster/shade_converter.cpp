@@ -196,22 +196,34 @@ void ShadeScanConverter::fillRgbaFromTable(Raster32& target, const uint32_t tabl
 
 void ShadeScanConverter::fillGrayFromTable(Raster16& target, const uint8_t table[256]) {
   if (table == nullptr) return;
+  // The rule of fillRgbaFromTable on gray and alpha pairs: covered spans take
+  // the table's gray opaquely, edge pixels take its gray and raise their
+  // alpha by the coverage, so polygons sharing an edge (the sectors of a
+  // fan) add up to full alpha instead of letting the background through.
   widerows::forTargetRows(
       rows, rowsUsed, target, 2, 0, INT32_MAX, prepareRow, [&](WideScanRow<ShadeCell>& row, uint8_t* line, int32_t) {
         widerows::walk(
             row, target.width,
             [&](int64_t pos, int64_t m, int64_t d, const ShadeCell& a, const ShadeCell& b) {
-              const int64_t k = widerows::abs64(d);
-              if (k <= 1) return;
-              const uint32_t alpha = k >= 127 ? 255 : static_cast<uint32_t>(2 * k);
-              stepSpan(pos, m, spanStart(a, b), b.shade,
-                       [&](int64_t x, int32_t s) { scancells::compositeGray(line + 2 * x, table[s], alpha); });
+              if (widerows::abs64(d) < 2) return;
+              stepSpan(pos, m, spanStart(a, b), b.shade, [&](int64_t x, int32_t s) {
+                line[2 * x] = table[s];
+                line[2 * x + 1] = 255;
+              });
             },
             [&](int64_t x, int64_t v, const ShadeCell& c, int64_t) {
-              int64_t a = (widerows::abs64(v) * 255) >> 15;
-              if (a > 255) a = 255;  // merged cells beyond one full pixel
-              if (a != 0)
-                scancells::compositeGray(line + 2 * x, table[widerows::clampShade(c.shade)], static_cast<uint32_t>(a));
+              const int64_t k = widerows::abs64(v) * 255;
+              uint8_t* px = line + 2 * x;
+              const uint8_t g = table[widerows::clampShade(c.shade)];
+              if (k >= 0x7F0000) {
+                px[0] = g;
+                px[1] = 255;
+              } else if (k > 0x7FFF) {
+                const uint32_t add = static_cast<uint32_t>(k >> 15);
+                const uint32_t old = px[1];
+                px[0] = g;
+                px[1] = static_cast<uint8_t>(old == 0 ? add : (old + add > 255 ? 255 : old + add));
+              }
             });
       });
 }

@@ -96,6 +96,11 @@ class ColorScanConverter {
   bool addCells(WideScanRow<ColorCell>& row, int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t c0, uint32_t c1,
                 bool reversed);
   void dropAllRows();
+  // Empties the rows that hold cells, not the whole array: a mesh fills
+  // thousands of small shapes into one tall converter.
+  void emptyDirtyRows();
+  // Rows that received cells since the last reset (lo > hi: none).
+  int32_t dirtyLo_ = 1, dirtyHi_ = 0;
 };
 
 class ShadeScanConverter {

@@ -61,10 +61,18 @@ void ColorScanConverter::init() {
 void ColorScanConverter::dropAllRows() {
   widerows::freeRows(rows, rowsAllocated);
   rowsUsed = 0;
+  dirtyLo_ = 1;
+  dirtyHi_ = 0;
+}
+
+void ColorScanConverter::emptyDirtyRows() {
+  if (rows != nullptr && dirtyLo_ <= dirtyHi_) widerows::emptyRows(rows + dirtyLo_, dirtyHi_ - dirtyLo_ + 1);
+  dirtyLo_ = 1;
+  dirtyHi_ = 0;
 }
 
 void ColorScanConverter::release() {
-  widerows::emptyRows(rows, rowsUsed);
+  emptyDirtyRows();
   rowsUsed = 0;
   originX = originY = 0;
   startX = startY = currentX = currentY = static_cast<int32_t>(kNoPoint);
@@ -72,7 +80,7 @@ void ColorScanConverter::release() {
 }
 
 void ColorScanConverter::reset(int32_t ox, int32_t oy, int32_t rowCount) {
-  widerows::emptyRows(rows, rowsUsed);
+  emptyDirtyRows();
   startX = startY = currentX = currentY = static_cast<int32_t>(kNoPoint);
   rowsUsed = 0;
   originX = ox;
@@ -100,6 +108,17 @@ bool ColorScanConverter::addCells(WideScanRow<ColorCell>& row, int32_t x0, int32
                                   uint32_t c0, uint32_t c1, bool reversed) {
   x0 = widerows::clampX(x0);
   x1 = widerows::clampX(x1);
+  const int32_t index = rows != nullptr && &row >= rows && &row < rows + rowsAllocated
+                            ? static_cast<int32_t>(&row - rows)
+                            : 0;
+  if (dirtyLo_ > dirtyHi_) {
+    dirtyLo_ = dirtyHi_ = index;
+  } else {
+    if (index < dirtyLo_) dirtyLo_ = index;
+    if (index > dirtyHi_) dirtyHi_ = index;
+  }
+  // A row that gets cells after a fill prepared it must be sorted again.
+  row.prepared = 0;
   const int64_t dy = static_cast<int64_t>(y1) - y0;
   bool ok = true;
   scancells::walkSegment(x0, y0, x1, y1, [&](int32_t column, int32_t cover, int32_t area, int kind, int32_t yEnd) {

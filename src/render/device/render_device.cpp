@@ -119,11 +119,16 @@ void RenderDevice::beginPage() {
   emptyPath(textClipPath);
 }
 
-NestedRun::NestedRun(RenderDevice* device, const void* object) {
-  if (device == nullptr) return;
+RenderDevice* chainRoot(RenderDevice* device) {
   RenderDevice* root = device;
   // The chain of parents is short; the bound only guards a damaged chain.
-  for (int32_t i = 0; root->nestingParent != nullptr && i < 1024; ++i) root = root->nestingParent;
+  for (int32_t i = 0; root != nullptr && root->nestingParent != nullptr && i < 1024; ++i) root = root->nestingParent;
+  return root;
+}
+
+NestedRun::NestedRun(RenderDevice* device, const void* object) {
+  if (device == nullptr) return;
+  RenderDevice* root = chainRoot(device);
   if (root->nestingDepth >= kMaxRunNesting) return;
   if (object != nullptr) {
     for (const void* o : root->inProgress)

@@ -4,6 +4,7 @@
 // abstract class every concrete device derives from.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "base/grow_array.h"
@@ -119,7 +120,20 @@ class RenderDevice : public RenderDeviceBase {
   RenderDevice* nestingParent = nullptr;
   int32_t nestingDepth = 0;
   GrowArray<const void*> inProgress;
+
+  // The page's render status word while a top-level run with one replays
+  // (bit value 2: cancelled), for work inside one operator that can take
+  // long (tiling); null otherwise.
+  const std::atomic<int32_t>* cancel = nullptr;
+  // Tiling fills in progress on the chain (kept on the root device): their
+  // patterns and the cells the outermost fill may still replay.
+  int32_t tilingDepth = 0;
+  const void* tilingPatterns[4] = {};
+  int64_t tilingCellsLeft = 0;
 };
+
+// The first device of a nesting chain.
+RenderDevice* chainRoot(RenderDevice* device);
 
 // Marks one nested run of an object on a device chain while it lives.
 // entered() is false, and nothing may run, when the chain is already

@@ -44,7 +44,12 @@ void drawFormInPlace(RenderDevice* device, FormXObject* form, PdfResources* call
   run.content = form->content;
   run.resources = form->resources != nullptr ? form->resources : callerResources;
   run.device = device;
+  // Patterns used inside the form take the form's space as their default
+  // space, as they do inside groups.
+  const Matrix outerBase = device->baseMatrix;
+  device->baseMatrix = m;
   replayContent(&run);
+  device->baseMatrix = outerBase;
   device->replaceStateStack(saved);
 }
 

@@ -7,6 +7,7 @@
 #include "render/device/color_access.h"
 #include "render/draw/device_paint.h"
 #include "render/draw/mask_state.h"
+#include "render/draw/pattern_paint.h"
 
 namespace vex {
 
@@ -21,12 +22,14 @@ GrayDevice::GrayDevice() {
   pathInit(strokeOutline);
   pathInit(scratch_);
   pathInit(devicePath_);
+  pathInit(shadeArea_);
 }
 
 GrayDevice::~GrayDevice() {
   pathReset(strokeOutline);
   pathReset(scratch_);
   pathReset(devicePath_);
+  pathReset(shadeArea_);
 }
 
 FixedRect GrayDevice::targetBox() const {
@@ -91,10 +94,6 @@ void GrayDevice::beginPage() {
   fillAlpha = strokeAlpha = 255;
 }
 
-// Shadings wait for the colour subsystem's shading painters: nothing is
-// drawn.
-
-void GrayDevice::shade(PdfShadingBase* shading) { (void)shading; }
 
 void GrayDevice::blendPixel(uint8_t* px, uint32_t gray, uint32_t s) {
   if (s == 0) return;
@@ -253,7 +252,16 @@ void GrayDevice::fillPath(PathData* path, int32_t nonzero, int32_t addToTextClip
   transformRect(top->ctm, box);
   intersectRect(box, top->clipBox);
   if (rectIsEmpty(box)) return;
-  if (top->fill.pattern != nullptr || spaceIsPattern(top->fill.space)) return;
+  if (top->fill.pattern != nullptr) {
+    const uint32_t colour = (fillAlpha << 24) | (fillGray << 16) | (fillGray << 8) | fillGray;
+    if (paintWithPattern(*this, path, nonzero != 0, false, colour, devicePath_) && addToTextClip) {
+      copyPath(*path, devicePath_);
+      transformPath(devicePath_, top->ctm);
+      appendToTextClip(textClipPath, devicePath_);
+    }
+    return;
+  }
+  if (spaceIsPattern(top->fill.space)) return;
   if (fillAlpha <= 2) return;
   copyPath(*path, devicePath_);
   transformPath(devicePath_, top->ctm);
@@ -268,7 +276,18 @@ void GrayDevice::strokePath(PathData* path, int32_t addToTextClip) {
   if (path == nullptr || path->nodes == nullptr || path->count < 2 || top == nullptr) return;
   Fixed26 width = top->stroke.lineWidth;
   if (!adjustStrokeWidth(*path, top->ctm, width, top->clipBox)) return;
-  if (top->stroke.pattern != nullptr || spaceIsPattern(top->stroke.space)) return;
+  if (top->stroke.pattern != nullptr) {
+    buildStrokeOutline(*path, *top, width, scratch_, strokeOutline);
+    if (strokeOutline.count < 2) return;
+    const bool tiling = static_cast<PdfPattern*>(top->stroke.pattern)->patternType == PATTERN_TILING;
+    const uint32_t colour = (strokeAlpha << 24) | (strokeGray << 16) | (strokeGray << 8) | strokeGray;
+    if (!paintWithPattern(*this, &strokeOutline, true, true, colour, devicePath_) || !addToTextClip) return;
+    copyPath(tiling ? *path : strokeOutline, devicePath_);
+    transformPath(devicePath_, top->ctm);
+    appendToTextClip(textClipPath, devicePath_);
+    return;
+  }
+  if (spaceIsPattern(top->stroke.space)) return;
   if (strokeAlpha < 3) return;
   buildStrokeOutline(*path, *top, width, scratch_, strokeOutline);
   if (strokeOutline.count < 2) return;

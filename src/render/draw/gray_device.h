@@ -47,6 +47,11 @@ class GrayDevice : public TextDrawingDevice {
   // Paints an image raster under the per-pixel CTM; d is the image's unit
   // square on the device.
   void drawGrayImage(const FixedRect& d, const Raster16& image, bool hasMask, bool interpolate);
+  // Paints a shading through a device-space area (the whole clip when it has
+  // fewer than 2 nodes), within a second device-space path when one is
+  // given (a pattern's shading BBox), with an alpha byte.
+  void paintShading(const PathData& area, PdfShadingBase* shading, uint32_t alpha, bool nonzero,
+                    const PathData* limit = nullptr);
 
   BlendState blend;
   int32_t imageMode = 1;
@@ -67,6 +72,7 @@ class GrayDevice : public TextDrawingDevice {
 
   PathData scratch_;
   PathData devicePath_;
+  PathData shadeArea_;
 };
 
 // The gray of a colour in its space; 0 without a space.

@@ -7,6 +7,7 @@
 #include "render/device/color_access.h"
 #include "render/draw/device_paint.h"
 #include "render/draw/mask_state.h"
+#include "render/draw/pattern_paint.h"
 
 namespace vex {
 
@@ -21,6 +22,7 @@ RgbaDevice::RgbaDevice(BitmapDeviceBase* bitmap, int32_t mode) : bitmapDevice(bi
   pathInit(strokeOutline);
   pathInit(scratch_);
   pathInit(devicePath_);
+  pathInit(shadeArea_);
   if (top != nullptr) top->clipBox = bitmapBox();
 }
 
@@ -28,6 +30,7 @@ RgbaDevice::~RgbaDevice() {
   pathReset(strokeOutline);
   pathReset(scratch_);
   pathReset(devicePath_);
+  pathReset(shadeArea_);
 }
 
 FixedRect RgbaDevice::bitmapBox() const {
@@ -90,9 +93,6 @@ void RgbaDevice::beginPage() {
   fillArgb = strokeArgb = 0xFF000000;
 }
 
-// Shadings are painted by the colour subsystem's shading painter, which is
-// not available yet: nothing is painted.
-void RgbaDevice::shade(PdfShadingBase* shading) { (void)shading; }
 
 void RgbaDevice::prepareBlend() {
   if (bitmapDevice != nullptr && top != nullptr) bitmapDevice->setBlendMode(top->blendMode);
@@ -168,9 +168,15 @@ void RgbaDevice::fillPath(PathData* path, int32_t nonzero, int32_t addToTextClip
   intersectRect(box, top->clipBox);
   if (rectIsEmpty(box)) return;
   prepareBlend();
-  // Pattern fills need the colour subsystem's pattern painters, which are
-  // not available yet: such fills paint nothing.
-  if (top->fill.pattern != nullptr || spaceIsPattern(top->fill.space)) return;
+  if (top->fill.pattern != nullptr) {
+    if (paintWithPattern(*this, path, nonzero != 0, false, fillArgb, devicePath_) && addToTextClip) {
+      copyPath(*path, devicePath_);
+      transformPath(devicePath_, top->ctm);
+      appendToTextClip(textClipPath, devicePath_);
+    }
+    return;
+  }
+  if (spaceIsPattern(top->fill.space)) return;
   if ((fillArgb >> 24) <= 2) return;
   copyPath(*path, devicePath_);
   transformPath(devicePath_, top->ctm);
@@ -187,7 +193,19 @@ void RgbaDevice::strokePath(PathData* path, int32_t addToTextClip) {
   Fixed26 width = top->stroke.lineWidth;
   if (!adjustStrokeWidth(*path, top->ctm, width, top->clipBox)) return;
   prepareBlend();
-  if (top->stroke.pattern != nullptr || spaceIsPattern(top->stroke.space)) return;
+  if (top->stroke.pattern != nullptr) {
+    buildStrokeOutline(*path, *top, width, scratch_, strokeOutline);
+    if (strokeOutline.count < 2) return;
+    const bool tiling = static_cast<PdfPattern*>(top->stroke.pattern)->patternType == PATTERN_TILING;
+    if (!paintWithPattern(*this, &strokeOutline, true, true, strokeArgb, devicePath_) || !addToTextClip) return;
+    // A tiling stroke adds the path itself to the text clip, a shading
+    // stroke its outline.
+    copyPath(tiling ? *path : strokeOutline, devicePath_);
+    transformPath(devicePath_, top->ctm);
+    appendToTextClip(textClipPath, devicePath_);
+    return;
+  }
+  if (spaceIsPattern(top->stroke.space)) return;
   if ((strokeArgb >> 24) < 3) return;
   buildStrokeOutline(*path, *top, width, scratch_, strokeOutline);
   if (strokeOutline.count < 2) return;

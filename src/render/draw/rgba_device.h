@@ -44,6 +44,11 @@ class RgbaDevice : public TextDrawingDevice {
   // Fills a device-space path with one colour through the clip and the soft
   // mask (directly into the bitmap device when nothing limits it).
   void fillDevicePath(const PathData& path, uint32_t colour, bool nonzero);
+  // Paints a shading through a device-space area (the whole clip when it has
+  // fewer than 2 nodes), within a second device-space path when one is
+  // given (a pattern's shading BBox), with an alpha byte.
+  void paintShading(const PathData& area, PdfShadingBase* shading, uint32_t alpha, bool nonzero,
+                    const PathData* limit = nullptr);
 
   BitmapDeviceBase* bitmapDevice;
   PathData strokeOutline;
@@ -72,6 +77,7 @@ class RgbaDevice : public TextDrawingDevice {
 
   PathData scratch_;     // flattened path of a stroke
   PathData devicePath_;  // a path mapped to device space
+  PathData shadeArea_;   // the BBox area of a shading
 };
 
 // Colour word of 16 components in a space with an alpha byte; alpha 0 (paints

@@ -59,7 +59,10 @@ int32_t replay(const ContentRun* run, bool form) {
   } else if (form) {
     installMatrix(device, run->matrix);
   }
+  const std::atomic<int32_t>* outerCancel = device->cancel;
+  if (topLevel && run->cancel != nullptr) device->cancel = run->cancel;
   const int32_t result = walk(run, device);
+  device->cancel = outerCancel;
   if (topLevel) {
     device->endPage();
     device->resetGState();
