@@ -11,13 +11,13 @@
 
 #include "api/document_file.h"
 #include "command.h"
+#include "host_fonts.h"
 #include "doc_args.h"
 #include "document/pages/pdf_page.h"
 #include "raster/raster16.h"
 #include "raster/raster32.h"
 #include "document/services/services.h"
 #include "fonts/font_service_impl.h"
-#include "fonts/outline/std_font_files.h"
 #include "fonts/registry/global_instance.h"
 #include "render/content_interpreter.h"
 #include "render/draw/page_raster.h"
@@ -81,14 +81,13 @@ bool parseOptions(const std::vector<std::string>& args, RenderOptions* o) {
 int runRender(const std::vector<std::string>& rawArgs) {
   std::vector<std::string> args = rawArgs;
   // Pages are compiled and replayed by the content interpreter and show
-  // text through the font classes (standard fonts and substitutes from the
-  // global registry), installed for this document.
+  // text through the font classes, with the fonts an application would
+  // register (substitutes, defaults, CMaps, standard-font outlines).
   EngineContext engine;
   engine.registry = &globalResources();
   engine.services.install(contentInterpreter());
   engine.services.install(fontServiceImpl());
-  // As the application does at start: the standard fonts' outlines.
-  loadStdFontOutlineDir(VEX_RESOURCE_DIR "/stdfonts");
+  setUpHostFonts();
   CommandDocument doc;
   if (!doc.takeOptions(&args)) return 1;
   RenderOptions o;
