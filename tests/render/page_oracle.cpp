@@ -1,10 +1,15 @@
 #include "page_oracle.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <algorithm>
 #include <cstring>
 
+#include "document/pages/pdf_page.h"
+#include "document/services/services.h"
+#include "fixture_pages.h"
 #include "raster/raster16.h"
 #include "raster/raster32.h"
 #include "render/draw/page_raster.h"
@@ -124,6 +129,36 @@ Agreement compare(const Pixels& ours, const Pixels& a, const Pixels& b) {
   g.mean = agree ? sum / (double(agree) * c) : 0;
   g.within = agree ? double(close) / agree : 0;
   return g;
+}
+
+void expectPagesAgree(const char* fixture, const EngineContext* engine, const AgreementBar& bar) {
+  const std::string pdf = testsupport::fixturePath(fixture);
+  FixtureFile file;
+  ASSERT_EQ(file.open(pdf.c_str(), engine), OPEN_OK) << fixture;
+  const int32_t pages = file.pageCount();
+  ASSERT_GE(pages, 1) << fixture;
+  for (double dpi : {72.0, 150.0})
+    for (bool gray : {false, true}) {
+      if (gray && dpi != 72.0) continue;
+      for (int32_t i = 0; i < pages; i++) {
+        if (i + 1 == bar.skipPage) continue;
+        PdfPage* page = file.takePage(i);
+        ASSERT_NE(page, nullptr);
+        Pixels ours, pp, mu;
+        EXPECT_EQ(0, renderOurs(page, dpi, gray, &ours)) << i;
+        file.dropPage(page);
+        ASSERT_TRUE(renderPdftoppm(pdf, i + 1, dpi, gray, &pp));
+        ASSERT_TRUE(renderMutool(pdf, i + 1, dpi, gray, &mu));
+        const Agreement g = compare(ours, pp, mu);
+        EXPECT_TRUE(g.sizesMatch) << fixture << " page " << i + 1;
+        printf("%s page %d %s %3.0f dpi: consensus %.1f%% mean %.3f within24 %.3f%%\n", fixture, i + 1,
+               gray ? "gray" : "rgba", dpi, g.consensus * 100, g.mean, g.within * 100);
+        EXPECT_LT(g.mean, bar.mean) << fixture << " page " << i + 1 << " at " << dpi << (gray ? " gray" : "");
+        if (!gray) {
+          EXPECT_GE(g.within, bar.within) << fixture << " page " << i + 1 << " at " << dpi;
+        }
+      }
+    }
 }
 
 }  // namespace rendertest

@@ -10,6 +10,7 @@
 namespace vex {
 
 class PdfPage;
+struct EngineContext;
 
 namespace rendertest {
 
@@ -35,6 +36,19 @@ struct Agreement {
 };
 
 Agreement compare(const Pixels& ours, const Pixels& a, const Pixels& b);
+
+// The bar a fixture's pages must clear against the references: the mean
+// difference below `mean`, the share within 24 at least `within` (RGBA only).
+struct AgreementBar {
+  double mean = 2.0;
+  double within = 0.995;
+  int32_t skipPage = 0;  // a page (1-based) left out, 0 for none
+};
+
+// Every page of the fixture at 72 and 150 dpi (and gray at 72 dpi), ours
+// from documents opened with the engine, checked with gtest expectations;
+// each page's figures are printed.
+void expectPagesAgree(const char* fixture, const EngineContext* engine, const AgreementBar& bar);
 
 }  // namespace rendertest
 

@@ -10,6 +10,7 @@
 #include "api/document_file.h"
 #include "color/color_service_impl.h"
 #include "command.h"
+#include "host_fonts.h"
 #include "doc_args.h"
 #include "png_out.h"
 #include "document/pages/pdf_page.h"
@@ -17,6 +18,7 @@
 #include "raster/raster32.h"
 #include "document/services/services.h"
 #include "fonts/font_service_impl.h"
+#include "fonts/registry/global_instance.h"
 #include "render/content_interpreter.h"
 #include "render/draw/page_raster.h"
 
@@ -56,12 +58,15 @@ bool parseOptions(const std::vector<std::string>& args, RenderOptions* o) {
 int runRender(const std::vector<std::string>& rawArgs) {
   std::vector<std::string> args = rawArgs;
   // Pages are compiled and replayed by the content interpreter, with the
-  // colour services (spaces, graphics states, images) and the font services
-  // installed for this document.
+  // colour services (spaces, graphics states, images) and the font classes
+  // with the fonts an application would register (substitutes, defaults,
+  // CMaps, standard-font outlines).
   EngineContext engine;
+  engine.registry = &globalResources();
   engine.services.install(contentInterpreter());
   engine.services.install(colorServiceImpl());
   engine.services.install(fontServiceImpl());
+  setUpHostFonts();
   CommandDocument doc;
   if (!doc.takeOptions(&args)) return 1;
   RenderOptions o;

@@ -154,19 +154,6 @@ NestedRun::~NestedRun() {
   }
 }
 
-// Glyph showing belongs to the drawing devices' text showing, which is not
-// there yet: nothing is shown.
-void TextDrawingDevice::showText(PdfFont* font, const PdfObject* string) { (void)font, (void)string; }
-void TextDrawingDevice::showTextArray(PdfFont* font, const PdfArray* array) { (void)font, (void)array; }
-void TextDrawingDevice::showTextVertical(PdfFont* font, const PdfObject* string) { (void)font, (void)string; }
-void TextDrawingDevice::showTextArrayVertical(PdfFont* font, const PdfArray* array) { (void)font, (void)array; }
-void TextDrawingDevice::showType3Text(PdfFont* font, const PdfObject* string) { (void)font, (void)string; }
-void TextDrawingDevice::showType3TextArray(PdfFont* font, const PdfArray* array) { (void)font, (void)array; }
-void TextDrawingDevice::showType3TextVertical(PdfFont* font, const PdfObject* string) { (void)font, (void)string; }
-void TextDrawingDevice::showType3TextArrayVertical(PdfFont* font, const PdfArray* array) {
-  (void)font, (void)array;
-}
-
 void concatCtm(RenderDevice* device, const Matrix* m) {
   if (device == nullptr || m == nullptr) return;
   if (device->top == nullptr) {

@@ -130,6 +130,11 @@ class RenderDevice : public RenderDeviceBase {
   int32_t tilingDepth = 0;
   const void* tilingPatterns[4] = {};
   int64_t tilingCellsLeft = 0;
+  // Type 3 glyph procedures running now (inside one another), and how many
+  // more nested glyph runs the outermost Type 3 operation allows; kept by
+  // the root of the chain.
+  int32_t glyphRunDepth = 0;
+  int64_t nestedGlyphsLeft = 0;
 };
 
 // The first device of a nesting chain.
@@ -153,8 +158,10 @@ class NestedRun {
 };
 
 // The abstract base of every concrete device. The eight text-showing slots
-// turn codes into glyphs through the fonts; until glyph showing is built for
-// the drawing devices they show nothing and leave the text position alone.
+// turn codes into glyphs through the fonts: outline fonts gather each
+// operation's glyph outlines into one path painted by the render mode
+// (render/text/text_showing.cpp); Type 3 glyph procedures run as nested runs
+// on the device (render/text/type3_showing.cpp).
 class TextDrawingDevice : public RenderDevice {
  public:
   void showText(PdfFont* font, const PdfObject* string) override;

@@ -9,6 +9,7 @@
 #include "render/replay/operands.h"
 #include "render/replay/operator_handlers.h"
 #include "render/text/font_access.h"
+#include "render/text/text_showing.h"
 
 namespace vex {
 
@@ -34,12 +35,6 @@ void moveText(GState* s, Fixed26 tx, Fixed26 ty) {
 
 // The string of a show operator: the operand when it is a string, else null.
 const PdfObject* stringOrNull(const PdfObject* v) { return v != nullptr && v->kind == KIND_STRING ? v : nullptr; }
-
-bool hasNonZeroByte(const PdfObject* s) {
-  for (int32_t i = 0; i < s->length; ++i)
-    if (s->bytes[i] != 0) return true;
-  return false;
-}
 
 // Runs one text state setter on operand 1 (nothing without an operand).
 template <typename F>
@@ -76,7 +71,7 @@ bool canShow(const RenderDevice* device, const void* value) {
 
 void dispatchShowText(RenderDevice* device, const PdfObject* string) {
   if (!canShow(device, string)) return;
-  dispatch(device, hasNonZeroByte(string), [&](PdfFont* font, bool type3, bool vertical) {
+  dispatch(device, textHasNonZeroByte(string), [&](PdfFont* font, bool type3, bool vertical) {
     if (type3) vertical ? device->showType3TextVertical(font, string) : device->showType3Text(font, string);
     else vertical ? device->showTextVertical(font, string) : device->showText(font, string);
   });

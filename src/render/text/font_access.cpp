@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "fonts/outline/glyph_path.h"
+#include "fonts/simple/type3_font.h"
 #include "render/device/render_device.h"
 
 namespace vex {
@@ -53,6 +54,31 @@ void getGlyphPath(PdfFont* font, uint32_t code, uint32_t unicode, GlyphPlacement
   std::swap(builder.path, placement->glyphPath);
   font->getGlyphPath(static_cast<int32_t>(code), static_cast<int32_t>(unicode), &builder);
   std::swap(builder.path, placement->glyphPath);
+}
+
+namespace {
+
+PdfFontType3* asType3(const PdfFont* font) {
+  if (font == nullptr || font->kind != FONT_KIND_TYPE3) return nullptr;
+  // The kind is a plain field: the class is checked as well.
+  return dynamic_cast<PdfFontType3*>(const_cast<PdfFont*>(font));
+}
+
+}  // namespace
+
+CompiledContent* type3GlyphProcedure(PdfFont* font, uint32_t code) {
+  PdfFontType3* t3 = asType3(font);
+  return t3 != nullptr && code < 256 ? t3->glyphContents[code] : nullptr;
+}
+
+Matrix type3FontMatrix(const PdfFont* font) {
+  const PdfFontType3* t3 = asType3(font);
+  return t3 != nullptr ? t3->fontMatrix : MATRIX_IDENTITY;
+}
+
+PdfResources* type3Resources(PdfFont* font) {
+  PdfFontType3* t3 = asType3(font);
+  return t3 != nullptr ? t3->resources : nullptr;
 }
 
 }  // namespace vex

@@ -6,10 +6,13 @@
 #include <cstdint>
 
 #include "base/fixed26.h"
+#include "base/geometry.h"
 #include "fonts/pdf_font.h"
 
 namespace vex {
 
+class PdfResources;
+struct CompiledContent;
 struct GlyphPlacement;
 
 int32_t fontKind(const PdfFont* font);
@@ -28,5 +31,12 @@ bool getCharMetrics(PdfFont* font, uint32_t code, CharMetrics* metrics);
 // Appends the glyph outline, scaled and placed by placement, to
 // placement->glyphPath.
 void getGlyphPath(PdfFont* font, uint32_t code, uint32_t unicode, GlyphPlacement* placement);
+
+// Type 3 fonts: the compiled glyph procedure of a code (null for a code
+// without one, or a font of another kind), the FontMatrix (identity for
+// another kind) and the font's own resources (null when it has none).
+CompiledContent* type3GlyphProcedure(PdfFont* font, uint32_t code);
+Matrix type3FontMatrix(const PdfFont* font);
+PdfResources* type3Resources(PdfFont* font);
 
 }  // namespace vex
