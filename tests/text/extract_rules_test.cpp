@@ -167,6 +167,11 @@ TEST(ExtractRules, Type3WithToUnicode) {
   EXPECT_EQ(e.records[0].y1, 30000 + 880);
   EXPECT_EQ(e.records[1].x0, 5600);
   EXPECT_EQ(e.records[1].x1, 6000);
+  // Words set apart by a TJ number keep their gap in Type 3 text as well.
+  const auto words = run("t3tj.pdf", "BT /F1 10 Tf 50 300 Td [<0102> -3000 <0102>] TJ ET", res,
+                         {font, texttest::streamObject("600 0 0 -200 600 800 d1 0 0 600 800 re f"),
+                          texttest::streamObject(cmap)});
+  EXPECT_EQ(units(words), "Hi Hi");
 }
 
 TEST(ExtractRules, FormsAndPageBox) {

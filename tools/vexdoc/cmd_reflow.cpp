@@ -53,7 +53,7 @@ bool parseOptions(const std::vector<std::string>& args, ReflowOptions* o) {
 int runReflow(const std::vector<std::string>& rawArgs) {
   std::vector<std::string> args = rawArgs;
   EngineContext engine;
-  setupPageEngine(&engine);
+  setupPageEngine(&engine, true);
   CommandDocument doc;
   if (!doc.takeOptions(&args)) return 1;
   ReflowOptions o;

@@ -42,7 +42,7 @@ std::string pageText(const PageTextObjs& dev) {
 int runText(const std::vector<std::string>& rawArgs) {
   std::vector<std::string> args = rawArgs;
   EngineContext engine;
-  setupPageEngine(&engine);
+  setupPageEngine(&engine, false);
   CommandDocument doc;
   if (!doc.takeOptions(&args)) return 1;
   std::string file;

@@ -31,7 +31,7 @@ std::string resourceDir() {
 
 }  // namespace
 
-void setupPageEngine(EngineContext* engine) {
+void setupPageEngine(EngineContext* engine, bool withOutlines) {
   engine->services.install(contentInterpreter());
   engine->services.install(fontServiceImpl());
   engine->services.install(colorServiceImpl());
@@ -41,7 +41,7 @@ void setupPageEngine(EngineContext* engine) {
   if (!dir.empty() && access(cmaps.c_str(), R_OK) == 0 && access(umaps.c_str(), R_OK) == 0)
     global.setCMapsPath(cmaps.c_str(), umaps.c_str());
   engine->registry = &global;
-  if (!dir.empty()) loadStdFontOutlineDir((dir + "/stdfonts").c_str());
+  if (withOutlines && !dir.empty()) loadStdFontOutlineDir((dir + "/stdfonts").c_str());
 }
 
 }  // namespace vex

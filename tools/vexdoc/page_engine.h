@@ -7,6 +7,7 @@
 
 namespace vex {
 
-void setupPageEngine(EngineContext* engine);
+// withOutlines: load the standard-font outlines too (only drawing needs them).
+void setupPageEngine(EngineContext* engine, bool withOutlines);
 
 }  // namespace vex
