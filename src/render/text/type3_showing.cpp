@@ -20,12 +20,6 @@ namespace {
 // run guard of the replay.)
 constexpr int64_t kNestedGlyphBudget = 65536;
 
-RenderDevice* chainRoot(RenderDevice* device) {
-  RenderDevice* root = device;
-  for (int32_t i = 0; root->nestingParent != nullptr && i < 1024; ++i) root = root->nestingParent;
-  return root;
-}
-
 // Draws the glyph of one code with its origin at (tx, ty) in text space;
 // the device's CTM is the operation's textToDevice.
 void runType3Glyph(RenderDevice* device, PdfFont* font, uint32_t code, Fixed26 hs, Fixed26 size, Fixed26 tx,
