@@ -205,12 +205,13 @@ TEST(Reflow, FormBitmapsAreBoundedAndSmallOnesAreNotRead) {
     return texttest::streamObject(paint, std::string("/Type /XObject /Subtype /Form /BBox ") + bbox +
                                              " /Group << /S /Transparency >>");
   };
-  // At scale 0.1 the page is 30 x 40 pixels and pictures need only be
+  // Big's BBox is about the largest a fixed-point coordinate holds, far past
+  // the page. At scale 0.1 the page is 30 x 40 pixels and pictures need only be
   // wider and taller than 2: Thin becomes 4 x 20 pixels (too narrow to hold
   // the blank test's sample pixel), Low 20 x 4 (too low for the test).
   const std::string path = texttest::writePagePdf(
       "groups.pdf", "/Big Do q 1 0 0 1 10 10 cm /Thin Do Q q 1 0 0 1 100 10 cm /Low Do Q", res,
-      {group("[-1e9 -1e9 1e9 1e9]", "1 0 0 rg 0 0 100 100 re f 0 0 1 rg 0 0 50 50 re f"),
+      {group("[-30000 -30000 30000 30000]", "1 0 0 rg 0 0 100 100 re f 0 0 1 rg 0 0 50 50 re f"),
        group("[0 0 40 200]", "0 0 1 rg 0 0 40 200 re f"), group("[0 0 200 40]", "0 1 0 rg 0 0 200 40 re f")});
   Reflowed r;
   ASSERT_TRUE(r.open(path));
