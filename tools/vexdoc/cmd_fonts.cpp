@@ -212,8 +212,8 @@ void printFont(PdfDocument* doc, const PdfObject* value) {
     if (!font->loaded()) font->load();
     d = &font->descriptor;
     if (subtype == "Type0") {
-      // The descendant's descriptor, read here: the composite classes do not
-      // read their descendant yet.
+      // The font reads its descendant's descriptor while loading, unless the
+      // descendant lacks CIDSystemInfo; the descriptor is read here then.
       PdfValue desc;
       resolveInto(doc, desc.get(), dictFind(fd->dict, "DescendantFonts"));
       if (desc->kind == KIND_ARRAY && desc->array->count > 0) {
@@ -223,10 +223,12 @@ void printFont(PdfDocument* doc, const PdfObject* value) {
           descendantSubtype = nameText(doc, cid->dict, "Subtype");
           PdfValue fdesc;
           resolveInto(doc, fdesc.get(), dictFind(cid->dict, "FontDescriptor"));
-          if (fdesc->kind == KIND_DICT) readFontDescriptor(font, &composite, doc, fdesc->dict);
+          if (fdesc->kind == KIND_DICT && !font->descriptor.embedded()) {
+            readFontDescriptor(font, &composite, doc, fdesc->dict);
+            d = &composite;
+          }
         }
       }
-      d = &composite;
     }
   }
   static const FontDescriptor kNone;
