@@ -10,9 +10,11 @@
 // The strings come from pikepdf's parse of the content (show_strings.py).
 #include <gtest/gtest.h>
 
+#include <map>
 #include <regex>
 #include <sstream>
 
+#include "font_doc.h"
 #include "font_oracle_helpers.h"
 #include "fonts/pdf/cid_font.h"
 #include "fonts/registry/global_instance.h"
@@ -162,6 +164,42 @@ TEST_P(CidFontOracle, FirstVerticalGlyphSitsAtTheOrigin) {
     return;
   }
   ADD_FAILURE() << "no vertical string";
+}
+
+// Page import: each font rebuilt in another document decodes, measures and
+// finds glyphs as the original does.
+TEST_P(CidFontOracle, CopiedFontReadsAsTheOriginal) {
+  FontDoc target({});
+  std::map<PdfFont*, PdfFont*> copies;
+  int32_t compared = 0;
+  for (const Decoded& d : strings) {
+    PdfFont*& copy = copies[d.chars.empty() ? nullptr : d.chars[0].font];
+    if (d.chars.empty()) continue;
+    if (copy == nullptr) {
+      copy = d.chars[0].font->copyToDocument(target.doc(), nullptr);
+      ASSERT_NE(copy, nullptr);
+      target.uses.push_back(copy);
+      copy->load();
+      ASSERT_EQ(copy->kind, FONT_KIND_TYPE0);
+    }
+    const std::vector<DecodedChar> again = testfonts::decodeString(copy, d.shown.bytes);
+    ASSERT_EQ(again.size(), d.chars.size());
+    for (size_t i = 0; i < again.size(); ++i) {
+      EXPECT_EQ(again[i].code, d.chars[i].code);
+      EXPECT_EQ(again[i].text, d.chars[i].text);
+      EXPECT_EQ(again[i].advance, d.chars[i].advance);
+      auto* a = static_cast<PdfFontType0*>(d.chars[i].font);
+      auto* b = static_cast<PdfFontType0*>(copy);
+      EXPECT_EQ(b->glyphOf(again[i].code, again[i].unicode), a->glyphOf(d.chars[i].code, d.chars[i].unicode));
+      CharMetrics ma, mb;
+      a->getCharMetrics(static_cast<uint32_t>(d.chars[i].code), &ma);
+      b->getCharMetrics(static_cast<uint32_t>(again[i].code), &mb);
+      EXPECT_EQ(mb.vAdvance, ma.vAdvance);
+      EXPECT_EQ(mb.originY, ma.originY);
+      ++compared;
+    }
+  }
+  EXPECT_GT(compared, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, CidFontOracle, ::testing::ValuesIn(kFixtures),
