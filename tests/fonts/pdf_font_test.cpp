@@ -25,7 +25,7 @@
 #include "fonts/tables/encodings.h"
 #include "fonts/tables/glyph_names.h"
 #include "fonts/tables/std_metrics.h"
-#include "pdf_builder.h"
+#include "font_doc.h"
 
 namespace vex {
 namespace {
@@ -39,55 +39,6 @@ class StdOutlines : public ::testing::Environment {
   void SetUp() override { ASSERT_EQ(loadStdFontOutlineDir(VEX_RESOURCE_DIR "/stdfonts"), kStdFontFileCount); }
 };
 const auto* const kStdOutlines = ::testing::AddGlobalTestEnvironment(new StdOutlines);
-
-// A document whose objects 3, 4, ... are the given bodies (streams as
-// {dictionary entries, bytes}), opened with the font services and the
-// global registry.
-struct Body {
-  std::string text;
-  bool stream = false;
-  std::string bytes;
-};
-
-class FontDoc {
- public:
-  explicit FontDoc(const std::vector<Body>& bodies) {
-    engine.registry = &globalResources();
-    engine.services.install(fontServiceImpl());
-    PdfBuilder b("1.4");
-    b.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
-    b.object(2, "<< /Type /Pages /Kids [] /Count 0 >>");
-    std::vector<int> nums = {0, 1, 2};
-    int n = 3;
-    for (const Body& body : bodies) {
-      if (body.stream) b.stream(n, body.text, body.bytes);
-      else b.object(n, body.text);
-      nums.push_back(n++);
-    }
-    b.startxref(b.xrefTable(nums, "/Root 1 0 R"));
-    opened = std::make_unique<OpenedDoc>(b.data, 1, true, &engine);
-  }
-  ~FontDoc() {
-    for (PdfFont* f : uses) unloadFont(doc(), f);
-  }
-  PdfDocument* doc() { return opened->doc(); }
-
-  // The loaded font of object n (its use given back at the end).
-  template <typename T = PdfFont>
-  T* font(int32_t n) {
-    PdfObject ref;
-    setRefValue(&ref, n, 0);
-    PdfFont* f = loadFont(doc(), &ref);
-    if (f == nullptr) return nullptr;
-    uses.push_back(f);
-    if (!f->loaded()) f->load();
-    return static_cast<T*>(f);
-  }
-
-  EngineContext engine;
-  std::unique_ptr<OpenedDoc> opened;
-  std::vector<PdfFont*> uses;
-};
 
 std::string decodeAll(PdfFont* font, const std::string& bytes) {
   std::u16string text;

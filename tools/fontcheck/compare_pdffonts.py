@@ -2,9 +2,13 @@
 """Compares `vexdoc fonts FILE --page 1` with `pdffonts -f 1 -l 1 FILE` over
 PDF files: a file agrees when both list the same font objects with the same
 type, embedding and ToUnicode columns. Prints the files that differ (with
-their rows) and the share that agrees.
+their rows) and the share that agrees. With --type0 only composite fonts
+(the rows either tool types "CID ...") are compared, row by row, over the
+files that have any.
 
-  compare_pdffonts.py VEXDOC_BINARY FILE_OR_DIR... [--limit N]
+--all compares the fonts of every page instead of page 1.
+
+  compare_pdffonts.py VEXDOC_BINARY FILE_OR_DIR... [--limit N] [--type0] [--all]
 """
 import os
 import subprocess
@@ -42,6 +46,12 @@ def run(cmd):
 def main():
     args = sys.argv[1:]
     limit = 0
+    type0 = '--type0' in args
+    if type0:
+        args.remove('--type0')
+    every = '--all' in args
+    if every:
+        args.remove('--all')
     if '--limit' in args:
         i = args.index('--limit')
         limit = int(args[i + 1])
@@ -58,13 +68,24 @@ def main():
     if limit:
         files = files[:limit]
     judged = agreed = 0
+    rows_judged = rows_agreed = 0
     for f in files:
-        theirs = run(['pdffonts', '-f', '1', '-l', '1', f])
+        pages = [] if every else ['-f', '1', '-l', '1']
+        theirs = run(['pdffonts'] + pages + [f])
         if theirs is None:
             continue  # the oracle cannot read it: not judged
-        ours = run([vexdoc, 'fonts', f, '--page', '1'])
-        judged += 1
+        ours = run([vexdoc, 'fonts', f] + ([] if every else ['--page', '1']))
         a, b = rows(theirs), rows(ours or '')
+        if type0:
+            keys = [k for k in set(a) | set(b)
+                    if (a.get(k) or ('',))[0].startswith('CID') or (b.get(k) or ('',))[0].startswith('CID')]
+            if not keys:
+                continue
+            a = {k: a.get(k) for k in keys}
+            b = {k: b.get(k) for k in keys}
+            rows_judged += len(keys)
+            rows_agreed += sum(1 for k in keys if a[k] == b[k])
+        judged += 1
         if a == b:
             agreed += 1
             continue
@@ -73,7 +94,9 @@ def main():
             if a.get(k) != b.get(k):
                 print('   %-10s pdffonts %-40s ours %s' % (k, a.get(k), b.get(k)))
     share = 100.0 * agreed / judged if judged else 0.0
-    print('agree %d of %d page-1 font lists (%.1f%%)' % (agreed, judged, share))
+    print('agree %d of %d %s font lists (%.1f%%)' % (agreed, judged, 'whole-file' if every else 'page-1', share))
+    if type0:
+        print('agree %d of %d composite font rows' % (rows_agreed, rows_judged))
 
 
 if __name__ == '__main__':

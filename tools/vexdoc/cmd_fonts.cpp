@@ -59,7 +59,7 @@ struct FontWalk {
 
   // A Form XObject, pattern or appearance stream: its own resources.
   void stream(const PdfObject* value, int32_t depth) {
-    if (!first(value)) return;
+    if (value == nullptr || !first(value)) return;
     PdfValue s;
     resolveInto(doc, s.get(), value);
     const PdfDict* d = s->kind == KIND_STREAM ? &s->stream->dict : s->kind == KIND_DICT ? s->dict : nullptr;
@@ -141,11 +141,12 @@ Program sniff(const FontDescriptor& d) {
   return Program::type1;
 }
 
-std::string typeName(const PdfFont* font, const std::string& subtype, const std::string& descendantSubtype,
-                     const FontDescriptor& d) {
+std::string typeName(const PdfFont* font, const std::string& subtype, bool hasDescendant,
+                     const std::string& descendantSubtype, const FontDescriptor& d) {
   const Program p = sniff(d);
   if (subtype == "Type3") return "Type 3";
   if (subtype == "Type0") {
+    if (!hasDescendant) return "unknown";
     const bool trueType = descendantSubtype == "CIDFontType2";
     if (p == Program::openTypeCff) return "CID Type 0C (OT)";
     if (p == Program::trueType) return d.fontFileKind == FONT_FILE_OPENTYPE ? "CID TrueType (OT)" : "CID TrueType";
@@ -169,11 +170,7 @@ std::string encodingName(PdfDocument* doc, const PdfDict* fontDict, const std::s
   resolveInto(doc, enc.get(), dictFind(fontDict, "Encoding"));
   if (subtype == "Type0") {
     if (enc->kind == KIND_NAME) return enc->name;
-    if (enc->kind == KIND_STREAM) {
-      const std::string n = nameText(doc, &enc->stream->dict, "CMapName");
-      return n.empty() ? "Custom" : n;
-    }
-    return "Custom";
+    return "Custom";  // an embedded CMap, whatever its CMapName
   }
   auto shortName = [](std::string n) {
     const size_t at = n.rfind("Encoding");
@@ -206,32 +203,36 @@ void printFont(PdfDocument* doc, const PdfObject* value) {
   PdfFont* font = loadFont(doc, value);
   std::string name = nameText(doc, fd->dict, "BaseFont");
   std::string descendantSubtype;
+  bool hasDescendant = false;
   FontDescriptor composite;
   const FontDescriptor* d = nullptr;
   if (font != nullptr) {
     if (!font->loaded()) font->load();
     d = &font->descriptor;
     if (subtype == "Type0") {
-      // The descendant's descriptor, read here: the composite classes do not
-      // read their descendant yet.
+      // The font reads its descendant's descriptor while loading, unless the
+      // descendant lacks CIDSystemInfo; the descriptor is read here then.
       PdfValue desc;
       resolveInto(doc, desc.get(), dictFind(fd->dict, "DescendantFonts"));
       if (desc->kind == KIND_ARRAY && desc->array->count > 0) {
         PdfValue cid;
         resolveInto(doc, cid.get(), &desc->array->items[0]);
         if (cid->kind == KIND_DICT) {
+          hasDescendant = true;
           descendantSubtype = nameText(doc, cid->dict, "Subtype");
           PdfValue fdesc;
           resolveInto(doc, fdesc.get(), dictFind(cid->dict, "FontDescriptor"));
-          if (fdesc->kind == KIND_DICT) readFontDescriptor(font, &composite, doc, fdesc->dict);
+          if (fdesc->kind == KIND_DICT && !font->descriptor.embedded()) {
+            readFontDescriptor(font, &composite, doc, fdesc->dict);
+            d = &composite;
+          }
         }
       }
-      d = &composite;
     }
   }
   static const FontDescriptor kNone;
   if (d == nullptr) d = &kNone;
-  const std::string type = font != nullptr ? typeName(font, subtype, descendantSubtype, *d) : "unknown";
+  const std::string type = font != nullptr ? typeName(font, subtype, hasDescendant, descendantSubtype, *d) : "unknown";
   const std::string encoding = font != nullptr ? encodingName(doc, fd->dict, subtype, font) : "";
   // A Type 3 font's glyphs are always in the file.
   const bool emb = subtype == "Type3" || d->embedded();

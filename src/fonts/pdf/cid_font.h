@@ -1,31 +1,134 @@
-// The composite font classes as the factory makes them: PdfCidFont for a
-// CIDFontType0/CIDFontType2 dictionary and PdfFontType0 for a Type 0 font.
-// Reading the descendant (widths, CIDToGIDMap, encoding CMap, Unicode map)
-// is not built yet: until it is, load leaves them unloaded and their strings
-// show no characters (each string is consumed whole).
+// The composite font classes: PdfCidFont holds what a descendant CIDFont
+// says (W/DW widths, W2/DW2 vertical metrics, CIDToGIDMap, CIDSystemInfo,
+// descriptor); PdfFontType0 extends it with the encoding CMap, the Unicode
+// map, code-space decoding, glyph lookup, the conformance test and repair,
+// and page import.
 #pragma once
 
+#include <cstdint>
+
+#include "base/grow_array.h"
+#include "base/mem_block.h"
 #include "fonts/pdf_font.h"
 
 namespace vex {
 
+struct CMap;
+struct PdfDict;
+struct ToUnicodeMap;
+
+// Entry forms of W and W2.
+enum : uint16_t {
+  CID_ENTRY_LIST = 0,   // a first CID and one value per CID
+  CID_ENTRY_RANGE = 1,  // a first CID, a last CID and one value for all
+};
+
+// One W entry.
+struct CidWidthRange {
+  uint16_t form = CID_ENTRY_LIST;
+  uint16_t firstCid = 0;
+  uint32_t lastCid = 0;
+  MemBlock<Fixed26> widths;  // list form: lastCid - firstCid + 1 widths
+  Fixed26 width = 0;         // range form
+};
+
+// One W2 entry.
+struct CidVerticalRange {
+  uint16_t form = CID_ENTRY_LIST;
+  uint16_t firstCid = 0;
+  uint32_t lastCid = 0;
+  MemBlock<CharMetrics> metrics;  // list form
+  CharMetrics metric;             // range form
+};
+
+// DW2 when it is absent: advance 1.0 downward, origin (0.5, 0.88).
+constexpr Fixed26 kDefaultVerticalOriginY = 0x3851EB8;  // 0.88
+inline CharMetrics defaultVerticalMetrics() { return CharMetrics{0, -FIXED26_ONE, FIXED26_ONE / 2, kDefaultVerticalOriginY}; }
+
+// Largest CIDToGIDMap stream read.
+constexpr int32_t kMaxCidToGidBytes = 0x1000000;
+
 class PdfCidFont : public PdfFont {
  public:
   PdfCidFont() { kind = FONT_KIND_CID; }
+  ~PdfCidFont() override;
 
+  // A CIDFont used directly shows no text: CID 0, no text, and at least one
+  // byte (two when there are two) used so that the callers' loops end.
   int32_t decodeNextChar(const uint8_t* bytes, int32_t remaining, int32_t* consumed, int32_t* unicode,
                          uint16_t text[4], int32_t* textLength) override;
-  // Text space widths: exactly 1.0 until W and DW are read.
-  void getCharMetrics(uint32_t code, CharMetrics* metrics) override;
-  void load() override {}
+  // W/DW, or W2/DW2 under vertical writing; the first entry holding the CID wins.
+  void getCharMetrics(uint32_t cid, CharMetrics* metrics) override;
+  // Reads DescendantFonts[0] of the font's own dictionary.
+  void load() override;
+
+  // Empties what load read (the reload of fonts made for new text).
+  void clearCidTables();
+
+  Fixed26 defaultWidth = FIXED26_ONE;
+  GrowArray<CidWidthRange> widthRanges;
+  CharMetrics defaultVertical = defaultVerticalMetrics();
+  GrowArray<CidVerticalRange> verticalRanges;
+  MemBlock<uint16_t> cidToGid;
+  int32_t cidToGidCount = 0;
+  // "Registry-Ordering-UCS2": the built-in Unicode map of the collection.
+  char unicodeMapName[128] = {};
+  ObjectRef descendantRef{0, 0};
+
+ private:
+  void readWidths(const PdfDict* descendant);
+  void readVerticalMetrics(const PdfDict* descendant);
+  void readCidToGid(const PdfDict* descendant);
+  void readSystemInfo(const PdfObject* info);
+};
+
+// Bits of flags that belong to the Type 0 class.
+enum : uint32_t {
+  TYPE0_JASMINE = 0x40,        // BaseFont contains "JasmineUPC": Thai letters for private-use text
+  TYPE0_NOTHING_TO_FLUSH = 0x80,
 };
 
 class PdfFontType0 : public PdfCidFont {
  public:
   PdfFontType0() {
     kind = FONT_KIND_TYPE0;
-    flags = 0x80;  // nothing to flush
+    flags = TYPE0_NOTHING_TO_FLUSH;
   }
+  ~PdfFontType0() override;
+
+  int32_t decodeNextChar(const uint8_t* bytes, int32_t remaining, int32_t* consumed, int32_t* unicode,
+                         uint16_t text[4], int32_t* textLength) override;
+  void load() override;
+  void getGlyphPath(int32_t cid, int32_t unicode, GlyphPathBuilder* builder) override;
+  int32_t nextUsedCode(int32_t code) override;
+  int32_t codeToUnicode(int32_t code) override { return code; }
+  int32_t checkConformance() override;
+  int32_t fixConformance(int32_t code) override;
+  PdfFont* copyToDocument(PdfDocument* target, ObjectNumberMap* map) override;
+
+  // The glyph of a CID in the face (algorithm of the glyph lookup, without
+  // drawing): -1 when the font has no face.
+  int32_t glyphOf(int32_t cid, int32_t unicode);
+  // Gives both maps back.
+  void releaseMaps();
+
+  ObjectRef toUnicodeRef{0, 0};
+  CMap* encodingCMap = nullptr;        // none: two-byte identity encoding
+  ToUnicodeMap* unicodeMap = nullptr;  // the ToUnicode stream's map, else the collection's
+  // True when unicodeMap came from the font's ToUnicode stream (looked up by
+  // character code); the collection's built-in maps are looked up by CID.
+  bool unicodeByCode = false;
+
+ private:
+  void readEncoding(const PdfObject* encoding);
+  void readToUnicode();
+  // The CIDSet bits of the embedded program (bit 7 of byte 0 is CID 0);
+  // false when there is no program to derive them from.
+  bool cidSetBits(MemBlock<uint8_t>* bits, int32_t* length) const;
 };
+
+// The UTF-16 value of a Thai letter of the JasmineUPC fonts by CID, 0 for
+// CIDs outside 110-220 and the gaps.
+uint16_t jasmineThaiLetter(int32_t cid);
 
 }  // namespace vex

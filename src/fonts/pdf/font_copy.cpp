@@ -107,6 +107,16 @@ bool copyFontDescriptor(PdfFont* font, const PdfDict* sourceFontDict, PdfDocumen
   return true;
 }
 
+PdfFont* storeCopiedFont(PdfDocument* target, ObjectCopier* copier, const PdfDict* built) {
+  // The objects the mapped references name are copied before the font.
+  (void)copier->drain(0);
+  const ObjectRef ref = takeNewObject(target);
+  if (ref.objNum == 0 || !storeDictCopy(target, ref.objNum, ref.gen, built)) return nullptr;
+  PdfObject r;
+  setRefValue(&r, ref.objNum, ref.gen);
+  return loadFont(target, &r);
+}
+
 bool writeFlateStream(PdfDocument* doc, ObjectRef ref, const uint8_t* bytes, int32_t length) {
   if (doc == nullptr || bytes == nullptr || length <= 0 || ref.objNum == 0) return false;
   int64_t packedLength = 0;

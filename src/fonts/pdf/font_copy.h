@@ -32,6 +32,10 @@ ObjectRef copyStreamToDocument(PdfFont* font, const PdfObject* sourceStream, Pdf
 // and FD left out. False when the descriptor is no dictionary.
 bool copyFontDescriptor(PdfFont* font, const PdfDict* sourceFontDict, PdfDocument* target, PdfDict* targetDescriptor,
                         ObjectCopier* copier);
+// The last step of a font copy: the objects the copier queued are copied,
+// then built is stored as a new object of target and loaded as its font
+// (null when it cannot be stored).
+PdfFont* storeCopiedFont(PdfDocument* target, ObjectCopier* copier, const PdfDict* built);
 // Stores bytes as a Flate-compressed stream at ref; nothing for no bytes or
 // object number 0. False when nothing was stored.
 bool writeFlateStream(PdfDocument* doc, ObjectRef ref, const uint8_t* bytes, int32_t length);

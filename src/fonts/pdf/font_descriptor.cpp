@@ -111,6 +111,17 @@ bool readWholeStream(PdfDocument* doc, const PdfObject* value, int32_t limit, Me
   return true;
 }
 
+void readFontDescriptorOf(PdfFont* font, const PdfDict* fontDict) {
+  PdfValue desc;
+  resolveInto(font->document, desc.get(), dictFind(fontDict, "FontDescriptor"));
+  if (desc->kind == KIND_DICT) {
+    readFontDescriptor(font, &font->descriptor, font->document, desc->dict);
+  } else {
+    font->descriptor.ascent = fixedFromInt(880);
+    font->descriptor.descent = fixedFromInt(-120);
+  }
+}
+
 void readFontDescriptor(PdfFont* font, FontDescriptor* d, PdfDocument* doc, const PdfDict* dict) {
   Fixed26 v = 0;
   d->flags = readNumber(doc, dict, "Flags", true, &v) ? static_cast<int32_t>(v >> 26) : 0;

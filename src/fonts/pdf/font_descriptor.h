@@ -62,6 +62,9 @@ struct FontDescriptor {
 int32_t readBaseFont(PdfFont* font, const PdfDict* fontDict);
 // Fills the record from a FontDescriptor dictionary and opens its program.
 void readFontDescriptor(PdfFont* font, FontDescriptor* descriptor, PdfDocument* doc, const PdfDict* descriptorDict);
+// The FontDescriptor entry of a font (or descendant) dictionary into
+// font->descriptor; without one, only ascent 880 and descent -120 are set.
+void readFontDescriptorOf(PdfFont* font, const PdfDict* fontDict);
 
 // The whole decoded data of a stream value in a memAlloc block (NUL after
 // it): false when the value is no stream, cannot be read, or decodes to

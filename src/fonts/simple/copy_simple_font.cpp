@@ -53,13 +53,7 @@ PdfFont* copySimpleFont(PdfFont* font, PdfDocument* target, ObjectNumberMap* map
     else if (loaded->kind == KIND_STREAM) continue;
     dictSet(&built, key, loaded.get());
   }
-  // The objects the mapped references name are copied before the font.
-  (void)copier.drain(0);
-  const ObjectRef ref = takeNewObject(target);
-  if (ref.objNum == 0 || !storeDictCopy(target, ref.objNum, ref.gen, &built)) return nullptr;
-  PdfObject r;
-  setRefValue(&r, ref.objNum, ref.gen);
-  return loadFont(target, &r);
+  return storeCopiedFont(target, &copier, &built);
 }
 
 }  // namespace vex

@@ -7,6 +7,7 @@
 #include "document/file/pdf_document.h"
 #include "fonts/face/font_face.h"
 #include "fonts/pdf/face_select.h"
+#include "fonts/pdf/font_descriptor.h"
 #include "fonts/simple/simple_encoding.h"
 #include "fonts/tables/std_metrics.h"
 
@@ -26,14 +27,7 @@ bool PdfSimpleFont::loadCommon() {
   stdMetrics = stdFontMetrics(stdFontAliasIndex(baseFontName()));
   firstChar = static_cast<uint16_t>(readCharCode(document, dict.dict, "FirstChar", 0));
   lastChar = static_cast<uint16_t>(readCharCode(document, dict.dict, "LastChar", 255));
-  PdfValue desc;
-  resolveInto(document, desc.get(), dictFind(dict.dict, "FontDescriptor"));
-  if (desc->kind == KIND_DICT) {
-    readFontDescriptor(this, &descriptor, document, desc->dict);
-  } else {
-    descriptor.ascent = fixedFromInt(880);
-    descriptor.descent = fixedFromInt(-120);
-  }
+  readFontDescriptorOf(this, dict.dict);
   return true;
 }
 

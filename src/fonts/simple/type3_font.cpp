@@ -68,14 +68,7 @@ void PdfFontType3::load() {
       widths[i] = fixedMul(v, s);
     }
   }
-  PdfValue desc;
-  resolveInto(document, desc.get(), dictFind(d, "FontDescriptor"));
-  if (desc->kind == KIND_DICT) {
-    readFontDescriptor(this, &descriptor, document, desc->dict);
-  } else {
-    descriptor.ascent = fixedFromInt(880);
-    descriptor.descent = fixedFromInt(-120);
-  }
+  readFontDescriptorOf(this, d);
   SimpleEncoding enc;
   readSimpleEncoding(document, d, false, &enc);
   mergeBase(&enc, standardEncodingTable);
