@@ -110,8 +110,9 @@ void renderSoftMask(RenderDevice* device, FormXObject* group, int32_t luminosity
   m.e = fixedWrapSub(m.e, fixedFromInt(x0));
   m.f = fixedWrapSub(m.f, fixedFromInt(y0));
   // A luminosity mask is the backdrop's luminance wherever its group paints
-  // nothing, outside the group's box too: with a backdrop other than black
-  // the mask covers the whole clip box.
+  // nothing; outside the group's box it is that luminance as given (the
+  // transfer function maps what the group's box holds): with a backdrop
+  // other than black the mask covers the whole clip box.
   uint32_t g = 0;
   const bool withBackdrop = luminosity && backdrop != nullptr && backdropCount > 0 && group->groupColorSpace != nullptr;
   if (withBackdrop) {
@@ -121,7 +122,7 @@ void renderSoftMask(RenderDevice* device, FormXObject* group, int32_t luminosity
   }
   uint8_t table[256];
   const bool mapped = transferTable(transfer, table);
-  const uint32_t outside = mapped ? table[g] : g;
+  const uint32_t outside = g;
   int32_t ox0 = x0, oy0 = y0, ox1 = x1, oy1 = y1;
   if (outside != 0) {
     const FixedRect& q = s.clipBox;
