@@ -1,5 +1,7 @@
 #include "render/replay/content_run.h"
 
+#include "base/mem.h"
+#include "document/pages/form_xobject.h"
 #include "document/pages/pdf_resources.h"
 #include "render/content/compiled_content.h"
 #include "render/content/operator_table.h"
@@ -76,5 +78,23 @@ int32_t replay(const ContentRun* run, bool form) {
 int32_t replayContent(const ContentRun* run) { return replay(run, false); }
 
 int32_t replayFormContent(const ContentRun* run) { return replay(run, true); }
+
+void replayFormOnStateCopy(RenderDevice* device, FormXObject* form, PdfResources* callerResources) {
+  GState* saved = device->top;
+  GState* copy = static_cast<GState*>(memAlloc(sizeof(GState)));
+  if (copy == nullptr) return;
+  copy->init(saved, nullptr);
+  Matrix m = form->matrix;
+  concatMatrix(m, saved->ctm);
+  copy->ctm = m;
+  device->top = copy;
+  ContentRun run;
+  run.nested = 1;
+  run.content = form->content;
+  run.resources = form->resources != nullptr ? form->resources : callerResources;
+  run.device = device;
+  replayContent(&run);
+  device->replaceStateStack(saved);
+}
 
 }  // namespace vex

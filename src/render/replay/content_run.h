@@ -11,6 +11,8 @@
 
 namespace vex {
 
+class FormXObject;
+
 class PdfResources;
 class RenderDevice;
 struct CompiledContent;
@@ -37,5 +39,10 @@ int32_t replayContent(const ContentRun* run);
 // As replayContent, always installing the run's matrix, without the page
 // brackets (a form's or group's content on a device of its own).
 int32_t replayFormContent(const ContentRun* run);
+// Replays a loaded form's content on a one-state copy of the device's top
+// state whose CTM is the form's matrix times the current one (no BBox clip,
+// no group), then gives the device its own stack back. Nothing when the copy
+// cannot be made.
+void replayFormOnStateCopy(RenderDevice* device, FormXObject* form, PdfResources* callerResources);
 
 }  // namespace vex

@@ -298,21 +298,7 @@ void PageTextObjs::endMarkedContent() {
 void PageTextObjs::drawForm(FormXObject* form, PdfResources* callerResources) {
   if (form == nullptr || hidden() || top == nullptr) return;
   form->load();
-  GState* saved = top;
-  GState* copy = static_cast<GState*>(memAlloc(sizeof(GState)));
-  if (copy == nullptr) return;
-  copy->init(saved, nullptr);
-  Matrix m = form->matrix;
-  concatMatrix(m, saved->ctm);
-  copy->ctm = m;
-  top = copy;
-  ContentRun run;
-  run.nested = 1;
-  run.content = form->content;
-  run.resources = form->resources != nullptr ? form->resources : callerResources;
-  run.device = this;
-  replayContent(&run);
-  replaceStateStack(saved);
+  replayFormOnStateCopy(this, form, callerResources);
 }
 
 }  // namespace vex

@@ -114,21 +114,7 @@ void PageReflower::drawForm(FormXObject* form, PdfResources* callerResources) {
   form->load();
   GState& s = *top;
   if (!form->groupFlag) {
-    GState* saved = top;
-    GState* copy = static_cast<GState*>(memAlloc(sizeof(GState)));
-    if (copy == nullptr) return;
-    copy->init(saved, nullptr);
-    Matrix m = form->matrix;
-    concatMatrix(m, saved->ctm);
-    copy->ctm = m;
-    top = copy;
-    ContentRun run;
-    run.nested = 1;
-    run.content = form->content;
-    run.resources = form->resources != nullptr ? form->resources : callerResources;
-    run.device = this;
-    replayContent(&run);
-    replaceStateStack(saved);
+    replayFormOnStateCopy(this, form, callerResources);
     return;
   }
   if (collectPictures == 0) return;
