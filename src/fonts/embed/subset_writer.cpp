@@ -374,7 +374,13 @@ Status SubsetWriter::write(IoStream* out) {
   // The header is a whole number of words, so the data area's words are the
   // file's words from there on.
   const uint32_t fileSum = sfntChecksum(header, headerSize) + sfntChecksum(data, area_.size());
-  area_.set32(csaAt_, 0xB1B0AFBAu - fileSum);
+  // Tables are not padded, so "head" (and the adjustment in it) may start off
+  // a word boundary. Four bytes v at byte k of a word add v rotated right by
+  // 8k bits to the file's sum (the parts fall in two words and cannot
+  // overlap), so the value stored is the difference rotated back.
+  const uint32_t need = 0xB1B0AFBAu - fileSum;
+  const uint32_t shift = 8 * (csaAt_ % 4);
+  area_.set32(csaAt_, shift == 0 ? need : (need << shift) | (need >> (32 - shift)));
 
   if (out->write(header, headerSize) != headerSize) return Status::ioError;
   for (uint32_t done = 0; done < area_.size();) {
