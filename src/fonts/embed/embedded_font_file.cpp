@@ -105,7 +105,7 @@ void EmbeddedFontFile::release() {
   collection = 0;
 }
 
-const GlyphTextEntry* EmbeddedFontFile::findGlyphText(uint16_t glyph) const {
+int32_t EmbeddedFontFile::glyphTextIndex(uint16_t glyph) const {
   int32_t lo = 0, hi = glyphTexts.size();
   while (lo < hi) {
     const int32_t mid = lo + (hi - lo) / 2;
@@ -115,19 +115,16 @@ const GlyphTextEntry* EmbeddedFontFile::findGlyphText(uint16_t glyph) const {
       hi = mid;
     }
   }
-  return lo < glyphTexts.size() && glyphTexts[lo].glyph == glyph ? &glyphTexts[lo] : nullptr;
+  return lo;
+}
+
+const GlyphTextEntry* EmbeddedFontFile::findGlyphText(uint16_t glyph) const {
+  const int32_t i = glyphTextIndex(glyph);
+  return i < glyphTexts.size() && glyphTexts[i].glyph == glyph ? &glyphTexts[i] : nullptr;
 }
 
 Status EmbeddedFontFile::addGlyphText(uint16_t glyph, const uint32_t* chars, int32_t n) {
-  int32_t lo = 0, hi = glyphTexts.size();
-  while (lo < hi) {
-    const int32_t mid = lo + (hi - lo) / 2;
-    if (glyphTexts[mid].glyph < glyph) {
-      lo = mid + 1;
-    } else {
-      hi = mid;
-    }
-  }
+  const int32_t lo = glyphTextIndex(glyph);
   if (lo < glyphTexts.size() && glyphTexts[lo].glyph == glyph) return Status::ok;  // the first text stays
   if (n < 0) n = 0;
   // A glyph stands for a few characters; more than fit the unit count are
@@ -160,6 +157,20 @@ bool endsWord(const uint32_t* chars, int32_t i, int32_t n) {
 uint16_t clampCount(int32_t v) { return static_cast<uint16_t>(v < 0 ? 0 : (v > 0xFFFF ? 0xFFFF : v)); }
 
 }  // namespace
+
+// One glyph record standing for `count` characters from `first`, with its
+// text recorded and its advance added to the run.
+Status EmbeddedFontFile::addRecord(GlyphRun* run, uint16_t glyph, int32_t first, int32_t count) {
+  VEX_TRY(addGlyphText(glyph, run->chars + first, count));
+  GlyphRecord rec;
+  rec.glyph = glyph;
+  rec.advance = subsetter.advanceWidth(glyph, embedFlags);
+  rec.charCount = static_cast<uint16_t>(count);
+  rec.chars = run->chars + first;
+  if (!run->records.append(rec)) return Status::noMemory;
+  run->totalAdvance += rec.advance;
+  return Status::ok;
+}
 
 Status EmbeddedFontFile::encodeRunHorizontal(GlyphRun* run) {
   run->glyphCount = 0;
@@ -225,15 +236,8 @@ Status EmbeddedFontFile::encodeRunHorizontal(GlyphRun* run) {
         break;
       }
     }
-    VEX_TRY(addGlyphText(glyph, run->chars + i, consumed));
     subsetter.markGlyphUsed(glyph);
-    GlyphRecord rec;
-    rec.glyph = glyph;
-    rec.advance = subsetter.advanceWidth(glyph, embedFlags);
-    rec.charCount = static_cast<uint16_t>(consumed);
-    rec.chars = run->chars + i;
-    (void)run->records.append(rec);
-    run->totalAdvance += rec.advance;
+    VEX_TRY(addRecord(run, glyph, i, consumed));
     i += consumed;
   }
   run->glyphCount = run->records.size();
@@ -259,14 +263,7 @@ Status EmbeddedFontFile::encodeRunVertical(GlyphRun* run) {
         subsetter.markGlyphUsed(g);
       }
     }
-    VEX_TRY(addGlyphText(g, run->chars + i, 1));
-    GlyphRecord rec;
-    rec.glyph = g;
-    rec.advance = subsetter.advanceWidth(g, embedFlags);
-    rec.charCount = 1;
-    rec.chars = run->chars + i;
-    (void)run->records.append(rec);
-    run->totalAdvance += rec.advance;
+    VEX_TRY(addRecord(run, g, i, 1));
   }
   run->glyphCount = run->records.size();
   return Status::ok;

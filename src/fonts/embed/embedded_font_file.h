@@ -91,6 +91,10 @@ class EmbeddedFontFile {
 
   Status encodeRunHorizontal(GlyphRun* run);
   Status encodeRunVertical(GlyphRun* run);
+
+ private:
+  int32_t glyphTextIndex(uint16_t glyph) const;
+  Status addRecord(GlyphRun* run, uint16_t glyph, int32_t first, int32_t count);
 };
 
 // Writes the subset font program: through writeSubsetFont with a styled
