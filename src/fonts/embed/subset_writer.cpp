@@ -94,6 +94,10 @@ Status SubsetWriter::buildGlyf() {
     uint32_t length;
     // Glyph data outside the "glyf" table gives an empty glyph.
     if (!subsetGlyphRange(t_, g, &at, &length)) continue;
+    // Glyph ranges of a sound font do not overlap, so the copy never grows
+    // past the source table; hostile offsets that repeat one large range
+    // would otherwise make it read without end.
+    if (static_cast<uint64_t>(glyf_.size()) + length > t_->glyfLength) return Status::damaged;
     VEX_TRY(copySource(at, length, &glyf_));
   }
   if (glyf_.failed) return Status::noMemory;

@@ -204,8 +204,10 @@ int32_t Loader::readCmap4(const TableBytes& cmap, uint32_t at) {
   }
   const uint64_t endAt = at + 14ull, startAt = endAt + 2ull * segCount + 2;
   const uint64_t deltaAt = startAt + 2ull * segCount, rangeAt = deltaAt + 2ull * segCount;
+  c.endsAscending = true;
   for (uint32_t i = 0; i < segCount; ++i) {
     c.endCode[i] = cmap.u16(endAt + 2ull * i);
+    if (i > 0 && c.endCode[i] < c.endCode[i - 1]) c.endsAscending = false;
     c.startCode[i] = cmap.u16(startAt + 2ull * i);
     c.idDelta[i] = cmap.u16(deltaAt + 2ull * i);
     c.idRangeOffset[i] = cmap.u16(rangeAt + 2ull * i);

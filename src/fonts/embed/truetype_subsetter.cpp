@@ -9,6 +9,12 @@
 
 namespace vex {
 
+namespace {
+
+constexpr uint32_t kMaxCompositeBytes = 65536;
+
+}  // namespace
+
 void TrueTypeSubsetter::clearFields() {
   std::memset(fontName, 0, sizeof fontName);
   ascent = descent = 0;
@@ -51,8 +57,21 @@ uint16_t TrueTypeSubsetter::glyphForCharCmap(uint16_t code) const {
     if (c.glyphIdCount == 256) glyph = c.glyphIdArray[code & 0xFF];
   } else if (c.format == 4) {
     const uint32_t segCount = c.segCountX2 / 2u;
+    // The first segment whose end is at or above the code.
     uint32_t seg = 0;
-    while (seg < segCount && c.endCode[seg] < code) ++seg;
+    if (c.endsAscending) {
+      uint32_t hi = segCount;
+      while (seg < hi) {
+        const uint32_t mid = seg + (hi - seg) / 2;
+        if (c.endCode[mid] < code) {
+          seg = mid + 1;
+        } else {
+          hi = mid;
+        }
+      }
+    } else {
+      while (seg < segCount && c.endCode[seg] < code) ++seg;
+    }
     if (seg == segCount || code < c.startCode[seg]) return 0;
     if (c.idRangeOffset[seg] == 0) {
       glyph = (code + c.idDelta[seg]) & 0xFFFFu;
@@ -88,7 +107,10 @@ uint16_t TrueTypeSubsetter::glyphForChar(uint32_t code) const {
 
 uint16_t TrueTypeSubsetter::glyphForCodePoint(uint32_t code) const {
   const uint16_t g = glyphForChar(code);
-  return g != 0 ? g : glyphForCharCmap(static_cast<uint16_t>(code));
+  // Past the basic plane only the 32-bit groups answer: the 16-bit mapping
+  // of the code's low bits would be another character's glyph.
+  if (g != 0 || code > 0xFFFF) return g;
+  return glyphForCharCmap(static_cast<uint16_t>(code));
 }
 
 bool TrueTypeSubsetter::isGlyphUsed(uint16_t glyph) const {
@@ -113,6 +135,9 @@ void TrueTypeSubsetter::markGlyphUsed(uint16_t glyph) {
     uint64_t at;
     uint32_t length;
     if (!subsetGlyphRange(tables, g, &at, &length) || length < 10) continue;
+    // Real composites list their components in far less; the cap keeps
+    // hostile offsets from making every walk read megabytes.
+    if (length > kMaxCompositeBytes) length = kMaxCompositeBytes;
     if (!data.allocate(length) || !readAt(tables->source, static_cast<int64_t>(at), data.get(), length)) continue;
     if (static_cast<int16_t>(be16(data.get())) != -1) continue;
     uint32_t pos = 10;
@@ -137,9 +162,7 @@ void TrueTypeSubsetter::markGlyphUsed(uint16_t glyph) {
   }
 }
 
-void TrueTypeSubsetter::markCharUsed(uint32_t code) {
-  markGlyphUsed(code > 0xFFFF ? glyphForChar(code) : glyphForCodePoint(code));
-}
+void TrueTypeSubsetter::markCharUsed(uint32_t code) { markGlyphUsed(glyphForCodePoint(code)); }
 
 uint8_t* TrueTypeSubsetter::usedGlyphBits() const {
   if (tables == nullptr || !tables->usedGlyphs) return nullptr;

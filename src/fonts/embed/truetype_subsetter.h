@@ -65,6 +65,7 @@ struct SubsetCmap4 {
   MemBlock<uint16_t> endCode, startCode, idDelta, idRangeOffset;
   MemBlock<uint16_t> glyphIdArray;
   uint32_t glyphIdCount;
+  bool endsAscending;  // the segment search may halve (else it scans)
 };
 
 struct SubsetCmap12Group {
@@ -148,7 +149,9 @@ class TrueTypeSubsetter {
   // Glyph through the format-12 groups; 0 for none (callers then try
   // glyphForCharCmap).
   uint16_t glyphForChar(uint32_t code) const;
-  // Both, in that order: what every caller of a code point wants.
+  // Both, in that order, for a code of the basic plane; only the groups
+  // past it (never the mapping of the low 16 bits): what every caller of a
+  // code point wants.
   uint16_t glyphForCodePoint(uint32_t code) const;
   void markGlyphUsed(uint16_t glyph);
   void markCharUsed(uint32_t code);
