@@ -134,6 +134,9 @@ TEST_P(SubsetFonts, WritersPassIndependentReaders) {
     }
     EXPECT_EQ(checked, static_cast<int>(used.size()));
     checkWithFreeType(bytes, sub, codes, used);
+    std::printf("%s face %d: %zu codes, %zu used glyphs of %u, %s subset %zu bytes (source %lld)\n", fc.file, fc.face,
+                codes.size(), used.size(), sub.numGlyphs(), mode, bytes.size(),
+                static_cast<long long>(source.getSize()));
   }
 }
 
