@@ -13,6 +13,7 @@
 
 #include "base/utf.h"
 #include "font_files.h"
+#include "mini_font.h"
 #include "test_support.h"
 
 namespace vex {
@@ -278,6 +279,41 @@ TEST(EncodeText, MeasureAddsEveryRunAndRecordsUse) {
   dejavu.file.embedFlags = 1;
   EXPECT_EQ(dejavu.file.measureText(u.data(), length(u)), want + 6 * 40);
   EXPECT_EQ(dejavu.file.measureText(u.data(), 0), 0u);
+}
+
+// A collection is told by its header, whatever its file is called; the face
+// asked for is the one encoded.
+TEST(EncodeText, CollectionsByTheirHeader) {
+  MiniFont first, second;
+  for (MiniFont* f : {&first, &second}) {
+    f->glyphs = {boxGlyph(0, 0, 500, 700), boxGlyph(10, 0, 600, 700), boxGlyph(20, 0, 400, 500)};
+    f->advances = {500, 600, 700};
+  }
+  first.segments = {{0x41, 0x41, static_cast<uint16_t>(1 - 0x41), 0}};
+  second.segments = {{0x41, 0x41, static_cast<uint16_t>(2 - 0x41), 0}};
+  const std::vector<uint8_t> ttc = collectionOf({first.build(), second.build()});
+  const std::string path = testsupport::scratchDir() + "/collection-named-like-a-single-font.ttf";
+  ASSERT_TRUE(testsupport::writeFile(path, ttc.data(), ttc.size()));
+  const std::vector<uint16_t> u = utf16("A");
+  for (int32_t face : {0, 1}) {
+    EmbeddedFontFile f;
+    ASSERT_TRUE(f.open(path.c_str(), face));
+    EXPECT_EQ(f.collection, 1);
+    EXPECT_EQ(f.measureText(u.data(), length(u)), face == 0 ? 600u : 700u) << face;
+  }
+  const std::string wqy = testfonts::fontFile("wqy-zenhei.ttc");
+  if (wqy.empty()) GTEST_SKIP() << "WQY Zen Hei not installed";
+  EmbeddedFontFile f;
+  ASSERT_TRUE(f.open(wqy.c_str(), 1));
+  EXPECT_EQ(f.collection, 1);
+  const char* text = "\xE4\xB8\xAD\xE6\x96\x87 ab";
+  const std::vector<uint16_t> w = utf16(text);
+  EncodedText* t = f.encodeText(w.data(), length(w), true);
+  ASSERT_NE(t, nullptr);
+  const std::vector<uint32_t> hb = hbShape(wqy, text, "--face-index=1");
+  if (hb.empty()) GTEST_SKIP() << "hb-shape not installed";
+  EXPECT_EQ(runGlyphs(t->lines[0].runs[0]), hb);
+  freeEncodedText(t);
 }
 
 TEST(EncodeText, NothingWithoutAFont) {
