@@ -1,5 +1,6 @@
 #include "fonts/embed/embedded_font_file.h"
 
+#include <cstdint>
 #include <utility>
 
 #include "fonts/embed/subset_writer.h"
@@ -168,7 +169,8 @@ Status EmbeddedFontFile::addRecord(GlyphRun* run, uint16_t glyph, int32_t first,
   rec.charCount = static_cast<uint16_t>(count);
   rec.chars = run->chars + first;
   if (!run->records.append(rec)) return Status::noMemory;
-  run->totalAdvance += rec.advance;
+  // Saturates: a run long enough to pass 2^31 thousandths is no real line.
+  run->totalAdvance = run->totalAdvance > INT32_MAX - rec.advance ? INT32_MAX : run->totalAdvance + rec.advance;
   return Status::ok;
 }
 

@@ -316,6 +316,26 @@ TEST(EncodeText, CollectionsByTheirHeader) {
   freeEncodedText(t);
 }
 
+// Counts of a line past 65,535 characters do not wrap.
+TEST(EncodeText, LongLinesKeepTheirCounts) {
+  OpenFont dejavu("DejaVuSans.ttf");
+  if (!dejavu.ok) GTEST_SKIP() << "DejaVu not installed";
+  const int32_t n = 70000;
+  std::vector<uint16_t> u(n + 1, 'a');
+  u[n] = 0;
+  EncodedText* t = dejavu.file.encodeText(u.data(), n, true);
+  ASSERT_NE(t, nullptr);
+  ASSERT_EQ(t->lines[0].runCount, 1);
+  const GlyphRun& run = t->lines[0].runs[0];
+  EXPECT_EQ(t->lines[0].charCount, n);
+  EXPECT_EQ(run.charCount, n);
+  EXPECT_EQ(run.glyphCount, n);
+  const int32_t a = dejavu.file.subsetter.advanceWidth(dejavu.file.subsetter.glyphForCodePoint('a'), 0);
+  EXPECT_EQ(run.totalAdvance, n * a);
+  freeEncodedText(t);
+  EXPECT_EQ(dejavu.file.measureText(u.data(), n), static_cast<uint32_t>(n * a));
+}
+
 TEST(EncodeText, NothingWithoutAFont) {
   EmbeddedFontFile f;
   const std::vector<uint16_t> u = utf16("abc");
