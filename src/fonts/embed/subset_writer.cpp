@@ -183,11 +183,13 @@ Status SubsetWriter::writeCmap() {
         // Every code goes into the format-12 groups; only codes of the basic
         // plane can be format-4 segments (cutting a larger code to 16 bits
         // would map a different character).
+        // (A code without a glyph needs no group: readers answer 0 for it.)
         const uint32_t glyph = s_->glyphForCodePoint(c);
-        if (!groups.empty() && groups.back().end + 1 == c &&
-            groups.back().glyph + (c - groups.back().start) == glyph) {
+        const bool extends = !groups.empty() && groups.back().end + 1 == c &&
+                             groups.back().glyph + (c - groups.back().start) == glyph;
+        if (glyph != 0 && extends) {
           groups.back().end = c;
-        } else if (!groups.append(Cmap12Group{c, c, glyph})) {
+        } else if (glyph != 0 && !groups.append(Cmap12Group{c, c, glyph})) {
           return Status::noMemory;
         }
         if (c > 0xFFFF) {
