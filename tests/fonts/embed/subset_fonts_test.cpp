@@ -102,19 +102,24 @@ TEST_P(SubsetFonts, WritersPassIndependentReaders) {
   openFaceFromPath(&face, path.c_str(), fc.face, ft.lib, 1);
   ASSERT_NE(face.ftFace, nullptr);
 
-  for (const char* mode : {"raw", "face"}) {
+  std::vector<std::vector<uint8_t>> styled;  // plain, then bold italic
+  for (const char* mode : {"raw", "face", "bold-italic"}) {
     SCOPED_TRACE(mode);
     GrowableMemoryStream out;
     const bool raw = std::string(mode) == "raw";
+    // The face's synthetic styles become part of the written outlines.
+    if (std::string(mode) == "bold-italic") setFaceStyle(&face, 1, 1, 0);
     ASSERT_EQ(raw ? writeSubsetFontRaw(&sub, &out, &chars) : writeSubsetFont(&sub, &out, &face, &chars), Status::ok);
     ASSERT_EQ(sub.tables->totalSize, out.end);
     std::vector<uint8_t> bytes(out.data, out.data + out.end);
+    if (!raw) styled.push_back(bytes);
     const std::string file = testsupport::scratchDir() + "/" + fc.file + "." + mode + ".ttf";
     ASSERT_TRUE(testsupport::writeFile(file, bytes.data(), bytes.size()));
 
     std::string report;
     ASSERT_TRUE(testfonts::runOracle("subset_check.py",
-                                     {path, std::to_string(fc.face), file, mode, joined(used), joined(codes)},
+                                     {path, std::to_string(fc.face), file, raw ? "raw" : "face", joined(used),
+                                      joined(codes)},
                                      &report))
         << report;
     EXPECT_EQ(report.find("ERR "), std::string::npos) << report;
@@ -138,6 +143,8 @@ TEST_P(SubsetFonts, WritersPassIndependentReaders) {
                 codes.size(), used.size(), sub.numGlyphs(), mode, bytes.size(),
                 static_cast<long long>(source.getSize()));
   }
+  ASSERT_EQ(styled.size(), 2u);
+  EXPECT_NE(styled[0], styled[1]) << "bold italic outlines equal the plain ones";
 }
 
 INSTANTIATE_TEST_SUITE_P(SystemFonts, SubsetFonts, ::testing::ValuesIn(kCases),
