@@ -188,6 +188,35 @@ TEST(ExtractRules, FormsAndPageBox) {
   EXPECT_EQ(e.records[0].x0, 17000);
 }
 
+TEST(ExtractRules, FormsThatDrawEachOtherAreDrawnOnce) {
+  // Form 5 draws form 6, which draws form 5 again (and form 7 draws itself):
+  // each form's text comes once, as pdftotext gives it.
+  const std::string font = "/Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >>";
+  const std::string form = "/Type /XObject /Subtype /Form /BBox [0 0 300 400] /Resources << " + font;
+  struct Case {
+    const char* pageContent;
+    const char* expect;
+  };
+  const Case cases[] = {
+      {"/A Do", "ab"},      // 5 -> 6 -> 5 stops
+      {"/B Do", "ba"},      // 6 -> 5 -> 6 stops
+      {"/C Do", "c"},       // 7 -> 7 stops
+      {"/A Do /A Do", "abab"},  // a finished form may be drawn again
+  };
+  for (const Case& c : cases) {
+    const auto e = run("form_cycle.pdf", c.pageContent,
+                       ("<< " + font + " /XObject << /A 5 0 R /B 6 0 R /C 7 0 R >> >>").c_str(),
+                       {texttest::streamObject("BT /F1 10 Tf 20 300 Td (a) Tj ET /N Do", form + " /XObject << /N 6 0 R >> >>"),
+                        texttest::streamObject("BT /F1 10 Tf 30 300 Td (b) Tj ET /N Do", form + " /XObject << /N 5 0 R >> >>"),
+                        texttest::streamObject("BT /F1 10 Tf 40 300 Td (c) Tj ET /N Do", form + " /XObject << /N 7 0 R >> >>")});
+    ASSERT_EQ(e.result, 0) << c.pageContent;
+    std::string letters;
+    for (const CharRecord& r : e.records)
+      if (r.unicode >= 'a' && r.unicode <= 'z') letters += static_cast<char>(r.unicode);
+    EXPECT_EQ(letters, c.expect) << c.pageContent;
+  }
+}
+
 TEST(ExtractRules, NearestCharUses64BitDistances) {
   PageTextObjs dev;
   dev.pageBox = {FIXED26_MIN / 2, FIXED26_MIN / 2, FIXED26_MAX / 2, FIXED26_MAX / 2};

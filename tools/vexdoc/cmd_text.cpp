@@ -3,6 +3,7 @@
 // UTF-8, each 13/10 pair a newline, a form feed after every page.
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,8 @@
 #include "command.h"
 #include "doc_args.h"
 #include "document/pages/pdf_page.h"
+#include "fonts/pdf_font.h"
+#include "fonts/tables/std_metrics.h"
 #include "page_engine.h"
 #include "text/extract/page_text.h"
 #include "text/extract/page_text_objs.h"
@@ -39,12 +42,58 @@ std::string pageText(const PageTextObjs& dev) {
   return out;
 }
 
+// The standard fonts whose outline files the page's records still lack: a
+// standard Type 1 font shown without an embedded program or a face of its
+// own takes its Unicode values from glyph names only when its outlines are
+// loaded, as the application loads them. Loading all 14 for every page
+// would triple the time of a small page, so only these are loaded, and the
+// page is extracted again in a freshly opened document.
+std::vector<int32_t> missingStdOutlines(const PageTextObjs& dev) {
+  std::vector<int32_t> slots;
+  const PdfFont* last = nullptr;
+  for (int32_t i = 0; i < dev.recordCount(); ++i) {
+    const PdfFont* f = dev.record(i)->font;
+    if (f == nullptr || f == last) continue;
+    last = f;
+    if (f->kind != FONT_KIND_TYPE1 || f->stdMetrics == nullptr || f->stdMetrics->outline.loaded()) continue;
+    if (f->face != nullptr || f->descriptor.embedded()) continue;
+    for (int32_t k = 0; k < 14; ++k)
+      if (stdFontMetrics(k) == f->stdMetrics) {
+        bool seen = false;
+        for (int32_t s : slots) seen = seen || s == k;
+        if (!seen) slots.push_back(k);
+      }
+  }
+  return slots;
+}
+
+// One page's text, or false when the page cannot be read; *slots gets the
+// standard outlines it lacked.
+bool extractText(DocHandle* h, int32_t p, std::string* text, std::vector<int32_t>* slots) {
+  PdfPage* page = h->getPage(p);
+  if (page == nullptr || !page->loadContent(nullptr)) {
+    if (page != nullptr) h->releasePage(page);
+    return false;
+  }
+  {
+    PageTextObjs dev;
+    const int32_t result = extractPageText(page, &dev, false, nullptr);
+    if (result > 0) std::fprintf(stderr, "vexdoc: page %d: content stopped at a malformed operator\n", p + 1);
+    *text = pageText(dev);
+    *slots = missingStdOutlines(dev);
+  }
+  page->unloadContent();
+  h->releasePage(page);
+  return true;
+}
+
 int runText(const std::vector<std::string>& rawArgs) {
   std::vector<std::string> args = rawArgs;
   EngineContext engine;
   setupPageEngine(&engine, false);
-  CommandDocument doc;
-  if (!doc.takeOptions(&args)) return 1;
+  auto doc = std::make_unique<CommandDocument>();
+  const std::vector<std::string> optionArgs = args;
+  if (!doc->takeOptions(&args)) return 1;
   std::string file;
   int32_t pageNumber = 0;
   for (size_t i = 0; i < args.size(); ++i) {
@@ -58,9 +107,8 @@ int runText(const std::vector<std::string>& rawArgs) {
     }
   }
   if (file.empty()) return commandError("usage: text FILE [--page N]");
-  if (doc.open(file, true, &engine) != 0) return 1;
-  DocHandle* h = doc.file.handle;
-  const int32_t count = h->getPageCount();
+  if (doc->open(file, true, &engine) != 0) return 1;
+  const int32_t count = doc->file.handle->getPageCount();
   if (pageNumber > count)
     return commandError("page " + std::to_string(pageNumber) + " does not exist (the document has " +
                         std::to_string(count) + ")");
@@ -68,22 +116,26 @@ int runText(const std::vector<std::string>& rawArgs) {
   const int32_t last = pageNumber > 0 ? pageNumber : count;
   int status = 0;
   for (int32_t p = first; p < last; ++p) {
-    PdfPage* page = h->getPage(p);
-    if (page == nullptr || !page->loadContent(nullptr)) {
-      if (page != nullptr) h->releasePage(page);
+    std::string text;
+    std::vector<int32_t> slots;
+    bool read = extractText(doc->file.handle, p, &text, &slots);
+    bool loaded = false;
+    for (int32_t k : slots) loaded = loadStdFontOutline(k) || loaded;
+    if (read && loaded) {
+      // The document's fonts keep the values they were loaded with: open it
+      // again so that they are loaded anew with the outlines there.
+      auto again = std::make_unique<CommandDocument>();
+      std::vector<std::string> a = optionArgs;
+      if (again->takeOptions(&a) && again->open(file, false, &engine) == 0) {
+        doc = std::move(again);
+        read = extractText(doc->file.handle, p, &text, &slots);
+      }
+    }
+    if (!read) {
       std::fprintf(stderr, "vexdoc: page %d cannot be read\n", p + 1);
       status = 1;
       continue;
     }
-    std::string text;
-    {
-      PageTextObjs dev;
-      const int32_t result = extractPageText(page, &dev, false, nullptr);
-      if (result > 0) std::fprintf(stderr, "vexdoc: page %d: content stopped at a malformed operator\n", p + 1);
-      text = pageText(dev);
-    }
-    page->unloadContent();
-    h->releasePage(page);
     text += "\n\f";
     std::fwrite(text.data(), 1, text.size(), stdout);
   }

@@ -8,6 +8,7 @@
 #include "color/color_service_impl.h"
 #include "fonts/font_service_impl.h"
 #include "fonts/outline/std_font_files.h"
+#include "fonts/outline/std_outlines.h"
 #include "fonts/registry/global_instance.h"
 #include "render/content_interpreter.h"
 
@@ -42,6 +43,13 @@ void setupPageEngine(EngineContext* engine, bool withOutlines) {
     global.setCMapsPath(cmaps.c_str(), umaps.c_str());
   engine->registry = &global;
   if (withOutlines && !dir.empty()) loadStdFontOutlineDir((dir + "/stdfonts").c_str());
+}
+
+bool loadStdFontOutline(int32_t index) {
+  const std::string dir = resourceDir();
+  if (dir.empty() || index < 0 || index >= kStdFontFileCount) return false;
+  const std::string path = dir + "/stdfonts/" + stdFontFiles()[index].fileName;
+  return loadStdFontOutlines(index, path.c_str()) != 0;
 }
 
 }  // namespace vex

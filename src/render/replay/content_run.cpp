@@ -79,7 +79,37 @@ int32_t replayContent(const ContentRun* run) { return replay(run, false); }
 
 int32_t replayFormContent(const ContentRun* run) { return replay(run, true); }
 
+namespace {
+
+// The form streams being replayed on this thread, innermost first. A form
+// object is made afresh for every resource entry, so a form that names
+// itself (directly or through others) gets a new object and new compiled
+// content at every level: only the stream's object number shows the cycle.
+struct FormFrame {
+  const RenderDevice* root;
+  int32_t objNum, gen;
+  const FormFrame* outer;
+};
+thread_local const FormFrame* formFrames = nullptr;
+
+}  // namespace
+
 void replayFormOnStateCopy(RenderDevice* device, FormXObject* form, PdfResources* callerResources) {
+  int32_t objNum = 0, gen = 0;
+  if (form->value.kind == KIND_STREAM && form->value.stream != nullptr) {
+    objNum = form->value.stream->objNum;
+    gen = form->value.stream->gen;
+  }
+  const RenderDevice* root = chainRoot(device);
+  if (objNum > 0)
+    for (const FormFrame* f = formFrames; f != nullptr; f = f->outer)
+      if (f->root == root && f->objNum == objNum && f->gen == gen) return;  // already drawing: a cycle
+  const FormFrame frame{root, objNum, gen, formFrames};
+  formFrames = &frame;
+  struct PopFrame {
+    const FormFrame* outer;
+    ~PopFrame() { formFrames = outer; }
+  } pop{frame.outer};
   GState* saved = device->top;
   GState* copy = static_cast<GState*>(memAlloc(sizeof(GState)));
   if (copy == nullptr) return;

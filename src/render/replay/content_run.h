@@ -42,7 +42,8 @@ int32_t replayFormContent(const ContentRun* run);
 // Replays a loaded form's content on a one-state copy of the device's top
 // state whose CTM is the form's matrix times the current one (no BBox clip,
 // no group), then gives the device its own stack back. Nothing when the copy
-// cannot be made.
+// cannot be made, or when the same form stream is already being replayed on
+// the device (a form that draws itself again through its resources).
 void replayFormOnStateCopy(RenderDevice* device, FormXObject* form, PdfResources* callerResources);
 
 }  // namespace vex

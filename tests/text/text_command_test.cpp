@@ -1,0 +1,102 @@
+// vexdoc text on standard Type 1 fonts shown without an embedded program:
+// codes outside ASCII take their Unicode values from the encoding's glyph
+// names (the standard outlines that make this possible are loaded only for
+// the fonts a page shows), checked against pdftotext -raw.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+#include "text_fixture.h"
+
+using namespace vex;
+using namespace testsupport;
+
+namespace {
+
+class TextCommand : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (vexdocTool().empty()) GTEST_SKIP() << "vexdoc not built";
+  }
+  static std::string words(const std::string& s) {
+    std::string out;
+    bool gap = false;
+    for (char c : s) {
+      if (c == ' ' || c == '\n' || c == '\r' || c == '\f' || c == '\t') {
+        gap = !out.empty();
+        continue;
+      }
+      if (gap) out += ' ';
+      gap = false;
+      out += c;
+    }
+    return out;
+  }
+  static std::string vexdocText(const std::string& path, const std::string& pageArgs) {
+    std::string out;
+    EXPECT_EQ(runCommand(shellQuote(vexdocTool()) + " text " + shellQuote(path) + pageArgs + " 2>/dev/null", &out), 0);
+    return words(out);
+  }
+};
+
+std::string fontDict(const char* baseFont, const char* encoding) {
+  std::string d = std::string("<< /Type /Font /Subtype /Type1 /BaseFont /") + baseFont;
+  if (encoding != nullptr) d += std::string(" /Encoding /") + encoding;
+  return d + " >>";
+}
+
+}  // namespace
+
+TEST_F(TextCommand, StandardFontsGiveTheirGlyphNamesUnicode) {
+  struct Case {
+    const char* baseFont;
+    const char* encoding;  // null: the font's own encoding
+    const char* shown;     // a PDF string body
+    const char* expect;    // UTF-8
+  };
+  const Case cases[] = {
+      {"Times-Roman", "MacRomanEncoding", "Bug\\312878026", "Bug 878026"},        // 0xCA is a space in MacRoman
+      {"Helvetica", "MacRomanEncoding", "caf\\216 \\245", "caf\xC3\xA9 \xE2\x80\xA2"},  // eacute, bullet
+      {"Times-Bold", "WinAnsiEncoding", "na\\357ve \\200", "na\xC3\xAFve \xE2\x82\xAC"},  // idieresis, Euro
+      {"Helvetica-Oblique", nullptr, "\\341 \\247", "\xC3\x86 \xC2\xA7"},        // standard: AE, section
+      {"Courier", "WinAnsiEncoding", "Stra\\337e", "Stra\xC3\x9F" "e"},          // germandbls
+  };
+  for (const Case& c : cases) {
+    const std::string resources = "<< /Font << /F1 " + fontDict(c.baseFont, c.encoding) + " >> >>";
+    const std::string path = texttest::writePagePdf(
+        "std_" + std::string(c.baseFont) + ".pdf", std::string("BT /F1 12 Tf 20 300 Td (") + c.shown + ") Tj ET",
+        resources);
+    const std::string ours = vexdocText(path, " --page 1");
+    // U+2022 becomes the middle dot in our per-code text; pdftotext keeps the bullet.
+    std::string want = c.expect;
+    if (haveTool("pdftotext") && want.find("\xE2\x80\xA2") == std::string::npos) {
+      std::string ref;
+      ASSERT_EQ(runCommand("pdftotext -raw -enc UTF-8 " + shellQuote(path) + " - 2>/dev/null", &ref), 0);
+      EXPECT_EQ(words(ref), want) << c.baseFont;
+    }
+    if (want.find("\xE2\x80\xA2") != std::string::npos) want.replace(want.find("\xE2\x80\xA2"), 3, "\xC2\xB7");
+    EXPECT_EQ(ours, want) << c.baseFont;
+  }
+}
+
+TEST_F(TextCommand, EveryPageGetsTheOutlinesItsFontsNeed) {
+  // Page 1 shows Helvetica, page 2 Times-Roman: the second page's font is
+  // first met after the first page's outlines were loaded.
+  const std::string font1 = fontDict("Helvetica", "WinAnsiEncoding");
+  const std::string font2 = fontDict("Times-Roman", "MacRomanEncoding");
+  const std::vector<std::string> objects = {
+      "<< /Type /Catalog /Pages 2 0 R >>",
+      "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 400] /Resources << /Font << /F1 " + font1 +
+          " >> >> /Contents 5 0 R >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 400] /Resources << /Font << /F1 " + font2 +
+          " >> >> /Contents 6 0 R >>",
+      texttest::streamObject("BT /F1 12 Tf 20 300 Td (\\351t\\351) Tj ET"),
+      texttest::streamObject("BT /F1 12 Tf 20 300 Td (\\216t\\216\\312fin) Tj ET"),
+  };
+  const std::string path = texttest::writePdf("std_two_pages.pdf", objects);
+  EXPECT_EQ(vexdocText(path, ""), "\xC3\xA9t\xC3\xA9 \xC3\xA9t\xC3\xA9 fin");
+  EXPECT_EQ(vexdocText(path, " --page 2"), "\xC3\xA9t\xC3\xA9 fin");
+}
