@@ -6,7 +6,7 @@
 
 namespace vex {
 
-DocumentModel::DocumentModel() = default;
+DocumentModel::DocumentModel() { core.documentMutex = &mutex; }
 
 int DocumentModel::close() {
   MutexHold hold(&mutex);

@@ -25,20 +25,6 @@ namespace vex {
 
 namespace {
 
-bool copyFile(const std::string& from, const std::string& to) {
-  FILE* in = std::fopen(from.c_str(), "rb");
-  if (!in) return false;
-  FILE* out = std::fopen(to.c_str(), "wb");
-  bool ok = out != nullptr;
-  char buf[65536];
-  size_t n;
-  while (ok && (n = std::fread(buf, 1, sizeof buf, in)) > 0) ok = std::fwrite(buf, 1, n, out) == n;
-  ok = ok && !std::ferror(in);
-  std::fclose(in);
-  if (out && std::fclose(out) != 0) ok = false;
-  return ok;
-}
-
 // 32 bytes for a new document ID.
 void newId(uint8_t id[32]) {
   FILE* f = std::fopen("/dev/urandom", "rb");

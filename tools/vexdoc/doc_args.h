@@ -16,6 +16,10 @@ namespace vex {
 // message on stderr when the numbers are missing or not numbers.
 bool parseObjectArgs(const std::vector<std::string>& args, std::string* path, int* num, int* gen);
 
+// Copies the bytes of one file into a new (or truncated) other: the start
+// of an incremental update that must leave its input untouched.
+bool copyFile(const std::string& from, const std::string& to);
+
 // A document opened with the security options of the command line. The
 // handler outlives the document that uses it.
 struct CommandDocument {

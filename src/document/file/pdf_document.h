@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 
 #include "base/grow_array.h"
 #include "base/io_stream.h"
@@ -211,6 +212,10 @@ class PdfDocument {
   bool cacheFont(int32_t objNum, PdfFontBase* font);
   // The host's substitute-font provider (not owned), or null.
   FontProvider* fontProvider = nullptr;
+  // The mutex of the document model that holds this core (null for a core
+  // of its own): callers that reach the document through one of its fonts
+  // (the application's page-content builder) lock it there.
+  std::mutex* documentMutex = nullptr;
 
   IoStream* reader = nullptr;  // not owned
   char version[4] = {0, 0, 0, 0};

@@ -71,6 +71,9 @@ class PdfPage : public PageTreeItem {
 
   // Page matrix from the CropBox and Rotate.
   void rebuildMatrix();
+  // Compiles the streams of Contents into a new compiled content (the old
+  // one must have been freed); appended content recompiles through it.
+  void compileContents(std::atomic<int32_t>* status);
   // The CropBox mapped through the page matrix: the displayed box.
   FixedRect displayedBox() const;
 
@@ -107,7 +110,6 @@ class PdfPage : public PageTreeItem {
   void readAttributes(const FixedRect& inheritedCrop, int32_t inheritedRotate);
   bool storeDict();
   void loadOwnResources();
-  void compileContents(std::atomic<int32_t>* status);
   void createAnnots(bool linkPopups);
   void freeContentParts();
   bool hasOwnResources() const;

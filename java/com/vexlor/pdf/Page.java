@@ -19,4 +19,22 @@ public class Page {
     public static native boolean renderThumb(long page, Bitmap bmp);
     public static native boolean renderThumbToDIB(long page, long dib);
     public static native boolean renderThumbToBuf(long page, int[] pixels, int width, int height);
+
+    /**
+     * Resources for PageContent: the page's resource handle of a font,
+     * image, graphics state or form, named on first use; 0 unless the
+     * document is writable.
+     */
+    public static native long addResFont(long page, long font);
+    public static native long addResImage(long page, long image);
+    public static native long addResGState(long page, long gstate);
+    public static native long addResForm(long page, long form);
+    /**
+     * Appends the content to the page (in page coordinates, from a clean
+     * graphics state); with flush the page's new fonts write their data.
+     */
+    public static native boolean addContent(long page, long content, boolean flush);
+    /** {x0, y0, x1, y1} in page space. */
+    public static native float[] getCropBox(long page);
+    public static native float[] getMediaBox(long page);
 }

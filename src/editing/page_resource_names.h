@@ -1,0 +1,31 @@
+// Naming new page resources: an ExtGState, font, image or form enters the
+// page's Resources under the first name of its series that the page does not
+// use yet ("vxg%04d", "vxf%03d", "vxi%03d"), or keeps the name it already has
+// there. The page's content must be loaded; the caller holds the document
+// mutex.
+#pragma once
+
+#include <cstdint>
+
+#include "document/create/new_objects.h"
+
+namespace vex {
+
+class PdfPage;
+struct ResourceEntry;
+
+// The page's resource-table entry for the object, or null (no resources and
+// none can be made, object number 0, or every name of the series taken).
+ResourceEntry* addResGState(PdfPage* page, ObjectRef ref);
+ResourceEntry* addResFont(PdfPage* page, ObjectRef ref);
+ResourceEntry* addResImage(PdfPage* page, ObjectRef ref);
+ResourceEntry* addResForm(PdfPage* page, ObjectRef ref);
+
+// Gives a page without resources an empty Resources object of its own.
+bool ensureResources(PdfPage* page);
+// Writes name -> ref under category into the page dictionary's own
+// Resources (made direct; a page that inherited its resources starts from a
+// copy of them) with ImageC in its ProcSet, and stores the page dictionary.
+bool addResourceEntry(PdfPage* page, const char* category, const char* name, ObjectRef ref);
+
+}  // namespace vex

@@ -1,0 +1,280 @@
+// Line layout of the page-content builder: the text is cut into words (runs
+// of Latin letters, runs of right-to-left letters, every other character a
+// word of its own), words are filled into lines narrower than the box, and
+// each line is written as a Td relative to the previous line, the line's
+// text in the font, and T* in wrapping mode.
+#include <cstring>
+
+#include "base/grow_array.h"
+#include "base/io_stream.h"
+#include "document/pages/pdf_resources.h"
+#include "fonts/layout/page_content.h"
+#include "fonts/layout/text_measure.h"
+#include "fonts/pdf_font.h"
+
+namespace vex {
+
+namespace {
+
+bool isLatinLetter(uint16_t u) {
+  return (u >= 0x21 && u <= 0x7F) || (u >= 0xC0 && u <= 0x2AF) || (u >= 0x1E00 && u <= 0x1EFF);
+}
+
+bool isRtlLetter(uint16_t u) {
+  return (u >= 0x580 && u <= 0x79F) || (u >= 0xFB50 && u <= 0xFDFF) || (u >= 0xFE70 && u <= 0xFEFF);
+}
+
+bool isBreak(uint16_t u) { return u == 13 || u == 10; }
+
+// 2^30 text-space units: the limit of the non-wrapping mode.
+constexpr Fixed26 kNoWrapLimit = static_cast<Fixed26>(0x1000000) << 32;
+
+struct LayoutWord {
+  GrowArray<uint16_t> units;
+  Fixed26 width = 0;
+  bool closed = false;
+};
+
+// Lengths and counts are 32-bit throughout: a line or a word may hold more
+// than 65,535 units.
+class LineLayout {
+ public:
+  LineLayout(PageContent* content, PdfFont* font, int32_t alignment, Fixed26 width, Fixed26 limit, bool wrap,
+             int32_t maximum)
+      : content_(content), font_(font), alignment_(alignment), width_(width), limit_(limit), wrap_(wrap),
+        maximum_(maximum) {}
+
+  // Non-wrapping mode: one paragraph in which every CR or LF is a space.
+  void runSingleLine(const uint16_t* text) {
+    for (const uint16_t* p = text; *p != 0 && ok_; ++p) {
+      if (isBreak(*p)) {
+        closeLast();
+        ok_ = startWord(0x20);
+      } else {
+        ok_ = appendChar(*p);
+      }
+    }
+    closeLast();
+    if (ok_) layoutParagraph();
+  }
+
+  // Wrapping mode: paragraphs at CR/LF (a run of them is one break). Returns
+  // false when stopped by the line maximum; paragraphEnd_ then holds the
+  // index of the break or terminator that ends the paragraph laid out.
+  bool runParagraphs(const uint16_t* text) {
+    int64_t i = 0;
+    while (ok_) {
+      const uint16_t u = text[i];
+      if (u == 0 || isBreak(u)) {
+        closeLast();
+        paragraphEnd_ = i;
+        if (ok_ && !layoutParagraph()) return false;
+        words_.clear();
+        while (isBreak(text[i])) ++i;
+        if (text[i] == 0) break;
+        continue;
+      }
+      ok_ = appendChar(u);
+      ++i;
+    }
+    return true;
+  }
+
+  int32_t nextLines() const { return nextLines_; }
+  int32_t lines() const { return lines_; }
+  int64_t paragraphEnd() const { return paragraphEnd_; }
+
+ private:
+  bool startWord(uint16_t u) {
+    LayoutWord w;
+    if (!w.units.reserve(32) || !w.units.append(u)) return false;
+    return words_.append(std::move(w));
+  }
+
+  // A unit joins the last word when both are Latin letters or both
+  // right-to-left letters; the low half of a surrogate pair stays with its
+  // high half. Otherwise the last word is closed and a new one started.
+  bool appendChar(uint16_t u) {
+    if (!words_.empty()) {
+      LayoutWord& last = words_.back();
+      if (!last.closed && last.units.size() > 0) {
+        const uint16_t first = last.units[0];
+        const bool join = (isLatinLetter(u) && isLatinLetter(first)) || (isRtlLetter(u) && isRtlLetter(first)) ||
+                          (isLowSurrogate(u) && isHighSurrogate(last.units.back()));
+        if (join) return last.units.append(u);
+      }
+    }
+    closeLast();
+    return startWord(u);
+  }
+
+  void closeLast() {
+    if (words_.empty()) return;
+    LayoutWord& last = words_.back();
+    if (last.closed) return;
+    last.width = font_->textWidth(last.units.data(), last.units.size());
+    last.closed = true;
+  }
+
+  // True when the word is more than one character (a pair is one).
+  static bool severalChars(const LayoutWord& w) {
+    const int32_t n = w.units.size();
+    if (n <= 1) return false;
+    return !(n == 2 && isHighSurrogate(w.units[0]) && isLowSurrogate(w.units[1]));
+  }
+
+  // Cuts word index after the first unit whose running sum of character
+  // widths passes the limit (at least one character stays), moving the tail
+  // into a new word after it. False when memory ran out.
+  bool splitWord(int32_t index) {
+    LayoutWord& word = words_[index];
+    const int32_t n = word.units.size();
+    Fixed26 sum = 0;
+    int32_t cut = n;
+    for (int32_t i = 0; i < n; ++i) {
+      sum = fixedWrapAdd(sum, font_->charWidth(word.units[i]));
+      if (sum > limit_) {
+        cut = i == 0 ? 1 : i;
+        break;
+      }
+    }
+    // Never between the halves of a surrogate pair.
+    if (cut < n && isLowSurrogate(word.units[cut]) && isHighSurrogate(word.units[cut - 1]))
+      cut = cut > 1 ? cut - 1 : cut + 1;
+    if (cut >= n) return true;  // nothing to move: the word is placed whole
+    LayoutWord tail;
+    if (!tail.units.reserve(n - cut)) return false;
+    for (int32_t i = cut; i < n; ++i) {
+      word.width = fixedWrapSub(word.width, font_->charWidth(word.units[i]));
+      if (!tail.units.append(word.units[i])) return false;
+    }
+    word.units.truncate(cut);
+    tail.width = font_->textWidth(tail.units.data(), tail.units.size());
+    tail.closed = true;
+    return words_.insertAt(index + 1, std::move(tail));
+  }
+
+  // Lays out the words of one paragraph; false when stopped by the line
+  // maximum.
+  bool layoutParagraph() {
+    int32_t v = 0;
+    while (ok_ && v < words_.size()) {
+      Fixed26 lineWidth = 0;
+      int32_t count = v;
+      while (count < words_.size()) {
+        const Fixed26 next = fixedWrapAdd(lineWidth, words_[count].width);
+        if (!(next < limit_)) break;
+        lineWidth = next;
+        ++count;
+      }
+      if (count == v) {
+        // The first word alone is too wide. A word of several characters is
+        // cut by character (the head keeps at least one); a single
+        // character is placed alone. Either way the rest of the paragraph
+        // still follows.
+        if (wrap_ && severalChars(words_[v]) && !splitWord(v)) {
+          ok_ = false;
+          return true;
+        }
+        count = v + 1;
+        lineWidth = words_[v].width;
+      }
+      if (!writeLine(v, count, lineWidth)) return false;
+      v = count;
+    }
+    return true;
+  }
+
+  bool writeLine(int32_t from, int32_t to, Fixed26 lineWidth) {
+    line_.truncate(0);
+    for (int32_t i = from; i < to && ok_; ++i)
+      for (const uint16_t u : words_[i].units) ok_ = ok_ && line_.append(u);
+    ok_ = ok_ && line_.append(0);
+    if (!ok_) return true;
+
+    const Fixed26 room = fixedWrapSub(width_, lineWidth);
+    Fixed26 offset = 0;
+    if (alignment_ == 2) {
+      offset = room;
+    } else if (alignment_ == 1) {
+      offset = fixedShiftRight(room, 1);
+    } else if (isRtlLetter(line_[0])) {
+      offset = room;
+    }
+    const float x = fixedToFloat(fixedWrapSub(offset, previousOffset_)) * content_->fontSize;
+    content_->appendFormat("%f %f Td\r\n", static_cast<double>(x), 0.0);
+    previousOffset_ = offset;
+
+    GrowableMemoryStream out;
+    font_->writeText(line_.data(), 1, &out);
+    if (out.end > 0) content_->append(out.data, out.end);
+
+    if (!wrap_) return true;
+    ++lines_;
+    if (maximum_ != 0 && lines_ == maximum_) return false;
+    content_->appendText("T*\r\n");
+    ++nextLines_;
+    return true;
+  }
+
+  PageContent* content_;
+  PdfFont* font_;
+  int32_t alignment_;
+  Fixed26 width_;
+  Fixed26 limit_;
+  bool wrap_;
+  int32_t maximum_;  // 0: no maximum
+  GrowArray<LayoutWord> words_;
+  GrowArray<uint16_t> line_;
+  Fixed26 previousOffset_ = 0;
+  int32_t lines_ = 0;
+  int32_t nextLines_ = 0;  // "T*" written
+  int64_t paragraphEnd_ = 0;
+  bool ok_ = true;
+};
+
+PdfFont* fontOf(const ResourceEntry* entry) {
+  return entry != nullptr ? static_cast<PdfFont*>(entry->font) : nullptr;
+}
+
+int64_t unitCount(const uint16_t* text) {
+  int64_t n = 0;
+  while (text[n] != 0) ++n;
+  return n;
+}
+
+// (lines << 20) | index, each field saturated so that one cannot run into
+// the other.
+int32_t packLines(int64_t lines, int64_t index) {
+  const uint32_t l = lines > 0xFFF ? 0xFFFu : static_cast<uint32_t>(lines);
+  const uint32_t i = index > 0xFFFFF ? 0xFFFFFu : static_cast<uint32_t>(index);
+  return static_cast<int32_t>(l << 20 | i);
+}
+
+}  // namespace
+
+int32_t PageContent::drawTextLines(int32_t alignment, const uint16_t* s, Fixed26 width, int32_t wrap) {
+  PdfFont* f = fontOf(font);
+  if (f == nullptr) return 0;
+  if (s == nullptr || s[0] == 0) return 1;
+  LineLayout layout(this, f, alignment, width, wrap != 0 ? width : kNoWrapLimit, wrap != 0, 0);
+  if (wrap != 0) {
+    layout.runParagraphs(s);
+  } else {
+    layout.runSingleLine(s);
+  }
+  return layout.nextLines() + 1;
+}
+
+int32_t PageContent::drawTextLinesLimited(int32_t alignment, const uint16_t* s, Fixed26 width, int32_t maximum) {
+  PdfFont* f = fontOf(font);
+  if (f == nullptr) return 0;
+  if (s == nullptr || s[0] == 0) return 0x100000;
+  const Fixed26 size = fixedFromFloat(fontSize);
+  const Fixed26 textWidth = size == 0 ? FIXED26_MAX : fixedDiv(width, size);
+  LineLayout layout(this, f, alignment, textWidth, textWidth, true, maximum);
+  if (!layout.runParagraphs(s)) return packLines(layout.lines(), layout.paragraphEnd());
+  return packLines(static_cast<int64_t>(layout.nextLines()) + 1, unitCount(s));
+}
+
+}  // namespace vex

@@ -1,0 +1,81 @@
+// Page exports that add resources and content to a page (refused unless the
+// document is writable; the page's content is loaded first), and the page's
+// crop and media boxes in page space.
+#include "api/doc_handle.h"
+#include "api/page_edit.h"
+#include "api/page_handle.h"
+#include "document/pages/form_xobject.h"
+#include "fonts/pdf_font.h"
+#include "jni/jni_support.h"
+
+using namespace vex;
+
+namespace {
+
+// The page handle of an export that changes the page: null unless the
+// handle is set and the document writable. Loads the content when this
+// handle has not yet.
+PageHandle* editablePage(jlong page) {
+  PageHandle* p = fromHandle<PageHandle>(page);
+  if (p == nullptr || p->doc == nullptr || p->doc->writable == 0) return nullptr;
+  if (p->contentLoaded == 0) p->contentLoaded = loadPageContent(p->doc, p->page, &p->status);
+  return p;
+}
+
+jfloatArray boxArray(JNIEnv* env, const FixedRect& r) {
+  const float v[4] = {fixedToJFloat(r.x0), fixedToJFloat(r.y0), fixedToJFloat(r.x1), fixedToJFloat(r.y1)};
+  jfloatArray out = env->NewFloatArray(4);
+  if (out == nullptr || javaFailed(env)) return nullptr;
+  return writeFloats(env, out, v, 4) ? out : nullptr;
+}
+
+}  // namespace
+
+extern "C" {
+
+JNIEXPORT jlong JNICALL Java_com_vexlor_pdf_Page_addResFont(JNIEnv*, jclass, jlong page, jlong font) {
+  PageHandle* p = editablePage(page);
+  if (p == nullptr || font == 0) return 0;
+  return toHandle(apiAddResFont(p->doc, p->page, fromHandle<PdfFont>(font)));
+}
+
+JNIEXPORT jlong JNICALL Java_com_vexlor_pdf_Page_addResImage(JNIEnv*, jclass, jlong page, jlong image) {
+  PageHandle* p = editablePage(page);
+  if (p == nullptr) return 0;
+  return toHandle(apiAddResImage(p->doc, p->page, static_cast<int32_t>(image)));
+}
+
+JNIEXPORT jlong JNICALL Java_com_vexlor_pdf_Page_addResGState(JNIEnv*, jclass, jlong page, jlong gstate) {
+  PageHandle* p = editablePage(page);
+  if (p == nullptr) return 0;
+  return toHandle(apiAddResGState(p->doc, p->page, static_cast<int32_t>(gstate)));
+}
+
+JNIEXPORT jlong JNICALL Java_com_vexlor_pdf_Page_addResForm(JNIEnv*, jclass, jlong page, jlong form) {
+  PageHandle* p = editablePage(page);
+  if (p == nullptr || form == 0) return 0;
+  return toHandle(apiAddResForm(p->doc, p->page, fromHandle<FormXObject>(form)));
+}
+
+JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Page_addContent(JNIEnv*, jclass, jlong page, jlong content,
+                                                               jboolean flush) {
+  if (content == 0) return JNI_FALSE;
+  PageHandle* p = editablePage(page);
+  if (p == nullptr) return JNI_FALSE;
+  return apiAddContent(p->doc, p->page, fromHandle<PageContent>(content), flush != JNI_FALSE) ? JNI_TRUE
+                                                                                              : JNI_FALSE;
+}
+
+JNIEXPORT jfloatArray JNICALL Java_com_vexlor_pdf_Page_getCropBox(JNIEnv* env, jclass, jlong page) {
+  PageHandle* p = fromHandle<PageHandle>(page);
+  if (p == nullptr) return nullptr;
+  return boxArray(env, pageCropBox(p->page));
+}
+
+JNIEXPORT jfloatArray JNICALL Java_com_vexlor_pdf_Page_getMediaBox(JNIEnv* env, jclass, jlong page) {
+  PageHandle* p = fromHandle<PageHandle>(page);
+  if (p == nullptr) return nullptr;
+  return boxArray(env, pageMediaBox(p->page));
+}
+
+}  // extern "C"

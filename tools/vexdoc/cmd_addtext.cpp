@@ -1,0 +1,171 @@
+// vexdoc addtext IN OUT --page N --x X --y Y --size S --font NAME TEXT:
+// writes TEXT at (X, Y) of page N (page coordinates, points, y up) in a new
+// embedded font made from the registered system font NAME, and saves OUT as
+// IN with an incremental update appended, as an application does through
+// Document.newFontCID, Page.addResFont, PageContent and Page.addContent.
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "api/content_builder.h"
+#include "api/doc_handle.h"
+#include "api/page_edit.h"
+#include "api/page_handle.h"
+#include "base/io_stream.h"
+#include "base/utf.h"
+#include "command.h"
+#include "doc_args.h"
+#include "document/pages/pdf_page.h"
+#include "document/services/font_services.h"
+#include "fonts/pdf_font.h"
+#include "host_fonts.h"
+#include "page_engine.h"
+#include "security/doc_encryptor.h"
+#include "security/security_handler.h"
+#include "writer/incremental_save.h"
+
+namespace vex {
+
+namespace {
+
+constexpr const char* kUsage = "usage: addtext IN OUT --page N --x X --y Y --size S --font NAME TEXT";
+
+// Style flags of the new font: embed the program, no synthetic style.
+constexpr int32_t kEmbedFont = 0x08;
+
+bool toNumber(const std::string& s, float* out) {
+  if (s.empty()) return false;
+  char* end = nullptr;
+  errno = 0;
+  const double v = std::strtod(s.c_str(), &end);
+  if (*end != 0 || errno != 0 || !std::isfinite(v) || std::fabs(v) > 1e7) return false;
+  *out = static_cast<float>(v);
+  return true;
+}
+
+struct AddTextArgs {
+  std::string in, out, font, text;
+  int page = 0;
+  float x = 0, y = 0, size = 0;
+};
+
+bool parseArgs(const std::vector<std::string>& args, AddTextArgs* a) {
+  std::vector<std::string> plain;
+  bool havePage = false, haveX = false, haveY = false, haveSize = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& o = args[i];
+    const bool takesValue = o == "--page" || o == "--x" || o == "--y" || o == "--size" || o == "--font";
+    if (!takesValue) {
+      if (o.rfind("--", 0) == 0) return commandError("unknown option " + o + "\n" + kUsage), false;
+      plain.push_back(o);
+      continue;
+    }
+    if (i + 1 >= args.size()) return commandError(o + " needs a value"), false;
+    const std::string& v = args[++i];
+    if (o == "--page") {
+      char* end = nullptr;
+      const long n = std::strtol(v.c_str(), &end, 10);
+      if (v.empty() || *end != 0 || n < 1 || n > 0x7FFFFFFF)
+        return commandError("--page takes a page number from 1"), false;
+      a->page = static_cast<int>(n);
+      havePage = true;
+    } else if (o == "--font") {
+      a->font = v;
+    } else {
+      float* target = o == "--x" ? &a->x : o == "--y" ? &a->y : &a->size;
+      if (!toNumber(v, target)) return commandError(o + " takes a number, not '" + v + "'"), false;
+      (o == "--x" ? haveX : o == "--y" ? haveY : haveSize) = true;
+    }
+  }
+  if (plain.size() != 3 || !havePage || !haveX || !haveY || !haveSize || a->font.empty())
+    return commandError(kUsage), false;
+  if (!(a->size > 0)) return commandError("--size must be above 0"), false;
+  a->in = plain[0];
+  a->out = plain[1];
+  a->text = plain[2];
+  if (a->in == a->out) return commandError("IN and OUT must differ"), false;
+  if (a->text.empty()) return commandError("TEXT is empty"), false;
+  return true;
+}
+
+// The page's content gets BT, the font, the position and the text.
+bool writeText(DocHandle* h, PdfPage* page, PdfFont* font, const AddTextArgs& a) {
+  ResourceEntry* entry = apiAddResFont(h, page, font);
+  if (entry == nullptr) return commandError("the font cannot be added to the page's resources"), false;
+  std::vector<uint16_t> units(a.text.size() + 1);
+  utf8ToUtf16(a.text.c_str(), units.data(), static_cast<int32_t>(a.text.size()));
+  PageContent content;
+  contentTextBegin(&content);
+  content.setFont(entry, a.size);
+  contentTextMove(&content, a.x, a.y);
+  apiContentDrawText(&content, units.data());
+  contentTextEnd(&content);
+  if (!apiAddContent(h, page, &content, true)) return commandError("the text cannot be added to the page"), false;
+  return true;
+}
+
+int runAddText(const std::vector<std::string>& argv) {
+  std::vector<std::string> args = argv;
+  CommandDocument d;
+  if (!d.takeOptions(&args)) return 1;
+  AddTextArgs a;
+  if (!parseArgs(args, &a)) return 1;
+
+  setUpHostFonts();
+  EngineContext engine;
+  setupPageEngine(&engine, false);
+
+  // OUT starts as a copy of IN; the update is appended to it.
+  if (!copyFile(a.in, a.out)) return commandError("cannot copy " + a.in + " to " + a.out);
+  auto fail = [&](const std::string& message) {
+    std::remove(a.out.c_str());
+    return commandError(message);
+  };
+  FileStream file;
+  if (file.open(a.out.c_str(), 3) != 0) return fail("cannot open " + a.out + " for writing");
+  int code = d.file.open(&file, d.handler.get(), &engine);
+  code = mapRefusedOpen(code, d.handler.get(), d.file.securityFilter);
+  if (code != OPEN_CODE_OK) return fail("cannot open " + a.in + " (open code " + std::to_string(code) + ")");
+  DocHandle* h = d.file.handle;
+
+  const int32_t count = h->getPageCount();
+  if (a.page > count)
+    return fail("page " + std::to_string(a.page) + " does not exist (the document has " + std::to_string(count) +
+                (count == 1 ? " page)" : " pages)"));
+  PdfPage* page = h->getPage(a.page - 1);
+  if (page == nullptr || loadPageContent(h, page, nullptr) == 0) {
+    if (page != nullptr) h->releasePage(page);
+    return fail("page " + std::to_string(a.page) + " cannot be read");
+  }
+  PdfFont* font = h->newFontCID(a.font.c_str(), kEmbedFont);
+  bool ok = font != nullptr;
+  if (!ok) {
+    fail("font '" + a.font + "' not found among the system fonts");
+  } else {
+    ok = writeText(h, page, font, a);
+    if (!ok) std::remove(a.out.c_str());
+  }
+  if (font != nullptr) unloadFont(&h->core, font);
+  releasePageContent(h, page);
+  h->releasePage(page);
+  if (!ok) return 1;
+
+  PdfDocument* doc = d.file.doc();
+  std::unique_ptr<EncryptorBase> enc;
+  if (doc->securityFilter[0] && doc->security) enc.reset(doc->security->createEncryptor());
+  if (h->saveDocument(enc.get()) != SAVE_DONE) return fail("saving " + a.out + " failed");
+  std::printf("saved: %s (text added to page %d, incremental)\n", a.out.c_str(), a.page);
+  return 0;
+}
+
+CommandRegistration reg({"addtext", "IN OUT --page N --x X --y Y --size S --font NAME TEXT",
+                         "write text on a page in a new embedded font and save it as an incremental update",
+                         runAddText});
+
+}  // namespace
+
+}  // namespace vex
