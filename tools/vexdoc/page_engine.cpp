@@ -7,7 +7,7 @@
 
 #include "color/color_service_impl.h"
 #include "fonts/font_service_impl.h"
-#include "fonts/outline/std_font_files.h"
+#include "fonts/outline/std_outlines.h"
 #include "fonts/registry/global_instance.h"
 #include "render/content_interpreter.h"
 
@@ -41,7 +41,7 @@ void setupPageEngine(EngineContext* engine, bool withOutlines) {
   if (!dir.empty() && access(cmaps.c_str(), R_OK) == 0 && access(umaps.c_str(), R_OK) == 0)
     global.setCMapsPath(cmaps.c_str(), umaps.c_str());
   engine->registry = &global;
-  if (withOutlines && !dir.empty()) loadStdFontOutlineDir((dir + "/stdfonts").c_str());
+  if (withOutlines && !dir.empty()) deferStdFontOutlineDir((dir + "/stdfonts").c_str());
 }
 
 }  // namespace vex
