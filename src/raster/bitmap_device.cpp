@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <utility>
 
 #include "base/path.h"
 #include "raster/raster8.h"
@@ -43,6 +44,15 @@ BitmapDeviceBase::BitmapDeviceBase(Raster32* t, bool swapRB, bool withBackdrop, 
   setup(t, swapRB, withBackdrop, bg);
 }
 
+BitmapDeviceBase::BitmapDeviceBase(int32_t w, int32_t h, uint32_t bg) {
+  setup(nullptr, false, false, bg);
+  // Rows past what a 32-bit stride holds are refused like any buffer too big.
+  if (w > 0 && h > 0 && w <= INT32_MAX / 4 && work.initZeroed(w, h, w * 4)) {
+    width = w;
+    height = h;
+  }
+}
+
 void BitmapDeviceBase::setup(Raster32* t, bool swapRB, bool withBackdrop, uint32_t bg) {
   target = t;
   width = height = 0;
@@ -54,7 +64,7 @@ void BitmapDeviceBase::setup(Raster32* t, bool swapRB, bool withBackdrop, uint32
   background = bg;
   clock = deviceMonotonicClock;
   const bool haveTarget = t != nullptr && t->width > 0 && t->height > 0;
-  if (haveTarget && work.initZeroed(t->width, t->height, t->width * 4)) {
+  if (haveTarget && t->width <= INT32_MAX / 4 && work.initZeroed(t->width, t->height, t->width * 4)) {
     width = t->width;
     height = t->height;
   }
@@ -94,6 +104,8 @@ BitmapDeviceBase::~BitmapDeviceBase() { delete backdrop; }
 BitmapDevice::BitmapDevice(Raster32* t) : BitmapDeviceBase(t, true, true, 0) {}
 
 BitmapDevice::BitmapDevice(Raster32* t, uint32_t bg) : BitmapDeviceBase(t, true, false, bg) {}
+
+InPlaceBitmapDevice::InPlaceBitmapDevice(int32_t w, int32_t h, uint32_t bg) : BitmapDeviceBase(w, h, bg) {}
 
 // ---- bookkeeping ----
 
@@ -353,5 +365,40 @@ void BitmapDeviceBase::flushRect(bool swapRB) {
 void BitmapDeviceBase::flush() { flushRect(false); }
 
 void BitmapDevice::flush() { flushRect(true); }
+
+bool InPlaceBitmapDevice::finish(Raster32* out) {
+  if (out == nullptr || work.pixels == nullptr || width <= 0 || dynamic_cast<Raster32View*>(out) != nullptr)
+    return false;
+  // The same composite as flushRect's over the background colour, with red
+  // and blue exchanged, pixel by pixel where it stands.
+  uint8_t bg[4];
+  std::memcpy(bg, &background, 4);
+  for (int32_t y = 0; y < work.height; ++y) {
+    uint8_t* p = work.rowAt(y);
+    for (int32_t x = 0; x < work.width; ++x, p += 4) {
+      const uint32_t a = p[3];
+      if (a == 0) {
+        p[0] = bg[2], p[1] = bg[1], p[2] = bg[0], p[3] = bg[3];
+        continue;
+      }
+      const uint8_t w0 = p[0], w1 = p[1], w2 = p[2];
+      p[0] = static_cast<uint8_t>((w2 * a + bg[2] * (256 - a)) >> 8);
+      p[1] = static_cast<uint8_t>((w1 * a + bg[1] * (256 - a)) >> 8);
+      p[2] = static_cast<uint8_t>((w0 * a + bg[0] * (256 - a)) >> 8);
+      p[3] = static_cast<uint8_t>(bg[3] + a - ((bg[3] * (a + 1)) >> 8));
+    }
+  }
+  // The raster classes free what they own; the buffers change hands.
+  Raster32 old;
+  std::swap(old.pixels, out->pixels);
+  out->pixels = work.pixels;
+  out->width = work.width;
+  out->height = work.height;
+  out->stride = work.stride;
+  work.pixels = nullptr;
+  work.width = work.height = work.stride = 0;
+  width = height = 0;
+  return true;
+}
 
 }  // namespace vex

@@ -104,6 +104,9 @@ class BitmapDeviceBase : public BitmapDeviceInterface {
   BitmapDeviceBase(Raster32* target, bool swapRB, bool withBackdrop, uint32_t backgroundColour);
   // Writes the dirty rectangle; swapRB exchanges red and blue on the way.
   void flushRect(bool swapRB);
+  // Without a target: a cleared work bitmap of the given size, flushes
+  // writing nothing.
+  BitmapDeviceBase(int32_t width, int32_t height, uint32_t backgroundColour);
 
  private:
   void setup(Raster32* target, bool swapRB, bool withBackdrop, uint32_t backgroundColour);
@@ -122,6 +125,21 @@ class BitmapDevice : public BitmapDeviceBase {
   // rendering fills the target with it first).
   BitmapDevice(Raster32* target, uint32_t backgroundColour);
   void flush() override;
+};
+
+// Page rendering over a plain background without a second page-size buffer:
+// the work bitmap is the only one; finish composites the drawing over the
+// background where it stands, bytes R, G, B, A, and hands the buffer to an
+// owning raster. The pixels equal those of a BitmapDevice over a target
+// filled with the background.
+class InPlaceBitmapDevice : public BitmapDeviceBase {
+ public:
+  InPlaceBitmapDevice(int32_t width, int32_t height, uint32_t backgroundColour);
+  // Nothing shows the drawing before finish.
+  void flush() override {}
+  // False (out untouched) for a raster that does not own its buffer, a
+  // device without a work bitmap, or a second call.
+  bool finish(Raster32* out);
 };
 
 }  // namespace vex

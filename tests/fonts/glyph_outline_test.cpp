@@ -3,11 +3,14 @@
 // outline files, well-formed and broken.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "fonts/face/font_face.h"
 #include "fonts/outline/glyph_path.h"
+#include "fonts/outline/std_font_files.h"
 #include "fonts/outline/std_outlines.h"
 #include "fonts/tables/std_metrics.h"
 #include "test_support.h"
@@ -186,6 +189,41 @@ TEST(StdOutlineFile, LoadLookupUnloadAndBrokenFiles) {
   EXPECT_EQ(loadStdFontOutlines(14, writeTemp(good).c_str()), 0);
   EXPECT_EQ(loadStdFontOutlines(-1, writeTemp(good).c_str()), 0);
   unloadStdFontOutlines(99);
+}
+
+TEST(StdOutlineFile, DeferredFolderLoadsEachSlotOnceOnDemand) {
+  const int32_t slot = kStdCourierOblique;
+  const StdOutlineSlot* s = &stdFontMetrics(slot)->outline;
+  unloadStdFontOutlines(slot);
+  const std::string dir = testsupport::scratchDir() + "/deferred";
+  std::filesystem::create_directories(dir);
+  ASSERT_TRUE(testsupport::writeFile(dir + "/" + stdFontFiles()[slot].fileName, oneGlyphFile()));
+  deferStdFontOutlineDir(dir.c_str());
+  EXPECT_FALSE(s->loaded());  // nothing is read before a font asks
+  // Several threads asking at once: one load, every caller sees it.
+  std::vector<std::thread> threads;
+  for (int32_t i = 0; i < 4; ++i) threads.emplace_back([] { requireStdFontOutlines(kStdCourierOblique); });
+  for (std::thread& t : threads) t.join();
+  ASSERT_TRUE(s->loaded());
+  EXPECT_EQ(s->glyphCount, 1);
+  EXPECT_EQ(stdOutlineKey(s, 0x41), 7);
+  // A slot is tried once per folder setting; setting it again retries.
+  unloadStdFontOutlines(slot);
+  requireStdFontOutlines(slot);
+  EXPECT_FALSE(s->loaded());
+  deferStdFontOutlineDir(dir.c_str());
+  requireStdFontOutlines(slot);
+  EXPECT_TRUE(s->loaded());
+  unloadStdFontOutlines(slot);
+  // A folder without the file, no folder, indices outside the table.
+  deferStdFontOutlineDir((dir + "/missing").c_str());
+  requireStdFontOutlines(slot);
+  EXPECT_FALSE(s->loaded());
+  deferStdFontOutlineDir(nullptr);
+  requireStdFontOutlines(slot);
+  requireStdFontOutlines(-1);
+  requireStdFontOutlines(kStdFontCount);
+  EXPECT_FALSE(s->loaded());
 }
 
 TEST(StdOutlineFile, TheBuiltFilesCoverTheirFonts) {

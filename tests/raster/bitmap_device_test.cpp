@@ -374,3 +374,69 @@ TEST(BitmapDevice, HostileGeometry) {
   none.fillMask(nullptr, &mask, &c);
   none.flush();
 }
+
+// The same drawing through the in-place device and through a BitmapDevice
+// over a target filled with the background: the same R, G, B, A bytes.
+TEST(InPlaceBitmapDevice, MatchesBitmapDeviceOverFilledTarget) {
+  Raster8 mask;
+  ASSERT_TRUE(mask.init(12, 10));
+  for (int y = 0; y < 10; ++y)
+    for (int x = 0; x < 12; ++x) mask.rowAt(y)[x] = static_cast<uint8_t>(x * 21 + y * 7);
+  auto draw = [&](BitmapDeviceBase& dev) {
+    dev.flags = BitmapDeviceBase::kHold;
+    const uint32_t translucent = 0x80C02040, opaque = 0xFF3070E0, faint = 0x40FFFFFF;
+    FixedRect r1 = frect(2.5, 3, 30, 25.25), r2 = frect(20, 10, 47, 39);
+    dev.fillRect(&r1, &translucent);
+    dev.setBlendMode(1);  // multiply over what is there
+    dev.fillRect(&r2, &opaque);
+    dev.setBlendMode(0);
+    RectPath rp;
+    rp.add(5.3, 20.7, 44.1, 33.9);
+    const FixedRect box = frect(5.3, 20.7, 44.1, 33.9);
+    ScanConverter sc;
+    dev.fillPathNonZero(rp.path(), &box, &sc, &faint);
+    const int32_t pos[2] = {30, 2};
+    dev.fillMask(pos, &mask, &opaque);
+  };
+  for (uint32_t bg : {0xFFFFFFFFu, 0xFF204080u, 0x80102030u}) {
+    // The background word's bytes B, G, R, A as an R, G, B, A pixel.
+    const uint8_t* b = reinterpret_cast<const uint8_t*>(&bg);
+    const uint32_t filled = static_cast<uint32_t>(b[2]) | static_cast<uint32_t>(b[1]) << 8 |
+                            static_cast<uint32_t>(b[0]) << 16 | static_cast<uint32_t>(b[3]) << 24;
+    Target t(W, H, filled);
+    {
+      BitmapDevice reference(&t.view, bg);
+      draw(reference);
+      reference.flush();
+    }
+    InPlaceBitmapDevice dev(W, H, bg);
+    draw(dev);
+    Raster32 out;
+    ASSERT_TRUE(out.init(3, 3));  // a buffer the result replaces
+    ASSERT_TRUE(dev.finish(&out));
+    ASSERT_EQ(out.width, W);
+    ASSERT_EQ(out.height, H);
+    for (int y = 0; y < H; ++y)
+      ASSERT_EQ(0, std::memcmp(out.rowAt(y), t.at(0, y), W * 4)) << "row " << y << " background " << std::hex << bg;
+    EXPECT_FALSE(dev.finish(&out));  // handed over once
+  }
+}
+
+TEST(InPlaceBitmapDevice, RefusesViewsAndUnusableSizes) {
+  InPlaceBitmapDevice dev(4, 4, 0xFFFFFFFF);
+  std::vector<uint32_t> buffer(16, 0x12345678);
+  Raster32View view(reinterpret_cast<uint8_t*>(buffer.data()), 4, 4, 16);
+  EXPECT_FALSE(dev.finish(&view));  // a view's buffer is not ours to replace
+  EXPECT_EQ(0x12345678u, buffer[0]);
+  EXPECT_FALSE(dev.finish(nullptr));
+  for (auto [w, h] : {std::pair{0, 5}, std::pair{-1, -1}, std::pair{INT32_MAX, INT32_MAX}}) {
+    InPlaceBitmapDevice none(w, h, 0xFFFFFFFF);
+    EXPECT_EQ(none.width, 0);
+    const uint32_t c = 0xFF00FF00;
+    FixedRect r = frect(0, 0, 4, 4);
+    none.fillRect(&r, &c);
+    Raster32 out;
+    EXPECT_FALSE(none.finish(&out));
+    EXPECT_EQ(out.pixels, nullptr);
+  }
+}

@@ -79,34 +79,29 @@ int runRender(const std::vector<std::string>& rawArgs) {
                         std::to_string(count) + ")");
   PdfPage* page = h->getPage(o.page - 1);
   if (page == nullptr) return commandError("page " + std::to_string(o.page) + " cannot be read");
-  std::vector<uint8_t> pixels;
-  int32_t w = 0, ht = 0, result;
-  if (o.gray) {
-    Raster16 raster;
-    result = renderPageGray(page, o.dpi, raster);
-    w = raster.width, ht = raster.height;
-    if (result != -100) {
-      pixels.resize(static_cast<size_t>(w) * ht);
-      for (int32_t y = 0; y < ht; ++y)
-        for (int32_t x = 0; x < w; ++x) pixels[static_cast<size_t>(y) * w + x] = raster.rowAt(y)[2 * x];
-    }
-  } else {
-    Raster32 raster;
-    result = renderPageRgba(page, o.dpi, raster);
-    w = raster.width, ht = raster.height;
-    if (result != -100) {
-      pixels.resize(static_cast<size_t>(w) * ht * 3);
-      for (int32_t y = 0; y < ht; ++y)
-        for (int32_t x = 0; x < w; ++x)
-          std::memcpy(&pixels[(static_cast<size_t>(y) * w + x) * 3], raster.rowAt(y) + 4 * x, 3);
-    }
-  }
+  // Rows go to the PNG writer one at a time from the page raster, so no
+  // second page-size buffer is made.
+  Raster16 gray;
+  Raster32 rgba;
+  const int32_t result = o.gray ? renderPageGray(page, o.dpi, gray) : renderPageRgba(page, o.dpi, rgba);
   h->releasePage(page);
   const std::string which = "page " + std::to_string(o.page);
   if (result == -100) return commandError(which + " could not be rendered (no usable size or no memory)");
   if (result < 0) return commandError(which + ": rendering is not available");
   if (result > 0) std::fprintf(stderr, "vexdoc: %s: content stopped at a malformed operator\n", which.c_str());
-  if (!writePng(o.out, w, ht, o.gray ? 1 : 3, pixels)) return commandError("cannot write " + o.out);
+  const int32_t w = o.gray ? gray.width : rgba.width, ht = o.gray ? gray.height : rgba.height;
+  std::vector<uint8_t> row(static_cast<size_t>(w) * 3);
+  const bool written = writePngRows(o.out, w, ht, o.gray ? 1 : 3, [&](int32_t y) -> const uint8_t* {
+    if (o.gray) {
+      const uint8_t* g = gray.rowAt(y);
+      for (int32_t x = 0; x < w; ++x) row[x] = g[2 * x];
+    } else {
+      const uint8_t* p = rgba.rowAt(y);
+      for (int32_t x = 0; x < w; ++x) std::memcpy(&row[3 * static_cast<size_t>(x)], p + 4 * x, 3);
+    }
+    return row.data();
+  });
+  if (!written) return commandError("cannot write " + o.out);
   return 0;
 }
 

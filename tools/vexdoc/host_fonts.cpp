@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "fonts/outline/std_font_files.h"
+#include "fonts/outline/std_outlines.h"
 #include "fonts/registry/global_instance.h"
 #include "fonts/registry/global_resources.h"
 
@@ -34,7 +34,7 @@ void setUpHostFonts() {
   if (done) return;
   done = true;
   GlobalResources& g = globalResources();
-  loadStdFontOutlineDir(VEX_RESOURCE_DIR "/stdfonts");
+  deferStdFontOutlineDir(VEX_RESOURCE_DIR "/stdfonts");
   g.setCMapsPath(VEX_RESOURCE_DIR "/cmap_resources.bin", VEX_RESOURCE_DIR "/unicode_maps.bin");
   if (g.fontfileListStart() != 0) return;
   for (const char* dir : kFontDirs) {

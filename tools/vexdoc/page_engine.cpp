@@ -42,7 +42,7 @@ void setupPageEngine(EngineContext* engine, bool withOutlines) {
   if (!dir.empty() && access(cmaps.c_str(), R_OK) == 0 && access(umaps.c_str(), R_OK) == 0)
     global.setCMapsPath(cmaps.c_str(), umaps.c_str());
   engine->registry = &global;
-  if (withOutlines && !dir.empty()) loadStdFontOutlineDir((dir + "/stdfonts").c_str());
+  if (withOutlines && !dir.empty()) deferStdFontOutlineDir((dir + "/stdfonts").c_str());
 }
 
 bool loadStdFontOutline(int32_t index) {

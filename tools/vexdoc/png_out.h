@@ -2,12 +2,17 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace vex {
 
-// Writes rows of `channels` bytes per pixel (1 gray, 3 RGB) as an 8-bit PNG.
+// Writes rows of `channels` bytes per pixel (1 gray, 3 RGB) as an 8-bit PNG;
+// row(y) gives row y's bytes, asked for once per row from the top.
+bool writePngRows(const std::string& path, int32_t w, int32_t h, int channels,
+                  const std::function<const uint8_t*(int32_t y)>& row);
+// The same from one buffer of h rows.
 bool writePng(const std::string& path, int32_t w, int32_t h, int channels, const std::vector<uint8_t>& pixels);
 
 }  // namespace vex

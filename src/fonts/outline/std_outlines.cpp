@@ -2,6 +2,10 @@
 
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <string>
+
+#include "fonts/outline/std_font_files.h"
 
 #include "fonts/tables/std_metrics.h"
 
@@ -97,6 +101,18 @@ void clearSlot(StdOutlineSlot* slot) {
   slot->glyphCount = 0;
 }
 
+// The deferred folder and which slots were already tried from it.
+struct DeferredDir {
+  std::mutex lock;
+  std::string dir;
+  bool tried[kStdFontFileCount] = {};
+};
+
+DeferredDir& deferred() {
+  static DeferredDir d;
+  return d;
+}
+
 }  // namespace
 
 int32_t loadStdFontOutlines(int32_t index, const char* path) {
@@ -118,6 +134,25 @@ int32_t loadStdFontOutlines(int32_t index, const char* path) {
 void unloadStdFontOutlines(int32_t index) {
   StdFontMetrics* font = stdFontMetrics(index);
   if (font != nullptr) clearSlot(&font->outline);
+}
+
+void deferStdFontOutlineDir(const char* dir) {
+  DeferredDir& d = deferred();
+  std::lock_guard<std::mutex> hold(d.lock);
+  d.dir = dir != nullptr ? dir : "";
+  for (bool& t : d.tried) t = false;
+}
+
+void requireStdFontOutlines(int32_t index) {
+  if (index < 0 || index >= kStdFontFileCount) return;
+  DeferredDir& d = deferred();
+  // The lock also orders the slot's filling before every later reader that
+  // went through here.
+  std::lock_guard<std::mutex> hold(d.lock);
+  if (d.tried[index] || d.dir.empty()) return;
+  d.tried[index] = true;
+  const std::string path = d.dir + "/" + stdFontFiles()[index].fileName;
+  (void)loadStdFontOutlines(index, path.c_str());
 }
 
 uint16_t stdOutlineKey(const StdOutlineSlot* slot, uint32_t character) {

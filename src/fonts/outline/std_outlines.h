@@ -19,6 +19,16 @@ int32_t loadStdFontOutlines(int32_t index, const char* path);
 // Empties slot index; nothing for an empty slot or an index outside 0-13.
 void unloadStdFontOutlines(int32_t index);
 
+// Deferred loading: each slot is read from dir/<fileName> (see
+// std_font_files.h) the first time requireStdFontOutlines asks for it, so a
+// process drawing one page reads only the standard fonts that page uses.
+// Setting a folder again lets slots that were not found be tried there.
+void deferStdFontOutlineDir(const char* dir);
+// Loads slot index from the deferred folder once, when it is still empty;
+// safe to call from several threads. A font calls it before it looks at its
+// slot.
+void requireStdFontOutlines(int32_t index);
+
 // The key of a character in the slot's character entries, 0 when absent.
 uint16_t stdOutlineKey(const StdOutlineSlot* slot, uint32_t character);
 // The outline of a key, or null.

@@ -132,7 +132,11 @@ void PdfFontType0::load() {
   releaseMaps();
   PdfCidFont::load();
   if (readBaseFont(this, dict.dict) == 0) return;
-  stdMetrics = stdFontMetrics(stdFontAliasIndex(baseFontName()));
+  {
+    const int32_t stdIndex = stdFontAliasIndex(baseFontName());
+    requireStdFontOutlines(stdIndex);
+    stdMetrics = stdFontMetrics(stdIndex);
+  }
   readEncoding(dictFind(dict.dict, "Encoding"));
   readToUnicode();
   flags |= FONT_FLAG_LOADED;

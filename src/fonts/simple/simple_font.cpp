@@ -6,6 +6,7 @@
 #include "document/file/object_store.h"
 #include "document/file/pdf_document.h"
 #include "fonts/face/font_face.h"
+#include "fonts/outline/std_outlines.h"
 #include "fonts/pdf/face_select.h"
 #include "fonts/pdf/font_descriptor.h"
 #include "fonts/simple/simple_encoding.h"
@@ -24,7 +25,11 @@ Fixed26 thousandths(Fixed26 v) { return fixedMul(v, kThousandth); }
 bool PdfSimpleFont::loadCommon() {
   if (dict.kind != KIND_DICT) return false;
   if (readBaseFont(this, dict.dict) == 0) return false;
-  stdMetrics = stdFontMetrics(stdFontAliasIndex(baseFontName()));
+  {
+    const int32_t stdIndex = stdFontAliasIndex(baseFontName());
+    requireStdFontOutlines(stdIndex);
+    stdMetrics = stdFontMetrics(stdIndex);
+  }
   firstChar = static_cast<uint16_t>(readCharCode(document, dict.dict, "FirstChar", 0));
   lastChar = static_cast<uint16_t>(readCharCode(document, dict.dict, "LastChar", 255));
   readFontDescriptorOf(this, dict.dict);

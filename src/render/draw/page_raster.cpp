@@ -1,6 +1,5 @@
 #include "render/draw/page_raster.h"
 
-#include <cstring>
 
 #include "document/pages/pdf_page.h"
 #include "raster/bitmap_device.h"
@@ -30,18 +29,18 @@ bool pageRasterGeometry(const PdfPage& page, double dpi, int32_t* width, int32_t
 int32_t renderPageRgba(PdfPage* page, double dpi, Raster32& out) {
   int32_t w, h;
   Matrix m;
-  if (page == nullptr || !pageRasterGeometry(*page, dpi, &w, &h, &m) || !out.init(w, h)) return -100;
-  for (int32_t y = 0; y < h; ++y) std::memset(out.rowAt(y), 255, static_cast<size_t>(w) * 4);
-  if (!page->loadContent(nullptr)) return -100;
+  if (page == nullptr || !pageRasterGeometry(*page, dpi, &w, &h, &m)) return -100;
+  // The page is drawn in the one page-size buffer that becomes the output,
+  // laid on white at the end, instead of a work bitmap beside the output.
+  InPlaceBitmapDevice bitmap(w, h, 0xFFFFFFFF);
+  if (bitmap.width != w || !page->loadContent(nullptr)) return -100;
   int32_t result;
   {
-    BitmapDevice bitmap(&out, 0xFFFFFFFF);
     RgbaDevice device(&bitmap, 1);
     result = page->runPageContent(&device, m, false, nullptr);
-    bitmap.flush();
   }
   page->unloadContent();
-  return result;
+  return bitmap.finish(&out) ? result : -100;
 }
 
 int32_t renderPageGray(PdfPage* page, double dpi, Raster16& out) {
