@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 
 #include "annot_test_engine.h"
 #include "annots/pdf_annot.h"
@@ -13,6 +14,7 @@
 #include "document/pages/pdf_page.h"
 #include "fixture_pages.h"
 #include "page_oracle.h"
+#include "raster/raster32.h"
 #include "test_support.h"
 
 namespace vex {
@@ -122,13 +124,21 @@ TEST(AnnotRender, FlagsThatHideAndTheLinkTint) {
   const uint8_t* noView = plain.at(265, 195);
   EXPECT_LT(noView[0], 40);
   EXPECT_GT(noView[2], 200);
-  // A Link with a destination is tinted light blue, and not without a tint.
+  // A Link with a destination is tinted light blue, and not without a tint;
+  // the annotation without Rect has covered nothing.
   const uint8_t* link = tinted.at(185, 195);
   EXPECT_LT(link[0], 240);
   EXPECT_GT(link[2], 250);
   const uint8_t* bare = plain.at(185, 195);
   EXPECT_EQ(bare[0], 255);
   EXPECT_EQ(bare[2], 255);
+  // BM Multiply: the blue appearance over the red band is black; the band
+  // around it stays red.
+  const uint8_t* multiplied = plain.at(50, 260);
+  EXPECT_LT(multiplied[0] + multiplied[1] + multiplied[2], 30);
+  const uint8_t* band = plain.at(25, 260);
+  EXPECT_GT(band[0], 240);
+  EXPECT_LT(band[2], 20);
 
   // Hidden (the black box at 100..160, 80..110) and Invisible (170..230)
   // draw nothing.
@@ -144,6 +154,33 @@ TEST(AnnotRender, FlagsThatHideAndTheLinkTint) {
   const uint8_t* red = page.at(50, 50);
   EXPECT_GT(red[0], 240);
   EXPECT_LT(red[1], 20);
+}
+
+// One annotation rendered so that its rectangle fills a bitmap: the filled
+// Square of appearances.pdf (a blue frame around red) fills 60 x 40 pixels.
+TEST(AnnotRender, OneAnnotationFillsABitmap) {
+  EngineContext engine;
+  annotEngine(&engine);
+  FixtureFile file;
+  ASSERT_EQ(file.open(testsupport::fixturePath("annots/appearances.pdf").c_str(), &engine), 0);
+  PdfPage* page = file.takePage(0);
+  ASSERT_NE(page, nullptr);
+  ASSERT_EQ(page->loadContent(nullptr), 1);
+  ASSERT_GE(page->annotCount, 1);
+  Raster32 target;
+  ASSERT_TRUE(target.init(60, 40));
+  for (int32_t y = 0; y < 40; ++y) memset(target.rowAt(y), 255, 60 * 4);
+  EXPECT_EQ(page->renderAnnotToBmp(page->annots[0], &target, true), 0);
+  const uint8_t* centre = target.rowAt(20) + 30 * 4;
+  const uint8_t* corner = target.rowAt(1) + 1 * 4;
+  page->unloadContent();
+  file.dropPage(page);
+  // Red inside and blue at the frame, whichever byte order the target has.
+  EXPECT_LT(centre[1], 20);
+  EXPECT_GT(centre[0] > centre[2] ? centre[0] : centre[2], 240);
+  EXPECT_LT(centre[0] < centre[2] ? centre[0] : centre[2], 20);
+  EXPECT_LT(corner[1], 20);
+  EXPECT_NE(centre[0] > centre[2], corner[0] > corner[2]);
 }
 
 // Appearances drawing themselves, broken AP, AS, MK, BS and RD entries,
