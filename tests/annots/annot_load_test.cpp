@@ -55,11 +55,11 @@ TEST_F(AnnotLoad, ColourWordFromCAndCA) {
     const char* name;
     uint32_t color;
   } cases[] = {
-      {"gray", 0xFF808080u},      // one component: gray
+      {"gray", 0xFF999999u},      // one component: gray (0.6: 153)
       {"red", 0xFFFF0000u},       // three: RGB
       {"none", 0xFF000000u},      // none: the default stays
       {"two", 0xFF000000u},       // two: unsupported count, the default stays
-      {"halfblue", 0x800000FFu},  // a real CA is the alpha
+      {"paleblue", 0x990000FFu},  // a real CA is the alpha (0.6: 153)
       {"intca", 0xFF0000FFu},     // an integer CA is ignored
       {"clamped", 0xFFFF0000u},   // 1.5 gives 255, -0.2 and a string 0
   };
@@ -200,7 +200,7 @@ TEST_F(AnnotLoad, PopupOpenParentAndLink) {
 }
 
 TEST_F(AnnotLoad, ReloadReadsTheSameValues) {
-  const char* names[] = {"halfblue", "off", "margins", "popup", "dest", "realflags"};
+  const char* names[] = {"paleblue", "off", "margins", "popup", "dest", "realflags"};
   for (const char* nm : names) {
     PdfAnnot* a = named(nm);
     ASSERT_NE(a, nullptr) << nm;
