@@ -156,6 +156,21 @@ TEST(AnnotRender, FlagsThatHideAndTheLinkTint) {
   EXPECT_LT(red[1], 20);
 }
 
+// On the turned page 3 of hostile.pdf the NoRotate Square (user 100..140 x
+// 100..120) stays 40 wide and 20 high with its top-left corner where the
+// page puts the Rect's: pixels 120..160 x 100..120 (as pdftoppm draws it),
+// not the turned 100..120 x 100..140.
+TEST(AnnotRender, NoRotateKeepsSizeAndStaysUpright) {
+  TintOff off;
+  Rendered r = renderFixture("annots/hostile.pdf", 2, 72);
+  ASSERT_EQ(r.result, 0);
+  const uint8_t* inside = r.at(150, 110);
+  EXPECT_GT(inside[0], 240);
+  EXPECT_LT(inside[1], 20);
+  const uint8_t* turned = r.at(110, 130);
+  EXPECT_EQ(turned[1], 255);
+}
+
 // One annotation rendered so that its rectangle fills a bitmap: the filled
 // Square of appearances.pdf (a blue frame around red) fills 60 x 40 pixels.
 TEST(AnnotRender, OneAnnotationFillsABitmap) {
