@@ -18,7 +18,5 @@ extern jint gJniVersion;
 extern std::atomic<int32_t> gDrawAnnots;
 // Handed to the open sequence by every Document.open* export.
 extern std::atomic<int32_t> gOpenFlag;
-// Tint of links and form widgets, 0xAARRGGBB.
-extern std::atomic<uint32_t> gLinkTint;
 
 }  // namespace vex

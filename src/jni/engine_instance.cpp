@@ -1,5 +1,6 @@
 #include "jni/engine_instance.h"
 
+#include "annots/annot_factory.h"
 #include "color/color_service_impl.h"
 #include "fonts/font_service_impl.h"
 #include "fonts/registry/global_instance.h"
@@ -17,6 +18,7 @@ const EngineContext& bindingEngine() {
     e.services.install(contentInterpreter());
     e.services.install(colorServiceImpl());
     e.services.install(fontServiceImpl());
+    e.services.install(annotServiceImpl());
     return e;
   }();
   return engine;

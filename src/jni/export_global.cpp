@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "annots/annot_tint.h"
 #include "base/geometry.h"
 #include "fonts/registry/global_instance.h"
 #include "jni/binding_state.h"
@@ -57,7 +58,7 @@ JNIEXPORT void JNICALL Java_com_vexlor_pdf_Global_hideAnnots(JNIEnv*, jclass, jb
 }
 
 JNIEXPORT void JNICALL Java_com_vexlor_pdf_Global_setAnnotTransparency(JNIEnv*, jclass, jint color) {
-  gLinkTint.store(static_cast<uint32_t>(color), std::memory_order_release);
+  annotTintColor.store(static_cast<uint32_t>(color), std::memory_order_release);
 }
 
 JNIEXPORT void JNICALL Java_com_vexlor_pdf_Global_fillGray(JNIEnv* env, jclass, jobject bmp, jint gray) {

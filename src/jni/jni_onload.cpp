@@ -4,7 +4,6 @@ namespace vex {
 jint gJniVersion = JNI_VERSION_1_1;
 std::atomic<int32_t> gDrawAnnots{1};
 std::atomic<int32_t> gOpenFlag{1};
-std::atomic<uint32_t> gLinkTint{0x200040FFu};
 }  // namespace vex
 
 using vex::gJniVersion;

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "annots/annot_factory.h"
+#include "annots/annot_tint.h"
 #include "api/document_file.h"
 #include "color/color_service_impl.h"
 #include "command.h"
@@ -60,12 +62,16 @@ int runRender(const std::vector<std::string>& rawArgs) {
   // Pages are compiled and replayed by the content interpreter, with the
   // colour services (spaces, graphics states, images) and the font classes
   // with the fonts an application would register (substitutes, defaults,
-  // CMaps, standard-font outlines).
+  // CMaps, standard-font outlines), and the annotations drawn after the
+  // content through their appearances. The picture is the page itself, not a
+  // viewer's screen: links and form fields get no highlighting tint.
   EngineContext engine;
   engine.registry = &globalResources();
   engine.services.install(contentInterpreter());
   engine.services.install(colorServiceImpl());
   engine.services.install(fontServiceImpl());
+  engine.services.install(annotServiceImpl());
+  annotTintColor.store(0, std::memory_order_release);
   setUpHostFonts();
   CommandDocument doc;
   if (!doc.takeOptions(&args)) return 1;

@@ -5,6 +5,7 @@
 #include <climits>
 #include <string>
 
+#include "annots/annot_factory.h"
 #include "color/color_service_impl.h"
 #include "fonts/font_service_impl.h"
 #include "fonts/outline/std_font_files.h"
@@ -36,6 +37,7 @@ void setupPageEngine(EngineContext* engine, bool withOutlines) {
   engine->services.install(contentInterpreter());
   engine->services.install(fontServiceImpl());
   engine->services.install(colorServiceImpl());
+  engine->services.install(annotServiceImpl());
   GlobalResources& global = globalResources();
   const std::string dir = resourceDir();
   const std::string cmaps = dir + "/cmap_resources.bin", umaps = dir + "/unicode_maps.bin";

@@ -211,7 +211,8 @@ void PdfPage::createAnnots(bool linkPopups) {
     if (linkPopups) {
       for (int32_t i = 0; i < annotCount; ++i) {
         PdfAnnotBase* p = annots[i];
-        if (p == nullptr || p->annotType() != ANNOT_POPUP) continue;
+        // A Popup without a Parent names no annotation (direct ones have 0).
+        if (p == nullptr || p->annotType() != ANNOT_POPUP || p->popupParentObjNum() == 0) continue;
         for (int32_t k = 0; k < annotCount; ++k)
           if (annots[k] != nullptr && annots[k]->annotObjNum() == p->popupParentObjNum()) annots[k]->setPopup(p);
       }

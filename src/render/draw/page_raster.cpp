@@ -37,7 +37,7 @@ int32_t renderPageRgba(PdfPage* page, double dpi, Raster32& out) {
   int32_t result;
   {
     RgbaDevice device(&bitmap, 1);
-    result = page->runPageContent(&device, m, false, nullptr);
+    result = page->runPageContent(&device, m, true, nullptr);
   }
   page->unloadContent();
   return bitmap.finish(&out) ? result : -100;
@@ -55,7 +55,7 @@ int32_t renderPageGray(PdfPage* page, double dpi, Raster16& out) {
   {
     GrayDevice device;
     device.setTarget(&out);
-    result = page->runPageContent(&device, m, false, nullptr);
+    result = page->runPageContent(&device, m, true, nullptr);
   }
   page->unloadContent();
   for (int32_t y = 0; y < h; ++y) {

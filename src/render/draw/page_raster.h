@@ -1,6 +1,7 @@
 // Rendering one page into a new raster at a resolution, as the application's
 // page rendering does: an opaque white page, the page's content replayed
-// under the page matrix and a matrix from page space to pixels.
+// under the page matrix and a matrix from page space to pixels, then the
+// page's annotations (those the installed annotation services make).
 #pragma once
 
 #include <cstdint>

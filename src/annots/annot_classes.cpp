@@ -1,0 +1,110 @@
+#include "annots/annot_classes.h"
+
+#include "annots/annot_tint.h"
+#include "base/pdf_value.h"
+#include "document/file/object_store.h"
+#include "document/file/value_readers.h"
+#include "document/navigation/action.h"
+#include "render/device/render_device.h"
+
+namespace vex {
+
+namespace {
+
+Action* actionOf(PdfDocument* doc, const PdfDict* dict, const char* key) {
+  const PdfObject* v = dictFind(dict, key);
+  return v != nullptr ? createAction(doc, v) : nullptr;
+}
+
+}  // namespace
+
+AnnotLink::~AnnotLink() = default;
+
+void AnnotLink::load(PdfDocument* document, AcroForm* acroForm, const PdfDict* dict) {
+  PdfAnnot::load(document, acroForm, dict);
+  if (dict == nullptr) return;
+  action.reset(actionOf(doc, dict, "A"));
+  if (action == nullptr) action.reset(actionOf(doc, dict, "Dest"));
+  pageAction.reset(actionOf(doc, dict, "PA"));
+}
+
+void AnnotLink::clear() {
+  action.reset();
+  pageAction.reset();
+  PdfAnnot::clear();
+}
+
+void AnnotLink::draw(RenderDeviceBase* device, const Matrix& matrix, const FixedRect& target) {
+  drawAppearance(device, matrix, target);
+  if (device == nullptr || (action == nullptr && pageAction == nullptr)) return;
+  tintAnnotRect(asRenderDevice(device), target);
+}
+
+void AnnotPopup::load(PdfDocument* document, AcroForm* acroForm, const PdfDict* dict) {
+  PdfAnnot::load(document, acroForm, dict);
+  if (dict == nullptr) return;
+  PdfValue open;
+  resolveInto(doc, open.get(), dictFind(dict, "Open"));
+  this->open = open->kind == KIND_BOOL && open->boolValue != 0 ? 1 : 0;
+  const PdfObject* parent = dictFind(dict, "Parent");
+  if (parent != nullptr && parent->kind == KIND_REF) {
+    parentRefNum = parent->objNum;
+    parentRefGen = parent->gen;
+  }
+}
+
+void AnnotPopup::clearOwn() {
+  open = 0;
+  parentRefNum = 0;
+  parentRefGen = 0;
+}
+
+void AnnotPopup::clear() {
+  clearOwn();
+  PdfAnnot::clear();
+}
+
+void AnnotSquare::load(PdfDocument* document, AcroForm* acroForm, const PdfDict* dict) {
+  PdfAnnot::load(document, acroForm, dict);
+  if (dict == nullptr) return;
+  // Taken as they are: negative margins widen the shape box beyond the Rect.
+  readRectArray(doc, &margins, dictFind(dict, "RD"));
+}
+
+void AnnotSquare::clear() {
+  clearOwn();
+  PdfAnnot::clear();
+}
+
+void AnnotSquare::getRect(FixedRect* out) const {
+  *out = {fixedWrapAdd(rect.x0, margins.x0), fixedWrapAdd(rect.y0, margins.y0), fixedWrapSub(rect.x1, margins.x1),
+          fixedWrapSub(rect.y1, margins.y1)};
+}
+
+AnnotWidget::~AnnotWidget() = default;
+
+void AnnotWidget::load(PdfDocument* document, AcroForm* acroForm, const PdfDict* dict) {
+  PdfAnnot::load(document, acroForm, dict);
+  if (dict == nullptr) return;
+  action.reset(actionOf(doc, dict, "A"));
+  if (action != nullptr) return;
+  PdfValue aa;
+  resolveInto(doc, aa.get(), dictFind(dict, "AA"));
+  if (aa->kind == KIND_DICT) action.reset(actionOf(doc, aa->dict, "D"));
+}
+
+void AnnotWidget::clear() {
+  action.reset();
+  PdfAnnot::clear();
+}
+
+void AnnotWidget::draw(RenderDeviceBase* base, const Matrix& matrix, const FixedRect& target) {
+  if (base == nullptr) return;
+  RenderDevice* device = asRenderDevice(base);
+  device->textFlags &= ~static_cast<uint32_t>(TEXT_FLAG_SHOWN);
+  if ((flags & (ANNOT_FLAG_INVISIBLE | ANNOT_FLAG_HIDDEN)) != 0) return;
+  drawAppearance(device, matrix, target);
+  if (action != nullptr) tintAnnotRect(device, target);
+}
+
+}  // namespace vex
