@@ -98,11 +98,19 @@ static void paethRow(uint8_t* out, const uint8_t* raw, const uint8_t* up, int32_
 
 #if defined(__SSE2__)
 // Sub, Average and Paeth rows for 3- and 4-byte pixels, one pixel per step in
-// 16-bit lanes (the byte chains of a pixel side by side; Paeth makes the same
-// choice, ties to left, then up, for every byte as the bytewise rule). Each
-// step loads and stores four bytes, so it runs while four remain; raw must not
-// be out (the fourth byte stored is the next pixel's, rewritten next step).
-// Returns the bytes done; the caller finishes the rest bytewise.
+// 16-bit lanes (the byte chains of a pixel side by side). Each step loads and
+// stores four bytes, so it runs while four remain; raw must not be out (the
+// fourth byte stored is the next pixel's, rewritten next step). Returns the
+// bytes done; the caller finishes the rest bytewise.
+//
+// Paeth is serial through the left byte a, so the work that needs only the
+// row above (b, c) is done beside the chain. With b and c fixed the rule is a
+// step function of a: flipping every value v to 255 - v when b < c (which
+// turns the rule into its mirror image) leaves b >= c, and then, with
+// N = 3c - 2b and M = ceil((3c - b) / 2) (the points where the distances
+// cross), the prediction is a up to N, c above N and below M, b from M to b,
+// and a from b on: max(a, a >= M ? b : (a > N ? c : 0)). This equals the
+// rule, ties included, for all 2^24 inputs.
 enum PngTag { PNG_SUB = 1, PNG_AVERAGE = 3, PNG_PAETH = 4 };
 
 template <int kBpp, int kTag>
@@ -113,10 +121,7 @@ static int32_t pixelRowSse2(uint8_t* out, const uint8_t* raw, const uint8_t* up,
     std::memcpy(&v, p, 4);
     return _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(v)), zero);
   };
-  auto absolute = [&](__m128i v) { return _mm_max_epi16(v, _mm_sub_epi16(zero, v)); };
-  auto select = [](__m128i mask, __m128i yes, __m128i no) {
-    return _mm_or_si128(_mm_and_si128(mask, yes), _mm_andnot_si128(mask, no));
-  };
+  const __m128i lowByte = _mm_set1_epi16(0xFF), one = _mm_set1_epi16(1);
   __m128i a = load(out - kBpp), c = load(up - kBpp);
   int32_t i = 0;
   for (; i + 4 <= n; i += kBpp) {
@@ -128,13 +133,18 @@ static int32_t pixelRowSse2(uint8_t* out, const uint8_t* raw, const uint8_t* up,
       predicted = _mm_srli_epi16(_mm_add_epi16(a, load(up + i)), 1);
     } else {
       __m128i b = load(up + i);
-      __m128i pa = _mm_sub_epi16(b, c), pb = _mm_sub_epi16(a, c);
-      __m128i pc = absolute(_mm_add_epi16(pa, pb));
-      pa = absolute(pa);
-      pb = absolute(pb);
-      __m128i smallest = _mm_min_epi16(pc, _mm_min_epi16(pa, pb));
-      predicted = select(_mm_cmpeq_epi16(pa, smallest), a, select(_mm_cmpeq_epi16(pb, smallest), b, c));
+      // Beside the chain: the flip and the two thresholds.
+      const __m128i flip = _mm_and_si128(_mm_cmpgt_epi16(c, b), lowByte);
+      const __m128i fb = _mm_xor_si128(b, flip), fc = _mm_xor_si128(c, flip);
+      const __m128i c3 = _mm_add_epi16(_mm_add_epi16(fc, fc), fc);
+      const __m128i n3 = _mm_sub_epi16(_mm_sub_epi16(c3, fb), fb);
+      const __m128i m3 = _mm_srai_epi16(_mm_add_epi16(_mm_sub_epi16(c3, fb), one), 1);
       c = b;
+      // On the chain: compare the flipped a with both thresholds.
+      const __m128i fa = _mm_xor_si128(a, flip);
+      const __m128i least = _mm_max_epi16(_mm_and_si128(_mm_cmpgt_epi16(fa, n3), fc),
+                                          _mm_andnot_si128(_mm_cmpgt_epi16(m3, fa), fb));
+      predicted = _mm_xor_si128(_mm_max_epi16(fa, least), flip);
     }
     // Both hold bytes in 16-bit lanes: a byte-wise add wraps like the
     // rule's sum and leaves the high bytes 0.
@@ -159,6 +169,32 @@ static int32_t pixelRowFast(uint8_t*, const uint8_t*, const uint8_t*, int32_t, i
   return 0;
 }
 #endif
+
+void undoPngRow(int tag, uint8_t* out, const uint8_t* raw, const uint8_t* up, int32_t n, int32_t bpp) {
+  switch (tag) {
+    case 1:
+      for (int32_t i = pixelRowFast<PNG_SUB>(out, raw, up, n, bpp); i < n; ++i)
+        out[i] = static_cast<uint8_t>(raw[i] + out[i - bpp]);
+      break;
+    case 2:
+      for (int32_t i = 0; i < n; ++i) out[i] = static_cast<uint8_t>(raw[i] + up[i]);
+      break;
+    case 3:
+      for (int32_t i = pixelRowFast<PNG_AVERAGE>(out, raw, up, n, bpp); i < n; ++i)
+        out[i] = static_cast<uint8_t>(raw[i] + ((out[i - bpp] + up[i]) >> 1));
+      break;
+    case 4:
+      if (bpp == 1) {
+        paethRow<1>(out, raw, up, 0, n, bpp);
+      } else {
+        paethRow<0>(out, raw, up, pixelRowFast<PNG_PAETH>(out, raw, up, n, bpp), n, bpp);
+      }
+      break;
+    default:
+      if (raw != out) std::memcpy(out, raw, static_cast<size_t>(n));
+      break;
+  }
+}
 
 bool PredictorState::decodeRow() {
   if (!rows) return false;
@@ -202,38 +238,17 @@ bool PredictorState::decodeRow() {
     if (got < 0) got = 0;
     raw = out;
   }
-  switch (tag) {
-    case 1:
-    case 2:
-    case 3:
-      // A row cut short is completed with zero differences.
-      if (got < dataBytes) std::memset(out + got, 0, static_cast<size_t>(dataBytes - got));
-      if (tag == 1) {
-        for (int32_t i = pixelRowFast<PNG_SUB>(out, raw, up, dataBytes, bpp); i < dataBytes; ++i)
-          out[i] = static_cast<uint8_t>(raw[i] + out[i - bpp]);
-      } else if (tag == 2) {
-        for (int32_t i = 0; i < dataBytes; ++i) out[i] = static_cast<uint8_t>(raw[i] + up[i]);
-      } else {
-        for (int32_t i = pixelRowFast<PNG_AVERAGE>(out, raw, up, dataBytes, bpp); i < dataBytes; ++i)
-          out[i] = static_cast<uint8_t>(raw[i] + ((out[i - bpp] + up[i]) >> 1));
-      }
-      break;
-    case 4:
-      // A row cut short is delivered as far as it was decoded, its other
-      // bytes kept from the previous row; with nothing decoded the data ends.
-      if (got <= 0) return false;
-      if (bpp == 1) {
-        paethRow<1>(out, raw, up, 0, got, bpp);
-      } else {
-        paethRow<0>(out, raw, up, pixelRowFast<PNG_PAETH>(out, raw, up, got, bpp), got, bpp);
-      }
-      std::memcpy(out + got, up + got, static_cast<size_t>(dataBytes - got));
-      break;
-    default:
-      if (raw != out) std::memcpy(out, raw, static_cast<size_t>(dataBytes));
-      std::memcpy(out + got, up + got, static_cast<size_t>(dataBytes - got));
-      break;
+  if (tag >= 1 && tag <= 3) {
+    // A row cut short is completed with zero differences.
+    if (got < dataBytes) std::memset(out + got, 0, static_cast<size_t>(dataBytes - got));
+    got = dataBytes;
+  } else if (tag == 4 && got <= 0) {
+    // A Paeth row cut short is delivered as far as it was decoded, its other
+    // bytes kept from the previous row; with nothing decoded the data ends.
+    return false;
   }
+  undoPngRow(tag, out, raw, up, got, bpp);
+  if (got < dataBytes) std::memcpy(out + got, up + got, static_cast<size_t>(dataBytes - got));
   current = 1 - current;
   readPos = bpp;
   return true;

@@ -5,6 +5,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <sstream>
 
@@ -240,6 +241,72 @@ TEST(Flate, PredictorCornerCases) {
     for (int predictor : {2, 10, 15}) {
       EXPECT_EQ(flate(data, predictor, b.columns, b.colors, b.bpc).size(), 0u)
           << b.columns << " " << b.colors << " " << b.bpc << " predictor " << predictor;
+    }
+  }
+}
+
+namespace {
+
+// The PNG predictions as the PNG format defines them, one byte at a time.
+int pngPrediction(int tag, int a, int b, int c) {
+  switch (tag) {
+    case 1: return a;
+    case 2: return b;
+    case 3: return (a + b) / 2;
+    case 4: {
+      int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+      return pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+    }
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+// Every (left, up, upper-left) byte triple in every byte lane through the
+// Average and Paeth filters (Sub and Up in one pass), for 1-byte pixels and
+// the 3- and 4-byte pixels that have their own path, with the row data apart
+// from the output (and in place, the general path, for 3 bytes). The row
+// above runs through all ordered byte pairs (a cyclic sequence holding each
+// pair once, the same in every lane); the row decoded holds one value per
+// lane, so each pixel after the first sees that value on its left.
+TEST(Flate, PngRowsForEveryByteTriple) {
+  std::vector<uint8_t> pairs;  // 0, 0 1, 0 2, ..., 0 255, 1, 1 2, ..., 255
+  for (int i = 0; i < 256; ++i) {
+    pairs.push_back(static_cast<uint8_t>(i));
+    for (int j = i + 1; j < 256; ++j) pairs.insert(pairs.end(), {static_cast<uint8_t>(i), static_cast<uint8_t>(j)});
+  }
+  pairs.push_back(pairs[0]);
+  const int32_t pixels = static_cast<int32_t>(pairs.size());
+  for (int bpp : {1, 3, 4}) {
+    const int32_t n = pixels * bpp;
+    // Each row is preceded by its zero left pixel.
+    Bytes up(static_cast<size_t>(bpp + n), 0), want(static_cast<size_t>(bpp + n), 0), out(want.size());
+    Bytes raw(static_cast<size_t>(n));
+    for (int32_t i = 0; i < n; ++i) up[static_cast<size_t>(bpp + i)] = pairs[static_cast<size_t>(i / bpp)];
+    for (int tag = 1; tag <= 4; ++tag) {
+      bool failed = false;
+      // Pass r gives lane k the left value r * bpp + k.
+      const int passes = tag >= 3 ? (256 + bpp - 1) / bpp : 1;
+      for (int r = 0; r < passes && !failed; ++r) {
+        for (int32_t i = 0; i < n; ++i) want[static_cast<size_t>(bpp + i)] = static_cast<uint8_t>(r * bpp + i % bpp);
+        for (int32_t i = 0; i < n; ++i) {
+          const size_t at = static_cast<size_t>(bpp + i);
+          const int prediction = pngPrediction(tag, want[at - bpp], up[at], up[at - bpp]);
+          raw[static_cast<size_t>(i)] = static_cast<uint8_t>(want[at] - prediction);
+        }
+        for (int mode = 0; mode < (bpp == 3 ? 2 : 1); ++mode) {
+          const bool inPlace = mode == 1;
+          std::fill(out.begin(), out.end(), 0);
+          uint8_t* row = out.data() + bpp;
+          if (inPlace) std::copy(raw.begin(), raw.end(), row);
+          undoPngRow(tag, row, inPlace ? row : raw.data(), up.data() + bpp, n, bpp);
+          if (out != want) {
+            failed = true;
+            ADD_FAILURE() << "bpp " << bpp << " tag " << tag << " pass " << r << (inPlace ? " in place" : "");
+          }
+        }
+      }
     }
   }
 }

@@ -195,10 +195,48 @@ TEST(Jbig2Segments, HostileSizesFailCleanly) {
   rr.insert(rr.end(), 8, 0);
   firstPage(concat({page(16, 2), segment(2, 42, {1}, 1, rr)}), &ok);
   EXPECT_FALSE(ok);
-  // A text region that names no dictionary fails the stream.
-  firstPage(concat({page(64, 64), segment(3, 6, {}, 1, tr)}), &ok);
-  EXPECT_FALSE(ok);
+  // A text region that names no dictionary has no symbol to place: its
+  // first instance ends it, whatever count it announces.
+  p = firstPage(concat({page(64, 64), segment(3, 6, {}, 1, tr)}), &ok);
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(rowString(p, 0), std::string(64, '.'));
   EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 20.0);
+}
+
+// Text regions that name no symbol dictionary (real encoders write them
+// with no instance, as blank regions that clear the page) decode as regions
+// of their default pixel: the page and what follows them are kept, as
+// jbig2dec keeps them.
+TEST(Jbig2Segments, TextRegionsWithoutDictionaries) {
+  struct Case {
+    uint16_t flags;  // text region flags: bit 9 is the default pixel
+    int32_t x;
+    uint8_t op, pageFlags;
+    bool generic;  // the MMR region ORed on afterwards
+    const char* row;
+  } cases[] = {
+      {0x0000, 0, 4, 0x04, false, "........................."},   // blank REPLACE clears a black page
+      {0x0000, 2, 4, 0x04, false, "##......................."},   // ... where it lies
+      {0x0000, 0, 4, 0x04, true, "....########............."},    // then a region drawn over it
+      {0x0200, 4, 0, 0x00, false, "....#####################"},   // default pixel 1, OR on white
+      {0x0200, 4, 2, 0x04, false, "####....................."},   // default pixel 1, XOR on black
+      {0x1800, 0, 4, 0x04, true, "....########............."},    // an SBDSOFFSET changes nothing
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("flags ") + std::to_string(c.flags) + " x " + std::to_string(c.x) + " op " +
+                 std::to_string(c.op));
+    Bytes tr = concat({regionInfo(25, 2, c.x, 0, c.op), Bytes{(uint8_t)(c.flags >> 8), (uint8_t)c.flags}});
+    put32(&tr, 0);                                // no instances
+    tr.insert(tr.end(), {0x8F, 0xFF, 0xAC});      // arithmetic data
+    Bytes data = concat({page(25, 2, c.pageFlags), segment(1, 7, {}, 1, tr)});
+    if (c.generic) data = concat({data, genericMmr(2, 0, 0)});
+    bool ok = false;
+    Page p = firstPage(data, &ok);
+    EXPECT_TRUE(ok);
+    ASSERT_EQ(p.height, 2u);
+    EXPECT_EQ(rowString(p, 0), c.row);
+    EXPECT_EQ(rowString(p, 1), c.row);
+  }
 }
 
 // A page of unknown height grows with its regions (never past them) and

@@ -168,6 +168,15 @@ TEST(ContentParser, InlineImageScannedData) {
       {"BI /F /AHx /W 2 ID\r\n0a0bEI\nQ", "0a0", 2},
       // /L counts; a real is rounded.
       {"BI /L 2.4 /W 9 ID ABEI Q", "A", 2},
+      // NUL bytes pad the operators after EI: they are white space, so the
+      // image ends and the rest of the page is kept.
+      {bytes("BI /W 31 /H 1 /CS /DeviceGray /IM true /BPC 1 ID\n\xaa\xaa\xaa\xaa\r\nEI \x00Q \x00q \x00 6 w Q"),
+       bytes("\xaa\xaa\xaa\xaa\r"), 5},
+      {bytes("BI /F /AHx ID 0a EI\n\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00Q"), "0a", 2},
+      // ... but EI, NULs and then no operator is still data.
+      {bytes("BI /F /AHx ID 0a EI \x00\x00/P EI Q"), bytes("0a EI \x00\x00/P"), 2},
+      // "EI" glued to a NUL does not end the image.
+      {bytes("BI /F /AHx ID 0aEI\x00Q 1b EI Q"), bytes("0aEI\x00Q 1b"), 2},
   };
   for (const auto& k : cases) {
     Compiled c(k.text);

@@ -133,11 +133,11 @@ int decodeTextRegionSegment(Jbig2Segment* segment, Jbig2Context* context, Segmen
     if (!s->symbols) ended = true;
     if (!ended) dicts[dictCount++] = s->symbols;
   }
-  if (!anyDict) {
-    memFree(dicts);
-    return JB2_FAIL;
-  }
-  if (dictCount == 0) {  // the first dictionary has nothing: skip the region
+  // A region that names no dictionary still decodes: with no symbols it
+  // places no instance, and its default pixels reach the page (a blank
+  // region composed with REPLACE clears it). Failing here would lose the
+  // whole page for a region that draws nothing.
+  if (anyDict && dictCount == 0) {  // the first dictionary has nothing: skip the region
     memFree(dicts);
     return JB2_OK;
   }

@@ -19,7 +19,9 @@ inline bool isSkippable(uint8_t c) { return c == 0 || isWhiteByte(c); }
 inline bool isAlnumByte(uint8_t c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
-inline bool isPlainText(uint8_t c) { return c == 9 || c == 10 || c == 13 || (c >= 0x20 && c <= 0x7E); }
+// Text that may follow a closing EI. NUL counts: the tokenizer takes it as
+// white space, and writers pad operators with it ("EI \0Q \0q").
+inline bool isPlainText(uint8_t c) { return c == 0 || c == 9 || c == 10 || c == 13 || (c >= 0x20 && c <= 0x7E); }
 
 // Data bytes gathered so far; grows by at least 1024 bytes, geometrically
 // beyond, so large images are not copied over and over.
@@ -237,7 +239,7 @@ InlineImageRead readInlineImage(ParseBuffer* in, bool abbreviatedSizes, InlineIm
         break;
       }
       const uint8_t c = in->buffer[in->position];
-      if (!isWhiteByte(c)) break;
+      if (!isSkippable(c)) break;
       if (!data.append(&c, 1)) return InlineImageRead::noMemoryGrow;
       in->position++;
     }
