@@ -116,6 +116,8 @@ class LineLayout {
     last.closed = true;
   }
 
+  static bool isSpaceWord(const LayoutWord& w) { return w.units.size() == 1 && w.units[0] == 0x20; }
+
   // True when the word is more than one character (a pair is one).
   static bool severalChars(const LayoutWord& w) {
     const int32_t n = w.units.size();
@@ -192,7 +194,11 @@ class LineLayout {
     ok_ = ok_ && line_.append(0);
     if (!ok_) return true;
 
-    const Fixed26 room = fixedWrapSub(width_, lineWidth);
+    // Spaces at the end of a line stay in its text but do not count for
+    // alignment: a centred or right-aligned line is placed by what shows.
+    Fixed26 shown = lineWidth;
+    for (int32_t i = to - 1; i >= from && isSpaceWord(words_[i]); --i) shown = fixedWrapSub(shown, words_[i].width);
+    const Fixed26 room = fixedWrapSub(width_, shown);
     Fixed26 offset = 0;
     if (alignment_ == 2) {
       offset = room;
