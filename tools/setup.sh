@@ -17,7 +17,7 @@ PACKAGES=(
   # Java binding and its tests
   default-jdk-headless junit5
   # oracles and fixture makers
-  qpdf poppler-utils mupdf-tools ghostscript jbig2dec libtiff-tools
+  qpdf poppler-utils mupdf-tools ghostscript jbig2dec libtiff-tools libharfbuzz-bin
   libjpeg-turbo-progs libopenjp2-tools openssl liblcms2-utils imagemagick xxd
   python3-pikepdf python3-fonttools python3-reportlab python3-cairo python3-cairo texlive-base
   # data the tools turn into engine resources, and locales for formatting tests

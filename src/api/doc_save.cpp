@@ -22,6 +22,11 @@ int32_t DocHandle::saveDocument(EncryptorBase* encryptor) {
   MutexHold hold(&mutex);
   const bool streamsOnly = (core.flags & DOC_FLAG_FIRST_MASK) == DOC_FLAG_FIRST_STREAM &&
                            (core.flags & DOC_FLAG_LAST_MASK) == DOC_FLAG_LAST_STREAM;
+  // Fonts made for new text are finished before anything of the file
+  // changes: one that cannot be written fails the save instead of leaving
+  // its text without a font program.
+  core.loadAllPending();
+  if (!isOk(core.flushFonts())) return SAVE_FAILED;
   // The header lies inside every signature's byte range: a signed file keeps
   // its header, whose version readers of xref streams do not insist on.
   if (streamsOnly && std::memcmp(core.version, "1.5", 3) < 0 && core.reader != nullptr && !hasSignatures(&core)) {
@@ -31,8 +36,6 @@ int32_t DocHandle::saveDocument(EncryptorBase* encryptor) {
       core.version[2] = '5';
     }
   }
-  core.loadAllPending();
-  core.flushFonts();
   setModDateNow(&core);
   updateDocumentId(&core);
   if ((core.flags & DOC_FLAG_PDFA_INTENT) != 0) addPdfAOutputIntent(&core);
@@ -53,7 +56,10 @@ int rewriteUnderLock(DocHandle* handle, IoStream* output, EncryptorBase* encrypt
   const uint32_t pdfa = doc->flags & DOC_FLAG_PDFA_INTENT;
   doc->flags &= ~static_cast<uint32_t>(DOC_FLAG_PDFA_INTENT);
   doc->loadAllPending();
-  doc->flushFonts();
+  if (!isOk(doc->flushFonts())) {
+    doc->flags |= pdfa;
+    return SAVE_FAILED;
+  }
   setModDateNow(doc);
   if (newId == nullptr) updateDocumentId(doc);
   doc->flags |= pdfa;

@@ -2,9 +2,7 @@
 // through the factory. An engine installs the one shared instance:
 //
 //   engine.services.install(fontServiceImpl());
-//
-// New embedded CID fonts keep the "not available" answer of the base until
-// they are built.
+// It also makes the new embedded CID fonts for text the engine writes.
 #pragma once
 
 #include "document/services/font_services.h"
@@ -14,6 +12,8 @@ namespace vex {
 class FontServiceImpl : public FontServices {
  public:
   PdfFontBase* loadFont(PdfDocument* doc, const PdfObject* value) override;
+  PdfFontBase* newFontCID(PdfDocument* doc, const char* name, int32_t style) override;
+  PdfFontBase* newFontCIDVertical(PdfDocument* doc, const char* name, int32_t style) override;
 };
 
 // The instance engines install; it holds no state of its own.

@@ -138,10 +138,14 @@ bool PdfDocument::cacheFont(int32_t objNum, PdfFontBase* font) {
   return fonts.insertAt(lo, FontCacheEntry{objNum, 1, font});
 }
 
-void PdfDocument::flushFonts() {
+Status PdfDocument::flushFonts() {
+  Status result = Status::ok;
   for (NewFontEntry& e : newFonts) {
-    if (e.font) e.font->flushEmbedding();
+    if (e.font == nullptr) continue;
+    const Status s = e.font->flushEmbedding();
+    if (isOk(result)) result = s;
   }
+  return result;
 }
 
 void PdfDocument::clearNewFonts() {

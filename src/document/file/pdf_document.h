@@ -127,7 +127,9 @@ class PdfDocument {
   // Gives back one use of a cached font: the font while still used, else null
   // (the font is then deleted and its entry removed).
   PdfFontBase* releaseFont(int32_t objNum);
-  void flushFonts();
+  // Flushes every font made for new text; the first failure is returned
+  // after all were tried.
+  Status flushFonts();
   void clearFaceCache();
   void clearCMapCache();
   void clearUnicodeMapCache();

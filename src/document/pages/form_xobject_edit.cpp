@@ -149,7 +149,8 @@ bool FormXObject::replaceContent(const FixedRect* box, const char* text, int32_t
   if (text == nullptr || length <= 0 || value.kind != KIND_STREAM || doc == nullptr) return false;
   PdfStream* s = value.stream;
   if (s->objNum <= 0) return false;
-  if (resources != nullptr) resources->flushFonts();
+  // Text whose font cannot be written would vanish from the new content.
+  if (resources != nullptr && !isOk(resources->flushFonts())) return false;
   int64_t packedLength = 0;
   uint8_t* packed = deflateBuffer(reinterpret_cast<const uint8_t*>(text), length, &packedLength);
   if (packed == nullptr) return false;

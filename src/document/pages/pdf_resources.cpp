@@ -334,9 +334,14 @@ ResourceEntry* PdfResources::findGroupForm() {
   return nullptr;
 }
 
-void PdfResources::flushFonts() {
-  for (int32_t i = 0; i < fonts.count; ++i)
-    if (fonts.entries[i].font != nullptr) fonts.entries[i].font->flushEmbedding();
+Status PdfResources::flushFonts() {
+  Status result = Status::ok;
+  for (int32_t i = 0; i < fonts.count; ++i) {
+    if (fonts.entries[i].font == nullptr) continue;
+    const Status s = fonts.entries[i].font->flushEmbedding();
+    if (isOk(result)) result = s;
+  }
+  return result;
 }
 
 void PdfResources::clearUsedFlags() {

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "base/pdf_object.h"
+#include "base/status.h"
 
 namespace vex {
 
@@ -113,7 +114,9 @@ class PdfResources {
   ResourceEntry* findXObjectByRef(int32_t objNum);
   ResourceEntry* findGroupForm();
 
-  void flushFonts();
+  // Flushes the fonts made for new text among the entries; the first
+  // failure after all were tried.
+  Status flushFonts();
   void clearUsedFlags();
   int32_t checkConformance();
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "base/mem_block.h"
+#include "base/status.h"
 
 namespace vex {
 
@@ -26,9 +27,11 @@ class PdfFontBase {
   // The font dictionary's reference; (0, 0) for a direct dictionary and for
   // a font not attached to an object yet.
   virtual void getObjectRef(int32_t* objNum, int32_t* gen) const { *objNum = 0, *gen = 0; }
-  // A newly embedded font writes its dictionaries and font program as new
-  // objects, once; other fonts do nothing.
-  virtual void flushEmbedding() {}
+  // A font the engine made for new text writes its dictionaries, widths,
+  // ToUnicode map and subset program as changed objects when text was
+  // written with it since the last flush. Fonts read from a file have
+  // nothing to flush (ok). A failure stores nothing of the font.
+  virtual Status flushEmbedding() { return Status::ok; }
   // 0, or a conformance code.
   virtual int32_t checkConformance() { return 0; }
   // A use of a cached font was given back while others remain: the font may

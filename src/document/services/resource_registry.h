@@ -60,6 +60,13 @@ class GlobalResourcesBase {
     return nullptr;
   }
   virtual void freeFontFace(FontFace* face) { (void)face; }
+  // The file and face index of a registered name: the path when it fits in
+  // outSize bytes with its NUL, else "" and -1 (also for an unknown name).
+  virtual void findFontFile(const char* name, char* outPath, int32_t outSize, int32_t* outIndex) const {
+    (void)name;
+    if (outSize > 0) outPath[0] = 0;
+    *outIndex = -1;
+  }
   // The default face of a CJK ordering ("" or null: the general one),
   // proportional or fixed pitch; null when none is set.
   virtual FontFace* defaultFont(const char* ordering, int32_t fixed) const {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "base/grow_array.h"
 #include "base/mem_block.h"
@@ -14,6 +15,8 @@
 namespace vex {
 
 struct CMap;
+class EmbeddedFontFile;
+class FontFace;
 struct PdfDict;
 struct ToUnicodeMap;
 
@@ -90,10 +93,7 @@ enum : uint32_t {
 
 class PdfFontType0 : public PdfCidFont {
  public:
-  PdfFontType0() {
-    kind = FONT_KIND_TYPE0;
-    flags = TYPE0_NOTHING_TO_FLUSH;
-  }
+  PdfFontType0();
   ~PdfFontType0() override;
 
   int32_t decodeNextChar(const uint8_t* bytes, int32_t remaining, int32_t* consumed, int32_t* unicode,
@@ -106,12 +106,30 @@ class PdfFontType0 : public PdfCidFont {
   int32_t fixConformance(int32_t code) override;
   PdfFont* copyToDocument(PdfDocument* target, ObjectNumberMap* map) override;
 
+  // The text slots of fonts made for new text (type0_embed.cpp). A font
+  // read from a file has no embedding record: it measures 0, writes
+  // nothing and never flushes, so its objects are never rewritten.
+  void setEmbedFlags(int32_t flags) override;
+  Fixed26 textWidth(const uint16_t* text, int32_t length) override;
+  Fixed26 verticalAdvance() override;
+  Fixed26 charWidth(int32_t character) override;
+  int32_t useGlyph(int32_t character) override;
+  void writeText(const uint16_t* text, int32_t singleLine, IoStream* out) override;
+  // Writes the subset program, CIDSet, widths, ToUnicode map and the
+  // dictionaries (type0_flush.cpp): every object is built before the first
+  // is stored, so a failure leaves the document as it was.
+  Status flushEmbedding() override;
+  // Gives the font its embedding record (fonts made by newFontCID only).
+  void makeEmbeddable();
+  bool hasEmbeddingRecord() const { return embeddedFile != nullptr; }
+
   // The glyph of a CID in the face (algorithm of the glyph lookup, without
   // drawing): -1 when the font has no face.
   int32_t glyphOf(int32_t cid, int32_t unicode);
   // Gives both maps back.
   void releaseMaps();
 
+  std::unique_ptr<EmbeddedFontFile> embeddedFile;  // null for fonts read from a file
   ObjectRef toUnicodeRef{0, 0};
   CMap* encodingCMap = nullptr;        // none: two-byte identity encoding
   ToUnicodeMap* unicodeMap = nullptr;  // the ToUnicode stream's map, else the collection's
@@ -120,6 +138,13 @@ class PdfFontType0 : public PdfCidFont {
   bool unicodeByCode = false;
 
  private:
+  // The embedding record opened on the registered (or selected) source
+  // font file; false when the font has no record or no source is found.
+  bool openSource(bool loadFirst);
+  bool findSourceFont(MemBlock<char>* path, int32_t* faceIndex);
+  Status flushFont(FontFace* styledFace, bool vertical);
+  // Reads the font again from the dictionaries just stored.
+  void reload();
   void readEncoding(const PdfObject* encoding);
   void readToUnicode();
   // The CIDSet bits of the embedded program (bit 7 of byte 0 is CID 0);

@@ -12,6 +12,7 @@
 #include "filters/stream_filter.h"
 #include "fonts/cmap/cmap.h"
 #include "fonts/cmap/to_unicode_map.h"
+#include "fonts/embed/embedded_font_file.h"
 #include "fonts/face/font_face.h"
 #include "fonts/gsub/gsub_table.h"
 #include "fonts/outline/glyph_path.h"
@@ -42,6 +43,11 @@ uint16_t jasmineThaiLetter(int32_t cid) {
   if (cid >= 192 && cid <= 200) return static_cast<uint16_t>(cid - 192 + 0x0E3F);
   if (cid >= 206 && cid <= 220) return static_cast<uint16_t>(cid - 206 + 0x0E4D);
   return 0;
+}
+
+PdfFontType0::PdfFontType0() {
+  kind = FONT_KIND_TYPE0;
+  flags = TYPE0_NOTHING_TO_FLUSH;
 }
 
 PdfFontType0::~PdfFontType0() { releaseMaps(); }

@@ -60,9 +60,7 @@ class GlobalResources : public GlobalResourcesBase {
   FontFace* openFontFile(const char* path, int32_t faceIndex) override;
   FontFace* openFontMemory(const uint8_t* bytes, int32_t size) override;
   void freeFontFace(FontFace* face) override;
-  // The file and face index of a registered name: the path when it fits in
-  // outSize bytes with its NUL, else "" and -1 (also for an unknown name).
-  void findFontFile(const char* name, char* outPath, int32_t outSize, int32_t* outIndex) const;
+  void findFontFile(const char* name, char* outPath, int32_t outSize, int32_t* outIndex) const override;
   FontFace* defaultFont(const char* ordering, int32_t fixed) const override;
   const char* annotFontName() const { return annotFont_.get(); }
 

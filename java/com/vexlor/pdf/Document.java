@@ -30,4 +30,11 @@ public class Document {
     public static native long getPage(long doc, int index);
     /** The first page in page order, read without loading the whole page tree. */
     public static native long getPage0(long doc);
+
+    /**
+     * A Type 0 font over the registered face for new text (style: 1 bold, 2
+     * italic, 8 embed the program, 0x10 vertical), made once per name and
+     * style; 0 for a read-only document or an unknown face.
+     */
+    public static native long newFontCID(long doc, String name, int style);
 }

@@ -240,4 +240,32 @@ class DocumentTest {
             Document.setOpenFlag(1);
         }
     }
+
+    @Test
+    void newFontCidNeedsAWritableDocumentAndARegisteredFace() throws Exception {
+        File sans = new File("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+        assumeTrue(sans.exists(), "DejaVu Sans missing");
+        Global.fontfileListStart();
+        Global.fontfileListAdd(sans.getPath());
+        Global.fontfileListEnd();
+        File copy = new File(TestLib.tmpDir(), "newfont.pdf");
+        Files.copy(TestLib.fixture("sample.pdf").toPath(), copy.toPath(), StandardCopyOption.REPLACE_EXISTING);
+        long doc = Document.open(copy.getPath(), null);
+        assertTrue(doc > 0);
+        long font = Document.newFontCID(doc, "DejaVu Sans", 8);
+        assertNotEquals(0, font);
+        assertEquals(font, Document.newFontCID(doc, "DejaVu Sans", 8));
+        assertNotEquals(font, Document.newFontCID(doc, "DejaVu Sans", 0x18));
+        assertEquals(0, Document.newFontCID(doc, "No Such Face", 8));
+        assertEquals(0, Document.newFontCID(doc, null, 8));
+        assertEquals(0, Document.newFontCID(0, "DejaVu Sans", 8));
+        Document.close(doc);
+        // A stream that does not say writeable gives a read-only document.
+        long readOnly = Document.openStream(new ByteStream(sample()), null);
+        assertTrue(readOnly > 0);
+        assertEquals(0, Document.newFontCID(readOnly, "DejaVu Sans", 8));
+        Document.close(readOnly);
+        Global.fontfileListStart();
+        Global.fontfileListEnd();
+    }
 }
