@@ -128,7 +128,9 @@ bool addContent(PdfPage* page, const PageContent* content, bool flushFonts) {
   std::swap(page->dict.capacity, updated.capacity);
   page->contentsArray = 1;
 
-  if (flushFonts && page->resources != nullptr) page->resources->flushFonts();
+  // A font that cannot write its data now fails again, and is reported, at
+  // the save that flushes every font.
+  if (flushFonts && page->resources != nullptr) static_cast<void>(page->resources->flushFonts());
 
   ContentServices* cs = servicesOf(doc).content();
   cs->deleteCompiledContent(page->content);

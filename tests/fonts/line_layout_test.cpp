@@ -188,6 +188,8 @@ TEST(DrawTextLines, FillsAlignsAndBreaks) {
       {"trailing spaces do not count when centring", "xx xx xx", 1, 45, 1,
        {{12.5, "xx "}, {0, "xx "}, {0, "xx"}}, 4},
       {"nor when aligning right", "xx xx", 2, 35, 1, {{15, "xx "}, {0, "xx"}}, 3},
+      {"a continuation line's leading space does not count", "xxxx xx", 1, 42, 1, {{1, "xxxx"}, {5, " xx"}}, 3},
+      {"nor right-aligned", "xxxx xx", 2, 42, 1, {{2, "xxxx"}, {15, " xx"}}, 3},
       {"long Latin word cut into pieces that fit", "xxxxxxxxxxxxxxx", 0, 45, 1,
        {{0, "xxxx"}, {0, "xxxx"}, {0, "xxxx"}, {0, "xxx"}}, 5},
       {"punctuation stays with its word", "ab, cd. ef", 0, 45, 1, {{0, "ab, "}, {0, "cd. "}, {0, "ef"}}, 4},
