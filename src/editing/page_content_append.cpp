@@ -1,5 +1,7 @@
 #include "editing/page_content_append.h"
 
+#include <utility>
+
 #include "base/geometry.h"
 #include "base/pdf_value.h"
 #include "document/create/new_objects.h"
@@ -118,11 +120,17 @@ bool addContent(PdfPage* page, const PageContent* content, bool flushFonts) {
   if (items == nullptr) return false;
   if (lead.objNum != 0 && !arrayAppendRef(items, lead.objNum, lead.gen)) return false;
   if (!appendOldContents(page, items) || !arrayAppendRef(items, added.objNum, added.gen)) return false;
-  if (!dictSet(&page->dict, "Contents", array.get())) return false;
+  PdfDict updated;
+  if (!copyDict(&updated, &page->dict) || !dictSet(&updated, "Contents", array.get())) return false;
+  if (page->objNum != 0 && !storeDictCopy(doc, page->objNum, page->gen, &updated)) return false;
+  std::swap(page->dict.entries, updated.entries);
+  std::swap(page->dict.count, updated.count);
+  std::swap(page->dict.capacity, updated.capacity);
   page->contentsArray = 1;
-  if (page->objNum != 0) storeDictCopy(doc, page->objNum, page->gen, &page->dict);
 
-  if (flushFonts && page->resources != nullptr) page->resources->flushFonts();
+  // A font that cannot write its data now fails again, and is reported, at
+  // the save that flushes every font.
+  if (flushFonts && page->resources != nullptr) static_cast<void>(page->resources->flushFonts());
 
   ContentServices* cs = servicesOf(doc).content();
   cs->deleteCompiledContent(page->content);

@@ -116,6 +116,8 @@ class LineLayout {
     last.closed = true;
   }
 
+  static bool isSpaceWord(const LayoutWord& w) { return w.units.size() == 1 && w.units[0] == 0x20; }
+
   // True when the word is more than one character (a pair is one).
   static bool severalChars(const LayoutWord& w) {
     const int32_t n = w.units.size();
@@ -192,14 +194,23 @@ class LineLayout {
     ok_ = ok_ && line_.append(0);
     if (!ok_) return true;
 
-    const Fixed26 room = fixedWrapSub(width_, lineWidth);
+    // Spaces at the end of a line, and at the start of a line that goes on
+    // a paragraph, stay in its text but do not count for alignment: a
+    // centred or right-aligned line is placed by what shows.
+    Fixed26 shown = lineWidth, lead = 0;
+    int32_t last = to;
+    while (last > from && isSpaceWord(words_[last - 1])) shown = fixedWrapSub(shown, words_[--last].width);
+    int32_t first = from;
+    if (from > 0)
+      while (first < last && isSpaceWord(words_[first])) lead = fixedWrapAdd(lead, words_[first++].width);
+    shown = fixedWrapSub(shown, lead);
+    const Fixed26 room = fixedWrapSub(width_, shown);
+    const bool rtl = first < last && isRtlLetter(words_[first].units[0]);
     Fixed26 offset = 0;
-    if (alignment_ == 2) {
-      offset = room;
+    if (alignment_ == 2 || (alignment_ != 1 && rtl)) {
+      offset = fixedWrapSub(room, lead);
     } else if (alignment_ == 1) {
-      offset = fixedShiftRight(room, 1);
-    } else if (isRtlLetter(line_[0])) {
-      offset = room;
+      offset = fixedWrapSub(fixedShiftRight(room, 1), lead);
     }
     const float x = fixedToFloat(fixedWrapSub(offset, previousOffset_)) * content_->fontSize;
     content_->appendFormat("%f %f Td\r\n", static_cast<double>(x), 0.0);
