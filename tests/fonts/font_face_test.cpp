@@ -107,6 +107,62 @@ TEST(FontFace, StylesAndCacheKeys) {
   EXPECT_EQ(face.cache.size(), 0);
 }
 
+TEST(FontFace, CacheIndexServesEveryGlyphAndStaysBounded) {
+  const std::string path = testfonts::fontFile("DejaVuSans.ttf");
+  if (path.empty()) GTEST_SKIP() << "DejaVu not installed";
+  Library lib;
+  FontFace face;
+  openFaceFromPath(&face, path.c_str(), 0, lib.lib, 0);
+  ASSERT_NE(face.ftFace, nullptr);
+  // Hundreds of glyphs in two styles: each is loaded once, and every later
+  // ask (in another order) returns the same outline as loading it afresh.
+  const uint32_t glyphs = 700;
+  std::vector<int32_t> firstPoints(2 * glyphs, INT32_MIN);
+  for (int32_t bold = 0; bold < 2; ++bold) {
+    setFaceStyle(&face, bold, 0, 0);
+    for (uint32_t g = 1; g <= glyphs; ++g) {
+      const GlyphOutline* o = getFaceGlyphOutline(&face, g);
+      ASSERT_NE(o, nullptr) << g;
+      if (o->nPoints > 0) firstPoints[bold * glyphs + g - 1] = o->points[0];
+    }
+  }
+  ASSERT_EQ(face.cache.size(), static_cast<int32_t>(2 * glyphs));
+  for (int32_t bold = 1; bold >= 0; --bold) {
+    setFaceStyle(&face, bold, 0, 0);
+    for (uint32_t g = glyphs; g >= 1; --g) {
+      const GlyphOutline* o = getFaceGlyphOutline(&face, g);
+      ASSERT_NE(o, nullptr) << g;
+      if (o->nPoints > 0) {
+        ASSERT_EQ(o->points[0], firstPoints[bold * glyphs + g - 1]) << g << " bold " << bold;
+      }
+      int32_t bearings[2];
+      const int32_t n = o->nPoints, x = n > 0 ? o->points[0] : 0;
+      const GlyphOutline* fresh = loadFaceGlyph(&face, g, bearings);
+      if (fresh != nullptr && n > 0) {
+        ASSERT_EQ(fresh->points[0], x) << g;
+      }
+    }
+  }
+  EXPECT_EQ(face.cache.size(), static_cast<int32_t>(2 * glyphs));
+  EXPECT_GT(face.cacheBytes, 0u);
+  // A small limit: the cache is emptied when the next outline would pass it,
+  // and what it holds never passes it.
+  clearGlyphCache(&face);
+  EXPECT_EQ(face.cacheBytes, 0u);
+  face.cacheLimitBytes = 4096;
+  setFaceStyle(&face, 0, 0, 0);
+  int32_t emptied = 0, last = 0;
+  for (uint32_t g = 1; g <= 200; ++g) {
+    const GlyphOutline* o = getFaceGlyphOutline(&face, g);
+    ASSERT_NE(o, nullptr);
+    ASSERT_LE(face.cacheBytes, face.cacheLimitBytes);
+    if (face.cache.size() <= last) ++emptied;
+    last = face.cache.size();
+    EXPECT_EQ(getFaceGlyphOutline(&face, g), o);  // the newest is always held
+  }
+  EXPECT_GT(emptied, 3);
+}
+
 TEST(FontFace, VerticalNeedsAGsubTable) {
   const std::string ipa = testfonts::fontFile("ipag.ttf");
   if (ipa.empty()) GTEST_SKIP() << "IPAGothic not installed";

@@ -172,6 +172,7 @@ void releaseImageData(PdfImage* image) {
   image->indexBitmap.reset();
   image->savedPalette.reset();
   image->maskBitmap.reset();
+  image->maskReduceX = image->maskReduceY = 1;
   image->maskImage.reset();
   image->softMaskImage.reset();
   image->dropOwnedColorSpace();

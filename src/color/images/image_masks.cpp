@@ -6,6 +6,7 @@
 #include "color/color_space.h"
 #include "color/images/image_rows.h"
 #include "color/images/pdf_image.h"
+#include "document/file/pdf_document.h"
 
 namespace vex {
 
@@ -49,41 +50,73 @@ Raster8* decodeStencilMask(PdfImage* image) {
   return mask;
 }
 
-Raster8* decodeSoftMask(PdfImage* image) {
+Raster8* decodeSoftMask(PdfImage* image) { return decodeSoftMaskReduced(image, 1, 1); }
+
+Raster8* decodeSoftMaskReduced(PdfImage* image, int32_t reduceX, int32_t reduceY) {
   if (image == nullptr) return nullptr;
   const int32_t bpc = image->bitsPerComponent;
   if ((bpc != 1 && bpc != 8 && bpc != 16) || image->colorSpace == nullptr || image->colorSpace->kind != CS_DEVICE_GRAY)
     return nullptr;
-  if (!image->reader) return image->maskBitmap.get();
+  if (image->width <= 0 || image->height <= 0) return nullptr;
+  const int32_t rx = reduceX < 1 ? 1 : (reduceX > image->width ? image->width : reduceX);
+  const int32_t ry = reduceY < 1 ? 1 : (reduceY > image->height ? image->height : reduceY);
+  if (!image->reader) {
+    Raster8* kept = image->maskBitmap.get();
+    if (kept == nullptr || (image->maskReduceX <= rx && image->maskReduceY <= ry)) return kept;
+    // A finer mask than the one kept: read the stream again (an inline
+    // image or a JPEG 2000 mask keeps what it has).
+    if (image->doc == nullptr || (image->flags & INLINE) != 0 || image->value.kind != KIND_STREAM) return kept;
+    image->reader.reset(image->doc->openStreamReader(image->value.stream));
+    if (!image->reader || image->reader->kind == FILTER_JPX) {
+      image->reader.reset();
+      return kept;
+    }
+  }
   const bool inverted = maskInverted(image);
   const int32_t rowBytes = packedRowBytes(image->width, bpc);
   if (rowBytes <= 0) return nullptr;
-  Raster8* mask = newMaskRaster(image);
-  if (mask == nullptr) return nullptr;
+  const int32_t outW = static_cast<int32_t>((static_cast<int64_t>(image->width) + rx - 1) / rx);
+  const int32_t outH = static_cast<int32_t>((static_cast<int64_t>(image->height) + ry - 1) / ry);
+  auto fresh = std::make_unique<Raster8>();
   MemBlock<uint8_t> row;
-  if (!row.allocate(static_cast<size_t>(rowBytes))) {
+  MemBlock<uint64_t> sums;
+  if (!fresh->init(outW, outH) || !fresh->hasPixels() || !row.allocate(static_cast<size_t>(rowBytes)) ||
+      !sums.allocate(static_cast<size_t>(outW))) {
+    image->reader.reset();
     image->maskBitmap.reset();
     return nullptr;
   }
-  for (int32_t k = 0; k < mask->height; ++k) {
-    uint8_t* dst = mask->rowAt(rasterRowOf(mask->height, k));
-    if (readImageRow(image->reader.get(), row.get(), rowBytes) <= 0) {
-      std::memset(dst, 0, static_cast<size_t>(mask->width));
-      continue;
-    }
-    const uint8_t* src = row.get();
-    if (bpc == 1) {
-      expandBits(src, mask->width, inverted ? 255 : 0, inverted ? 0 : 255, dst);
-    } else {
-      // 16-bit samples keep their high byte.
-      const int32_t bytes = bpc / 8;
-      for (int32_t x = 0; x < mask->width; ++x) {
-        const uint8_t v = src[static_cast<int64_t>(x) * bytes];
-        dst[x] = inverted ? static_cast<uint8_t>(255 - v) : v;
+  Raster8* mask = fresh.get();
+  const int32_t bytes = bpc / 8;
+  auto sample = [&](const uint8_t* src, int32_t x) -> uint32_t {
+    uint32_t v = bpc == 1 ? (packedSample(src, 1, x) ? 255u : 0u) : src[static_cast<int64_t>(x) * bytes];
+    return inverted ? 255 - v : v;
+  };
+  for (int32_t by = 0; by < outH; ++by) {
+    // One output row from up to ry data rows (16-bit samples keep their high
+    // byte); rows the data lacks count as 0.
+    const int32_t rows = by == outH - 1 ? image->height - by * ry : ry;
+    std::memset(sums.get(), 0, static_cast<size_t>(outW) * sizeof(uint64_t));
+    for (int32_t r = 0; r < rows; ++r) {
+      if (readImageRow(image->reader.get(), row.get(), rowBytes) <= 0) continue;
+      const uint8_t* src = row.get();
+      if (rx == 1) {
+        for (int32_t x = 0; x < outW; ++x) sums[x] += sample(src, x);
+      } else {
+        for (int32_t x = 0; x < image->width; ++x) sums[x / rx] += sample(src, x);
       }
+    }
+    uint8_t* dst = mask->rowAt(rasterRowOf(outH, by));
+    for (int32_t bx = 0; bx < outW; ++bx) {
+      const int64_t cols = bx == outW - 1 ? image->width - static_cast<int64_t>(bx) * rx : rx;
+      const uint64_t n = static_cast<uint64_t>(cols) * static_cast<uint64_t>(rows);
+      dst[bx] = static_cast<uint8_t>((sums[bx] + n / 2) / n);
     }
   }
   image->reader.reset();
+  image->maskBitmap = std::move(fresh);
+  image->maskReduceX = rx;
+  image->maskReduceY = ry;
   return mask;
 }
 

@@ -57,6 +57,7 @@ class PdfImage : public XObject {
   std::unique_ptr<Raster8> indexBitmap;
   MemBlock<uint8_t> savedPalette;  // 256 entries B, G, R, A beside indexBitmap
   std::unique_ptr<Raster8> maskBitmap;
+  int32_t maskReduceX = 1, maskReduceY = 1;  // samples averaged per maskBitmap pixel
   int32_t decodeMin[kImageMaxComponents] = {};
   int32_t decodeMax[kImageMaxComponents] = {};
   int32_t matte[kImageMaxComponents] = {};
@@ -87,6 +88,11 @@ Raster32* decodeImage(PdfImage* image);
 // child.
 Raster8* decodeStencilMask(PdfImage* image);
 Raster8* decodeSoftMask(PdfImage* image);
+// The soft mask averaged over blocks of reduceX x reduceY samples (blocks at
+// the right and top ends hold what is left), for a mask drawn far smaller
+// than its size. A kept mask averaged over no larger blocks is returned as
+// it is; a coarser one is decoded again from its stream.
+Raster8* decodeSoftMaskReduced(PdfImage* image, int32_t reduceX, int32_t reduceY);
 // Palette indices of a one-component 1- or 8-bit image and its 256 B, G, R, A
 // entries; null when the image does not take this path.
 Raster8* buildImagePalette(PdfImage* image, uint8_t palette[1024]);

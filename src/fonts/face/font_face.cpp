@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include FT_OUTLINE_H
 
@@ -76,11 +77,42 @@ uint32_t styleKey(const FontFace* face, uint32_t glyph) {
   return key;
 }
 
+uint32_t slotOf(uint32_t key, int32_t slots) { return (key * 0x9E3779B1u) & static_cast<uint32_t>(slots - 1); }
+
 const GlyphOutline* findCached(const FontFace* face, uint32_t key) {
-  for (const GlyphCacheEntry& e : face->cache) {
+  if (face->cacheIndexSlots == 0) return nullptr;
+  for (uint32_t i = slotOf(key, face->cacheIndexSlots);; i = (i + 1) & static_cast<uint32_t>(face->cacheIndexSlots - 1)) {
+    const int32_t at = face->cacheIndex[i];
+    if (at == 0) return nullptr;
+    const GlyphCacheEntry& e = face->cache[at - 1];
     if (e.key == key) return &e.outline;
   }
-  return nullptr;
+}
+
+void indexEntry(FontFace* face, int32_t entry) {
+  const uint32_t key = face->cache[entry].key;
+  uint32_t i = slotOf(key, face->cacheIndexSlots);
+  while (face->cacheIndex[i] != 0) i = (i + 1) & static_cast<uint32_t>(face->cacheIndexSlots - 1);
+  face->cacheIndex[i] = entry + 1;
+}
+
+// Indexes the last entry, doubling the slots when they would be more than
+// half full. False (index left as it was) when the slots cannot be made.
+bool indexLastEntry(FontFace* face) {
+  const int32_t count = face->cache.size();
+  if (static_cast<int64_t>(count) * 2 > face->cacheIndexSlots) {
+    int32_t slots = face->cacheIndexSlots == 0 ? 256 : face->cacheIndexSlots;
+    while (static_cast<int64_t>(count) * 2 > slots) slots *= 2;
+    MemBlock<int32_t> index;
+    if (!index.allocate(static_cast<size_t>(slots))) return false;
+    std::memset(index.get(), 0, static_cast<size_t>(slots) * sizeof(int32_t));
+    face->cacheIndex = std::move(index);
+    face->cacheIndexSlots = slots;
+    for (int32_t i = 0; i < count; ++i) indexEntry(face, i);
+    return true;
+  }
+  indexEntry(face, count - 1);
+  return true;
 }
 
 // Loads the glyph into the slot: hinted first, unhinted when that fails.
@@ -124,6 +156,9 @@ void openFaceFromMemory(FontFace* face, const uint8_t* bytes, int32_t size, FT_L
 void clearGlyphCache(FontFace* face) {
   for (GlyphCacheEntry& e : face->cache) memFree(e.outline.points);
   face->cache.clear();
+  face->cacheIndex.reset();
+  face->cacheIndexSlots = 0;
+  face->cacheBytes = 0;
 }
 
 void closeFontFace(FontFace* face) {
@@ -177,8 +212,15 @@ const GlyphOutline* cacheGlyphOutline(FontFace* face, uint32_t key, const FT_Out
   entry.outline.flags = 1;
   MemBlock<uint8_t> block;
   if (!convertOutline(outline, &entry.outline, &block)) entry.outline = GlyphOutline{0, 0, nullptr, nullptr, nullptr, 1};
+  const size_t bytes = sizeof(GlyphCacheEntry) + (entry.outline.points != nullptr ? 9 * static_cast<size_t>(entry.outline.nPoints) + 2 * static_cast<size_t>(entry.outline.nContours) : 0);
+  if (face->cacheBytes + bytes > face->cacheLimitBytes) clearGlyphCache(face);
   if (!face->cache.append(entry)) return nullptr;  // the block goes with `block`
+  if (!indexLastEntry(face)) {
+    face->cache.popBack();
+    return nullptr;
+  }
   (void)block.release();  // now owned by the cache entry (freed through its points pointer)
+  face->cacheBytes += bytes;
   return &face->cache.back().outline;
 }
 

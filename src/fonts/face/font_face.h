@@ -41,6 +41,11 @@ struct GlyphCacheEntry {
   GlyphOutline outline;  // arrays in one block: points, contour ends, tags
 };
 
+// What one face's cache may hold (entries and their blocks) before it is
+// emptied and filled again; outlines are 9 bytes a point, so this is some
+// thousands of glyphs.
+constexpr size_t kGlyphCacheMaxBytes = size_t(8) << 20;
+
 class FontFace {
  public:
   FontFace() = default;
@@ -60,6 +65,12 @@ class FontFace {
   MemBlock<char> path;  // the font file path (full length), null for memory faces
   int32_t faceIndex = 0;
   GrowArray<GlyphCacheEntry> cache;
+  // Open-addressed index over cache: entry index + 1 per slot, 0 empty; a
+  // power-of-two slot count at least twice the entries.
+  MemBlock<int32_t> cacheIndex;
+  int32_t cacheIndexSlots = 0;
+  size_t cacheBytes = 0;  // entries plus their blocks
+  size_t cacheLimitBytes = kGlyphCacheMaxBytes;
   const uint8_t* memoryData = nullptr;  // not owned
   int32_t memorySize = 0;
   // The last uncached load's outline (loadFaceGlyph), valid until the next.
@@ -91,7 +102,8 @@ const GlyphOutline* getFaceGlyphOutlineUnscaled(FontFace* face, uint32_t glyph);
 // into bearings[0..1].
 const GlyphOutline* loadFaceGlyph(FontFace* face, uint32_t glyph, int32_t* bearings);
 // Appends a copy of a FreeType outline under key; null when the cache
-// cannot grow.
+// cannot grow. A cache that would pass cacheLimitBytes is emptied first, so an
+// outline pointer is good only until the next outline call on the face.
 const GlyphOutline* cacheGlyphOutline(FontFace* face, uint32_t key, const FT_Outline* outline);
 
 }  // namespace vex

@@ -18,6 +18,26 @@ Fixed26 dividedBy(Fixed26 v, int32_t n) { return n == 0 ? FIXED26_MAX : v / n; }
 
 Fixed26 absFixed(Fixed26 v) { return v < 0 ? (v == FIXED26_MIN ? FIXED26_MAX : -v) : v; }
 
+// Masks above this many samples are averaged while decoding when drawn small.
+constexpr int64_t kLargeMaskSamples = int64_t(1) << 22;
+
+// Samples of one side per block so that at least two are left per device
+// pixel along it; side is the device length of that side of the unit square.
+int32_t reductionFor(int32_t samples, Fixed26 side) {
+  const double pixels = static_cast<double>(side) / 67108864.0;
+  const double r = static_cast<double>(samples) / (2.0 * (pixels < 1.0 ? 1.0 : pixels));
+  return r < 2.0 ? 1 : (r > samples ? samples : static_cast<int32_t>(r));
+}
+
+// A large soft mask drawn far smaller than it is (a page-wide mask behind a
+// small picture, drawn again and again) is decoded averaged over blocks:
+// both the memory and the scaling of every draw follow the drawn size.
+Raster8* decodeSoftMaskFor(PdfImage* smask, const Matrix& ctm) {
+  if (static_cast<int64_t>(smask->width) * smask->height <= kLargeMaskSamples) return decodeSoftMask(smask);
+  return decodeSoftMaskReduced(smask, reductionFor(smask->width, vectorLength(ctm.a, ctm.b)),
+                               reductionFor(smask->height, vectorLength(ctm.c, ctm.d)));
+}
+
 }  // namespace
 
 Matrix matrixPerPixel(const Matrix& ctm, int32_t width, int32_t height) {
@@ -162,7 +182,7 @@ void setImageChildMask(GState& s, PdfImage* image, const FixedRect& deviceBox, c
     }
   }
   if (image->softMaskImage == nullptr) return;
-  Raster8* m = decodeSoftMask(image->softMaskImage.get());
+  Raster8* m = decodeSoftMaskFor(image->softMaskImage.get(), ctm);
   if (m == nullptr || m->pixels == nullptr) return;
   saved.take(s);
   setImageMask(s, deviceBox, m, matrixPerPixel(ctm, m->width, m->height), matte, interpolate, imageMode,

@@ -116,6 +116,46 @@ class ImageMatrix : public ::testing::Test {
 TestDoc* ImageMatrix::file_ = nullptr;
 std::vector<Case>* ImageMatrix::cases_ = nullptr;
 
+// Soft masks averaged over blocks hold the rounded block means of the
+// reference samples; a mask kept with coarser blocks than asked for is read
+// again from its stream, one with finer blocks is served as it is.
+TEST_F(ImageMatrix, ReducedSoftMasksAverageBlocks) {
+  int32_t tried = 0;
+  for (const Case& c : *cases_) {
+    if (c.kind != "smask") continue;
+    SCOPED_TRACE(c.name);
+    MemBlock<uint8_t> data;
+    auto image = loaded(c, &data);
+    const std::pair<int32_t, int32_t> asks[] = {{2, 3}, {3, 2}, {c.width + 5, c.height}, {1, 1}, {2, 2}, {0, -4}};
+    for (auto [askX, askY] : asks) {
+      Raster8* mask = decodeSoftMaskReduced(image.get(), askX, askY);
+      ASSERT_NE(mask, nullptr);
+      const int32_t rx = image->maskReduceX, ry = image->maskReduceY;
+      EXPECT_LE(rx, askX < 1 ? 1 : askX);
+      EXPECT_LE(ry, askY < 1 ? 1 : askY);
+      ASSERT_EQ(mask->width, (c.width + rx - 1) / rx);
+      ASSERT_EQ(mask->height, (c.height + ry - 1) / ry);
+      for (int32_t by = 0; by < mask->height; ++by)
+        for (int32_t bx = 0; bx < mask->width; ++bx) {
+          int32_t sum = 0, n = 0;
+          for (int32_t y = by * ry; y < c.height && y < (by + 1) * ry; ++y)
+            for (int32_t x = bx * rx; x < c.width && x < (bx + 1) * rx; ++x, ++n) sum += std::stoi(c.rows[y][x].substr(1));
+          ASSERT_EQ(mask->rowAt(mask->height - 1 - by)[bx], (sum + n / 2) / n) << askX << "x" << askY << " at " << bx << "," << by;
+        }
+    }
+    ++tried;
+  }
+  EXPECT_GT(tried, 0);
+  // A hand-made mask without a stream keeps its coarse decode.
+  auto hand = handImage(4, 2, 8, new DeviceGraySpace(),
+                        new GeneratedFilter(8, [](int64_t i) { return static_cast<uint8_t>(i * 30); }));
+  Raster8* coarse = decodeSoftMaskReduced(hand.get(), 2, 2);
+  ASSERT_NE(coarse, nullptr);
+  EXPECT_EQ(coarse->width, 2);
+  EXPECT_EQ(coarse->rowAt(0)[0], (0 + 30 + 120 + 150 + 2) / 4);
+  EXPECT_EQ(decodeSoftMask(hand.get()), coarse);
+}
+
 TEST_F(ImageMatrix, DecodedPixelsEqualReference) {
   for (const Case& c : *cases_) {
     SCOPED_TRACE(c.name);
