@@ -12,30 +12,11 @@
 #include "render/draw/form_paint.h"
 #include "render/draw/gray_device.h"
 #include "render/draw/mask_state.h"
+#include "render/draw/group_bitmap_device.h"
 #include "render/draw/rgba_device.h"
 #include "render/replay/content_run.h"
 
 namespace vex {
-
-namespace {
-
-// A bitmap device over a group raster: no target, no backdrop, never flushed
-// progressively; knockout groups write covered pixels instead of blending.
-// The group raster is the device's target; its content at construction is
-// the backdrop over which the drawing is composited at the flush.
-class GroupBitmapDevice : public BitmapDeviceBase {
- public:
-  GroupBitmapDevice(Raster32* raster, bool knockout) : BitmapDeviceBase(raster, false, true, 0) {
-    flags = kHold | (knockout ? static_cast<uint32_t>(kDirectWrite) : 0u);
-  }
-  void flush() override {
-    if (isDirty()) drew = true;
-    BitmapDeviceBase::flush();
-  }
-  bool drew = false;
-};
-
-}  // namespace
 
 void RgbaDevice::drawForm(FormXObject* form, PdfResources* callerResources) {
   if (form == nullptr || top == nullptr || hidden()) return;

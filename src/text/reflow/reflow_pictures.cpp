@@ -12,6 +12,7 @@
 #include "raster/raster8.h"
 #include "render/device/render_device.h"
 #include "render/draw/device_paint.h"
+#include "render/draw/group_bitmap_device.h"
 #include "render/draw/rgba_device.h"
 #include "render/replay/content_run.h"
 #include "text/reflow/page_reflower.h"
@@ -19,20 +20,6 @@
 namespace vex {
 
 namespace {
-
-// The bitmap device of a form picture: over a transparent raster, never
-// flushed on its own; it notes whether anything was drawn.
-class PictureBitmapDevice : public BitmapDeviceBase {
- public:
-  PictureBitmapDevice(Raster32* raster, bool knockout) : BitmapDeviceBase(raster, false, true, 0) {
-    flags = kHold | (knockout ? static_cast<uint32_t>(kDirectWrite) : 0u);
-  }
-  void flush() override {
-    if (isDirty()) drew = true;
-    BitmapDeviceBase::flush();
-  }
-  bool drew = false;
-};
 
 // The picture item: an empty last item reused, else a new one; then the
 // empty item that follows every picture.
@@ -141,7 +128,7 @@ void PageReflower::drawForm(FormXObject* form, PdfResources* callerResources) {
   const int32_t rect[4] = {0, 0, static_cast<int32_t>(w), static_cast<int32_t>(h)};
   bool keep = raster->initFromRect(nullptr, rect);
   if (keep) {
-    PictureBitmapDevice bitmap(raster, form->knockout != 0);
+    GroupBitmapDevice bitmap(raster, form->knockout != 0);
     bitmap.setBlendMode(0);
     RgbaDevice nested(&bitmap, 1);
     nested.nestingParent = this;
