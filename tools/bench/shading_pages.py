@@ -2,7 +2,7 @@
 """Which corpus pages paint a shading or a pattern, and how those pages score in fidelity.py.
 
 usage: shading_pages.py list [--cap 20] [--budget 30] FILE_OR_DIR...   > pages.tsv
-       shading_pages.py score [--jobs 3] [--out DIR] [--dpi 72] [--first] pages.tsv
+       shading_pages.py score [--jobs 3] [--out DIR] [--dpi 72] [--first] [--gray] pages.tsv
 
 `list` prints `file<TAB>page` for every page that uses one: an `sh` operator, or a colour set to a
 pattern (`scn`/`SCN` ending in a name), in the page's content, in the forms it draws (nested), in the
@@ -184,7 +184,7 @@ def cmd_score(a):
     total = collections.Counter()
     for page in sorted(groups):
         cmd = [sys.executable, fidelity, '--page', str(page), '--jobs', str(a.jobs), '--dpi', str(a.dpi),
-               '--tool', tool] + (['--out', a.out] if a.out else []) + groups[page]
+               '--tool', tool] + (['--out', a.out] if a.out else []) + (['--gray'] if a.gray else []) + groups[page]
         p = subprocess.run(cmd, capture_output=True, text=True, preexec_fn=limit_memory)
         lines = p.stdout.strip().splitlines()
         for ln in lines:
@@ -213,6 +213,7 @@ def main():
     s.add_argument('--dpi', type=int, default=72)
     s.add_argument('--out')
     s.add_argument('--first', action='store_true')
+    s.add_argument('--gray', action='store_true', help='render and compare in gray (the gray device)')
     a = p.parse_args()
     return cmd_list(a) if a.cmd == 'list' else cmd_score(a)
 
