@@ -40,6 +40,34 @@ Raster8* decodeSoftMaskFor(PdfImage* smask, const Matrix& ctm) {
 
 }  // namespace
 
+int32_t colourDecodeReduction(const PdfImage* image, const Matrix& ctm, int32_t imageMode) {
+  if (imageMode < 1 || image == nullptr || (image->flags & INLINE) != 0 || image->doc == nullptr ||
+      image->value.kind != KIND_STREAM)
+    return 1;
+  // JPEG data not read yet, or a bitmap already decoded reduced from it.
+  const bool jpeg = image->reader ? image->reader->kind == FILTER_DCT : image->colorReduce > 1;
+  if (!jpeg) return 1;
+  if (!((ctm.b == 0 && ctm.c == 0) || (ctm.a == 0 && ctm.d == 0))) return 1;
+  // Samples per device pixel left on the tighter side after the reduction:
+  // at least one, so the device still shrinks (averages) the decoded bitmap.
+  auto perPixel = [](int32_t samples, Fixed26 side) {
+    const double pixels = static_cast<double>(side) / 67108864.0;
+    return static_cast<double>(samples) / (pixels < 1.0 ? 1.0 : pixels);
+  };
+  const double sx = perPixel(image->width, vectorLength(ctm.a, ctm.b));
+  const double sy = perPixel(image->height, vectorLength(ctm.c, ctm.d));
+  const double s = sx < sy ? sx : sy;
+  return s >= 8.0 ? 8 : s >= 4.0 ? 4 : s >= 2.0 ? 2 : 1;
+}
+
+void keepFineEnoughColour(PdfImage* image, int32_t reduce) {
+  if (image->colorBitmap == nullptr || image->colorReduce <= reduce) return;
+  const uint16_t few = image->flags & LARGE_FULL_SIZE;
+  releaseImageData(image);
+  image->flags |= few;
+  loadImage(image);
+}
+
 Matrix matrixPerPixel(const Matrix& ctm, int32_t width, int32_t height) {
   Matrix m = ctm;
   m.a = dividedBy(ctm.a, width);

@@ -58,6 +58,10 @@ int32_t RgbaDevice::drawImage(PdfImage* image) {
   // and the image read again.
   if (image->grayBitmap != nullptr) releaseImageData(image);
   loadImage(image);
+  // A JPEG drawn far smaller than its size is decoded smaller by the JPEG
+  // decoder: the device would average it down anyway.
+  const int32_t reduce = colourDecodeReduction(image, top->ctm, imageMode);
+  keepFineEnoughColour(image, reduce);
   if (static_cast<int64_t>(image->width) * image->height > kLargeImageSamples && imageBitsPerPixel(image) > 8)
     setFewImagesFlag(image, false);
   const Matrix ctm = top->ctm;
@@ -105,7 +109,7 @@ int32_t RgbaDevice::drawImage(PdfImage* image) {
     }
     endOverprint(op);
   } else {
-    Raster32* bitmap = decodeImage(image);
+    Raster32* bitmap = decodeImageReduced(image, reduce);
     if (bitmap != nullptr && bitmap->width > 0 && bitmap->height > 0 && bitmap->pixels != nullptr) {
       const uint32_t op = beginOverprint(false);
       top->ctm = matrixPerPixel(ctm, bitmap->width, bitmap->height);
