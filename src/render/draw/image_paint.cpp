@@ -32,10 +32,20 @@ int32_t reductionFor(int32_t samples, Fixed26 side) {
 // A large soft mask drawn far smaller than it is (a page-wide mask behind a
 // small picture, drawn again and again) is decoded averaged over blocks:
 // both the memory and the scaling of every draw follow the drawn size.
-Raster8* decodeSoftMaskFor(PdfImage* smask, const Matrix& ctm) {
-  if (static_cast<int64_t>(smask->width) * smask->height <= kLargeMaskSamples) return decodeSoftMask(smask);
-  return decodeSoftMaskReduced(smask, reductionFor(smask->width, vectorLength(ctm.a, ctm.b)),
-                               reductionFor(smask->height, vectorLength(ctm.c, ctm.d)));
+// A soft mask of the size of a colour image decoded reduced (colourReduce
+// above 1) is averaged over the same blocks, so that colour and alpha keep
+// one resolution.
+Raster8* decodeSoftMaskFor(PdfImage* smask, const Matrix& ctm, int32_t colourReduce, const PdfImage* image) {
+  const bool sameGrid = colourReduce > 1 && smask->width == image->width && smask->height == image->height;
+  if (!sameGrid && static_cast<int64_t>(smask->width) * smask->height <= kLargeMaskSamples)
+    return decodeSoftMask(smask);
+  int32_t rx = reductionFor(smask->width, vectorLength(ctm.a, ctm.b));
+  int32_t ry = reductionFor(smask->height, vectorLength(ctm.c, ctm.d));
+  if (sameGrid) {
+    rx = rx > colourReduce ? rx : colourReduce;
+    ry = ry > colourReduce ? ry : colourReduce;
+  }
+  return decodeSoftMaskReduced(smask, rx, ry);
 }
 
 }  // namespace
@@ -196,7 +206,8 @@ void setImageMask(GState& s, const FixedRect& deviceBox, const Raster8* mask, co
 }
 
 void setImageChildMask(GState& s, PdfImage* image, const FixedRect& deviceBox, const Matrix& ctm,
-                       int32_t imageMode, int32_t targetWidth, int32_t targetHeight, SavedSoftMask& saved) {
+                       int32_t imageMode, int32_t targetWidth, int32_t targetHeight, SavedSoftMask& saved,
+                       int32_t colourReduce) {
   const bool interpolate = (image->flags & INTERPOLATE) != 0;
   const uint32_t matte = imageMatteWord(image);
   if (image->maskImage != nullptr) {
@@ -210,7 +221,7 @@ void setImageChildMask(GState& s, PdfImage* image, const FixedRect& deviceBox, c
     }
   }
   if (image->softMaskImage == nullptr) return;
-  Raster8* m = decodeSoftMaskFor(image->softMaskImage.get(), ctm);
+  Raster8* m = decodeSoftMaskFor(image->softMaskImage.get(), ctm, colourReduce, image);
   if (m == nullptr || m->pixels == nullptr) return;
   saved.take(s);
   setImageMask(s, deviceBox, m, matrixPerPixel(ctm, m->width, m->height), matte, interpolate, imageMode,

@@ -67,9 +67,12 @@ void setImageMask(GState& s, const FixedRect& deviceBox, const Raster8* mask, co
 // The mask an image brings (its stencil Mask child, else its SMask child)
 // put into the state's soft-mask slot under the image's CTM, the state's own
 // soft mask set aside in saved first; an opaque stencil puts no mask. No
-// change when the image has no decodable child.
+// change when the image has no decodable child. colourReduce is the JPEG
+// reduction the image's colour is decoded at (an SMask of the image's size
+// is then averaged at least as much).
 void setImageChildMask(GState& s, PdfImage* image, const FixedRect& deviceBox, const Matrix& ctm,
-                       int32_t imageMode, int32_t targetWidth, int32_t targetHeight, SavedSoftMask& saved);
+                       int32_t imageMode, int32_t targetWidth, int32_t targetHeight, SavedSoftMask& saved,
+                       int32_t colourReduce = 1);
 
 // Fills the rectangle (0, 0)-(w, h) of user space (nonzero, not added to the
 // text clip) in the device's fill paint.
