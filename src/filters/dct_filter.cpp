@@ -50,8 +50,22 @@ void DctFilter::onProgress(j_common_ptr info) {
   }
 }
 
+int32_t DctFilter::restartScaled(int32_t denom) {
+  if (!decoderLive || !scanline || linesRead != 1 || readPos != 0 || (denom != 2 && denom != 4 && denom != 8))
+    return 0;
+  // Back to the state before the header: the memory source reads the same
+  // bytes again from the start.
+  jpeg_abort_decompress(&cinfo);
+  memFree(scanline);
+  scanline = nullptr;
+  bufferSize = 0;
+  scaleDenom_ = denom;
+  return start(colorTransform_);
+}
+
 int32_t DctFilter::start(int32_t colorTransform) {
   width = height = 0;
+  colorTransform_ = colorTransform;
   if (setjmp(fatalJump)) {
     width = height = 0;
     return 0;
@@ -80,11 +94,17 @@ int32_t DctFilter::start(int32_t colorTransform) {
       (cinfo.out_color_space == JCS_RGB || cinfo.out_color_space == JCS_YCbCr)) {
     cinfo.out_color_space = cinfo.jpeg_color_space;
   }
+  cinfo.scale_num = 1;
+  cinfo.scale_denom = static_cast<unsigned int>(scaleDenom_);
   width = static_cast<int32_t>(cinfo.image_width);
   height = static_cast<int32_t>(cinfo.image_height);
   if (!jpeg_start_decompress(&cinfo) || width == 0 || height == 0) {
     width = height = 0;
     return 0;
+  }
+  if (scaleDenom_ > 1) {
+    width = static_cast<int32_t>(cinfo.output_width);
+    height = static_cast<int32_t>(cinfo.output_height);
   }
 
   switch (cinfo.out_color_space) {

@@ -26,6 +26,10 @@ class DctFilter : public StreamFilter {
   // (-1 when absent). Returns nonzero on success; on failure width and height
   // are 0 and every read returns 0.
   virtual int32_t start(int32_t colorTransform);
+  // Starts the decoder again with libjpeg's DCT scaling at 1/denom (2, 4 or
+  // 8): width and height become the scaled size (rounded up) and the rows
+  // come out that size. Only before the first read; nonzero on success.
+  int32_t restartScaled(int32_t denom);
 
   int32_t bytesPerPixel = 0;
   uint8_t* scanline = nullptr;
@@ -56,6 +60,8 @@ class DctFilter : public StreamFilter {
   jpeg_progress_mgr progress;
   std::jmp_buf fatalJump;
   bool decoderLive = false;
+  int32_t colorTransform_ = -1;
+  int32_t scaleDenom_ = 1;
 };
 
 }  // namespace vex

@@ -63,6 +63,43 @@ TEST(Dct, MatchesDjpeg) {
   }
 }
 
+// Restarting with the decoder's own scaling gives djpeg's output at that
+// scale (size rounded up), before the first read only.
+TEST(Dct, ScaledRestartMatchesDjpegScale) {
+  if (!testsupport::haveTool("djpeg")) GTEST_SKIP() << "djpeg missing";
+  for (const char* name : {"dct_baseline.jpg", "dct_progressive.jpg", "dct_gray.jpg", "dct_restart.jpg",
+                           "dct_line.jpg", "dct_cmyk.jpg", "dct_2x2.jpg"}) {
+    for (int denom : {2, 4, 8}) {
+      bool ok;
+      PnmImage ref;
+      Bytes pnm = commandOutput("djpeg -pnm -scale 1/" + std::to_string(denom) + " " +
+                                    testsupport::fixturePath(std::string("filters/") + name),
+                                &ok);
+      ASSERT_TRUE(ok && readPnm(pnm, ref)) << name;
+      Dct d(fixture(name));
+      ASSERT_NE(d.started, 0) << name;
+      const int32_t fullWidth = d.f.width, fullHeight = d.f.height;
+      ASSERT_NE(d.f.restartScaled(denom), 0) << name << " 1/" << denom;
+      EXPECT_EQ(d.f.width, (fullWidth + denom - 1) / denom) << name;
+      EXPECT_EQ(d.f.height, (fullHeight + denom - 1) / denom) << name;
+      ASSERT_EQ(d.f.width, ref.width) << name;
+      ASSERT_EQ(d.f.height, ref.height) << name;
+      Bytes got = drain(&d.f, 1000);
+      ASSERT_EQ(got.size(), static_cast<size_t>(ref.width) * ref.height * d.f.bytesPerPixel) << name;
+      if (d.f.bytesPerPixel == 4) continue;  // djpeg shows CMYK as RGB; the size is what is checked
+      EXPECT_TRUE(got == ref.pixels) << name << " 1/" << denom;
+    }
+  }
+  // Not after rows were read, and only at 1/2, 1/4 or 1/8.
+  Dct d(fixture("dct_baseline.jpg"));
+  EXPECT_EQ(d.f.restartScaled(3), 0);
+  uint8_t b[4];
+  ASSERT_EQ(d.f.read(b, 4), 4);
+  const int32_t w = d.f.width;
+  EXPECT_EQ(d.f.restartScaled(2), 0);
+  EXPECT_EQ(d.f.width, w);
+}
+
 TEST(Dct, ColorTransformZeroGivesTheCodedSamples) {
   if (!testsupport::haveTool("djpeg")) GTEST_SKIP() << "djpeg missing";
   PnmImage ref;

@@ -164,6 +164,51 @@ TEST(GlobalResources, LookupsDefaultsAndAliases) {
   EXPECT_STREQ(r->annotFontName(), "dejavu sans");
 }
 
+// A default slot opens its file only when a font first falls back to it (a
+// page without such fonts never maps the large CJK defaults), keeps naming the
+// right file when files are registered before it, and a copy opens its own.
+TEST(GlobalResources, DefaultFacesOpenOnFirstUse) {
+  const std::string sans = testfonts::fontFile("DejaVuSans.ttf");
+  const std::string ipa = testfonts::fontFile("ipag.ttf");
+  const std::string wqy = testfonts::fontFile("wqy-zenhei.ttc");
+  if (sans.empty() || ipa.empty() || wqy.empty()) GTEST_SKIP() << "font packages missing";
+  std::unique_ptr<GlobalResources> r(registryOf({ipa, wqy}));
+  FontFileList* list = r->fonts;
+  ASSERT_EQ(r->setDefaultFont("Japan1", "IPAGothic", 0), 1);
+  ASSERT_EQ(r->setDefaultFont(nullptr, "WenQuanYi Zen Hei", 0), 1);
+  for (const FontFileEntry& f : list->files) EXPECT_EQ(f.face, nullptr) << f.path.get();
+  std::unique_ptr<GlobalResources> copy(static_cast<GlobalResources*>(r->makeCopy()));
+  ASSERT_NE(copy, nullptr);
+
+  // A file sorted before both moves their entries up.
+  ASSERT_GE(list->addName("DejaVu Sans", sans.c_str(), 0, 1), 0);
+  FontFace* japan = r->defaultFont("JAPAN1", 0);
+  ASSERT_NE(japan, nullptr);
+  EXPECT_NE(japan->ftFace, nullptr);
+  EXPECT_EQ(japan, r->acquireFontFace("IPAGothic"));
+  EXPECT_EQ(japan->refCount, 2);  // the slot's use and ours
+  EXPECT_EQ(r->defaultFont("Japan1", 0), japan);  // opened once
+  FontFace* general = r->defaultFont("GB1", 0);  // no GB1 slot: the general one
+  ASSERT_NE(general, nullptr);
+  EXPECT_EQ(general, r->acquireFontFace("WenQuanYi Zen Hei"));
+  EXPECT_EQ(r->defaultFont(nullptr, 1), nullptr);  // no fixed-pitch default
+  FontFace* sansFace = r->acquireFontFace("DejaVu Sans");
+  EXPECT_NE(sansFace, japan);
+  EXPECT_NE(sansFace, general);
+
+  // Replacing a slot gives back the old face's use; the new file opens later.
+  r->releaseFontFace("IPAGothic");
+  ASSERT_EQ(r->setDefaultFont("Japan1", "DejaVu Sans", 0), 1);
+  EXPECT_EQ(r->defaultFont("Japan1", 0), sansFace);
+
+  // The copy's defaults open in its own library, unaffected by the above.
+  for (const FontFileEntry& f : copy->fonts->files) EXPECT_EQ(f.face, nullptr);
+  FontFace* copied = copy->defaultFont("Japan1", 0);
+  ASSERT_NE(copied, nullptr);
+  EXPECT_NE(copied, japan);
+  EXPECT_EQ(copied, copy->acquireFontFace("IPAGothic"));
+}
+
 TEST(GlobalResources, DocumentCopyIsIsolated) {
   const std::string sans = testfonts::fontFile("DejaVuSans.ttf");
   const std::string ipa = testfonts::fontFile("ipag.ttf");

@@ -2,12 +2,14 @@
 // quarter size: colour tables for one-component images of 1, 2, 4 and 8
 // bits, the colour space's row converters for 8-bit images of three or four
 // components, and a scaling bit reader for everything else; then JPEG 2000
-// alpha and the colour-key Mask.
+// alpha and the colour-key Mask. JPEG images drawn far smaller than their
+// size may instead be decoded smaller by the JPEG decoder itself.
 #include <cstring>
 
 #include "color/color_space.h"
 #include "color/images/image_rows.h"
 #include "color/images/pdf_image.h"
+#include "filters/dct_filter.h"
 #include "filters/jpx_filter.h"
 
 namespace vex {
@@ -79,6 +81,7 @@ struct RowJob {
   const ColorSpace* cs;
   Converter converter;
   int32_t step;
+  int32_t srcWidth;  // samples in a data row
   int32_t outWidth;
   int32_t components;
   uint32_t table[256];
@@ -99,11 +102,11 @@ void convertRow(RowJob* job, const uint8_t* row, uint32_t* dst) {
       }
       return;
     case Converter::rgb8:
-      job->cs->convertRow(dst, row, image->width * 3, step);
+      job->cs->convertRow(dst, row, job->srcWidth * 3, step);
       return;
     case Converter::cmyk8:
       if ((image->flags & HAS_DECODE) == 0) {
-        job->cs->convertRow(dst, row, image->width * 4, step);
+        job->cs->convertRow(dst, row, job->srcWidth * 4, step);
         return;
       }
       for (int32_t x = 0; x < outWidth; ++x) {
@@ -116,7 +119,7 @@ void convertRow(RowJob* job, const uint8_t* row, uint32_t* dst) {
     case Converter::generic: {
       const int32_t n = job->components;
       if (bpc == 8) {
-        job->cs->convertRow(dst, row, image->width * n, step);
+        job->cs->convertRow(dst, row, job->srcWidth * n, step);
         return;
       }
       // The sampled pixels' components scaled to 8 bits, converted as one
@@ -134,11 +137,12 @@ void convertRow(RowJob* job, const uint8_t* row, uint32_t* dst) {
   }
 }
 
-// Reads the rows the step keeps and converts them into out; false when a
-// buffer could not be allocated.
-bool convertImageRows(PdfImage* image, int32_t rowBytes, int32_t step, Raster32* out) {
+// Reads the rows the step keeps (data rows of srcWidth samples) and converts
+// them into out; false when a buffer could not be allocated.
+bool convertImageRows(PdfImage* image, int32_t srcWidth, int32_t rowBytes, int32_t step, Raster32* out) {
   RowJob job;
   job.image = image;
+  job.srcWidth = srcWidth;
   job.cs = image->colorSpace;
   job.components = job.cs->componentCount;
   job.converter = chooseConverter(image->bitsPerComponent, job.components);
@@ -232,13 +236,45 @@ Raster32* decodeImage(PdfImage* image) {
     image->reader.reset();
     return nullptr;
   }
-  const bool converted = convertImageRows(image, rowBytes, step, bitmap.get());
+  const bool converted = convertImageRows(image, image->width, rowBytes, step, bitmap.get());
   applyJpxAlpha(image, step, bitmap.get());
   image->reader.reset();
   if (!converted) return nullptr;
   const bool tableKeyed = chooseConverter(bpc, components) == Converter::table && bpc == 8;
   if (colourKeyed(image) && !tableKeyed) applyColourKey(image, bitmap.get());
   image->colorBitmap = std::move(bitmap);
+  image->dropOwnedColorSpace();
+  return image->colorBitmap.get();
+}
+
+Raster32* decodeImageReduced(PdfImage* image, int32_t reduce) {
+  if (image == nullptr || !image->reader) return decodeImage(image);
+  StreamFilter* reader = image->reader.get();
+  const int32_t bpc = image->bitsPerComponent;
+  // Only JPEG data whose own size is the image's, unread yet, without a
+  // colour key (keyed samples are exact values, which averaging would move),
+  // and only where the size rule does not reduce as much already.
+  if ((reduce != 2 && reduce != 4 && reduce != 8) || reader->kind != FILTER_DCT || bpc != 8 ||
+      (image->flags & (IMAGE_MASK | SMASK_IN_DATA)) != 0 || image->colorSpace == nullptr || colourKeyed(image))
+    return decodeImage(image);
+  const int32_t step = colorDecodeStep(image);
+  if (step == 0 || reduce <= step) return decodeImage(image);
+  DctFilter* dct = static_cast<DctFilter*>(reader);
+  if (dct->width != image->width || dct->height != image->height || dct->linesRead != 1 || dct->readPos != 0 ||
+      dct->restartScaled(reduce) == 0)
+    return decodeImage(image);
+  const int32_t components = image->colorSpace->componentCount;
+  const int32_t rowBytes = packedRowBytes(dct->width, static_cast<int64_t>(bpc) * components);
+  auto bitmap = std::make_unique<Raster32>();
+  if (rowBytes <= 0 || dct->height <= 0 || !bitmap->init(dct->width, dct->height) || !bitmap->hasPixels()) {
+    image->reader.reset();
+    return nullptr;
+  }
+  const bool converted = convertImageRows(image, dct->width, rowBytes, 1, bitmap.get());
+  image->reader.reset();
+  if (!converted) return nullptr;
+  image->colorBitmap = std::move(bitmap);
+  image->colorReduce = reduce;
   image->dropOwnedColorSpace();
   return image->colorBitmap.get();
 }

@@ -168,6 +168,7 @@ void loadImage(PdfImage* image) {
 void releaseImageData(PdfImage* image) {
   if (image == nullptr) return;
   image->colorBitmap.reset();
+  image->colorReduce = 1;
   image->grayBitmap.reset();
   image->indexBitmap.reset();
   image->savedPalette.reset();

@@ -53,6 +53,7 @@ class PdfImage : public XObject {
   std::unique_ptr<PdfImage> softMaskImage;
   std::unique_ptr<StreamFilter> reader;  // consumed by the first decode
   std::unique_ptr<Raster32> colorBitmap;
+  int32_t colorReduce = 1;  // JPEG samples per colorBitmap pixel along each side (1, 2, 4 or 8)
   std::unique_ptr<Raster16> grayBitmap;
   std::unique_ptr<Raster8> indexBitmap;
   MemBlock<uint8_t> savedPalette;  // 256 entries B, G, R, A beside indexBitmap
@@ -84,6 +85,12 @@ int32_t imageBitsPerPixel(const PdfImage* image);
 // The 32-bit bitmap (bottom row first), decoded once and kept; null when
 // the image cannot be decoded as colour.
 Raster32* decodeImage(PdfImage* image);
+// The colour bitmap of a JPEG image decoded by the JPEG decoder's own
+// scaling at 1/reduce (2, 4 or 8) of its size, for an image drawn far
+// smaller than that; any other image, or a reduction no larger than the
+// size rule's own, decodes as decodeImage does. A kept bitmap is returned
+// as it is (the caller releases one that is coarser than it needs).
+Raster32* decodeImageReduced(PdfImage* image, int32_t reduce);
 // 8-bit masks (255 painted): of a stencil or a Mask child, and of an SMask
 // child.
 Raster8* decodeStencilMask(PdfImage* image);

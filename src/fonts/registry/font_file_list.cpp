@@ -54,9 +54,13 @@ int32_t FontFileList::addFile(const char* path, int32_t faceIndex) {
   FontFileEntry e;
   e.faceIndex = faceIndex;
   if (!copyText(&e.path, path) || !files.insertAt(low, std::move(e))) return -1;
-  // Names refer to files by index: those at or after the new entry moved up.
+  // Names and default slots refer to files by index: those at or after the
+  // new entry moved up.
   for (FaceNameEntry& n : names) {
     if (n.file >= low) ++n.file;
+  }
+  for (int32_t& f : defaultFiles) {
+    if (f >= low) ++f;
   }
   return low;
 }
@@ -93,7 +97,11 @@ int32_t FontFileList::addName(const char* name, const char* path, int32_t faceIn
 FontFace* FontFileList::acquireFace(const char* name) {
   int32_t i = 0;
   if (name == nullptr || !findName(name, &i)) return nullptr;
-  FontFileEntry& f = files[names[i].file];
+  return acquireFileFace(&files[names[i].file]);
+}
+
+FontFace* FontFileList::acquireFileFace(FontFileEntry* entry) {
+  FontFileEntry& f = *entry;
   if (f.face != nullptr) {
     f.face->refCount++;
     return f.face;
@@ -149,26 +157,35 @@ FontFace* FontFileList::openMemoryFace(const uint8_t* bytes, int32_t size) {
 void FontFileList::freeFace(FontFace* face) { delete face; }
 
 int32_t FontFileList::setDefaultFont(const char* ordering, const char* name, int32_t fixed) {
-  FontFace* face = acquireFace(name);
-  if (face == nullptr) return 0;
+  int32_t i = 0;
+  if (name == nullptr || !findName(name, &i)) return 0;
   const int32_t slot = orderingSlot(ordering);
-  if (slot < 0) {
-    releaseFileFaceOf(face);
-    return 1;
-  }
-  // The slot's earlier face gives back the use it was set with.
-  FontFace* previous = defaults[slotIndex(slot, fixed)];
-  defaults[slotIndex(slot, fixed)] = face;
+  if (slot < 0) return 1;
+  // The slot only names its file here: the face is opened when a font first
+  // falls back to it (defaultFontFor), so documents that never need the
+  // default (often a large CJK collection) never map or parse it. The
+  // slot's earlier face gives back the use it was opened with.
+  const int32_t s = slotIndex(slot, fixed);
+  FontFace* previous = defaults[s];
+  defaults[s] = nullptr;
+  defaultFiles[s] = names[i].file;
   if (previous != nullptr) releaseFileFaceOf(previous);
   return 1;
 }
 
-FontFace* FontFileList::defaultFontFor(const char* ordering, int32_t fixed) const {
+FontFace* FontFileList::defaultSlotFace(int32_t slot) {
+  if (defaults[slot] == nullptr && defaultFiles[slot] >= 0 && defaultFiles[slot] < files.size())
+    defaults[slot] = acquireFileFace(&files[defaultFiles[slot]]);
+  return defaults[slot];
+}
+
+FontFace* FontFileList::defaultFontFor(const char* ordering, int32_t fixed) {
   const int32_t slot = orderingSlot(ordering);
-  FontFace* general = defaults[slotIndex(0, fixed)];
-  if (slot <= 0) return general;
-  FontFace* face = defaults[slotIndex(slot, fixed)];
-  return face != nullptr ? face : general;
+  if (slot > 0) {
+    FontFace* face = defaultSlotFace(slotIndex(slot, fixed));
+    if (face != nullptr) return face;
+  }
+  return defaultSlotFace(slotIndex(0, fixed));
 }
 
 Status FontFileList::copyFrom(const FontFileList& source) {
@@ -184,15 +201,8 @@ Status FontFileList::copyFrom(const FontFileList& source) {
     e.file = n.file;
     if (!copyText(&e.name, n.name.get()) || !names.append(std::move(e))) return Status::noMemory;
   }
-  for (int32_t slot = 0; slot < kDefaultSlotCount; ++slot) {
-    if (source.defaults[slot] == nullptr) continue;
-    for (const FaceNameEntry& n : source.names) {
-      if (source.files[n.file].face == source.defaults[slot]) {
-        defaults[slot] = acquireFace(n.name.get());
-        break;
-      }
-    }
-  }
+  // Default faces open again, in this list's library, on first use.
+  for (int32_t slot = 0; slot < kDefaultSlotCount; ++slot) defaultFiles[slot] = source.defaultFiles[slot];
   return Status::ok;
 }
 
@@ -204,6 +214,7 @@ void FontFileList::destroy() {
   files.clear();
   names.clear();
   for (FontFace*& d : defaults) d = nullptr;
+  for (int32_t& f : defaultFiles) f = -1;
   if (library != nullptr) FT_Done_FreeType(library);
   library = nullptr;
 }

@@ -71,10 +71,13 @@ class FontFileList {
   FontFace* openFileFace(const char* path, int32_t faceIndex);
   FontFace* openMemoryFace(const uint8_t* bytes, int32_t size);
   void freeFace(FontFace* face);
+  // 1 when the name is registered (its file is opened on the slot's first
+  // use), 0 when not.
   int32_t setDefaultFont(const char* ordering, const char* name, int32_t fixed);
-  FontFace* defaultFontFor(const char* ordering, int32_t fixed) const;
+  // The slot's face, opened and counted on first use.
+  FontFace* defaultFontFor(const char* ordering, int32_t fixed);
   // Fills an initialised empty list with the source's files and names; the
-  // default faces are opened again in this list's library.
+  // default faces open again in this list's library when first asked for.
   Status copyFrom(const FontFileList& source);
   void destroy();
 
@@ -83,11 +86,17 @@ class FontFileList {
   GrowArray<FaceNameEntry> names;
   GrowArray<FontFileEntry> files;
   FT_Library library = nullptr;
+  // Per default slot: the file entry it names (-1: unset) and its face once
+  // opened (holding one use).
+  int32_t defaultFiles[kDefaultSlotCount] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
   FontFace* defaults[kDefaultSlotCount] = {};
 
  private:
   // One use of a file's face given back; the face closes at the last.
   void releaseFileFace(FontFileEntry* entry);
+  // The entry's face, opened on first use, with one more use counted.
+  FontFace* acquireFileFace(FontFileEntry* entry);
+  FontFace* defaultSlotFace(int32_t slot);
   void releaseFileFaceOf(FontFace* face);
 };
 

@@ -32,13 +32,51 @@ int32_t reductionFor(int32_t samples, Fixed26 side) {
 // A large soft mask drawn far smaller than it is (a page-wide mask behind a
 // small picture, drawn again and again) is decoded averaged over blocks:
 // both the memory and the scaling of every draw follow the drawn size.
-Raster8* decodeSoftMaskFor(PdfImage* smask, const Matrix& ctm) {
-  if (static_cast<int64_t>(smask->width) * smask->height <= kLargeMaskSamples) return decodeSoftMask(smask);
-  return decodeSoftMaskReduced(smask, reductionFor(smask->width, vectorLength(ctm.a, ctm.b)),
-                               reductionFor(smask->height, vectorLength(ctm.c, ctm.d)));
+// A soft mask of the size of a colour image decoded reduced (colourReduce
+// above 1) is averaged over the same blocks, so that colour and alpha keep
+// one resolution.
+Raster8* decodeSoftMaskFor(PdfImage* smask, const Matrix& ctm, int32_t colourReduce, const PdfImage* image) {
+  const bool sameGrid = colourReduce > 1 && smask->width == image->width && smask->height == image->height;
+  if (!sameGrid && static_cast<int64_t>(smask->width) * smask->height <= kLargeMaskSamples)
+    return decodeSoftMask(smask);
+  int32_t rx = reductionFor(smask->width, vectorLength(ctm.a, ctm.b));
+  int32_t ry = reductionFor(smask->height, vectorLength(ctm.c, ctm.d));
+  if (sameGrid) {
+    rx = rx > colourReduce ? rx : colourReduce;
+    ry = ry > colourReduce ? ry : colourReduce;
+  }
+  return decodeSoftMaskReduced(smask, rx, ry);
 }
 
 }  // namespace
+
+int32_t colourDecodeReduction(const PdfImage* image, const Matrix& ctm, int32_t imageMode) {
+  if (imageMode < 1 || image == nullptr || (image->flags & INLINE) != 0 || image->doc == nullptr ||
+      image->value.kind != KIND_STREAM)
+    return 1;
+  // JPEG data not read yet, or a bitmap already decoded reduced from it.
+  const bool jpeg = image->reader ? image->reader->kind == FILTER_DCT : image->colorReduce > 1;
+  if (!jpeg) return 1;
+  if (!((ctm.b == 0 && ctm.c == 0) || (ctm.a == 0 && ctm.d == 0))) return 1;
+  // Samples per device pixel left on the tighter side after the reduction:
+  // at least one, so the device still shrinks (averages) the decoded bitmap.
+  auto perPixel = [](int32_t samples, Fixed26 side) {
+    const double pixels = static_cast<double>(side) / 67108864.0;
+    return static_cast<double>(samples) / (pixels < 1.0 ? 1.0 : pixels);
+  };
+  const double sx = perPixel(image->width, vectorLength(ctm.a, ctm.b));
+  const double sy = perPixel(image->height, vectorLength(ctm.c, ctm.d));
+  const double s = sx < sy ? sx : sy;
+  return s >= 8.0 ? 8 : s >= 4.0 ? 4 : s >= 2.0 ? 2 : 1;
+}
+
+void keepFineEnoughColour(PdfImage* image, int32_t reduce) {
+  if (image->colorBitmap == nullptr || image->colorReduce <= reduce) return;
+  const uint16_t few = image->flags & LARGE_FULL_SIZE;
+  releaseImageData(image);
+  image->flags |= few;
+  loadImage(image);
+}
 
 Matrix matrixPerPixel(const Matrix& ctm, int32_t width, int32_t height) {
   Matrix m = ctm;
@@ -168,7 +206,8 @@ void setImageMask(GState& s, const FixedRect& deviceBox, const Raster8* mask, co
 }
 
 void setImageChildMask(GState& s, PdfImage* image, const FixedRect& deviceBox, const Matrix& ctm,
-                       int32_t imageMode, int32_t targetWidth, int32_t targetHeight, SavedSoftMask& saved) {
+                       int32_t imageMode, int32_t targetWidth, int32_t targetHeight, SavedSoftMask& saved,
+                       int32_t colourReduce) {
   const bool interpolate = (image->flags & INTERPOLATE) != 0;
   const uint32_t matte = imageMatteWord(image);
   if (image->maskImage != nullptr) {
@@ -182,7 +221,7 @@ void setImageChildMask(GState& s, PdfImage* image, const FixedRect& deviceBox, c
     }
   }
   if (image->softMaskImage == nullptr) return;
-  Raster8* m = decodeSoftMaskFor(image->softMaskImage.get(), ctm);
+  Raster8* m = decodeSoftMaskFor(image->softMaskImage.get(), ctm, colourReduce, image);
   if (m == nullptr || m->pixels == nullptr) return;
   saved.take(s);
   setImageMask(s, deviceBox, m, matrixPerPixel(ctm, m->width, m->height), matte, interpolate, imageMode,

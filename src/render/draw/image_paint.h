@@ -21,6 +21,19 @@ struct GState;
 // [j, j+1]; a zero size gives the largest Fixed26.
 Matrix matrixPerPixel(const Matrix& ctm, int32_t width, int32_t height);
 
+// How far a JPEG colour image drawn under ctm may be decoded smaller by the
+// JPEG decoder (1, 2, 4 or 8): only where the device would shrink it by
+// averaging anyway (imageMode 1 or more, axis-aligned or quarter-turned),
+// keeping at least one sample per device pixel on both sides, and only for
+// an image that can be read again from its stream if a later draw needs
+// more. 1 for anything else.
+int32_t colourDecodeReduction(const PdfImage* image, const Matrix& ctm, int32_t imageMode);
+
+// Prepares a loaded image for a colour decode at reduce: a kept colour
+// bitmap coarser than that is released and the image loaded again (keeping
+// the few-images flag the draw was given).
+void keepFineEnoughColour(PdfImage* image, int32_t reduce);
+
 // The image's matte colour word (alpha byte 0 without Matte).
 uint32_t imageMatteWord(const PdfImage* image);
 
@@ -54,9 +67,12 @@ void setImageMask(GState& s, const FixedRect& deviceBox, const Raster8* mask, co
 // The mask an image brings (its stencil Mask child, else its SMask child)
 // put into the state's soft-mask slot under the image's CTM, the state's own
 // soft mask set aside in saved first; an opaque stencil puts no mask. No
-// change when the image has no decodable child.
+// change when the image has no decodable child. colourReduce is the JPEG
+// reduction the image's colour is decoded at (an SMask of the image's size
+// is then averaged at least as much).
 void setImageChildMask(GState& s, PdfImage* image, const FixedRect& deviceBox, const Matrix& ctm,
-                       int32_t imageMode, int32_t targetWidth, int32_t targetHeight, SavedSoftMask& saved);
+                       int32_t imageMode, int32_t targetWidth, int32_t targetHeight, SavedSoftMask& saved,
+                       int32_t colourReduce = 1);
 
 // Fills the rectangle (0, 0)-(w, h) of user space (nonzero, not added to the
 // text clip) in the device's fill paint.

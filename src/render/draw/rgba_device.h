@@ -54,6 +54,12 @@ class RgbaDevice : public TextDrawingDevice {
   PathData strokeOutline;
   ScanConverter scanConverter;
   int32_t imageMode;
+  // The most bytes of intermediate raster an axis-aligned image that cannot
+  // go straight to the bitmap device is drawn through at a time: it is drawn
+  // in bands of rows, each finished (clip, masks, alpha) and blended before
+  // the next. Every pixel depends only on its own position, so the bands give
+  // the pixels one raster over the whole image box would.
+  int64_t imageBandBytes = int64_t(1) << 20;
   uint32_t fillArgb = 0xFF000000;
   uint32_t strokeArgb = 0xFF000000;
 
@@ -70,6 +76,11 @@ class RgbaDevice : public TextDrawingDevice {
   bool directImageAllowed(const FixedRect& d) const;
   bool imageBounds(const FixedRect& d, int32_t box[4]) const;
   void finishImageRaster(Raster32& raster, const int32_t box[4]);
+  // Draws an axis-aligned image over box in bands: draw(raster, band) puts
+  // the image into a zeroed raster whose pixel (0, 0) is device pixel
+  // (band[0], band[1]); each band is then finished.
+  template <class Draw>
+  void drawImageBands(const int32_t box[4], Draw draw);
   int32_t imageSmoothing(bool interpolate) const;
   void drawGroup(FormXObject* form, PdfResources* callerResources);
   void prepareBlend();

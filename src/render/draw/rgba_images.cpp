@@ -58,6 +58,10 @@ int32_t RgbaDevice::drawImage(PdfImage* image) {
   // and the image read again.
   if (image->grayBitmap != nullptr) releaseImageData(image);
   loadImage(image);
+  // A JPEG drawn far smaller than its size is decoded smaller by the JPEG
+  // decoder: the device would average it down anyway.
+  const int32_t reduce = colourDecodeReduction(image, top->ctm, imageMode);
+  keepFineEnoughColour(image, reduce);
   if (static_cast<int64_t>(image->width) * image->height > kLargeImageSamples && imageBitsPerPixel(image) > 8)
     setFewImagesFlag(image, false);
   const Matrix ctm = top->ctm;
@@ -85,7 +89,7 @@ int32_t RgbaDevice::drawImage(PdfImage* image) {
   }
 
   SavedSoftMask saved;
-  setImageChildMask(s, image, d, ctm, imageMode, bitmapDevice->width, bitmapDevice->height, saved);
+  setImageChildMask(s, image, d, ctm, imageMode, bitmapDevice->width, bitmapDevice->height, saved, reduce);
 
   uint8_t paletteBytes[1024];
   Raster8* indices = buildImagePalette(image, paletteBytes);
@@ -105,7 +109,7 @@ int32_t RgbaDevice::drawImage(PdfImage* image) {
     }
     endOverprint(op);
   } else {
-    Raster32* bitmap = decodeImage(image);
+    Raster32* bitmap = decodeImageReduced(image, reduce);
     if (bitmap != nullptr && bitmap->width > 0 && bitmap->height > 0 && bitmap->pixels != nullptr) {
       const uint32_t op = beginOverprint(false);
       top->ctm = matrixPerPixel(ctm, bitmap->width, bitmap->height);
@@ -169,6 +173,20 @@ void RgbaDevice::finishImageRaster(Raster32& t, const int32_t box[4]) {
   bitmapDevice->blendRaster(origin, &t);
 }
 
+template <class Draw>
+void RgbaDevice::drawImageBands(const int32_t box[4], Draw draw) {
+  const int64_t width = box[2] - box[0], rowBytes = width * 4;
+  const int64_t fit = rowBytes > 0 ? imageBandBytes / rowBytes : 0;
+  const int32_t rows = fit < 1 ? 1 : (fit > box[3] - box[1] ? box[3] - box[1] : static_cast<int32_t>(fit));
+  for (int32_t y = box[1]; y < box[3]; y += rows) {
+    const int32_t band[4] = {box[0], y, box[2], box[3] - y < rows ? box[3] : y + rows};
+    Raster32 t;
+    if (!t.initZeroed(band[2] - band[0], band[3] - band[1], (band[2] - band[0]) * 4)) return;
+    draw(t, band);
+    finishImageRaster(t, band);
+  }
+}
+
 int32_t RgbaDevice::imageSmoothing(bool interpolate) const {
   const Fixed26 sx = vectorLength(top->ctm.a, top->ctm.b), sy = vectorLength(top->ctm.c, top->ctm.d);
   return (interpolate || sx < FIXED26_ONE || sy < FIXED26_ONE) ? imageMode : 0;
@@ -184,19 +202,21 @@ void RgbaDevice::drawRgbaImage(const FixedRect& d, Raster32& r, bool hasMask, bo
   }
   int32_t box[4];
   if (!imageBounds(d, box)) return;
-  Raster32 t;
-  if (!t.initZeroed(box[2] - box[0], box[3] - box[1], (box[2] - box[0]) * 4)) return;
-  const int32_t origin[2] = {box[0], box[1]};
   if (top->ctm.b != 0 || top->ctm.c != 0) {
+    Raster32 t;
+    if (!t.initZeroed(box[2] - box[0], box[3] - box[1], (box[2] - box[0]) * 4)) return;
+    const int32_t origin[2] = {box[0], box[1]};
     drawRasterAffine(r, top->ctm, origin, &t);
-  } else {
-    const FixedRect local = scaledDestination(top->ctm, r.width, r.height, box[0], box[1]);
+    finishImageRaster(t, box);
+    return;
+  }
+  drawImageBands(box, [&](Raster32& t, const int32_t band[4]) {
+    const FixedRect local = scaledDestination(top->ctm, r.width, r.height, band[0], band[1]);
     if (smooth)
       r.drawScaledSmooth(local, &t);
     else
       r.drawScaled(local, &t);
-  }
-  finishImageRaster(t, box);
+  });
 }
 
 void RgbaDevice::drawIndexedImage(const FixedRect& d, Raster8& p, const uint32_t palette[256], bool interpolate) {
@@ -208,24 +228,26 @@ void RgbaDevice::drawIndexedImage(const FixedRect& d, Raster8& p, const uint32_t
   }
   int32_t box[4];
   if (!imageBounds(d, box)) return;
-  Raster32 t;
-  if (!t.initZeroed(box[2] - box[0], box[3] - box[1], (box[2] - box[0]) * 4)) return;
-  const int32_t origin[2] = {box[0], box[1]};
   if (top->ctm.b != 0 || top->ctm.c != 0) {
+    Raster32 t;
+    if (!t.initZeroed(box[2] - box[0], box[3] - box[1], (box[2] - box[0]) * 4)) return;
+    const int32_t origin[2] = {box[0], box[1]};
     const Matrix& m = top->ctm;
     const bool magnified = vectorLength(m.a, m.b) > FIXED26_ONE && vectorLength(m.c, m.d) > FIXED26_ONE;
     if (p.width <= 1024 && p.height <= 1024 && magnified)
       p.drawAffineIndexedSmooth(m, origin, palette, &t);
     else
       p.drawAffineIndexed(m, origin, palette, &t);
-  } else {
-    const FixedRect local = scaledDestination(top->ctm, p.width, p.height, box[0], box[1]);
+    finishImageRaster(t, box);
+    return;
+  }
+  drawImageBands(box, [&](Raster32& t, const int32_t band[4]) {
+    const FixedRect local = scaledDestination(top->ctm, p.width, p.height, band[0], band[1]);
     if (smooth)
       p.drawIndexedScaledSmooth(local, palette, &t);
     else
       p.drawIndexedScaled(local, palette, &t);
-  }
-  finishImageRaster(t, box);
+  });
 }
 
 }  // namespace vex
