@@ -211,9 +211,9 @@ void PageTextObjs::showType3TextArray(PdfFont* font, const PdfArray* array) {
   if (!ready(this, font) || font->kind != FONT_KIND_TYPE3) return;
   ShowCall c;
   beginCall(c, this, font, false, Family::Type3);
-  // A number makes the next glyph a first glyph again, as for other fonts:
-  // Type 3 text set word by word with TJ numbers keeps its word gaps.
-  showArray(c, array, true);
+  // Only the first glyph of the whole array is tested for separators: a
+  // number does not make the next Type 3 glyph a first glyph again.
+  showArray(c, array, false);
   endCall(c);
 }
 
