@@ -18,6 +18,7 @@
 #include "base/io_stream.h"
 #include "base/mem.h"
 #include "base/object_parser.h"
+#include "base/pdf_value.h"
 #include "document/file/object_store.h"
 #include "security/pubkey_security_handler.h"
 #include "security/standard_security_handler.h"
@@ -345,8 +346,8 @@ TEST(SecurityOpen, CorpusDecryptsLikeQpdf) {
 
 // A document whose strings and streams are plain and whose embedded file is
 // encrypted (EFF, EFOpen) opens with any password: the page reads, the
-// embedded file reads as qpdf decrypts it with a right password and as
-// nothing without one.
+// embedded file reads as qpdf decrypts it with a right password and fails to
+// read without one.
 TEST(SecurityOpen, EmbeddedFilesOnlyOpenWithoutPassword) {
   const std::string path = testsupport::fixturePath("security/password/r6-efopen.pdf");
   const std::string attached = "the attached text, readable only with a password\n";
@@ -371,6 +372,15 @@ TEST(SecurityOpen, EmbeddedFilesOnlyOpenWithoutPassword) {
     EXPECT_EQ(embeddedFilesOnly(h.get()), !c.embeddedReadable);
     EXPECT_EQ(objectText(f.doc(), 4).decoded, "BT /F1 18 Tf 20 50 Td (Embedded files only) Tj ET");
     EXPECT_EQ(objectText(f.doc(), 7).decoded, c.embeddedReadable ? attached : "");
+    // Without the key the stream reader fails: the data is unreadable, not
+    // an empty file.
+    PdfValue ef;
+    f.doc()->getIndirectObject(ef.get(), 7, 0);
+    ASSERT_EQ(ef->kind, KIND_STREAM);
+    int32_t n = -1;
+    uint8_t* data = decodeStreamData(f.doc(), ef->stream, 0x4000000, &n);
+    EXPECT_EQ(data != nullptr, c.embeddedReadable);
+    memFree(data);
   }
 }
 
