@@ -197,9 +197,12 @@ bool prepareStream(const PdfStream* stream, const WriteContext* ctx, StreamBody*
   if (!body->sealed) return false;
   int32_t m = 0;
   // The stream's dictionary goes along: a stream may use another crypt filter
-  // than the strings of its object.
-  ctx->encryptor->encryptStream(ctx->objNum, ctx->gen, &stream->dict, body->bytes,
-                                static_cast<int32_t>(body->length), body->sealed, &m);
+  // than the strings of its object. Data that cannot be encrypted (no key
+  // for its crypt filter) fails the write rather than going out empty.
+  if (!ctx->encryptor->encryptStream(ctx->objNum, ctx->gen, &stream->dict, body->bytes,
+                                     static_cast<int32_t>(body->length), body->sealed, &m)) {
+    return false;
+  }
   if (m < 0) m = 0;
   if (m > room) m = room;
   body->bytes = body->sealed;

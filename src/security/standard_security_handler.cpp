@@ -103,6 +103,12 @@ bool StandardSecurityHandler::open(const ByteString* id, const PdfDict* encrypt)
       accepted = true;
       passwordMatch = match;
       if (match == PASSWORD_OWNER) permissions = -1;
+    } else if (match == PASSWORD_NONE && dictFind(d, "EFF") != nullptr && methods.strings == CRYPT_NONE &&
+               methods.streams == CRYPT_NONE) {
+      // Only embedded files are encrypted (an EFOpen document): it opens
+      // without the password, and without the key those files read as
+      // empty instead of as their ciphertext.
+      accepted = true;
     }
     OPENSSL_cleanse(key, sizeof key);
   }

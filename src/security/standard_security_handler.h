@@ -22,6 +22,8 @@ class StandardSecurityHandler : public FileKeyHandler {
   int32_t outputLength(int32_t length) override { return length; }
   // Tests the password (user first, then owner) and, when one passes, keeps
   // the file key and the permissions (P for the user, -1 for the owner).
+  // When only embedded files are encrypted (EFF, strings and streams
+  // plain), a wrong password still opens, with no key and P.
   // The password is wiped when open returns, whatever the result.
   bool open(const ByteString* firstId, const PdfDict* encrypt) override;
 

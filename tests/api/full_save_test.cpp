@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "api/doc_handle.h"
@@ -83,6 +84,35 @@ TEST(FullSave, EncryptedSourceKeepsItsEncryptionOrDropsIt) {
   EXPECT_TRUE(qpdfCheck(plain));
   EXPECT_EQ(fileText(plain).find("/Encrypt"), std::string::npos);
   EXPECT_NE(pdfText(plain).find("Original text on page one"), std::string::npos);
+}
+
+// A document whose only encrypted data are its embedded files opens without
+// the password, but its rewrite then cannot encrypt them again: the save
+// fails instead of writing them empty. With the password the copy keeps the
+// attachment as qpdf reads it.
+TEST(FullSave, EmbeddedFilesWithoutTheirKeyFailTheRewrite) {
+  if (!haveTool("qpdf")) GTEST_SKIP() << "qpdf missing";
+  for (const char* password : {"", "user"}) {
+    SCOPED_TRACE(password);
+    WritableHandle w;
+    openWritableCopy("security/password/r6-efopen.pdf", "src-efopen.pdf", &w, password);
+    ASSERT_EQ(w.code, 0);
+    const std::string out = scratchDir() + "/efopen-copy.pdf";
+    FileStream stream;
+    ASSERT_EQ(stream.open(out.c_str(), 4), 0);
+    std::unique_ptr<EncryptorBase> enc(w.doc()->security->createEncryptor());
+    const int result = saveDocumentTo(w.handle(), &stream, enc.get());
+    stream.close();
+    if (password[0] == 0) {
+      EXPECT_EQ(result, SAVE_FAILED);
+      continue;
+    }
+    ASSERT_EQ(result, SAVE_DONE);
+    EXPECT_TRUE(qpdfCheck(out, "user"));
+    std::string shown;
+    runCommand("qpdf --password=user --show-attachment=attached.txt " + shellQuote(out), &shown);
+    EXPECT_EQ(shown, "the attached text, readable only with a password\n");
+  }
 }
 
 TEST(FullSave, EncryptAsOpensWithBothPasswords) {

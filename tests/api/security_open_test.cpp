@@ -18,6 +18,7 @@
 #include "base/io_stream.h"
 #include "base/mem.h"
 #include "base/object_parser.h"
+#include "base/pdf_value.h"
 #include "document/file/object_store.h"
 #include "security/pubkey_security_handler.h"
 #include "security/standard_security_handler.h"
@@ -162,6 +163,13 @@ std::string qpdfDecrypted(const std::string& path, const std::string& pw, bool* 
   return (status == 0 || status == 3) && !*refused ? qdf : "";
 }
 
+// Whether an opened standard handler holds no key because only embedded
+// files are encrypted.
+bool embeddedFilesOnly(SecurityHandler* h) {
+  auto* standard = static_cast<StandardSecurityHandler*>(h);
+  return standard->methods.strings == 0 && standard->methods.streams == 0 && standard->fileKey.length == 0;
+}
+
 // Our decryption of every object against qpdf's decrypted copy.
 Comparison compareWithQpdf(const std::string& qdf, PdfDocument* ours) {
   Comparison c;
@@ -289,7 +297,7 @@ TEST(SecurityOpen, CorpusDecryptsLikeQpdf) {
     for (const std::string& path : testsupport::corpusFiles(sub, ".pdf"))
       if (mentionsEncrypt(path)) files.push_back(path);
   ASSERT_GT(files.size(), 40u);
-  int compared = 0, refusedByBoth = 0, objects = 0, strings = 0, streams = 0;
+  int compared = 0, refusedByBoth = 0, embeddedOnly = 0, objects = 0, strings = 0, streams = 0;
   for (const std::string& path : files) {
     SCOPED_TRACE(path);
     const std::string pw = passwords.count(path) ? passwords[path] : "";
@@ -300,6 +308,12 @@ TEST(SecurityOpen, CorpusDecryptsLikeQpdf) {
     bool refused = false;
     const std::string qdf = qpdfDecrypted(path, pw, &refused);
     if (refused) {
+      // A document that encrypts only its embedded files opens here without
+      // the password (qpdf asks for it).
+      if (code == 0 && embeddedFilesOnly(h.get())) {
+        embeddedOnly++;
+        continue;
+      }
       EXPECT_EQ(code, -1);
       refusedByBoth += code == -1;
       continue;
@@ -314,15 +328,60 @@ TEST(SecurityOpen, CorpusDecryptsLikeQpdf) {
     strings += c.strings;
     streams += c.streams;
     if (pw.size() > 0) {
+      // A wrong password is refused, unless only the embedded files are
+      // encrypted: the document then opens without their key.
+      auto* opened = static_cast<StandardSecurityHandler*>(h.get());
+      const bool onlyFiles = opened->methods.strings == 0 && opened->methods.streams == 0;
       auto wrong = password("x" + pw);
       DocumentFile w;
-      EXPECT_EQ(w.open(path.c_str(), wrong.get()), -1);
+      EXPECT_EQ(w.open(path.c_str(), wrong.get()), onlyFiles ? 0 : -1);
+      if (onlyFiles) EXPECT_TRUE(embeddedFilesOnly(wrong.get()));
     }
   }
   std::printf("encrypted corpus files opened and compared with qpdf: %d (%d objects, %d strings, %d streams); "
-              "refused by both for their password: %d\n",
-              compared, objects, strings, streams, refusedByBoth);
+              "refused by both for their password: %d; opened without the password of their embedded files: %d\n",
+              compared, objects, strings, streams, refusedByBoth, embeddedOnly);
   EXPECT_GT(compared, 30);
+}
+
+// A document whose strings and streams are plain and whose embedded file is
+// encrypted (EFF, EFOpen) opens with any password: the page reads, the
+// embedded file reads as qpdf decrypts it with a right password and fails to
+// read without one.
+TEST(SecurityOpen, EmbeddedFilesOnlyOpenWithoutPassword) {
+  const std::string path = testsupport::fixturePath("security/password/r6-efopen.pdf");
+  const std::string attached = "the attached text, readable only with a password\n";
+  if (testsupport::haveTool("qpdf")) {
+    std::string shown;
+    testsupport::runCommand("qpdf --password=user --show-object=7 --filtered-stream-data " +
+                                testsupport::shellQuote(path) + " 2>/dev/null",
+                            &shown);
+    EXPECT_EQ(shown, attached);
+  }
+  struct Case {
+    const char* password;
+    int32_t permissions;
+    bool embeddedReadable;
+  } cases[] = {{"", -4, false}, {"wrong", -4, false}, {"user", -4, true}, {"owner", -1, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.password);
+    auto h = password(c.password);
+    DocumentFile f;
+    ASSERT_EQ(f.open(path.c_str(), h.get()), 0);
+    EXPECT_EQ(h->permissions, c.permissions);
+    EXPECT_EQ(embeddedFilesOnly(h.get()), !c.embeddedReadable);
+    EXPECT_EQ(objectText(f.doc(), 4).decoded, "BT /F1 18 Tf 20 50 Td (Embedded files only) Tj ET");
+    EXPECT_EQ(objectText(f.doc(), 7).decoded, c.embeddedReadable ? attached : "");
+    // Without the key the stream reader fails: the data is unreadable, not
+    // an empty file.
+    PdfValue ef;
+    f.doc()->getIndirectObject(ef.get(), 7, 0);
+    ASSERT_EQ(ef->kind, KIND_STREAM);
+    int32_t n = -1;
+    uint8_t* data = decodeStreamData(f.doc(), ef->stream, 0x4000000, &n);
+    EXPECT_EQ(data != nullptr, c.embeddedReadable);
+    memFree(data);
+  }
 }
 
 // The generated public-key documents open with a certificate among their

@@ -87,8 +87,10 @@ TEST(StandardHandler, MethodsFollowTheCryptFilters) {
   }
 }
 
-// StmF, StrF and EFF each choose their own method; an EFF entry neither
-// skips the password test nor stops other data from being decrypted.
+// StmF, StrF and EFF each choose their own method; an EFF entry skips the
+// password test only where strings and streams are plain (the document then
+// opens without a key, and its embedded files read as empty), and never
+// stops other data from being decrypted.
 TEST(StandardHandler, EffAppliesToEmbeddedFilesOnly) {
   const FixtureCase& f = fixture("r6-aes-256");
   PdfDict dict;
@@ -96,19 +98,38 @@ TEST(StandardHandler, EffAppliesToEmbeddedFilesOnly) {
   struct Case {
     const char *stmF, *strF, *eff;
     int32_t streams, strings, files;
+    const char* wrongPassword;
   } cases[] = {
-      {"Identity", "Identity", "StdCF", 0, 0, 3},
-      {"StdCF", "Identity", nullptr, 3, 0, 3},
-      {"StdCF", "StdCF", "Identity", 3, 3, 0},
-      {nullptr, nullptr, "StdCF", 0, 0, 3},
-      {"Missing", "StdCF", nullptr, 0, 3, 0},
+      {"Identity", "Identity", "StdCF", 0, 0, 3, "user:"},
+      {"StdCF", "Identity", nullptr, 3, 0, 3, "refused"},
+      {"StdCF", "StdCF", "Identity", 3, 3, 0, "refused"},
+      {nullptr, nullptr, "StdCF", 0, 0, 3, "user:"},
+      {"Missing", "StdCF", nullptr, 0, 3, 0, "refused"},
+      {"Identity", "StdCF", "StdCF", 0, 3, 3, "refused"},
+      {"Identity", "Identity", nullptr, 0, 0, 0, "refused"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.stmF ? c.stmF : "-") + "/" + (c.strF ? c.strF : "-") + "/" + (c.eff ? c.eff : "-"));
     c.stmF ? dictSetName(&dict, "StmF", c.stmF) : (dictRemove(&dict, "StmF"), true);
     c.strF ? dictSetName(&dict, "StrF", c.strF) : (dictRemove(&dict, "StrF"), true);
     c.eff ? dictSetName(&dict, "EFF", c.eff) : (dictRemove(&dict, "EFF"), true);
-    EXPECT_EQ(openWith(&dict, {}, "wrong"), "refused");
+    EXPECT_EQ(openWith(&dict, {}, "wrong"), c.wrongPassword);
+    if (std::string(c.wrongPassword) != "refused") {
+      // Without the key an embedded file reads as empty, a plain stream as
+      // it is stored.
+      auto keyless = handlerFor("wrong");
+      ASSERT_TRUE(keyless->open(nullptr, &dict));
+      EXPECT_EQ(keyless->permissions, f.values.p);
+      PdfDict file, plain;
+      dictSetName(&file, "Type", "EmbeddedFile");
+      uint8_t in[48] = "forty-eight bytes of an encrypted embedded file";
+      uint8_t out[49];
+      int32_t n = -1;
+      keyless->decryptStream(8, 0, &file, in, 48, out, &n);
+      EXPECT_EQ(n, 0);
+      EXPECT_TRUE(keyless->decryptStream(5, 0, &plain, in, 48, out, &n));
+      EXPECT_EQ(std::string(reinterpret_cast<char*>(out), size_t(n)), std::string(reinterpret_cast<char*>(in), 48));
+    }
     auto h = handlerFor(f.user);
     ASSERT_TRUE(h->open(nullptr, &dict));
     EXPECT_EQ(h->methods.streams, c.streams);

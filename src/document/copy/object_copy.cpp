@@ -105,8 +105,14 @@ uint8_t* readStreamForCopy(PdfDocument* src, const PdfStream* stream, int32_t* l
       return nullptr;
     }
     int32_t outLength = 0;
-    src->security->decryptStream(stream->objNum, stream->gen, &stream->dict, data, n, out, &outLength);
+    const bool ok = src->security->decryptStream(stream->objNum, stream->gen, &stream->dict, data, n, out, &outLength);
     memFree(data);
+    // Without the key the data cannot be carried over: fail the copy rather
+    // than write an empty stream in its place.
+    if (!ok) {
+      memFree(out);
+      return nullptr;
+    }
     data = out;
     n = outLength < 0 ? 0 : outLength > room ? room : outLength;
     data[n] = 0;

@@ -93,8 +93,14 @@ uint8_t* PdfDocument::readDecryptedStream(const PdfStream* stream, int32_t* outL
       return nullptr;
     }
     int32_t decrypted = 0;
-    security->decryptStream(stream->objNum, stream->gen, &stream->dict, data, length, out, &decrypted);
+    const bool ok = security->decryptStream(stream->objNum, stream->gen, &stream->dict, data, length, out, &decrypted);
     memFree(data);
+    // Data the handler holds no key for (an embedded file of a document
+    // opened without its password) is unreadable, not empty.
+    if (!ok) {
+      memFree(out);
+      return nullptr;
+    }
     data = out;
     length = decrypted < 0 ? 0 : decrypted > outSize ? outSize : decrypted;
     data[length] = 0;
