@@ -74,6 +74,12 @@ function(vex_test_folder name)
     get_filename_component(stem ${src} NAME_WE)
     set(exe ${name}_${stem})
     add_executable(${exe} ${src})
+    # In the sanitized tree the test programs' own code is built at -O0 (the
+    # engine keeps the tree's level, and both keep the sanitizers): their
+    # compiles are most of the CI build, and -O0 costs about half of -O2.
+    if(VEX_SANITIZE)
+      target_compile_options(${exe} PRIVATE -O0)
+    endif()
     target_include_directories(${exe} PRIVATE ${VEX_INCLUDE_${name}})
     target_link_libraries(${exe} PRIVATE ${helper_lib} vex_${name} vex_testsupport GTest::gtest GTest::gtest_main)
     target_compile_definitions(${exe} PRIVATE
