@@ -96,98 +96,158 @@ static void paethRow(uint8_t* out, const uint8_t* raw, const uint8_t* up, int32_
     out[i] = static_cast<uint8_t>(raw[i] + paeth(out[i - step], up[i], up[i - step]));
 }
 
-#if defined(__SSE2__)
-// Sub, Average and Paeth rows for 3- and 4-byte pixels, one pixel per step in
-// 16-bit lanes (the byte chains of a pixel side by side). Each step loads and
-// stores four bytes, so it runs while four remain; raw must not be out (the
-// fourth byte stored is the next pixel's, rewritten next step). Returns the
-// bytes done; the caller finishes the rest bytewise.
-//
-// Paeth is serial through the left byte a, so the work that needs only the
-// row above (b, c) is done beside the chain. With b and c fixed the rule is a
-// step function of a: flipping every value v to 255 - v when b < c (which
-// turns the rule into its mirror image) leaves b >= c, and then, with
-// N = 3c - 2b and M = ceil((3c - b) / 2) (the points where the distances
-// cross), the prediction is a up to N, c above N and below M, b from M to b,
-// and a from b on: max(a, a >= M ? b : (a > N ? c : 0)). This equals the
-// rule, ties included, for all 2^24 inputs.
 enum PngTag { PNG_SUB = 1, PNG_AVERAGE = 3, PNG_PAETH = 4 };
 
+#if defined(__SSE2__)
+// Sub, Average and Paeth rows after the first pixel, one pixel per step, for
+// pixels of 2 to 8 bytes: the byte chains of a pixel run side by side. Each
+// step loads and stores kWidth bytes (4, or 8 for pixels over 4 bytes), so it
+// runs while that many remain; the caller finishes the rest bytewise. A store
+// also writes the next pixel's first bytes (rewritten the step after), so
+// the next pixel's input is loaded before it: raw may be out.
+//
+// Each step is serial through the left byte a; everything else is worked out
+// beside that chain, so the chain stays short:
+// - Sub: a + x.
+// - Average: (a + b) / 2 rounded down is 255 - avg(255 - a, 255 - b) with the
+//   rounding-up byte average, so the chain keeps the complement of a:
+//   ~a' = avg(~a, ~b) - x, two byte operations.
+// - Paeth: with b and c fixed the rule is a step function of a. Let
+//   D = 3c - b. The prediction is min(a, b) up to TL = min(D - b, D >> 1),
+//   c above TL up to TH = max((D - 1) >> 1, D - b - 1), and max(a, b) above
+//   TH; as every term is at least the one before where it applies, that is
+//   max(min(a, b), a > TL ? c : 0, a > TH ? max(a, b) : 0): compares and
+//   min/max of a in parallel, then a mask and two maxima. This equals the
+//   rule, ties included, for all 2^24 inputs. 16-bit lanes hold the
+//   thresholds, which leave the byte range.
 template <int kBpp, int kTag>
 static int32_t pixelRowSse2(uint8_t* out, const uint8_t* raw, const uint8_t* up, int32_t n) {
+  constexpr int32_t kWidth = kBpp <= 4 ? 4 : 8;
   const __m128i zero = _mm_setzero_si128();
-  auto load = [&](const uint8_t* p) {
-    uint32_t v;
-    std::memcpy(&v, p, 4);
-    return _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(v)), zero);
-  };
-  const __m128i lowByte = _mm_set1_epi16(0xFF), one = _mm_set1_epi16(1);
-  __m128i a = load(out - kBpp), c = load(up - kBpp);
-  int32_t i = 0;
-  for (; i + 4 <= n; i += kBpp) {
-    __m128i x = load(raw + i);
-    __m128i predicted;
-    if (kTag == PNG_SUB) {
-      predicted = a;
-    } else if (kTag == PNG_AVERAGE) {
-      predicted = _mm_srli_epi16(_mm_add_epi16(a, load(up + i)), 1);
+  // kWidth bytes, as bytes (packed) or widened to 16-bit lanes.
+  auto bytes = [](const uint8_t* p) {
+    if constexpr (kWidth == 4) {
+      uint32_t v;
+      std::memcpy(&v, p, 4);
+      return _mm_cvtsi32_si128(static_cast<int>(v));
     } else {
-      __m128i b = load(up + i);
-      // Beside the chain: the flip and the two thresholds.
-      const __m128i flip = _mm_and_si128(_mm_cmpgt_epi16(c, b), lowByte);
-      const __m128i fb = _mm_xor_si128(b, flip), fc = _mm_xor_si128(c, flip);
-      const __m128i c3 = _mm_add_epi16(_mm_add_epi16(fc, fc), fc);
-      const __m128i n3 = _mm_sub_epi16(_mm_sub_epi16(c3, fb), fb);
-      const __m128i m3 = _mm_srai_epi16(_mm_add_epi16(_mm_sub_epi16(c3, fb), one), 1);
-      c = b;
-      // On the chain: compare the flipped a with both thresholds.
-      const __m128i fa = _mm_xor_si128(a, flip);
-      const __m128i least = _mm_max_epi16(_mm_and_si128(_mm_cmpgt_epi16(fa, n3), fc),
-                                          _mm_andnot_si128(_mm_cmpgt_epi16(m3, fa), fb));
-      predicted = _mm_xor_si128(_mm_max_epi16(fa, least), flip);
+      return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
     }
-    // Both hold bytes in 16-bit lanes: a byte-wise add wraps like the
-    // rule's sum and leaves the high bytes 0.
-    a = _mm_add_epi8(x, predicted);
-    uint32_t v = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(a, a)));
-    std::memcpy(out + i, &v, 4);
+  };
+  // The last store of a row writes only its pixel: the bytes after it are
+  // still input for the bytewise rest.
+  auto store = [](uint8_t* p, __m128i v, bool more) {
+    if (!more) {
+      uint8_t last[8];
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(last), v);
+      std::memcpy(p, last, kBpp);
+    } else if constexpr (kWidth == 4) {
+      uint32_t w = static_cast<uint32_t>(_mm_cvtsi128_si32(v));
+      std::memcpy(p, &w, 4);
+    } else {
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(p), v);
+    }
+  };
+  auto wide = [&](const uint8_t* p) { return _mm_unpacklo_epi8(bytes(p), zero); };
+  int32_t i = kBpp;
+  if (i + kWidth > n) return i;
+  __m128i x = kTag == PNG_PAETH ? wide(raw + i) : bytes(raw + i);
+  if constexpr (kTag == PNG_SUB) {
+    __m128i a = bytes(out);
+    for (;;) {
+      a = _mm_add_epi8(a, x);
+      const int32_t next = i + kBpp;
+      const bool more = next + kWidth <= n;
+      if (more) x = bytes(raw + next);
+      store(out + i, a, more);
+      i = next;
+      if (!more) break;
+    }
+  } else if constexpr (kTag == PNG_AVERAGE) {
+    const __m128i ones = _mm_set1_epi8(-1);
+    __m128i na = _mm_xor_si128(bytes(out), ones);
+    for (;;) {
+      na = _mm_sub_epi8(_mm_avg_epu8(na, _mm_xor_si128(bytes(up + i), ones)), x);
+      const int32_t next = i + kBpp;
+      const bool more = next + kWidth <= n;
+      if (more) x = bytes(raw + next);
+      store(out + i, _mm_xor_si128(na, ones), more);
+      i = next;
+      if (!more) break;
+    }
+  } else {
+    const __m128i one = _mm_set1_epi16(1);
+    __m128i a = wide(out), c = wide(up);
+    for (;;) {
+      const __m128i b = wide(up + i);
+      // Beside the chain: the two thresholds.
+      const __m128i d = _mm_sub_epi16(_mm_add_epi16(_mm_add_epi16(c, c), c), b);
+      const __m128i db = _mm_sub_epi16(d, b);
+      const __m128i tl = _mm_min_epi16(db, _mm_srai_epi16(d, 1));
+      const __m128i th = _mm_max_epi16(_mm_srai_epi16(_mm_sub_epi16(d, one), 1), _mm_sub_epi16(db, one));
+      // On the chain.
+      const __m128i low = _mm_min_epi16(a, b), high = _mm_max_epi16(a, b);
+      const __m128i mid = _mm_and_si128(_mm_cmpgt_epi16(a, tl), c);
+      const __m128i top = _mm_and_si128(_mm_cmpgt_epi16(a, th), high);
+      // Both hold bytes in 16-bit lanes: a byte-wise add wraps like the
+      // rule's sum and leaves the high bytes 0.
+      a = _mm_add_epi8(_mm_max_epi16(_mm_max_epi16(low, mid), top), x);
+      c = b;
+      const int32_t next = i + kBpp;
+      const bool more = next + kWidth <= n;
+      if (more) x = wide(raw + next);
+      store(out + i, _mm_packus_epi16(a, a), more);
+      i = next;
+      if (!more) break;
+    }
   }
   return i;
 }
 
-// The pixel-wise form where it applies; returns the bytes it did.
+// The pixel-wise form where it applies; returns the bytes it did (the first
+// pixel is done already).
 template <int kTag>
 static int32_t pixelRowFast(uint8_t* out, const uint8_t* raw, const uint8_t* up, int32_t n, int32_t bpp) {
-  if (raw == out) return 0;
-  if (bpp == 3) return pixelRowSse2<3, kTag>(out, raw, up, n);
-  if (bpp == 4) return pixelRowSse2<4, kTag>(out, raw, up, n);
-  return 0;
+  switch (bpp) {
+    case 2: return pixelRowSse2<2, kTag>(out, raw, up, n);
+    case 3: return pixelRowSse2<3, kTag>(out, raw, up, n);
+    case 4: return pixelRowSse2<4, kTag>(out, raw, up, n);
+    case 6: return pixelRowSse2<6, kTag>(out, raw, up, n);
+    case 8: return pixelRowSse2<8, kTag>(out, raw, up, n);
+    default: return bpp;
+  }
 }
 #else
 template <int kTag>
-static int32_t pixelRowFast(uint8_t*, const uint8_t*, const uint8_t*, int32_t, int32_t) {
-  return 0;
+static int32_t pixelRowFast(uint8_t*, const uint8_t*, const uint8_t*, int32_t, int32_t bpp) {
+  return bpp;
 }
 #endif
 
 void undoPngRow(int tag, uint8_t* out, const uint8_t* raw, const uint8_t* up, int32_t n, int32_t bpp) {
+  // The first pixel has zero on its left and upper left.
+  const int32_t first = bpp < n ? bpp : n;
   switch (tag) {
     case 1:
-      for (int32_t i = pixelRowFast<PNG_SUB>(out, raw, up, n, bpp); i < n; ++i)
+      if (raw != out) std::memcpy(out, raw, static_cast<size_t>(first));
+      for (int32_t i = first < n ? pixelRowFast<PNG_SUB>(out, raw, up, n, bpp) : n; i < n; ++i)
         out[i] = static_cast<uint8_t>(raw[i] + out[i - bpp]);
       break;
     case 2:
       for (int32_t i = 0; i < n; ++i) out[i] = static_cast<uint8_t>(raw[i] + up[i]);
       break;
     case 3:
-      for (int32_t i = pixelRowFast<PNG_AVERAGE>(out, raw, up, n, bpp); i < n; ++i)
+      for (int32_t i = 0; i < first; ++i) out[i] = static_cast<uint8_t>(raw[i] + (up[i] >> 1));
+      for (int32_t i = first < n ? pixelRowFast<PNG_AVERAGE>(out, raw, up, n, bpp) : n; i < n; ++i)
         out[i] = static_cast<uint8_t>(raw[i] + ((out[i - bpp] + up[i]) >> 1));
       break;
     case 4:
+      // Paeth of (0, b, 0) is b.
+      for (int32_t i = 0; i < first; ++i) out[i] = static_cast<uint8_t>(raw[i] + up[i]);
       if (bpp == 1) {
-        paethRow<1>(out, raw, up, 0, n, bpp);
+        paethRow<1>(out, raw, up, first, n, bpp);
       } else {
-        paethRow<0>(out, raw, up, pixelRowFast<PNG_PAETH>(out, raw, up, n, bpp), n, bpp);
+        paethRow<0>(out, raw, up, first < n ? pixelRowFast<PNG_PAETH>(out, raw, up, n, bpp) : n, n, bpp);
       }
       break;
     default:

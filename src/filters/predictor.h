@@ -36,8 +36,8 @@ struct PredictorState {
 
 // Undoes one PNG-filtered row of n bytes (tag 1 Sub, 2 Up, 3 Average,
 // 4 Paeth, others none): out[i] = raw[i] + the prediction from out[i - bpp],
-// up[i] and up[i - bpp]. The bpp bytes before out and before up must be
-// readable (the pixel left of the row: zero at the left edge); raw may be out.
+// up[i] and up[i - bpp], all taken as zero left of the row (nothing before out
+// or up is read); raw may be out.
 void undoPngRow(int tag, uint8_t* out, const uint8_t* raw, const uint8_t* up, int32_t n, int32_t bpp);
 
 // Makes the predictor state for the given DecodeParms values: null for
