@@ -50,7 +50,7 @@ int32_t FlateFilter::inflateInto(uint8_t* out, int32_t n) {
   zs.next_out = out;
   zs.avail_out = static_cast<uInt>(n);
   zs.total_out = 0;
-  inflate(&zs, Z_SYNC_FLUSH);
+  inflate(&zs, Z_FINISH);
   int32_t got = n - static_cast<int32_t>(zs.avail_out);
   outputPending = zs.avail_out == 0;
   return got;
@@ -145,12 +145,8 @@ bool FlateFilter::refillPngRows() {
     got += more;
   }
   const int32_t whole = got / stride;
-  const uint8_t* up = prev;
-  for (int32_t k = 0; k < whole; ++k) {
-    uint8_t* row = w + static_cast<size_t>(k) * stride;
-    undoPngRow(row[0], row + 1, row + 1, up, rowBytes, bpp);
-    up = row + 1;
-  }
+  undoPngRows(w, stride, whole, prev, rowBytes, bpp);
+  const uint8_t* up = whole > 0 ? w + static_cast<size_t>(whole - 1) * stride + 1 : prev;
   rowsReady = whole;
   const int32_t cut = got - whole * stride - 1;  // data bytes of a last, short row
   if (cut >= 0) {

@@ -40,6 +40,11 @@ struct PredictorState {
 // or up is read); raw may be out.
 void undoPngRow(int tag, uint8_t* out, const uint8_t* raw, const uint8_t* up, int32_t n, int32_t bpp);
 
+// Undoes count PNG rows in place, each a tag byte and n bytes, stride bytes
+// apart, against the rows before them (up for the first): the same as
+// undoPngRow row by row, with pairs of Paeth rows taken together.
+void undoPngRows(uint8_t* rows, int32_t stride, int32_t count, const uint8_t* up, int32_t n, int32_t bpp);
+
 // Makes the predictor state for the given DecodeParms values: null for
 // predictor 1. The row buffers exist only when the row length is sound (all
 // values positive and the row within bounds); without them the filter

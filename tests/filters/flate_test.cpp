@@ -282,7 +282,7 @@ int pngPrediction(int tag, int a, int b, int c) {
 
 // Every (left, up, upper-left) byte triple in every byte lane through the
 // Average and Paeth filters (Sub and Up in one pass), for 1-byte pixels and
-// the 2- to 8-byte pixels that have their own path, with the row data apart
+// the 2- to 8-byte pixels that have their own paths, with the row data apart
 // from the output and in place (as the Flate window undoes rows). The row
 // above runs through all ordered byte pairs (a cyclic sequence holding each
 // pair once, the same in every lane); the row decoded holds one value per
@@ -295,7 +295,7 @@ TEST(Flate, PngRowsForEveryByteTriple) {
   }
   pairs.push_back(pairs[0]);
   const int32_t pixels = static_cast<int32_t>(pairs.size());
-  for (int bpp : {1, 2, 3, 4, 6, 8}) {
+  for (int bpp : {1, 2, 3, 4, 5, 6, 7, 8}) {
     const int32_t n = pixels * bpp;
     // Each row is preceded by its zero left pixel.
     Bytes up(static_cast<size_t>(bpp + n), 0), want(static_cast<size_t>(bpp + n), 0), out(want.size());
@@ -310,7 +310,10 @@ TEST(Flate, PngRowsForEveryByteTriple) {
       // Pass r gives lane k the left value r * bpp + k.
       const int passes = tag >= 3 ? (256 + bpp - 1) / bpp : 1;
       for (int r = 0; r < passes && !failed; ++r) {
-        for (int32_t i = 0; i < n; ++i) want[static_cast<size_t>(bpp + i)] = static_cast<uint8_t>(r * bpp + i % bpp);
+        // Sub and Up see varied rows (a row of one value per lane would leave
+        // Sub all zero differences).
+        for (int32_t i = 0; i < n; ++i)
+          want[static_cast<size_t>(bpp + i)] = static_cast<uint8_t>(tag <= 2 ? i * 37 + (i >> 7) : r * bpp + i % bpp);
         for (int32_t i = 0; i < n; ++i) {
           const size_t at = static_cast<size_t>(bpp + i);
           const int prediction = pngPrediction(tag, want[at - bpp], up[at], up[at - bpp]);
@@ -328,6 +331,48 @@ TEST(Flate, PngRowsForEveryByteTriple) {
             ADD_FAILURE() << "bpp " << bpp << " tag " << tag << " pass " << r << (inPlace ? " in place" : "");
           }
         }
+      }
+    }
+  }
+}
+
+// Batches of rows undone in place as the Flate window holds them (tag byte,
+// then the row): runs of Paeth rows go two at a time, one row a few pixels
+// behind the other. Widths around the point where that starts, pixel sizes 1
+// to 8, and tag runs of every kind, against the bytewise rule.
+TEST(Flate, PngRowBatchesMatchTheBytewiseRule) {
+  const char* tagRuns[] = {"4444", "44444", "1442440344", "04", "40", "4", "2444432"};
+  for (int bpp = 1; bpp <= 8; ++bpp) {
+    for (int32_t n : {1, 2, 3, 5, 8, 11, 14, 15, 16, 17, 19, 20, 21, 23, 24, 29, 33, 64, 101, 1000}) {
+      for (const char* runs : tagRuns) {
+        const int32_t count = static_cast<int32_t>(std::strlen(runs)), stride = n + 1;
+        Bytes rows(static_cast<size_t>(stride) * count), want(static_cast<size_t>(n) * count), up(static_cast<size_t>(n));
+        uint32_t s = static_cast<uint32_t>(bpp * 7919 + n);
+        auto next = [&] {
+          s = s * 1664525u + 1013904223u;
+          return static_cast<uint8_t>(s >> 24);
+        };
+        for (uint8_t& b : up) b = next();
+        for (int32_t r = 0; r < count; ++r) {
+          const int tag = runs[r] - '0';
+          rows[static_cast<size_t>(r) * stride] = static_cast<uint8_t>(tag);
+          for (int32_t i = 0; i < n; ++i) {
+            const uint8_t raw = next();
+            rows[static_cast<size_t>(r) * stride + 1 + i] = raw;
+            auto at = [&](int32_t rr, int32_t ii) -> int {
+              if (ii < 0) return 0;
+              return rr < 0 ? up[static_cast<size_t>(ii)] : want[static_cast<size_t>(rr) * n + ii];
+            };
+            want[static_cast<size_t>(r) * n + i] =
+                static_cast<uint8_t>(raw + pngPrediction(tag, at(r, i - bpp), at(r - 1, i), at(r - 1, i - bpp)));
+          }
+        }
+        undoPngRows(rows.data(), stride, count, up.data(), n, bpp);
+        bool same = true;
+        for (int32_t r = 0; r < count; ++r)
+          same = same && std::equal(want.begin() + static_cast<long>(r) * n, want.begin() + static_cast<long>(r + 1) * n,
+                                    rows.begin() + static_cast<long>(r) * stride + 1);
+        EXPECT_TRUE(same) << "bpp " << bpp << ", " << n << " bytes, tags " << runs;
       }
     }
   }
