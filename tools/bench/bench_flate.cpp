@@ -9,10 +9,14 @@
 //   streams) together.
 // The synthetic images are read one row per call, as the image code does;
 // corpus streams in one read of their decoded size, as a drain with a right
-// size hint does. Prints the predictor / inflate time ratio of each pair.
+// size hint does. For single streams FlateWindow reads the same without the
+// predictor: what reading through the filter's window costs by itself.
+// Prints the predictor / inflate time ratio of each pair:
+// the medians of the benchmarks, then (more robust on a busy machine) the
+// median ratio of paired rounds, each timing one pass of both.
 // Throughput is counted in decoded bytes (tag bytes included for inflate).
 //
-// usage: bench_flate [CORPUS_DIR] [benchmark options]
+// usage: bench_flate [CORPUS_DIR] [--rounds=N] [benchmark options]
 // (default corpus: ../shared/corpus beside the source tree; without one only
 // the synthetic images run). Medians of repetitions interleaved at random
 // compare best: --benchmark_repetitions=10 --benchmark_enable_random_interleaving=true
@@ -191,54 +195,119 @@ void corpusStreams(const std::string& dir, std::vector<Stream>* out) {
   }
 }
 
-void zlibInflate(benchmark::State& state, const std::vector<const Stream*>& set) {
-  size_t largest = 0, bytes = 0;
-  for (const Stream* s : set) largest = std::max(largest, s->inflatedSize), bytes += s->inflatedSize;
-  std::vector<uint8_t> out(largest);
-  for (auto _ : state) {
-    for (const Stream* s : set) {
-      z_stream zs;
-      std::memset(&zs, 0, sizeof zs);
-      inflateInit(&zs);
-      zs.next_in = const_cast<Bytef*>(s->compressed.data());
-      zs.avail_in = static_cast<uInt>(s->compressed.size());
-      zs.next_out = out.data();
-      zs.avail_out = static_cast<uInt>(s->inflatedSize);
-      inflate(&zs, Z_FINISH);
-      inflateEnd(&zs);
-      benchmark::DoNotOptimize(out.data());
-    }
+// One-call inflate of each stream of the set.
+void inflatePass(const std::vector<const Stream*>& set) {
+  static std::vector<uint8_t> out;
+  for (const Stream* s : set) {
+    if (out.size() < s->inflatedSize) out.resize(s->inflatedSize);
+    z_stream zs;
+    std::memset(&zs, 0, sizeof zs);
+    inflateInit(&zs);
+    zs.next_in = const_cast<Bytef*>(s->compressed.data());
+    zs.avail_in = static_cast<uInt>(s->compressed.size());
+    zs.next_out = out.data();
+    zs.avail_out = static_cast<uInt>(s->inflatedSize);
+    inflate(&zs, Z_FINISH);
+    inflateEnd(&zs);
+    benchmark::DoNotOptimize(out.data());
   }
+}
+
+// Each stream through the Flate filter with its predictor; false on a short
+// decode.
+bool flatePass(const std::vector<const Stream*>& set) {
+  static std::vector<uint8_t> out;
+  bool whole = true;
+  for (const Stream* s : set) {
+    if (out.size() < s->readSize) out.resize(s->readSize);
+    // Borrowed input, as zlib's side reads it in place too.
+    FlateFilter f(s->compressed.data(), static_cast<int32_t>(s->compressed.size()), 1);
+    f.init(s->predictor, s->columns, s->colors, s->bpc);
+    size_t total = 0;
+    while (int32_t got = f.read(out.data(), static_cast<int32_t>(s->readSize))) total += static_cast<size_t>(got);
+    whole = whole && total == s->decodedSize;
+    benchmark::DoNotOptimize(out.data());
+  }
+  return whole;
+}
+
+void zlibInflate(benchmark::State& state, const std::vector<const Stream*>& set) {
+  size_t bytes = 0;
+  for (const Stream* s : set) bytes += s->inflatedSize;
+  for (auto _ : state) inflatePass(set);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
 }
 
 void flatePredictor(benchmark::State& state, const std::vector<const Stream*>& set) {
-  size_t largest = 0, bytes = 0;
-  for (const Stream* s : set) largest = std::max(largest, s->readSize), bytes += s->decodedSize;
-  std::vector<uint8_t> out(largest);
+  size_t bytes = 0;
+  for (const Stream* s : set) bytes += s->decodedSize;
   for (auto _ : state) {
-    for (const Stream* s : set) {
-      // Borrowed input, as zlib's side reads it in place too.
-      FlateFilter f(s->compressed.data(), static_cast<int32_t>(s->compressed.size()), 1);
-      f.init(s->predictor, s->columns, s->colors, s->bpc);
-      size_t total = 0;
-      while (int32_t got = f.read(out.data(), static_cast<int32_t>(s->readSize))) total += static_cast<size_t>(got);
-      if (total != s->decodedSize) state.SkipWithError(("short decode of " + s->name).c_str());
-      benchmark::DoNotOptimize(out.data());
-    }
+    if (!flatePass(set)) state.SkipWithError("short decode");
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
 }
 
+// The same reads without the predictor: what the window costs by itself.
+void flateWindow(benchmark::State& state, const Stream* s) {
+  std::vector<uint8_t> out(s->readSize);
+  for (auto _ : state) {
+    FlateFilter f(s->compressed.data(), static_cast<int32_t>(s->compressed.size()), 1);
+    f.init(1, 1, 1, 8);
+    size_t total = 0;
+    while (int32_t got = f.read(out.data(), static_cast<int32_t>(s->readSize))) total += static_cast<size_t>(got);
+    if (total != s->inflatedSize) state.SkipWithError("short decode");
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * s->inflatedSize));
+}
+
 std::vector<Stream> g_streams;  // kept alive for the registered benchmarks
 
+double threadCpuSeconds() {
+  timespec t;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Side by side on a busy machine: rounds that each time one inflate pass and
+// one predictor pass over the set (in alternating order), in CPU time of this
+// thread; the median of the rounds' ratios, with its quartiles.
+void pairedRounds(const std::string& name, const std::vector<const Stream*>& set, int rounds) {
+  std::vector<double> ratios;
+  for (int r = 0; r < rounds; ++r) {
+    double times[2];
+    for (int k = 0; k < 2; ++k) {
+      const bool predictor = (r + k) % 2 == 1;
+      const double start = threadCpuSeconds();
+      if (predictor) {
+        flatePass(set);
+      } else {
+        inflatePass(set);
+      }
+      times[predictor ? 1 : 0] = threadCpuSeconds() - start;
+    }
+    ratios.push_back(times[1] / times[0]);
+  }
+  std::sort(ratios.begin(), ratios.end());
+  const size_t n = ratios.size();
+  std::printf("paired rounds, predictor / inflate CPU time, %s: %.3f (quartiles %.3f-%.3f, %zu rounds)\n", name.c_str(),
+              ratios[n / 2], ratios[n / 4], ratios[3 * n / 4], n);
+}
+
+std::vector<std::pair<std::string, std::vector<const Stream*>>> g_pairs;
+
 void registerPair(const std::string& name, std::vector<const Stream*> set) {
+  g_pairs.push_back({name, set});
   benchmark::RegisterBenchmark(("ZlibInflate/" + name).c_str(),
                                [set](benchmark::State& st) { zlibInflate(st, set); })
       ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark(("FlatePredictor/" + name).c_str(),
                                [set](benchmark::State& st) { flatePredictor(st, set); })
       ->Unit(benchmark::kMillisecond);
+  if (set.size() == 1)
+    benchmark::RegisterBenchmark(("FlateWindow/" + name).c_str(),
+                                 [set](benchmark::State& st) { flateWindow(st, set[0]); })
+        ->Unit(benchmark::kMillisecond);
 }
 
 // Keeps the CPU time of each benchmark (the median when repeated) to print
@@ -261,6 +330,15 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
 int main(int argc, char** argv) {
   const std::string corpus = corpusDir(&argc, &argv, __FILE__);
+  // --rounds=N: paired rounds per case after the benchmarks (0: none).
+  int rounds = 41;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strncmp(argv[i], "--rounds=", 9) != 0) continue;
+    rounds = std::atoi(argv[i] + 9);
+    for (int j = i; j + 1 < argc; ++j) argv[j] = argv[j + 1];
+    --argc;
+    break;
+  }
   int everyTags[5] = {}, mixTags[5] = {};
   g_streams.push_back(syntheticImage(false, everyTags));
   g_streams.push_back(syntheticImage(true, mixTags));
@@ -287,11 +365,15 @@ int main(int argc, char** argv) {
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   for (const auto& t : reporter.times) {
-    if (t.first.rfind("FlatePredictor/", 0) != 0) continue;
-    std::string rest = t.first.substr(std::strlen("FlatePredictor/"));
+    const char* kind = t.first.rfind("FlatePredictor/", 0) == 0 ? "predictor" : t.first.rfind("FlateWindow/", 0) == 0 ? "window" : nullptr;
+    if (!kind) continue;
+    std::string rest = t.first.substr(t.first.find('/') + 1);
     auto base = reporter.times.find("ZlibInflate/" + rest);
     if (base != reporter.times.end() && base->second > 0)
-      std::printf("predictor / inflate CPU time, %s: %.3f\n", rest.c_str(), t.second / base->second);
+      std::printf("%s / inflate CPU time, %s: %.3f\n", kind, rest.c_str(), t.second / base->second);
+  }
+  for (const auto& p : g_pairs) {
+    if (rounds > 0) pairedRounds(p.first, p.second, rounds);
   }
   benchmark::Shutdown();
   return 0;
