@@ -1,5 +1,5 @@
-// FlateDecode: zlib inflate into a fixed 8 KiB output window, optionally
-// followed by a predictor.
+// FlateDecode: zlib inflate into an output window, optionally followed by a
+// predictor; PNG rows are undone in place in the window, many per inflate call.
 #pragma once
 
 #include <zlib.h>
@@ -35,6 +35,10 @@ class FlateFilter : public PredictedFilter {
 
  private:
   int32_t inflateInto(uint8_t* out, int32_t n);
+  // PNG predictors: the window holds whole rows (tag byte and data), undone
+  // in place as a batch after each refill; reads copy from there.
+  int32_t readPngRows(uint8_t* dst, int32_t n);
+  bool refillPngRows();
   bool refill();
   // Allocates the window on first use; false when memory runs out.
   bool ensureWindow();
@@ -48,6 +52,10 @@ class FlateFilter : public PredictedFilter {
   int32_t windowSize = 0;
   int32_t windowCount = 0;
   int32_t windowPos = 0;
+  bool pngRows = false;
+  int32_t rowsReady = 0;  // rows of the window undone
+  int32_t rowIndex = 0;   // the row being read
+  int32_t rowPos = 0;     // bytes of it delivered
 };
 
 }  // namespace vex

@@ -1,10 +1,12 @@
 #include "filters/predictor.h"
 
+#include <array>
 #include <cstdlib>
 #include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#include <tmmintrin.h>
 #endif
 
 #include "base/mem.h"
@@ -96,103 +98,339 @@ static void paethRow(uint8_t* out, const uint8_t* raw, const uint8_t* up, int32_
     out[i] = static_cast<uint8_t>(raw[i] + paeth(out[i - step], up[i], up[i - step]));
 }
 
-#if defined(__SSE2__)
-// Sub, Average and Paeth rows for 3- and 4-byte pixels, one pixel per step in
-// 16-bit lanes (the byte chains of a pixel side by side). Each step loads and
-// stores four bytes, so it runs while four remain; raw must not be out (the
-// fourth byte stored is the next pixel's, rewritten next step). Returns the
-// bytes done; the caller finishes the rest bytewise.
-//
-// Paeth is serial through the left byte a, so the work that needs only the
-// row above (b, c) is done beside the chain. With b and c fixed the rule is a
-// step function of a: flipping every value v to 255 - v when b < c (which
-// turns the rule into its mirror image) leaves b >= c, and then, with
-// N = 3c - 2b and M = ceil((3c - b) / 2) (the points where the distances
-// cross), the prediction is a up to N, c above N and below M, b from M to b,
-// and a from b on: max(a, a >= M ? b : (a > N ? c : 0)). This equals the
-// rule, ties included, for all 2^24 inputs.
 enum PngTag { PNG_SUB = 1, PNG_AVERAGE = 3, PNG_PAETH = 4 };
 
+#if defined(__SSE2__)
+// Sub, Average and Paeth rows after the first pixel, one pixel per step, for
+// pixels of 2 to 8 bytes: the byte chains of a pixel run side by side. Each
+// step loads and stores kWidth bytes (4, or 8 for pixels over 4 bytes), so it
+// runs while that many remain; the caller finishes the rest bytewise. A store
+// also writes the next pixel's first bytes (rewritten the step after), so
+// the next pixel's input is loaded before it: raw may be out.
+//
+// Each step is serial through the left byte a; everything else is worked out
+// beside that chain, so the chain stays short:
+// - Sub: a + x.
+// - Average: (a + b) / 2 rounded down is 255 - avg(255 - a, 255 - b) with the
+//   rounding-up byte average, so the chain keeps the complement of a:
+//   ~a' = avg(~a, ~b) - x, two byte operations.
+// - Paeth: with b and c fixed the rule is a step function of a. Let
+//   D = 3c - b. The prediction is min(a, b) up to TL = min(D - b, D >> 1),
+//   c above TL up to TH = max((D - 1) >> 1, D - b - 1), and max(a, b) above
+//   TH; as every term is at least the one before where it applies, that is
+//   max(min(a, b), a > TL ? c : 0, a > TH ? max(a, b) : 0): compares and
+//   min/max of a in parallel, then a mask and two maxima. This equals the
+//   rule, ties included, for all 2^24 inputs. 16-bit lanes hold the
+//   thresholds, which leave the byte range.
+static inline __m128i paethStep(__m128i a, __m128i b, __m128i c, __m128i x) {
+  const __m128i one = _mm_set1_epi16(1);
+  // Beside the chain: the two thresholds.
+  const __m128i d = _mm_sub_epi16(_mm_add_epi16(_mm_add_epi16(c, c), c), b);
+  const __m128i db = _mm_sub_epi16(d, b);
+  const __m128i tl = _mm_min_epi16(db, _mm_srai_epi16(d, 1));
+  const __m128i th = _mm_max_epi16(_mm_srai_epi16(_mm_sub_epi16(d, one), 1), _mm_sub_epi16(db, one));
+  // On the chain.
+  const __m128i low = _mm_min_epi16(a, b), high = _mm_max_epi16(a, b);
+  const __m128i mid = _mm_and_si128(_mm_cmpgt_epi16(a, tl), c);
+  const __m128i top = _mm_and_si128(_mm_cmpgt_epi16(a, th), high);
+  // Both hold bytes in 16-bit lanes: a byte-wise add wraps like the rule's
+  // sum and leaves the high bytes 0.
+  return _mm_add_epi8(_mm_max_epi16(_mm_max_epi16(low, mid), top), x);
+}
+
+// Four bytes widened to 16-bit lanes.
+static inline __m128i wide4(const uint8_t* p) {
+  uint32_t v;
+  std::memcpy(&v, p, 4);
+  return _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(v)), _mm_setzero_si128());
+}
+
+// Pixels from byte start (at least kBpp: the pixel before it is done).
 template <int kBpp, int kTag>
-static int32_t pixelRowSse2(uint8_t* out, const uint8_t* raw, const uint8_t* up, int32_t n) {
+static int32_t pixelRowSse2(uint8_t* out, const uint8_t* raw, const uint8_t* up, int32_t start, int32_t n) {
+  constexpr int32_t kWidth = kBpp <= 4 ? 4 : 8;
   const __m128i zero = _mm_setzero_si128();
-  auto load = [&](const uint8_t* p) {
-    uint32_t v;
-    std::memcpy(&v, p, 4);
-    return _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(v)), zero);
-  };
-  const __m128i lowByte = _mm_set1_epi16(0xFF), one = _mm_set1_epi16(1);
-  __m128i a = load(out - kBpp), c = load(up - kBpp);
-  int32_t i = 0;
-  for (; i + 4 <= n; i += kBpp) {
-    __m128i x = load(raw + i);
-    __m128i predicted;
-    if (kTag == PNG_SUB) {
-      predicted = a;
-    } else if (kTag == PNG_AVERAGE) {
-      predicted = _mm_srli_epi16(_mm_add_epi16(a, load(up + i)), 1);
+  // kWidth bytes, as bytes (packed) or widened to 16-bit lanes.
+  auto bytes = [](const uint8_t* p) {
+    if constexpr (kWidth == 4) {
+      uint32_t v;
+      std::memcpy(&v, p, 4);
+      return _mm_cvtsi32_si128(static_cast<int>(v));
     } else {
-      __m128i b = load(up + i);
-      // Beside the chain: the flip and the two thresholds.
-      const __m128i flip = _mm_and_si128(_mm_cmpgt_epi16(c, b), lowByte);
-      const __m128i fb = _mm_xor_si128(b, flip), fc = _mm_xor_si128(c, flip);
-      const __m128i c3 = _mm_add_epi16(_mm_add_epi16(fc, fc), fc);
-      const __m128i n3 = _mm_sub_epi16(_mm_sub_epi16(c3, fb), fb);
-      const __m128i m3 = _mm_srai_epi16(_mm_add_epi16(_mm_sub_epi16(c3, fb), one), 1);
-      c = b;
-      // On the chain: compare the flipped a with both thresholds.
-      const __m128i fa = _mm_xor_si128(a, flip);
-      const __m128i least = _mm_max_epi16(_mm_and_si128(_mm_cmpgt_epi16(fa, n3), fc),
-                                          _mm_andnot_si128(_mm_cmpgt_epi16(m3, fa), fb));
-      predicted = _mm_xor_si128(_mm_max_epi16(fa, least), flip);
+      return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
     }
-    // Both hold bytes in 16-bit lanes: a byte-wise add wraps like the
-    // rule's sum and leaves the high bytes 0.
-    a = _mm_add_epi8(x, predicted);
-    uint32_t v = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(a, a)));
-    std::memcpy(out + i, &v, 4);
+  };
+  // The last store of a row writes only its pixel: the bytes after it are
+  // still input for the bytewise rest.
+  auto store = [](uint8_t* p, __m128i v, bool more) {
+    if (!more) {
+      uint8_t last[8];
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(last), v);
+      std::memcpy(p, last, kBpp);
+    } else if constexpr (kWidth == 4) {
+      uint32_t w = static_cast<uint32_t>(_mm_cvtsi128_si32(v));
+      std::memcpy(p, &w, 4);
+    } else {
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(p), v);
+    }
+  };
+  auto wide = [&](const uint8_t* p) { return _mm_unpacklo_epi8(bytes(p), zero); };
+  int32_t i = start;
+  if (i + kWidth > n) return i;
+  __m128i x = kTag == PNG_PAETH ? wide(raw + i) : bytes(raw + i);
+  if constexpr (kTag == PNG_SUB) {
+    __m128i a = bytes(out + i - kBpp);
+    for (;;) {
+      a = _mm_add_epi8(a, x);
+      const int32_t next = i + kBpp;
+      const bool more = next + kWidth <= n;
+      if (more) x = bytes(raw + next);
+      store(out + i, a, more);
+      i = next;
+      if (!more) break;
+    }
+  } else if constexpr (kTag == PNG_AVERAGE) {
+    const __m128i ones = _mm_set1_epi8(-1);
+    __m128i na = _mm_xor_si128(bytes(out + i - kBpp), ones);
+    for (;;) {
+      na = _mm_sub_epi8(_mm_avg_epu8(na, _mm_xor_si128(bytes(up + i), ones)), x);
+      const int32_t next = i + kBpp;
+      const bool more = next + kWidth <= n;
+      if (more) x = bytes(raw + next);
+      store(out + i, _mm_xor_si128(na, ones), more);
+      i = next;
+      if (!more) break;
+    }
+  } else {
+    __m128i a = wide(out + i - kBpp), c = wide(up + i - kBpp);
+    for (;;) {
+      const __m128i b = wide(up + i);
+      a = paethStep(a, b, c, x);
+      c = b;
+      const int32_t next = i + kBpp;
+      const bool more = next + kWidth <= n;
+      if (more) x = wide(raw + next);
+      store(out + i, _mm_packus_epi16(a, a), more);
+      i = next;
+      if (!more) break;
+    }
   }
   return i;
 }
 
-// The pixel-wise form where it applies; returns the bytes it did.
+// Byte shuffles that repeat one pixel of 1 to 8 bytes over a block: byte j
+// takes byte j mod bpp of the first pixel, or of the last whole one.
+struct RepeatPixel {
+  alignas(16) uint8_t first[16];
+  alignas(16) uint8_t last[16];
+};
+static constexpr auto kRepeatPixel = [] {
+  std::array<RepeatPixel, 8> t{};
+  for (int bpp = 1; bpp <= 8; ++bpp) {
+    for (int j = 0; j < 16; ++j) {
+      t[bpp - 1].first[j] = static_cast<uint8_t>(j % bpp);
+      t[bpp - 1].last[j] = static_cast<uint8_t>(16 / bpp * bpp - bpp + j % bpp);
+    }
+  }
+  return t;
+}();
+
+// Each pixel of a block plus the ones before it in the block: adds of the
+// block shifted by 1, 2, 4 ... pixels while the shift stays in the block.
+template <int kShift, int kStep>
+static inline __m128i blockSums(__m128i v) {
+  if constexpr (kShift < kStep) return blockSums<kShift * 2, kStep>(_mm_add_epi8(v, _mm_slli_si128(v, kShift)));
+  return v;
+}
+
+// Sub rows 16 bytes at a time where the processor has SSSE3 (byte shuffles):
+// a Sub row is a running sum per byte lane, so each block of whole pixels
+// (16 / bpp of them) gets its sums within the block in log steps of shifted
+// adds, then the last pixel before it added to every pixel. That pixel,
+// repeated over the block, is the only value carried from block to block: the
+// chain is one add per block. Same contract as pixelRowSse2.
+template <int kBpp>
+__attribute__((target("ssse3"))) static int32_t subRowSsse3(uint8_t* out, const uint8_t* raw, int32_t n) {
+  constexpr int32_t kStep = 16 / kBpp * kBpp;
+  int32_t i = kBpp;
+  if (i + 16 > n) return i;
+  const __m128i repeatFirst = _mm_load_si128(reinterpret_cast<const __m128i*>(kRepeatPixel[kBpp - 1].first));
+  const __m128i repeatLast = _mm_load_si128(reinterpret_cast<const __m128i*>(kRepeatPixel[kBpp - 1].last));
+  __m128i carry = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(out)), repeatFirst);
+  __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(raw + i));
+  for (;;) {
+    const __m128i sum = blockSums<kBpp, kStep>(x);
+    const __m128i v = _mm_add_epi8(sum, carry);
+    carry = _mm_add_epi8(carry, _mm_shuffle_epi8(sum, repeatLast));
+    const int32_t next = i + kStep;
+    const bool more = next + 16 <= n;
+    if (more) x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(raw + next));
+    if (more) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), v);
+    } else {
+      alignas(16) uint8_t block[16];
+      _mm_store_si128(reinterpret_cast<__m128i*>(block), v);
+      std::memcpy(out + i, block, kStep);
+    }
+    i = next;
+    if (!more) break;
+  }
+  return i;
+}
+
+static int32_t subRowSsse3(uint8_t* out, const uint8_t* raw, int32_t n, int32_t bpp) {
+  switch (bpp) {
+    case 1: return subRowSsse3<1>(out, raw, n);
+    case 2: return subRowSsse3<2>(out, raw, n);
+    case 3: return subRowSsse3<3>(out, raw, n);
+    case 4: return subRowSsse3<4>(out, raw, n);
+    case 5: return subRowSsse3<5>(out, raw, n);
+    case 6: return subRowSsse3<6>(out, raw, n);
+    case 7: return subRowSsse3<7>(out, raw, n);
+    case 8: return subRowSsse3<8>(out, raw, n);
+    default: return bpp;
+  }
+}
+
+static const bool kHaveSsse3 = __builtin_cpu_supports("ssse3");
+
+// The pixel-wise form where it applies; returns the bytes it did (the first
+// pixel is done already).
 template <int kTag>
 static int32_t pixelRowFast(uint8_t* out, const uint8_t* raw, const uint8_t* up, int32_t n, int32_t bpp) {
-  if (raw == out) return 0;
-  if (bpp == 3) return pixelRowSse2<3, kTag>(out, raw, up, n);
-  if (bpp == 4) return pixelRowSse2<4, kTag>(out, raw, up, n);
-  return 0;
+  if (kTag == PNG_SUB && kHaveSsse3) return subRowSsse3(out, raw, n, bpp);
+  switch (bpp) {
+    case 2: return pixelRowSse2<2, kTag>(out, raw, up, 2, n);
+    case 3: return pixelRowSse2<3, kTag>(out, raw, up, 3, n);
+    case 4: return pixelRowSse2<4, kTag>(out, raw, up, 4, n);
+    case 6: return pixelRowSse2<6, kTag>(out, raw, up, 6, n);
+    case 8: return pixelRowSse2<8, kTag>(out, raw, up, 8, n);
+    default: return bpp;
+  }
+}
+
+// Two Paeth rows at once, the second (out1, raw1) right below the first (its
+// row above is out0), for pixels of 2 to 4 bytes: the low four 16-bit lanes
+// step through the first row, the high four through the second kLag pixels
+// behind, where the bytes of the first row it needs are final. One chain
+// takes both rows' steps, which halves the time per pixel of a chain bound
+// by latency. Same stores and loads as pixelRowSse2 (raw may be out);
+// false, with nothing done, for rows too short.
+template <int kBpp>
+static bool paethPairSse2(uint8_t* out0, const uint8_t* raw0, const uint8_t* up0, uint8_t* out1, const uint8_t* raw1,
+                          int32_t n) {
+  constexpr int32_t kLag = 4;
+  int32_t i = (kLag + 1) * kBpp;  // in the first row
+  if (i + 4 > n) return false;
+  // The first row's first pixels, then the second row's first one.
+  for (int32_t k = 0; k < kBpp; ++k) out0[k] = static_cast<uint8_t>(raw0[k] + up0[k]);
+  paethRow<kBpp>(out0, raw0, up0, kBpp, i, kBpp);
+  for (int32_t k = 0; k < kBpp; ++k) out1[k] = static_cast<uint8_t>(raw1[k] + out0[k]);
+  int32_t j = kBpp;  // in the second row
+  const __m128i zero = _mm_setzero_si128();
+  auto pair = [&](const uint8_t* low, const uint8_t* high) {
+    uint32_t l, h;
+    std::memcpy(&l, low, 4);
+    std::memcpy(&h, high, 4);
+    return _mm_unpacklo_epi8(
+        _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(l)), _mm_cvtsi32_si128(static_cast<int>(h))), zero);
+  };
+  // The second row reads the first row's pixels from a ring of the first
+  // row's last results (four bytes each) rather than from out0, where each
+  // pixel spans two stores and a load would wait for both to be written.
+  uint8_t ring[8][4];
+  for (int32_t p = 1; p <= kLag; ++p) std::memcpy(ring[p & 7], out0 + p * kBpp, 4);
+  int32_t pixel = kLag + 1;  // in the first row
+  __m128i a = pair(out0 + i - kBpp, out1 + j - kBpp), c = pair(up0 + i - kBpp, out0 + j - kBpp);
+  __m128i x = pair(raw0 + i, raw1 + j);
+  for (;;) {
+    const __m128i b = pair(up0 + i, ring[(pixel - kLag) & 7]);
+    a = paethStep(a, b, c, x);
+    c = b;
+    const int32_t nextI = i + kBpp, nextJ = j + kBpp;
+    const bool more = nextI + 4 <= n;
+    if (more) x = pair(raw0 + nextI, raw1 + nextJ);
+    const __m128i packed = _mm_packus_epi16(a, a);
+    const uint32_t low = static_cast<uint32_t>(_mm_cvtsi128_si32(packed));
+    const uint32_t high = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_srli_epi64(packed, 32)));
+    std::memcpy(ring[pixel & 7], &low, 4);
+    // The last step writes only its pixels: the bytes after them are input.
+    std::memcpy(out0 + i, &low, more ? 4 : kBpp);
+    std::memcpy(out1 + j, &high, more ? 4 : kBpp);
+    i = nextI;
+    j = nextJ;
+    ++pixel;
+    if (!more) break;
+  }
+  paethRow<kBpp>(out0, raw0, up0, i, n, kBpp);
+  paethRow<kBpp>(out1, raw1, out0, pixelRowSse2<kBpp, PNG_PAETH>(out1, raw1, out0, j, n), n, kBpp);
+  return true;
+}
+
+static bool paethPair(uint8_t* out0, const uint8_t* raw0, const uint8_t* up0, uint8_t* out1, const uint8_t* raw1,
+                      int32_t n, int32_t bpp) {
+  switch (bpp) {
+    case 2: return paethPairSse2<2>(out0, raw0, up0, out1, raw1, n);
+    case 3: return paethPairSse2<3>(out0, raw0, up0, out1, raw1, n);
+    case 4: return paethPairSse2<4>(out0, raw0, up0, out1, raw1, n);
+    default: return false;
+  }
 }
 #else
 template <int kTag>
-static int32_t pixelRowFast(uint8_t*, const uint8_t*, const uint8_t*, int32_t, int32_t) {
-  return 0;
+static int32_t pixelRowFast(uint8_t*, const uint8_t*, const uint8_t*, int32_t, int32_t bpp) {
+  return bpp;
+}
+
+static bool paethPair(uint8_t*, const uint8_t*, const uint8_t*, uint8_t*, const uint8_t*, int32_t, int32_t) {
+  return false;
 }
 #endif
 
 void undoPngRow(int tag, uint8_t* out, const uint8_t* raw, const uint8_t* up, int32_t n, int32_t bpp) {
+  // The first pixel has zero on its left and upper left.
+  const int32_t first = bpp < n ? bpp : n;
   switch (tag) {
     case 1:
-      for (int32_t i = pixelRowFast<PNG_SUB>(out, raw, up, n, bpp); i < n; ++i)
+      if (raw != out) std::memcpy(out, raw, static_cast<size_t>(first));
+      for (int32_t i = first < n ? pixelRowFast<PNG_SUB>(out, raw, up, n, bpp) : n; i < n; ++i)
         out[i] = static_cast<uint8_t>(raw[i] + out[i - bpp]);
       break;
     case 2:
       for (int32_t i = 0; i < n; ++i) out[i] = static_cast<uint8_t>(raw[i] + up[i]);
       break;
     case 3:
-      for (int32_t i = pixelRowFast<PNG_AVERAGE>(out, raw, up, n, bpp); i < n; ++i)
+      for (int32_t i = 0; i < first; ++i) out[i] = static_cast<uint8_t>(raw[i] + (up[i] >> 1));
+      for (int32_t i = first < n ? pixelRowFast<PNG_AVERAGE>(out, raw, up, n, bpp) : n; i < n; ++i)
         out[i] = static_cast<uint8_t>(raw[i] + ((out[i - bpp] + up[i]) >> 1));
       break;
     case 4:
+      // Paeth of (0, b, 0) is b.
+      for (int32_t i = 0; i < first; ++i) out[i] = static_cast<uint8_t>(raw[i] + up[i]);
       if (bpp == 1) {
-        paethRow<1>(out, raw, up, 0, n, bpp);
+        paethRow<1>(out, raw, up, first, n, bpp);
       } else {
-        paethRow<0>(out, raw, up, pixelRowFast<PNG_PAETH>(out, raw, up, n, bpp), n, bpp);
+        paethRow<0>(out, raw, up, first < n ? pixelRowFast<PNG_PAETH>(out, raw, up, n, bpp) : n, n, bpp);
       }
       break;
     default:
       if (raw != out) std::memcpy(out, raw, static_cast<size_t>(n));
       break;
+  }
+}
+
+void undoPngRows(uint8_t* rows, int32_t stride, int32_t count, const uint8_t* up, int32_t n, int32_t bpp) {
+  for (int32_t k = 0; k < count;) {
+    uint8_t* row = rows + static_cast<size_t>(k) * static_cast<size_t>(stride);
+    uint8_t* below = row + stride;
+    if (k + 1 < count && row[0] == 4 && below[0] == 4 && paethPair(row + 1, row + 1, up, below + 1, below + 1, n, bpp)) {
+      up = below + 1;
+      k += 2;
+      continue;
+    }
+    undoPngRow(row[0], row + 1, row + 1, up, n, bpp);
+    up = row + 1;
+    ++k;
   }
 }
 

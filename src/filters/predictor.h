@@ -36,9 +36,14 @@ struct PredictorState {
 
 // Undoes one PNG-filtered row of n bytes (tag 1 Sub, 2 Up, 3 Average,
 // 4 Paeth, others none): out[i] = raw[i] + the prediction from out[i - bpp],
-// up[i] and up[i - bpp]. The bpp bytes before out and before up must be
-// readable (the pixel left of the row: zero at the left edge); raw may be out.
+// up[i] and up[i - bpp], all taken as zero left of the row (nothing before out
+// or up is read); raw may be out.
 void undoPngRow(int tag, uint8_t* out, const uint8_t* raw, const uint8_t* up, int32_t n, int32_t bpp);
+
+// Undoes count PNG rows in place, each a tag byte and n bytes, stride bytes
+// apart, against the rows before them (up for the first): the same as
+// undoPngRow row by row, with pairs of Paeth rows taken together.
+void undoPngRows(uint8_t* rows, int32_t stride, int32_t count, const uint8_t* up, int32_t n, int32_t bpp);
 
 // Makes the predictor state for the given DecodeParms values: null for
 // predictor 1. The row buffers exist only when the row length is sound (all

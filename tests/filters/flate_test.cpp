@@ -176,37 +176,54 @@ TEST(Flate, PngPredictorsMatchImageMagick) {
 }
 
 // Rows of every PNG filter type, built here with the bytewise rule, over data
-// much larger than the decoder's window (rows straddle its refills) and for
-// pixel sizes 1 to 4: any read size gives back the image.
+// much larger than the decoder's window (rows straddle its refills), for pixel
+// sizes 1 to 8, rows far longer than a window and rows of a few bytes (as in
+// cross-reference streams): any read size gives back the image. Cut data
+// gives back every row that zlib can still inflate whole.
 TEST(Flate, LargePngRowsAtAnyReadSize) {
   auto paeth = [](int a, int b, int c) {
     int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
     return pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
   };
-  for (int colors = 1; colors <= 4; ++colors) {
-    const int columns = 1013, height = 97, rowBytes = columns * colors;
+  struct Case {
+    int columns, colors, bpc, height;
+  } cases[] = {{1013, 1, 8, 97}, {1013, 2, 8, 97}, {1013, 3, 8, 97}, {1013, 4, 8, 97}, {517, 3, 16, 61},
+               {301, 4, 16, 77},  {90001, 3, 8, 4}, {5, 1, 8, 30011}};
+  for (const Case& k : cases) {
+    const int pixelBytes = k.colors * k.bpc / 8, rowBytes = k.columns * pixelBytes, height = k.height;
     Bytes image(static_cast<size_t>(rowBytes) * height), filtered;
-    uint32_t s = 7u + static_cast<uint32_t>(colors);
+    uint32_t s = 7u + static_cast<uint32_t>(pixelBytes);
     for (size_t i = 0; i < image.size(); ++i) {
       s = s * 1664525u + 1013904223u;
       image[i] = static_cast<uint8_t>((i % rowBytes) / 5 + (i / rowBytes) * 3 + ((s >> 24) & 15));
     }
     for (int y = 0; y < height; ++y) {
-      int tag = (y * 7 + colors) % 5;
+      int tag = (y * 7 + pixelBytes) % 5;
       filtered.push_back(static_cast<uint8_t>(tag));
       for (int x = 0; x < rowBytes; ++x) {
         auto at = [&](int yy, int xx) { return yy < 0 || xx < 0 ? 0 : int(image[size_t(yy) * rowBytes + xx]); };
-        int left = at(y, x - colors), up = at(y - 1, x), ul = at(y - 1, x - colors);
+        int left = at(y, x - pixelBytes), up = at(y - 1, x), ul = at(y - 1, x - pixelBytes);
         int pred = tag == 1 ? left : tag == 2 ? up : tag == 3 ? (left + up) / 2 : tag == 4 ? paeth(left, up, ul) : 0;
         filtered.push_back(static_cast<uint8_t>(at(y, x) - pred));
       }
     }
+    const std::string what = std::to_string(k.columns) + " x " + std::to_string(k.colors) + " x " +
+                             std::to_string(k.bpc) + ", reads of ";
     Bytes coded = zlibCompress(filtered, 6);
     for (int chunk : {1, 333, rowBytes, 65536, 1 << 20}) {
-      EXPECT_TRUE(flate(coded, 15, columns, colors, 8, chunk) == image) << colors << " colours, reads of " << chunk;
+      if (chunk == 1 && image.size() > 300000) continue;
+      EXPECT_TRUE(flate(coded, 15, k.columns, k.colors, k.bpc, chunk) == image) << what << chunk;
       // Without a predictor large reads inflate past the window.
-      EXPECT_TRUE(flate(coded, 1, 1, 1, 8, chunk) == filtered) << "reads of " << chunk;
+      EXPECT_TRUE(flate(coded, 1, 1, 1, 8, chunk) == filtered) << what << chunk;
     }
+    // Cut at two thirds: zlib inflates a prefix of the rows.
+    Bytes cut(coded.begin(), coded.begin() + static_cast<long>(coded.size() * 2 / 3));
+    const size_t whole = flate(cut).size() / (static_cast<size_t>(rowBytes) + 1) * static_cast<size_t>(rowBytes);
+    Bytes got = flate(cut, 15, k.columns, k.colors, k.bpc, 4096);
+    EXPECT_GE(got.size(), whole) << what << "cut data";
+    EXPECT_LE(got.size(), whole + static_cast<size_t>(rowBytes)) << what << "cut data";
+    EXPECT_TRUE(got.size() >= whole && std::equal(got.begin(), got.begin() + static_cast<long>(whole), image.begin()))
+        << what << "cut data";
   }
 }
 
@@ -265,8 +282,8 @@ int pngPrediction(int tag, int a, int b, int c) {
 
 // Every (left, up, upper-left) byte triple in every byte lane through the
 // Average and Paeth filters (Sub and Up in one pass), for 1-byte pixels and
-// the 3- and 4-byte pixels that have their own path, with the row data apart
-// from the output (and in place, the general path, for 3 bytes). The row
+// the 2- to 8-byte pixels that have their own paths, with the row data apart
+// from the output and in place (as the Flate window undoes rows). The row
 // above runs through all ordered byte pairs (a cyclic sequence holding each
 // pair once, the same in every lane); the row decoded holds one value per
 // lane, so each pixel after the first sees that value on its left.
@@ -278,34 +295,84 @@ TEST(Flate, PngRowsForEveryByteTriple) {
   }
   pairs.push_back(pairs[0]);
   const int32_t pixels = static_cast<int32_t>(pairs.size());
-  for (int bpp : {1, 3, 4}) {
+  for (int bpp : {1, 2, 3, 4, 5, 6, 7, 8}) {
     const int32_t n = pixels * bpp;
     // Each row is preceded by its zero left pixel.
     Bytes up(static_cast<size_t>(bpp + n), 0), want(static_cast<size_t>(bpp + n), 0), out(want.size());
     Bytes raw(static_cast<size_t>(n));
     for (int32_t i = 0; i < n; ++i) up[static_cast<size_t>(bpp + i)] = pairs[static_cast<size_t>(i / bpp)];
+    // The rows as the kernels get them: what lies before them is not zero
+    // and must not be read (nor written).
+    Bytes upCall = up;
+    std::fill(upCall.begin(), upCall.begin() + bpp, 0xA5);
     for (int tag = 1; tag <= 4; ++tag) {
       bool failed = false;
       // Pass r gives lane k the left value r * bpp + k.
       const int passes = tag >= 3 ? (256 + bpp - 1) / bpp : 1;
       for (int r = 0; r < passes && !failed; ++r) {
-        for (int32_t i = 0; i < n; ++i) want[static_cast<size_t>(bpp + i)] = static_cast<uint8_t>(r * bpp + i % bpp);
+        // Sub and Up see varied rows (a row of one value per lane would leave
+        // Sub all zero differences).
+        for (int32_t i = 0; i < n; ++i)
+          want[static_cast<size_t>(bpp + i)] = static_cast<uint8_t>(tag <= 2 ? i * 37 + (i >> 7) : r * bpp + i % bpp);
         for (int32_t i = 0; i < n; ++i) {
           const size_t at = static_cast<size_t>(bpp + i);
           const int prediction = pngPrediction(tag, want[at - bpp], up[at], up[at - bpp]);
           raw[static_cast<size_t>(i)] = static_cast<uint8_t>(want[at] - prediction);
         }
-        for (int mode = 0; mode < (bpp == 3 ? 2 : 1); ++mode) {
+        for (int mode = 0; mode < 2; ++mode) {
           const bool inPlace = mode == 1;
-          std::fill(out.begin(), out.end(), 0);
+          std::fill(out.begin(), out.end(), 0x5A);
           uint8_t* row = out.data() + bpp;
           if (inPlace) std::copy(raw.begin(), raw.end(), row);
-          undoPngRow(tag, row, inPlace ? row : raw.data(), up.data() + bpp, n, bpp);
-          if (out != want) {
+          undoPngRow(tag, row, inPlace ? row : raw.data(), upCall.data() + bpp, n, bpp);
+          if (!std::equal(out.begin() + bpp, out.end(), want.begin() + bpp) ||
+              std::count(out.begin(), out.begin() + bpp, 0x5A) != bpp) {
             failed = true;
             ADD_FAILURE() << "bpp " << bpp << " tag " << tag << " pass " << r << (inPlace ? " in place" : "");
           }
         }
+      }
+    }
+  }
+}
+
+// Batches of rows undone in place as the Flate window holds them (tag byte,
+// then the row): runs of Paeth rows go two at a time, one row a few pixels
+// behind the other. Widths around the point where that starts, pixel sizes 1
+// to 8, and tag runs of every kind, against the bytewise rule.
+TEST(Flate, PngRowBatchesMatchTheBytewiseRule) {
+  const char* tagRuns[] = {"4444", "44444", "1442440344", "04", "40", "4", "2444432"};
+  for (int bpp = 1; bpp <= 8; ++bpp) {
+    for (int32_t n : {1, 2, 3, 5, 8, 11, 14, 15, 16, 17, 19, 20, 21, 23, 24, 29, 33, 64, 101, 1000}) {
+      for (const char* runs : tagRuns) {
+        const int32_t count = static_cast<int32_t>(std::strlen(runs)), stride = n + 1;
+        Bytes rows(static_cast<size_t>(stride) * count), want(static_cast<size_t>(n) * count), up(static_cast<size_t>(n));
+        uint32_t s = static_cast<uint32_t>(bpp * 7919 + n);
+        auto next = [&] {
+          s = s * 1664525u + 1013904223u;
+          return static_cast<uint8_t>(s >> 24);
+        };
+        for (uint8_t& b : up) b = next();
+        for (int32_t r = 0; r < count; ++r) {
+          const int tag = runs[r] - '0';
+          rows[static_cast<size_t>(r) * stride] = static_cast<uint8_t>(tag);
+          for (int32_t i = 0; i < n; ++i) {
+            const uint8_t raw = next();
+            rows[static_cast<size_t>(r) * stride + 1 + i] = raw;
+            auto at = [&](int32_t rr, int32_t ii) -> int {
+              if (ii < 0) return 0;
+              return rr < 0 ? up[static_cast<size_t>(ii)] : want[static_cast<size_t>(rr) * n + ii];
+            };
+            want[static_cast<size_t>(r) * n + i] =
+                static_cast<uint8_t>(raw + pngPrediction(tag, at(r, i - bpp), at(r - 1, i), at(r - 1, i - bpp)));
+          }
+        }
+        undoPngRows(rows.data(), stride, count, up.data(), n, bpp);
+        bool same = true;
+        for (int32_t r = 0; r < count; ++r)
+          same = same && std::equal(want.begin() + static_cast<long>(r) * n, want.begin() + static_cast<long>(r + 1) * n,
+                                    rows.begin() + static_cast<long>(r) * stride + 1);
+        EXPECT_TRUE(same) << "bpp " << bpp << ", " << n << " bytes, tags " << runs;
       }
     }
   }

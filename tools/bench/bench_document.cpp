@@ -18,6 +18,7 @@
 
 #include "api/document_file.h"
 #include "base/mem.h"
+#include "corpus_dir.h"
 
 using namespace vex;
 
@@ -26,12 +27,6 @@ namespace {
 std::vector<std::string> g_files;
 constexpr size_t kFiles = 40;
 constexpr int32_t kMaxDecoded = 1 << 26;  // per stream
-
-std::string defaultCorpus() {
-  std::string here = __FILE__;  // .../tools/bench/bench_document.cpp
-  for (int i = 0; i < 3; i++) here = here.substr(0, here.rfind('/'));
-  return here + "/../shared/corpus";
-}
 
 void listFiles(const std::string& dir, std::vector<std::pair<long long, std::string>>* out) {
   DIR* d = opendir(dir.c_str());
@@ -100,13 +95,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string corpus = defaultCorpus();
-  if (argc > 1 && argv[1][0] != '-') {
-    corpus = argv[1];
-    argv[1] = argv[0];
-    argv++;
-    argc--;
-  }
+  const std::string corpus = corpusDir(&argc, &argv, __FILE__);
   std::vector<std::pair<long long, std::string>> all;
   listFiles(corpus + "/pdfjs", &all);
   listFiles(corpus + "/qpdf", &all);
