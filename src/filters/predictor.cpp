@@ -292,7 +292,13 @@ static int32_t subRowSsse3(uint8_t* out, const uint8_t* raw, int32_t n, int32_t 
   }
 }
 
-static const bool kHaveSsse3 = __builtin_cpu_supports("ssse3");
+// Read during static initialisation, possibly before the runtime has filled
+// in the processor's features: ask it to do so first.
+static bool haveSsse3() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("ssse3");
+}
+static const bool kHaveSsse3 = haveSsse3();
 
 // The pixel-wise form where it applies; returns the bytes it did (the first
 // pixel is done already).
