@@ -112,6 +112,15 @@ class GrowArray {
   void truncate(int32_t n) {
     while (count_ > n && count_ > 0) destroyLast();
   }
+  // Hands the block (memFree it) to a new owner and leaves the array empty;
+  // the room past the items stays zeroed, so byte text can end in a NUL.
+  [[nodiscard]] T* release() {
+    static_assert(std::is_trivially_destructible_v<T>, "items would not be destroyed");
+    T* block = items_;
+    items_ = nullptr;
+    count_ = capacity_ = 0;
+    return block;
+  }
   // Destroys every item and frees the block.
   void clear() {
     truncate(0);

@@ -4,9 +4,12 @@
 #include "base/object_parser.h"
 
 #include <cstring>
+#include <memory>
 
+#include "base/grow_array.h"
 #include "base/io_stream.h"
 #include "base/mem.h"
+#include "base/pdf_value.h"
 #include "base/value_crypt.h"
 
 namespace vex {
@@ -56,32 +59,34 @@ const uint8_t* skipAllComments(ParseBuffer* b) {
   return p;
 }
 
-// A growing byte block: grows by 32 bytes while small, by half its size
-// beyond, with two bytes of room for the NUL.
+// The bytes of a name or string being read: grows by 32 bytes while small,
+// by half its size beyond, always with room for the NUL the value keeps
+// after them. Bytes past kMaxTextBytes are dropped; running out of memory
+// drops them all.
 struct Collector {
-  uint8_t* data = nullptr;
-  int32_t count = 0;
-  int32_t capacity = 0;
+  GrowArray<uint8_t> bytes;
   bool failed = false;
 
   void put(uint8_t c) {
-    if (failed) return;
-    if (count == capacity) {
-      if (capacity >= kMaxTextBytes) return;
-      int32_t step = capacity < 4096 ? 32 : capacity / 2;
-      if (step > kMaxTextBytes - capacity) step = kMaxTextBytes - capacity;
-      uint8_t* d = static_cast<uint8_t*>(memRealloc(data, static_cast<size_t>(capacity) + step + 2));
-      if (!d) {
-        memFree(data);
-        data = nullptr;
-        count = capacity = 0;
+    if (failed || bytes.size() >= kMaxTextBytes) return;
+    if (bytes.size() + 1 >= bytes.capacity()) {
+      const int32_t held = bytes.size();
+      int32_t step = held < 4096 ? 32 : held / 2;
+      if (step > kMaxTextBytes - held) step = kMaxTextBytes - held;
+      if (!bytes.reserve(int64_t{held} + step + 1)) {
+        bytes.clear();
         failed = true;
         return;
       }
-      data = d;
-      capacity += step;
     }
-    data[count++] = c;
+    (void)bytes.append(c);  // room was made above
+  }
+  // The block for the value to own, NUL-terminated (the room past the bytes
+  // is zeroed); null after a failure.
+  uint8_t* take(int32_t* count) {
+    if (failed || !bytes.reserve(int64_t{bytes.size()} + 1)) return nullptr;
+    *count = bytes.size();
+    return bytes.release();
   }
 };
 
@@ -130,11 +135,11 @@ void parseName(PdfObject* result, ParseBuffer* b) {
     }
     text.put(c);
   }
-  if (!text.failed && !text.data) text.data = static_cast<uint8_t*>(memAlloc(1));  // the empty name
-  if (!text.data) return;
-  text.data[text.count] = 0;
+  int32_t count = 0;
+  uint8_t* name = text.take(&count);  // the empty name too
+  if (!name) return;
   result->kind = KIND_NAME;
-  result->name = reinterpret_cast<char*>(text.data);
+  result->name = reinterpret_cast<char*>(name);
 }
 
 void parseKeyword(PdfObject* result, ParseBuffer* b) {
@@ -293,28 +298,25 @@ void parseIndirect(PdfObject* result, ParseBuffer* b, const DecryptContext* ctx)
   const uint8_t* p = skipAllComments(b);
   if (!p) return;
   if (b->depth >= kMaxParseDepth) return;  // header consumed, body left to the caller
-  PdfObject body;
+  PdfValue body;
   b->depth++;
-  parseObject(&body, b, ctx);
+  parseObject(body.get(), b, ctx);
   b->depth--;
   if (!b->more()) {
-    *result = body;
+    *result = body.release();
     return;
   }
   b->compact(6);
-  if (body.kind == KIND_DICT && b->length - b->position >= 6 &&
+  if (body->kind == KIND_DICT && b->length - b->position >= 6 &&
       memcmp(b->buffer + b->position, "stream", 6) == 0) {
-    PdfStream* s = new PdfStream();
-    if (parseStreamData(s, b, num, gen, body.dict)) {
+    auto s = std::make_unique<PdfStream>();
+    if (isOk(parseStreamData(s.get(), b, num, gen, body->dict))) {
       result->kind = KIND_STREAM;
-      result->stream = s;
-    } else {
-      delete s;
+      result->stream = s.release();
     }
-    clearValue(&body);
     return;
   }
-  *result = body;  // moved: body is not cleared
+  *result = body.release();
 }
 
 void parseReference(PdfObject* result, ParseBuffer* b) {
@@ -513,26 +515,23 @@ void parseDictionaryEntries(PdfDict* dict, ParseBuffer* b, const DecryptContext*
       b->advance(2);
       return;
     }
-    PdfObject key;
-    parseObject(&key, b, nullptr);
-    if (key.kind == KIND_NAME) {
+    PdfValue key;
+    parseObject(key.get(), b, nullptr);
+    if (key->kind == KIND_NAME) {
       skipAllComments(b);
       int32_t insertAt = 0;
-      int32_t i = dictSearch(dict, key.name, &insertAt);
-      DictEntry* e = i >= 0 ? dict->entries[i] : dictInsertKey(dict, key.name, insertAt);
+      int32_t i = dictSearch(dict, key->name, &insertAt);
+      DictEntry* e = i >= 0 ? dict->entries[i] : dictInsertKey(dict, key->name, insertAt);
       // Contents is read as stored: a signature dictionary's is plain.
-      const DecryptContext* valueCtx = strcmp(key.name, "Contents") == 0 ? nullptr : ctx;
+      const DecryptContext* valueCtx = strcmp(key->name, "Contents") == 0 ? nullptr : ctx;
       if (e) {
         parseObject(&e->value, b, valueCtx);
       } else {
-        PdfObject dropped;
-        parseObject(&dropped, b, ctx);
-        clearValue(&dropped);
+        PdfValue dropped;
+        parseObject(dropped.get(), b, ctx);
       }
-      clearValue(&key);
     } else {
       // Not a key: pass everything up to the next ">>".
-      clearValue(&key);
       for (;;) {
         b->compact(2);
         if (!b->more()) return;
@@ -633,39 +632,38 @@ void parseStringToken(ParseBuffer* b, ByteString* result, const DecryptContext* 
   } else {
     return;
   }
-  if (out.failed || out.count == 0) {
-    memFree(out.data);
-    return;
-  }
-  out.data[out.count] = 0;
-  result->length = out.count;
-  result->bytes = out.data;
+  if (out.bytes.empty()) return;
+  int32_t count = 0;
+  uint8_t* bytes = out.take(&count);
+  if (!bytes) return;
+  result->length = count;
+  result->bytes = bytes;
   if (ctx && ctx->handler) decryptStringBytes(result, ctx);
 }
 
-int parseStreamData(PdfStream* stream, ParseBuffer* b, int32_t objNum, int32_t gen,
-                    const PdfDict* dict) {
-  if (!b->advance(6)) return 0;  // "stream"
+Status parseStreamData(PdfStream* stream, ParseBuffer* b, int32_t objNum, int32_t gen,
+                       const PdfDict* dict) {
+  if (!b->advance(6)) return Status::damaged;  // "stream"
   copyDict(&stream->dict, dict);
   const PdfObject* len = dictFind(dict, "Length");
   int64_t dataLength = len && len->kind == KIND_INT ? len->intValue : 0;
   while (b->more() && cur(b) == ' ') b->position++;
   b->compact(2);
-  if (!b->more()) return 0;
+  if (!b->more()) return Status::damaged;
   if (cur(b) == '\n') {
     b->position++;
   } else if (cur(b) == '\r') {
     // CR LF, or a lone CR as some writers end the keyword's line.
     b->position += at(b, b->position + 1) == '\n' ? 2 : 1;
   }
-  if (!b->more()) return 0;
+  if (!b->more()) return Status::damaged;
   stream->dataOffset = b->offset();
   if (dataLength != 0) {
     IoStream* src = b->innerStream();
-    if (!src) return 0;
+    if (!src) return Status::damaged;
     // A negative Length is as wrong as one that misses "endstream".
     if (dataLength < 0 || !lengthFits(src, stream->dataOffset, dataLength)) {
-      if (!scanToEndstream(b, stream->dataOffset, &dataLength)) return 0;
+      if (!scanToEndstream(b, stream->dataOffset, &dataLength)) return Status::damaged;
       if (dataLength == 0) dataLength = -1;
     }
   }
@@ -678,20 +676,20 @@ int parseStreamData(PdfStream* stream, ParseBuffer* b, int32_t objNum, int32_t g
   stream->gen = gen;
   stream->source = b->innerStream();
   stream->plainData = 0;
-  return 1;
+  return Status::ok;
 }
 
-bool measureStreamData(PdfStream* stream) {
-  if (!stream || !stream->source) return false;
+Status measureStreamData(PdfStream* stream) {
+  if (!stream || !stream->source) return Status::failed;
   IoStream* src = stream->source;
   int64_t back = src->tell();
   StreamInput in(src, stream->dataOffset);
   int64_t n = 0;
   bool found = scanToEndstream(&in, stream->dataOffset, &n);
   src->seek(0, back);
-  if (!found) return false;
+  if (!found) return Status::damaged;
   stream->dataLength = n == 0 ? -1 : n;
-  return true;
+  return Status::ok;
 }
 
 void parseReal(ParseBuffer* b, Fixed26* result) {

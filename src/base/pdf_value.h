@@ -49,6 +49,12 @@ class PdfValue {
     return out;
   }
   void reset() { clearValue(&v_); }
+  // Frees what slot held and hands it this value; the holder is left null.
+  void moveTo(PdfObject* slot) {
+    if (slot == &v_) return;
+    clearValue(slot);
+    *slot = release();
+  }
 
  private:
   PdfObject v_;
