@@ -23,7 +23,7 @@ class StandardSecurityHandler : public FileKeyHandler {
   // Tests the password (user first, then owner) and, when one passes, keeps
   // the file key and the permissions (P for the user, -1 for the owner).
   // The password is wiped when open returns, whatever the result.
-  bool open(const ByteString* firstId, const PdfDict* encrypt) override;
+  Status open(const ByteString* firstId, const PdfDict* encrypt) override;
 
   int32_t v = 0;          // V
   int32_t r = 0;          // R
