@@ -67,19 +67,42 @@ struct Collector {
   GrowArray<uint8_t> bytes;
   bool failed = false;
 
-  void put(uint8_t c) {
+  // One byte: a store while there is room, the growth step otherwise.
+  [[gnu::always_inline]] void put(uint8_t c) {
+    if (bytes.size() + 1 < bytes.capacity()) [[likely]] {
+      (void)bytes.append(c);  // within the room
+      return;
+    }
+    putGrowing(c);
+  }
+  [[gnu::noinline]] void putGrowing(uint8_t c) {
     if (failed || bytes.size() >= kMaxTextBytes) return;
-    if (bytes.size() + 1 >= bytes.capacity()) {
-      const int32_t held = bytes.size();
-      int32_t step = held < 4096 ? 32 : held / 2;
-      if (step > kMaxTextBytes - held) step = kMaxTextBytes - held;
-      if (!bytes.reserve(int64_t{held} + step + 1)) {
-        bytes.clear();
-        failed = true;
-        return;
-      }
+    const int32_t held = bytes.size();
+    int32_t step = held < 4096 ? 32 : held / 2;
+    if (step > kMaxTextBytes - held) step = kMaxTextBytes - held;
+    if (!bytes.reserve(int64_t{held} + step + 1)) {
+      bytes.clear();
+      failed = true;
+      return;
     }
     (void)bytes.append(c);  // room was made above
+  }
+  // Bytes in one piece (at most a window's worth), as put would store them
+  // one by one: the same growth steps, or more room when the piece is longer.
+  void putRun(const uint8_t* p, int32_t n) {
+    if (failed || n <= 0) return;
+    const int32_t held = bytes.size();
+    if (n > kMaxTextBytes - held) n = kMaxTextBytes - held;
+    int64_t want = int64_t{held} + n + 1;
+    if (want > bytes.capacity()) {
+      int32_t step = held < 4096 ? 32 : held / 2;
+      if (step > kMaxTextBytes - held) step = kMaxTextBytes - held;
+      if (want < int64_t{held} + step + 1) want = int64_t{held} + step + 1;
+    }
+    if (!bytes.reserve(want) || !bytes.appendRange(p, n)) {
+      bytes.clear();
+      failed = true;
+    }
   }
   // The block for the value to own, NUL-terminated (the room past the bytes
   // is zeroed); null after a failure.
@@ -116,6 +139,13 @@ void readNumberPair(ParseBuffer* b, int32_t* n, int32_t* g) {
 void parseName(PdfObject* result, ParseBuffer* b) {
   b->advance(1);  // the '/'
   Collector text;
+  // Most names are plain bytes already in the window: taken in one piece.
+  int32_t run = 0;
+  while (b->position + run < b->length && !isNameEnd(b->buffer[b->position + run]) &&
+         b->buffer[b->position + run] != '#')
+    run++;
+  text.putRun(b->buffer + b->position, run);
+  b->position += run;
   while (b->more()) {
     uint8_t c = cur(b);
     if (isNameEnd(c)) break;
@@ -584,6 +614,18 @@ void parseStringToken(ParseBuffer* b, ByteString* result, const DecryptContext* 
     b->position++;
     int32_t nesting = 0;
     while (b->more()) {
+      // Plain bytes up to the next escape or parenthesis, in one piece.
+      int32_t run = 0;
+      while (b->position + run < b->length) {
+        uint8_t d = b->buffer[b->position + run];
+        if (d == '\\' || d == '(' || d == ')') break;
+        run++;
+      }
+      if (run > 0) {
+        out.putRun(b->buffer + b->position, run);
+        b->position += run;
+        continue;
+      }
       c = cur(b);
       if (c == '\\') {
         b->position++;

@@ -113,6 +113,27 @@ TEST(GrowArray, SpareRoomStaysZeroed) {
   }
 }
 
+// appendRange from every fill state: empty, room left, exactly full; the
+// items land after the old ones, the room past them stays zeroed, and a
+// negative count changes nothing.
+TEST(GrowArray, AppendRangeKeepsItemsAndZeroedRoom) {
+  const Slot src[5] = {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}, {10, 11, 12}, {13, 14, 15}};
+  for (int32_t before : {0, 3, 8}) {
+    for (int32_t n : {0, 1, 5}) {
+      SCOPED_TRACE(testing::Message() << before << " then " << n);
+      GrowArray<Slot> a;
+      for (int32_t i = 0; i < before; ++i) ASSERT_TRUE(a.append(Slot{-1, -1, 0xFF}));
+      ASSERT_TRUE(a.appendRange(src, n));
+      ASSERT_EQ(a.size(), before + n);
+      for (int32_t i = 0; i < before; ++i) EXPECT_EQ(a[i].a, -1);
+      for (int32_t i = 0; i < n; ++i) EXPECT_EQ(a[before + i].a, src[i].a);
+      EXPECT_TRUE(spareRoomIsZero(a));
+      EXPECT_FALSE(a.appendRange(src, -1));
+      EXPECT_EQ(a.size(), before + n);
+    }
+  }
+}
+
 TEST(GrowArray, ReleaseHandsOverTheBlockWithZeroedRoom) {
   GrowArray<uint8_t> text;
   for (char c : std::string("name")) ASSERT_TRUE(text.append(static_cast<uint8_t>(c)));
