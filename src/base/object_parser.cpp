@@ -106,6 +106,11 @@ struct Collector {
   }
   // The block for the value to own, NUL-terminated (the room past the bytes
   // is zeroed); null after a failure.
+  // The bytes so far, NUL-terminated, still owned here; null after a failure.
+  const uint8_t* view() {
+    if (failed || !bytes.reserve(int64_t{bytes.size()} + 1)) return nullptr;
+    return bytes.data();
+  }
   uint8_t* take(int32_t* count) {
     if (failed || !bytes.reserve(int64_t{bytes.size()} + 1)) return nullptr;
     *count = bytes.size();
@@ -136,15 +141,17 @@ void readNumberPair(ParseBuffer* b, int32_t* n, int32_t* g) {
   *g = readDecimal(b);
 }
 
-void parseName(PdfObject* result, ParseBuffer* b) {
+// A name's bytes after the '/', escapes decoded, into text (a Collector or
+// a KeyText).
+template <typename Text>
+void readNameBytes(ParseBuffer* b, Text* text) {
   b->advance(1);  // the '/'
-  Collector text;
   // Most names are plain bytes already in the window: taken in one piece.
   int32_t run = 0;
   while (b->position + run < b->length && !isNameEnd(b->buffer[b->position + run]) &&
          b->buffer[b->position + run] != '#')
     run++;
-  text.putRun(b->buffer + b->position, run);
+  text->putRun(b->buffer + b->position, run);
   b->position += run;
   while (b->more()) {
     uint8_t c = cur(b);
@@ -163,14 +170,59 @@ void parseName(PdfObject* result, ParseBuffer* b) {
         c = static_cast<uint8_t>(h);
       }
     }
-    text.put(c);
+    text->put(c);
   }
+}
+
+void parseName(PdfObject* result, ParseBuffer* b) {
+  Collector text;
+  readNameBytes(b, &text);
   int32_t count = 0;
   uint8_t* name = text.take(&count);  // the empty name too
   if (!name) return;
   result->kind = KIND_NAME;
   result->name = reinterpret_cast<char*>(name);
 }
+
+// A dictionary key being read. The entry keeps its own copy of the key, so
+// short keys (nearly all) stay in local room and never reach the allocator;
+// longer ones continue in a Collector.
+struct KeyText {
+  static constexpr int32_t kLocal = 127;
+  uint8_t local[kLocal + 1];
+  int32_t count = 0;
+  bool spilled = false;
+  Collector spill;
+
+  void put(uint8_t c) {
+    if (!spilled && count < kLocal) {
+      local[count++] = c;
+      return;
+    }
+    putRun(&c, 1);
+  }
+  void putRun(const uint8_t* p, int32_t n) {
+    if (n <= 0) return;
+    if (!spilled && n <= kLocal - count) {
+      memcpy(local + count, p, static_cast<size_t>(n));
+      count += n;
+      return;
+    }
+    if (!spilled) {
+      spilled = true;
+      spill.putRun(local, count);
+    }
+    spill.putRun(p, n);
+  }
+  // The key as C text; null when the longer key ran out of memory.
+  const char* text() {
+    if (!spilled) {
+      local[count] = 0;
+      return reinterpret_cast<const char*>(local);
+    }
+    return reinterpret_cast<const char*>(spill.view());
+  }
+};
 
 void parseKeyword(PdfObject* result, ParseBuffer* b) {
   int k = 0;
@@ -545,15 +597,26 @@ void parseDictionaryEntries(PdfDict* dict, ParseBuffer* b, const DecryptContext*
       b->advance(2);
       return;
     }
-    PdfValue key;
-    parseObject(key.get(), b, nullptr);
-    if (key->kind == KIND_NAME) {
+    // A key is a name: read in place (the entry copies it), as parseObject
+    // would read it, with the white space after it.
+    const char* key = nullptr;
+    KeyText keyText;
+    if (cur(b) == '/') {
+      b->compact(64);
+      readNameBytes(b, &keyText);
+      skipWhite(b);
+      key = keyText.text();
+    } else {
+      PdfValue other;
+      parseObject(other.get(), b, nullptr);
+    }
+    if (key) {
       skipAllComments(b);
       int32_t insertAt = 0;
-      int32_t i = dictSearch(dict, key->name, &insertAt);
-      DictEntry* e = i >= 0 ? dict->entries[i] : dictInsertKey(dict, key->name, insertAt);
+      int32_t i = dictSearch(dict, key, &insertAt);
+      DictEntry* e = i >= 0 ? dict->entries[i] : dictInsertKey(dict, key, insertAt);
       // Contents is read as stored: a signature dictionary's is plain.
-      const DecryptContext* valueCtx = strcmp(key->name, "Contents") == 0 ? nullptr : ctx;
+      const DecryptContext* valueCtx = strcmp(key, "Contents") == 0 ? nullptr : ctx;
       if (e) {
         parseObject(&e->value, b, valueCtx);
       } else {

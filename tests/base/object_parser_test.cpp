@@ -137,6 +137,27 @@ TEST(ObjectParser, NamesAndStringsAcrossGrowthSteps) {
   EXPECT_EQ(empty[0], "n:");
 }
 
+// Dictionary keys of every length class (held locally, just past that
+// room, far past it, escapes at the edge), repeated keys and keys across
+// window refills read as the same names a value would be.
+TEST(ObjectParser, DictionaryKeysOfEveryLength) {
+  for (size_t n : {0u, 1u, 126u, 127u, 128u, 129u, 300u, 5000u}) {
+    SCOPED_TRACE(n);
+    std::string key(n, 'k');
+    const std::string escaped = key.substr(0, n > 0 ? n - 1 : 0) + "#41#42";
+    const std::string escapedBytes = key.substr(0, n > 0 ? n - 1 : 0) + "AB";
+    Tokens got = parseAllText("<< /" + key + " 1 /" + escaped + " (v) /" + key + " 2 >>");
+    ASSERT_EQ(got.size(), 1u);
+    std::string plain = "n:" + hexOf(key) + " i:2", other = "n:" + hexOf(escapedBytes) + " s:76";
+    EXPECT_EQ(got[0], key < escapedBytes ? "{ " + plain + " " + other + " }" : "{ " + other + " " + plain + " }");
+  }
+  for (int pad = 1990; pad <= 2006; ++pad) {
+    Tokens got = parseAllText(std::string(pad, ' ') + "<</Ab#43d 1/Q 2>>");
+    ASSERT_EQ(got.size(), 1u) << pad;
+    EXPECT_EQ(got[0], "{ n:41624364 i:1 n:51 i:2 }") << pad;
+  }
+}
+
 int nestingDepth(const PdfObject& v) {
   int depth = 0;
   const PdfObject* p = &v;
