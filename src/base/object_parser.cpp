@@ -4,9 +4,12 @@
 #include "base/object_parser.h"
 
 #include <cstring>
+#include <memory>
 
+#include "base/grow_array.h"
 #include "base/io_stream.h"
 #include "base/mem.h"
+#include "base/pdf_value.h"
 #include "base/value_crypt.h"
 
 namespace vex {
@@ -56,32 +59,62 @@ const uint8_t* skipAllComments(ParseBuffer* b) {
   return p;
 }
 
-// A growing byte block: grows by 32 bytes while small, by half its size
-// beyond, with two bytes of room for the NUL.
+// The bytes of a name or string being read: grows by 32 bytes while small,
+// by half its size beyond, always with room for the NUL the value keeps
+// after them. Bytes past kMaxTextBytes are dropped; running out of memory
+// drops them all.
 struct Collector {
-  uint8_t* data = nullptr;
-  int32_t count = 0;
-  int32_t capacity = 0;
+  GrowArray<uint8_t> bytes;
   bool failed = false;
 
-  void put(uint8_t c) {
-    if (failed) return;
-    if (count == capacity) {
-      if (capacity >= kMaxTextBytes) return;
-      int32_t step = capacity < 4096 ? 32 : capacity / 2;
-      if (step > kMaxTextBytes - capacity) step = kMaxTextBytes - capacity;
-      uint8_t* d = static_cast<uint8_t*>(memRealloc(data, static_cast<size_t>(capacity) + step + 2));
-      if (!d) {
-        memFree(data);
-        data = nullptr;
-        count = capacity = 0;
-        failed = true;
-        return;
-      }
-      data = d;
-      capacity += step;
+  // One byte: a store while there is room, the growth step otherwise.
+  [[gnu::always_inline]] void put(uint8_t c) {
+    if (bytes.size() + 1 < bytes.capacity()) [[likely]] {
+      (void)bytes.append(c);  // within the room
+      return;
     }
-    data[count++] = c;
+    putGrowing(c);
+  }
+  [[gnu::noinline]] void putGrowing(uint8_t c) {
+    if (failed || bytes.size() >= kMaxTextBytes) return;
+    const int32_t held = bytes.size();
+    int32_t step = held < 4096 ? 32 : held / 2;
+    if (step > kMaxTextBytes - held) step = kMaxTextBytes - held;
+    if (!bytes.reserve(int64_t{held} + step + 1)) {
+      bytes.clear();
+      failed = true;
+      return;
+    }
+    (void)bytes.append(c);  // room was made above
+  }
+  // Bytes in one piece (at most a window's worth), as put would store them
+  // one by one: the same growth steps, or more room when the piece is longer.
+  void putRun(const uint8_t* p, int32_t n) {
+    if (failed || n <= 0) return;
+    const int32_t held = bytes.size();
+    if (n > kMaxTextBytes - held) n = kMaxTextBytes - held;
+    int64_t want = int64_t{held} + n + 1;
+    if (want > bytes.capacity()) {
+      int32_t step = held < 4096 ? 32 : held / 2;
+      if (step > kMaxTextBytes - held) step = kMaxTextBytes - held;
+      if (want < int64_t{held} + step + 1) want = int64_t{held} + step + 1;
+    }
+    if (!bytes.reserve(want) || !bytes.appendRange(p, n)) {
+      bytes.clear();
+      failed = true;
+    }
+  }
+  // The block for the value to own, NUL-terminated (the room past the bytes
+  // is zeroed); null after a failure.
+  // The bytes so far, NUL-terminated, still owned here; null after a failure.
+  const uint8_t* view() {
+    if (failed || !bytes.reserve(int64_t{bytes.size()} + 1)) return nullptr;
+    return bytes.data();
+  }
+  uint8_t* take(int32_t* count) {
+    if (failed || !bytes.reserve(int64_t{bytes.size()} + 1)) return nullptr;
+    *count = bytes.size();
+    return bytes.release();
   }
 };
 
@@ -108,9 +141,18 @@ void readNumberPair(ParseBuffer* b, int32_t* n, int32_t* g) {
   *g = readDecimal(b);
 }
 
-void parseName(PdfObject* result, ParseBuffer* b) {
+// A name's bytes after the '/', escapes decoded, into text (a Collector or
+// a KeyText).
+template <typename Text>
+void readNameBytes(ParseBuffer* b, Text* text) {
   b->advance(1);  // the '/'
-  Collector text;
+  // Most names are plain bytes already in the window: taken in one piece.
+  int32_t run = 0;
+  while (b->position + run < b->length && !isNameEnd(b->buffer[b->position + run]) &&
+         b->buffer[b->position + run] != '#')
+    run++;
+  text->putRun(b->buffer + b->position, run);
+  b->position += run;
   while (b->more()) {
     uint8_t c = cur(b);
     if (isNameEnd(c)) break;
@@ -128,14 +170,59 @@ void parseName(PdfObject* result, ParseBuffer* b) {
         c = static_cast<uint8_t>(h);
       }
     }
-    text.put(c);
+    text->put(c);
   }
-  if (!text.failed && !text.data) text.data = static_cast<uint8_t*>(memAlloc(1));  // the empty name
-  if (!text.data) return;
-  text.data[text.count] = 0;
-  result->kind = KIND_NAME;
-  result->name = reinterpret_cast<char*>(text.data);
 }
+
+void parseName(PdfObject* result, ParseBuffer* b) {
+  Collector text;
+  readNameBytes(b, &text);
+  int32_t count = 0;
+  uint8_t* name = text.take(&count);  // the empty name too
+  if (!name) return;
+  result->kind = KIND_NAME;
+  result->name = reinterpret_cast<char*>(name);
+}
+
+// A dictionary key being read. The entry keeps its own copy of the key, so
+// short keys (nearly all) stay in local room and never reach the allocator;
+// longer ones continue in a Collector.
+struct KeyText {
+  static constexpr int32_t kLocal = 127;
+  uint8_t local[kLocal + 1];
+  int32_t count = 0;
+  bool spilled = false;
+  Collector spill;
+
+  void put(uint8_t c) {
+    if (!spilled && count < kLocal) {
+      local[count++] = c;
+      return;
+    }
+    putRun(&c, 1);
+  }
+  void putRun(const uint8_t* p, int32_t n) {
+    if (n <= 0) return;
+    if (!spilled && n <= kLocal - count) {
+      memcpy(local + count, p, static_cast<size_t>(n));
+      count += n;
+      return;
+    }
+    if (!spilled) {
+      spilled = true;
+      spill.putRun(local, count);
+    }
+    spill.putRun(p, n);
+  }
+  // The key as C text; null when the longer key ran out of memory.
+  const char* text() {
+    if (!spilled) {
+      local[count] = 0;
+      return reinterpret_cast<const char*>(local);
+    }
+    return reinterpret_cast<const char*>(spill.view());
+  }
+};
 
 void parseKeyword(PdfObject* result, ParseBuffer* b) {
   int k = 0;
@@ -293,28 +380,25 @@ void parseIndirect(PdfObject* result, ParseBuffer* b, const DecryptContext* ctx)
   const uint8_t* p = skipAllComments(b);
   if (!p) return;
   if (b->depth >= kMaxParseDepth) return;  // header consumed, body left to the caller
-  PdfObject body;
+  PdfValue body;
   b->depth++;
-  parseObject(&body, b, ctx);
+  parseObject(body.get(), b, ctx);
   b->depth--;
   if (!b->more()) {
-    *result = body;
+    *result = body.release();
     return;
   }
   b->compact(6);
-  if (body.kind == KIND_DICT && b->length - b->position >= 6 &&
+  if (body->kind == KIND_DICT && b->length - b->position >= 6 &&
       memcmp(b->buffer + b->position, "stream", 6) == 0) {
-    PdfStream* s = new PdfStream();
-    if (parseStreamData(s, b, num, gen, body.dict)) {
+    auto s = std::make_unique<PdfStream>();
+    if (isOk(parseStreamData(s.get(), b, num, gen, body->dict))) {
       result->kind = KIND_STREAM;
-      result->stream = s;
-    } else {
-      delete s;
+      result->stream = s.release();
     }
-    clearValue(&body);
     return;
   }
-  *result = body;  // moved: body is not cleared
+  *result = body.release();
 }
 
 void parseReference(PdfObject* result, ParseBuffer* b) {
@@ -513,26 +597,34 @@ void parseDictionaryEntries(PdfDict* dict, ParseBuffer* b, const DecryptContext*
       b->advance(2);
       return;
     }
-    PdfObject key;
-    parseObject(&key, b, nullptr);
-    if (key.kind == KIND_NAME) {
+    // A key is a name: read in place (the entry copies it), as parseObject
+    // would read it, with the white space after it.
+    const char* key = nullptr;
+    KeyText keyText;
+    if (cur(b) == '/') {
+      b->compact(64);
+      readNameBytes(b, &keyText);
+      skipWhite(b);
+      key = keyText.text();
+    } else {
+      PdfValue other;
+      parseObject(other.get(), b, nullptr);
+    }
+    if (key) {
       skipAllComments(b);
       int32_t insertAt = 0;
-      int32_t i = dictSearch(dict, key.name, &insertAt);
-      DictEntry* e = i >= 0 ? dict->entries[i] : dictInsertKey(dict, key.name, insertAt);
+      int32_t i = dictSearch(dict, key, &insertAt);
+      DictEntry* e = i >= 0 ? dict->entries[i] : dictInsertKey(dict, key, insertAt);
       // Contents is read as stored: a signature dictionary's is plain.
-      const DecryptContext* valueCtx = strcmp(key.name, "Contents") == 0 ? nullptr : ctx;
+      const DecryptContext* valueCtx = strcmp(key, "Contents") == 0 ? nullptr : ctx;
       if (e) {
         parseObject(&e->value, b, valueCtx);
       } else {
-        PdfObject dropped;
-        parseObject(&dropped, b, ctx);
-        clearValue(&dropped);
+        PdfValue dropped;
+        parseObject(dropped.get(), b, ctx);
       }
-      clearValue(&key);
     } else {
       // Not a key: pass everything up to the next ">>".
-      clearValue(&key);
       for (;;) {
         b->compact(2);
         if (!b->more()) return;
@@ -585,6 +677,18 @@ void parseStringToken(ParseBuffer* b, ByteString* result, const DecryptContext* 
     b->position++;
     int32_t nesting = 0;
     while (b->more()) {
+      // Plain bytes up to the next escape or parenthesis, in one piece.
+      int32_t run = 0;
+      while (b->position + run < b->length) {
+        uint8_t d = b->buffer[b->position + run];
+        if (d == '\\' || d == '(' || d == ')') break;
+        run++;
+      }
+      if (run > 0) {
+        out.putRun(b->buffer + b->position, run);
+        b->position += run;
+        continue;
+      }
       c = cur(b);
       if (c == '\\') {
         b->position++;
@@ -633,39 +737,38 @@ void parseStringToken(ParseBuffer* b, ByteString* result, const DecryptContext* 
   } else {
     return;
   }
-  if (out.failed || out.count == 0) {
-    memFree(out.data);
-    return;
-  }
-  out.data[out.count] = 0;
-  result->length = out.count;
-  result->bytes = out.data;
+  if (out.bytes.empty()) return;
+  int32_t count = 0;
+  uint8_t* bytes = out.take(&count);
+  if (!bytes) return;
+  result->length = count;
+  result->bytes = bytes;
   if (ctx && ctx->handler) decryptStringBytes(result, ctx);
 }
 
-int parseStreamData(PdfStream* stream, ParseBuffer* b, int32_t objNum, int32_t gen,
-                    const PdfDict* dict) {
-  if (!b->advance(6)) return 0;  // "stream"
+Status parseStreamData(PdfStream* stream, ParseBuffer* b, int32_t objNum, int32_t gen,
+                       const PdfDict* dict) {
+  if (!b->advance(6)) return Status::damaged;  // "stream"
   copyDict(&stream->dict, dict);
   const PdfObject* len = dictFind(dict, "Length");
   int64_t dataLength = len && len->kind == KIND_INT ? len->intValue : 0;
   while (b->more() && cur(b) == ' ') b->position++;
   b->compact(2);
-  if (!b->more()) return 0;
+  if (!b->more()) return Status::damaged;
   if (cur(b) == '\n') {
     b->position++;
   } else if (cur(b) == '\r') {
     // CR LF, or a lone CR as some writers end the keyword's line.
     b->position += at(b, b->position + 1) == '\n' ? 2 : 1;
   }
-  if (!b->more()) return 0;
+  if (!b->more()) return Status::damaged;
   stream->dataOffset = b->offset();
   if (dataLength != 0) {
     IoStream* src = b->innerStream();
-    if (!src) return 0;
+    if (!src) return Status::damaged;
     // A negative Length is as wrong as one that misses "endstream".
     if (dataLength < 0 || !lengthFits(src, stream->dataOffset, dataLength)) {
-      if (!scanToEndstream(b, stream->dataOffset, &dataLength)) return 0;
+      if (!scanToEndstream(b, stream->dataOffset, &dataLength)) return Status::damaged;
       if (dataLength == 0) dataLength = -1;
     }
   }
@@ -678,20 +781,20 @@ int parseStreamData(PdfStream* stream, ParseBuffer* b, int32_t objNum, int32_t g
   stream->gen = gen;
   stream->source = b->innerStream();
   stream->plainData = 0;
-  return 1;
+  return Status::ok;
 }
 
-bool measureStreamData(PdfStream* stream) {
-  if (!stream || !stream->source) return false;
+Status measureStreamData(PdfStream* stream) {
+  if (!stream || !stream->source) return Status::failed;
   IoStream* src = stream->source;
   int64_t back = src->tell();
   StreamInput in(src, stream->dataOffset);
   int64_t n = 0;
   bool found = scanToEndstream(&in, stream->dataOffset, &n);
   src->seek(0, back);
-  if (!found) return false;
+  if (!found) return Status::damaged;
   stream->dataLength = n == 0 ? -1 : n;
-  return true;
+  return Status::ok;
 }
 
 void parseReal(ParseBuffer* b, Fixed26* result) {

@@ -12,6 +12,7 @@
 #include "base/fixed26.h"
 #include "base/parse_buffer.h"
 #include "base/pdf_object.h"
+#include "base/status.h"
 
 namespace vex {
 
@@ -58,16 +59,16 @@ bool isSignatureDictionary(const PdfDict* dict);
 // The current bytes are "stream": fills the stream record from the
 // dictionary and the data position, checking a direct Length against the
 // "endstream" keyword and measuring the data again when it does not fit.
-// Returns 1 on success, 0 when the stream cannot be completed.
-int parseStreamData(PdfStream* stream, ParseBuffer* buf, int32_t objNum, int32_t gen,
+// damaged when the stream cannot be completed.
+Status parseStreamData(PdfStream* stream, ParseBuffer* buf, int32_t objNum, int32_t gen,
                     const PdfDict* dict);
 
 // Measures a stream's data from its dataOffset up to "endstream" (or, when
 // that is missing, "endobj" or the next object header) in its source and
 // stores the result in dataLength (-1 when empty). For a Length that could
-// not be resolved. Returns false (dataLength unchanged) when the stream has
-// no source or none of them follows.
-bool measureStreamData(PdfStream* stream);
+// not be resolved. failed without a source, damaged when none of them
+// follows (dataLength unchanged either way).
+Status measureStreamData(PdfStream* stream);
 
 // Where stream data without a usable Length ends, within bytes buf[begin,
 // length): the first "endstream", "endobj" or object header "N G obj" whose

@@ -188,7 +188,7 @@ struct StreamBody {
 };
 
 bool prepareStream(const PdfStream* stream, const WriteContext* ctx, StreamBody* body) {
-  if (!stream || !readRawStreamData(stream, &body->raw, &body->length)) return false;
+  if (!stream || !isOk(readRawStreamData(stream, &body->raw, &body->length))) return false;
   static const uint8_t kNoData = 0;
   body->bytes = body->raw ? body->raw : &kNoData;
   if (!ctx || !ctx->encryptor) return true;

@@ -11,7 +11,11 @@ namespace vex {
 class PdfValue {
  public:
   PdfValue() = default;
-  ~PdfValue() { clearValue(&v_); }
+  // Only strings, names, arrays, dictionaries and streams own a payload; the
+  // test stays inline so numbers, nulls and handed-on values cost no call.
+  ~PdfValue() {
+    if (ownsPayload(v_.kind)) clearValue(&v_);
+  }
   PdfValue(const PdfValue&) = delete;
   PdfValue& operator=(const PdfValue&) = delete;
   PdfValue(PdfValue&& o) noexcept : v_(o.v_) { o.v_ = PdfObject(); }
@@ -49,8 +53,18 @@ class PdfValue {
     return out;
   }
   void reset() { clearValue(&v_); }
+  // Frees what slot held and hands it this value; the holder is left null.
+  void moveTo(PdfObject* slot) {
+    if (slot == &v_) return;
+    clearValue(slot);
+    *slot = release();
+  }
 
  private:
+  static constexpr bool ownsPayload(PdfObjectKind k) {
+    return k == KIND_STRING || k == KIND_NAME || k == KIND_ARRAY || k == KIND_DICT ||
+           k == KIND_STREAM;
+  }
   PdfObject v_;
 };
 

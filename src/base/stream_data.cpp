@@ -6,18 +6,18 @@
 
 namespace vex {
 
-bool readRawStreamData(const PdfStream* stream, uint8_t** data, int64_t* length) {
+Status readRawStreamData(const PdfStream* stream, uint8_t** data, int64_t* length) {
   *data = nullptr;
   *length = 0;
-  if (!stream || !stream->source) return false;
+  if (!stream || !stream->source) return Status::failed;
   IoStream* src = stream->source;
   int64_t want = stream->dataLength;
-  if (want <= 0) return true;
+  if (want <= 0) return Status::ok;
   int64_t avail = src->getSize() - stream->dataOffset;
   if (avail < want) want = avail > 0 ? avail : 0;
-  if (want > kMaxRawStreamBytes) return false;
+  if (want > kMaxRawStreamBytes) return Status::limit;
   uint8_t* block = static_cast<uint8_t*>(memAlloc(static_cast<size_t>(want) + 1));
-  if (!block) return false;
+  if (!block) return Status::noMemory;
   int64_t back = src->tell();
   int64_t got = 0;
   if (want > 0 && src->seek(0, stream->dataOffset)) got = src->read(block, want);
@@ -26,12 +26,12 @@ bool readRawStreamData(const PdfStream* stream, uint8_t** data, int64_t* length)
   if (got > want) got = want;
   if (got == 0) {
     memFree(block);
-    return true;
+    return Status::ok;
   }
   block[got] = 0;
   *data = block;
   *length = got;
-  return true;
+  return Status::ok;
 }
 
 }  // namespace vex

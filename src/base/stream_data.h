@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "base/status.h"
+
 namespace vex {
 
 struct PdfStream;
@@ -17,8 +19,8 @@ constexpr int64_t kMaxRawStreamBytes = INT32_MAX - 64;
 // NUL after the bytes (null when no byte was read) and *length the number of
 // bytes actually read; a dataLength of 0 or less reads nothing. The source's
 // position is restored afterwards, so the source may be the stream being
-// written. Returns false (nothing read, nothing moved) without a source,
-// for data too large to hold, or when the block cannot be allocated.
-bool readRawStreamData(const PdfStream* stream, uint8_t** data, int64_t* length);
+// written. Nothing is read or moved when it fails: failed without a source,
+// limit for data too large to hold, noMemory.
+Status readRawStreamData(const PdfStream* stream, uint8_t** data, int64_t* length);
 
 }  // namespace vex

@@ -2,14 +2,14 @@
 
 namespace vex {
 
-bool startWorkerThread(WorkerThread* worker, void (*function)(void*), void* argument) {
-  if (worker->handle) return true;
+Status startWorkerThread(WorkerThread* worker, void (*function)(void*), void* argument) {
+  if (worker->handle) return Status::ok;
   worker->function = function;
   worker->argument = argument;
   pthread_t t;
-  if (pthread_create(&t, nullptr, workerThreadMain, worker) != 0) return false;
+  if (pthread_create(&t, nullptr, workerThreadMain, worker) != 0) return Status::failed;
   worker->handle = t;
-  return true;
+  return Status::ok;
 }
 
 void* workerThreadMain(void* record) {
@@ -18,11 +18,11 @@ void* workerThreadMain(void* record) {
   return nullptr;
 }
 
-int joinWorkerThread(WorkerThread* worker) {
-  if (!worker->handle) return 0;
+Status joinWorkerThread(WorkerThread* worker) {
+  if (!worker->handle) return Status::ok;
   const int rc = pthread_join(worker->handle, nullptr);
   worker->handle = {};
-  return rc;
+  return rc == 0 ? Status::ok : Status::failed;
 }
 
 }  // namespace vex

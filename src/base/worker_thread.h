@@ -4,6 +4,8 @@
 
 #include <pthread.h>
 
+#include "base/status.h"
+
 namespace vex {
 
 struct WorkerThread {
@@ -12,17 +14,17 @@ struct WorkerThread {
   pthread_t handle = {};  // zero while no thread exists
 };
 
-// With a thread already set: returns true and changes nothing. Otherwise keeps
-// function and argument, creates a thread (default attributes) running
-// workerThreadMain on the record and returns whether creation succeeded; on
-// failure the record keeps function and argument but no handle.
-bool startWorkerThread(WorkerThread* worker, void (*function)(void*), void* argument);
+// With a thread already set: ok, and nothing changes. Otherwise keeps
+// function and argument and creates a thread (default attributes) running
+// workerThreadMain on the record; failed when it cannot be created (the
+// record then keeps function and argument but no handle).
+Status startWorkerThread(WorkerThread* worker, void (*function)(void*), void* argument);
 
 // Thread entry: calls function(argument), then ends with a null result.
 void* workerThreadMain(void* worker);
 
-// With a thread set: waits for it, clears the handle and returns the wait's
-// result code. Otherwise returns 0.
-int joinWorkerThread(WorkerThread* worker);
+// With a thread set: waits for it and clears the handle; failed when the
+// wait failed. Without one: ok.
+Status joinWorkerThread(WorkerThread* worker);
 
 }  // namespace vex

@@ -8,7 +8,7 @@ namespace vex {
 
 DocumentModel::DocumentModel() { core.documentMutex = &mutex; }
 
-int DocumentModel::close() {
+void DocumentModel::close() {
   MutexHold hold(&mutex);
   version[0] = 0;
   pageTree.unload();
@@ -20,7 +20,6 @@ int DocumentModel::close() {
   pageSizes.count = 0;
   pageSizes.busy = 0;
   core.close();
-  return 0;
 }
 
 DocumentModel::~DocumentModel() {

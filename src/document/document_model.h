@@ -44,19 +44,26 @@ class DocumentModel {
   DocumentModel(const DocumentModel&) = delete;
   DocumentModel& operator=(const DocumentModel&) = delete;
 
-  // Releases the document's contents under the document mutex; returns 0.
-  int close();
+  // Releases the document's contents under the document mutex.
+  void close();
 
-  // Header, cross-reference data and security binding: OPEN_OK,
-  // OPEN_DAMAGED or OPEN_REFUSED. On failure the model is already closed.
+  // Header, cross-reference data and security binding: damaged without a
+  // header or usable cross-reference data, refused when the file is
+  // encrypted and the handler refused it (or none was given). On failure
+  // the model is already closed.
+  Status open(IoStream* stream, SecurityHandler* handler, int openFlag);
+  // open's result as the API layer's OPEN_OK, OPEN_DAMAGED or OPEN_REFUSED.
   int openDocument(IoStream* stream, SecurityHandler* handler, int openFlag);
-  // Finds "%PDF-" and makes it offset 0 of the stream; 1 found, 0 not.
-  int findHeader(IoStream* stream);
-  // Locates and loads the cross-reference data; 1 loaded, 0 not.
-  int loadXref(IoStream* stream);
+  // Finds "%PDF-" and makes it offset 0 of the stream; damaged when missing.
+  Status findHeader(IoStream* stream);
+  // Locates and loads the cross-reference data; damaged when none loads.
+  Status loadXref(IoStream* stream);
   // The engine's services and a copy of its registry (null: none and an
-  // empty one), catalog and the page tree root: 0 loaded, 4 not.
-  int loadCatalog(const EngineContext* engine);
+  // empty one), catalog and the page tree root: damaged without a catalog
+  // or page tree root that a repair scan can find.
+  Status openCatalog(const EngineContext* engine);
+  // openCatalog's result as the API layer's 0 loaded, 4 not.
+  int loadCatalog(const EngineContext* engine) { return isOk(openCatalog(engine)) ? 0 : 4; }
 
   // Reads the Dests, EmbeddedFiles and JavaScript name trees, the catalog's
   // Dests dictionary and the PageLabels tree once; the caller holds the
@@ -97,7 +104,8 @@ class DocumentModel {
 int32_t getPageIndexByRef(DocumentModel* model, int32_t objNum, int32_t gen);
 
 // Binds the handler when the trailer names an Encrypt dictionary with a
-// Filter: 1 bound or nothing to bind, 0 refused (or no handler given).
-int bindSecurityHandler(PdfDocument* doc, SecurityHandler* handler);
+// Filter: ok when bound or nothing to bind, refused when the handler said no
+// (or none was given).
+Status bindSecurityHandler(PdfDocument* doc, SecurityHandler* handler);
 
 }  // namespace vex

@@ -88,11 +88,11 @@ void copyFilterName(char* dest, const PdfObject* v) {
 
 }  // namespace
 
-int DocumentModel::findHeader(IoStream* stream) {
+Status DocumentModel::findHeader(IoStream* stream) {
   StreamInput w(stream, 0);
   for (;;) {
     int32_t avail = windowEnsure(&w, 5);
-    if (avail < 5) return 0;
+    if (avail < 5) return Status::damaged;
     const uint8_t* p = w.buffer + w.position;
     const uint8_t* hit = static_cast<const uint8_t*>(memchr(p, '%', static_cast<size_t>(avail - 4)));
     if (!hit) {
@@ -117,14 +117,24 @@ int DocumentModel::findHeader(IoStream* stream) {
   for (int64_t i = 8; i < got; i++) {
     if (head[i] & 0x80) unmarked = 0;
   }
-  return 1;
+  return Status::ok;
 }
 
 int DocumentModel::openDocument(IoStream* stream, SecurityHandler* handler, int openFlag) {
-  if (!stream || !findHeader(stream)) {
-    close();
-    return OPEN_DAMAGED;
+  switch (open(stream, handler, openFlag)) {
+    case Status::ok: return OPEN_OK;
+    case Status::refused: return OPEN_REFUSED;
+    default: return OPEN_DAMAGED;
   }
+}
+
+Status DocumentModel::open(IoStream* stream, SecurityHandler* handler, int openFlag) {
+  // Every failure leaves the model closed.
+  auto fail = [this](Status why) {
+    close();
+    return why;
+  };
+  if (!stream || !isOk(findHeader(stream))) return fail(Status::damaged);
   core.reader = stream;
   core.fileLength = stream->getSize();
   memcpy(core.version, version, sizeof(version));
@@ -133,50 +143,44 @@ int DocumentModel::openDocument(IoStream* stream, SecurityHandler* handler, int 
     int64_t hints = readLinearization(&core, &pageSizes);
     if (hints) {
       linearization = LINEARIZED_ORDINARY;
-      if (loadLinearizedHints(&core, hints, &pageSizes, (openFlag >> 1) & 1)) {
+      if (isOk(loadLinearizedHints(&core, hints, &pageSizes, (openFlag >> 1) & 1))) {
         linearization = LINEARIZED_HINTS;
-      } else if (!loadXref(stream)) {
-        close();
-        return OPEN_DAMAGED;
+      } else if (!isOk(loadXref(stream))) {
+        return fail(Status::damaged);
       }
     } else {
       if (core.linearizedLength != 0) linearization = LINEARIZED_LENGTH_ONLY;
-      if (!loadXref(stream)) {
-        close();
-        return OPEN_DAMAGED;
-      }
+      if (!isOk(loadXref(stream))) return fail(Status::damaged);
     }
-  } else if (!loadXref(stream)) {
-    close();
-    return OPEN_DAMAGED;
+  } else if (!isOk(loadXref(stream))) {
+    return fail(Status::damaged);
   }
-  if (core.encrypt.kind == KIND_NULL) return OPEN_OK;
-  if (bindSecurityHandler(&core, handler)) return OPEN_OK;
-  close();
-  return OPEN_REFUSED;
+  if (core.encrypt.kind == KIND_NULL) return Status::ok;
+  if (isOk(bindSecurityHandler(&core, handler))) return Status::ok;
+  return fail(Status::refused);
 }
 
-int DocumentModel::loadXref(IoStream* stream) {
+Status DocumentModel::loadXref(IoStream* stream) {
   bool oldVersion = version[0] == '1' && version[2] <= '3';
-  if ((oldVersion || unmarked) && core.rebuildIfSmall(unmarked)) return 1;
+  if ((oldVersion || unmarked) && isOk(core.rebuildIfSmall(unmarked))) return Status::ok;
 
   int64_t size = stream->getSize();
   int64_t value = lastStartxref(stream, tailStart(size, 16384));
   if (value == 0) {
     value = lastStartxref(stream, 0);
-    if (value == 0 && !rebuildXref(&core, unmarked)) return 0;
+    if (value == 0 && !isOk(repairXref(&core, unmarked))) return Status::damaged;
   }
-  if (core.loadXrefSection(value)) return 1;
+  if (isOk(core.loadSection(value))) return Status::ok;
 
   int64_t keyword = lastXrefKeyword(stream, tailStart(size, 524288));
-  if (core.loadXrefSection(keyword)) return 1;
-  return rebuildXref(&core, unmarked);
+  if (isOk(core.loadSection(keyword))) return Status::ok;
+  return isOk(repairXref(&core, unmarked)) ? Status::ok : Status::damaged;
 }
 
-int PdfDocument::rebuildIfSmall(int unmarkedFile) {
-  if (!reader) return 0;
-  if (reader->getSize() > kEarlyScanLimit) return 0;
-  return rebuildXref(this, unmarkedFile);
+Status PdfDocument::rebuildIfSmall(int unmarkedFile) {
+  if (!reader) return Status::failed;
+  if (reader->getSize() > kEarlyScanLimit) return Status::unsupported;
+  return repairXref(this, unmarkedFile);
 }
 
 namespace {
@@ -189,8 +193,7 @@ void resolveEncryptEntries(PdfDocument* doc, PdfObject* v, int depth) {
   if (v->kind == KIND_REF) {
     PdfValue resolved;
     resolveInto(doc, resolved.get(), v);
-    clearValue(v);
-    *v = resolved.release();
+    resolved.moveTo(v);
   }
   if (v->kind == KIND_DICT && v->dict) {
     for (int32_t i = 0; i < v->dict->count; i++) resolveEncryptEntries(doc, &v->dict->entries[i]->value, depth + 1);
@@ -201,18 +204,15 @@ void resolveEncryptEntries(PdfDocument* doc, PdfObject* v, int depth) {
 
 }  // namespace
 
-int bindSecurityHandler(PdfDocument* doc, SecurityHandler* handler) {
+Status bindSecurityHandler(PdfDocument* doc, SecurityHandler* handler) {
   doc->securityFilter[0] = 0;
-  if (doc->encrypt.kind == KIND_NULL) return 1;
+  if (doc->encrypt.kind == KIND_NULL) return Status::ok;
   PdfValue dict;
   resolveInto(doc, dict.get(), &doc->encrypt);
-  if (dict->kind != KIND_DICT || !dict->dict) {
-    return 1;  // read as not encrypted
-  }
+  // Without a dictionary or a Filter the file is read as not encrypted.
+  if (dict->kind != KIND_DICT || !dict->dict) return Status::ok;
   const PdfObject* filter = dictFind(dict->dict, "Filter");
-  if (!filter) {
-    return 1;
-  }
+  if (!filter) return Status::ok;
   copyFilterName(doc->securityFilter, filter);
   // The handler reads the entries as direct values: entries given by
   // reference (U, O, CF and the crypt filters in it ...) are resolved while
@@ -221,7 +221,7 @@ int bindSecurityHandler(PdfDocument* doc, SecurityHandler* handler) {
   PdfValue id;
   resolveInto(doc, id.get(), &doc->id);
   doc->security = handler;
-  int result = 0;
+  Status result = Status::refused;
   if (handler) {
     if (doc->encrypt.kind == KIND_REF) handler->encryptObject = doc->encrypt.objNum;
     ByteString first;
@@ -231,8 +231,8 @@ int bindSecurityHandler(PdfDocument* doc, SecurityHandler* handler) {
       first.bytes = id->array->items[0].bytes;
       firstId = &first;
     }
-    if (handler->open(firstId, dict->dict)) {
-      result = 1;
+    if (isOk(handler->open(firstId, dict->dict))) {
+      result = Status::ok;
       if (handler->encryptMetadata == 0) {
         PdfValue root;
         resolveInto(doc, root.get(), &doc->root);
@@ -244,32 +244,30 @@ int bindSecurityHandler(PdfDocument* doc, SecurityHandler* handler) {
   return result;
 }
 
-int DocumentModel::loadCatalog(const EngineContext* engine) {
+Status DocumentModel::openCatalog(const EngineContext* engine) {
   core.setServices(engine != nullptr ? engine->services : ServiceSet::none());
   core.attachGlobalResources(engine != nullptr ? engine->registry : nullptr, version);
   clearValue(&catalog);
   if (core.root.kind != KIND_NULL) resolveInto(&core, &catalog, &core.root);
   if (catalog.kind != KIND_DICT) {
-    if (!rebuildXref(&core, unmarked)) return 4;
+    VEX_TRY(repairXref(&core, unmarked));
     clearValue(&catalog);
     resolveInto(&core, &catalog, &core.root);
-    if (catalog.kind != KIND_DICT) return 4;
+    if (catalog.kind != KIND_DICT) return Status::damaged;
   }
   if (dictFind(catalog.dict, "Extensions")) core.flags |= DOC_FLAG_EXTENSIONS;
   const PdfObject* pages = dictFind(catalog.dict, "Pages");
-  if (!pages) return 4;
+  if (!pages) return Status::damaged;
   // The page tree's root must be a dictionary; a damaged offset is mended by
   // one repair scan.
   PdfValue root;
   resolveInto(&core, root.get(), pages);
   if (root->kind != KIND_DICT) {
     root.reset();
-    if (!rebuildXref(&core, unmarked)) return 4;
+    VEX_TRY(repairXref(&core, unmarked));
     pages = dictFind(catalog.dict, "Pages");
     if (pages) resolveInto(&core, root.get(), pages);
-    if (root->kind != KIND_DICT) {
-      return 4;
-    }
+    if (root->kind != KIND_DICT) return Status::damaged;
   }
   root.reset();
   // The page tree root, optional content and output intents.
@@ -277,7 +275,7 @@ int DocumentModel::loadCatalog(const EngineContext* engine) {
   pageTree.load(&core, getForm(), pages);
   loadOCProperties(&core, dictFind(catalog.dict, "OCProperties"));
   loadOutputIntents(&core, dictFind(catalog.dict, "OutputIntents"));
-  return 0;
+  return Status::ok;
 }
 
 }  // namespace vex

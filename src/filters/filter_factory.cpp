@@ -1,8 +1,11 @@
 #include "filters/filter_factory.h"
 
 #include <cstring>
+#include <memory>
 
 #include "base/mem.h"
+#include "base/mem_block.h"
+#include "base/pdf_value.h"
 #include "filters/ascii85_filter.h"
 #include "filters/ascii_hex_filter.h"
 #include "filters/ccitt_fax_filter.h"
@@ -28,14 +31,16 @@ int32_t roundReal(Fixed26 v) {
   return static_cast<int32_t>(r);
 }
 
-// Loads a reference through the resolver or copies any other value; *out
-// must be cleared by the caller.
-void resolve(FilterResolver* document, const PdfObject* value, PdfObject* out) {
+// Loads a reference through the resolver or copies any other value (null
+// when neither gives one).
+PdfValue resolve(FilterResolver* document, const PdfObject* value) {
+  PdfValue out;
   if (value->kind == KIND_REF) {
-    if (document && !document->loadIndirect(value->objNum, value->gen, out)) clearValue(out);
-  } else {
-    copyValue(out, value);
+    if (document && !document->loadIndirect(value->objNum, value->gen, out.get())) out.reset();
+  } else if (!out.copyFrom(value)) {
+    out.reset();
   }
+  return out;
 }
 
 enum FilterId { ID_CRYPT, ID_FLATE, ID_AHX, ID_A85, ID_LZW, ID_RL, ID_CCITT, ID_DCT, ID_JBIG2, ID_JPX, ID_UNKNOWN };
@@ -126,24 +131,19 @@ Jbig2Filter* makeJbig2Filter(FilterResolver* doc, uint8_t* data, int32_t length,
     f->decode(nullptr, 0);
     return f;
   }
-  PdfObject globals;
-  resolve(doc, g, &globals);
-  StreamFilter* reader = doc && globals.kind == KIND_STREAM && globals.stream ? doc->openStreamReader(globals.stream)
-                                                                              : nullptr;
+  PdfValue globals = resolve(doc, g);
+  std::unique_ptr<StreamFilter> reader(
+      doc && globals->kind == KIND_STREAM && globals->stream ? doc->openStreamReader(globals->stream) : nullptr);
   if (!reader) {
     f->decode(nullptr, 0);
   } else {
-    int32_t n = globals.stream->decodedSizeHint > 0 ? globals.stream->decodedSizeHint : 0;
-    uint8_t* bytes = readStreamFully(reader, kMaxGlobalsBytes, &n);
-    delete reader;
+    int32_t n = globals->stream->decodedSizeHint > 0 ? globals->stream->decodedSizeHint : 0;
+    MemBlock<uint8_t> bytes(readStreamFully(reader.get(), kMaxGlobalsBytes, &n));
+    reader.reset();
     // Without memory for the globals nothing is decoded: the filter then
     // delivers nothing.
-    if (bytes) {
-      f->decode(bytes, n);
-      memFree(bytes);
-    }
+    if (bytes) f->decode(bytes.get(), n);
   }
-  clearValue(&globals);
   return f;
 }
 
@@ -155,15 +155,10 @@ int32_t decodeParmInt(FilterResolver* document, const PdfDict* parms, const char
   if (!v) return defaultValue;
   if (v->kind == KIND_INT) return v->intValue;
   if (v->kind == KIND_REAL) return roundReal(v->real);
-  PdfObject loaded;
-  resolve(document, v, &loaded);
-  int32_t result = defaultValue;
-  if (loaded.kind == KIND_INT)
-    result = loaded.intValue;
-  else if (loaded.kind == KIND_REAL)
-    result = roundReal(loaded.real);
-  clearValue(&loaded);
-  return result;
+  const PdfValue loaded = resolve(document, v);
+  if (loaded->kind == KIND_INT) return loaded->intValue;
+  if (loaded->kind == KIND_REAL) return roundReal(loaded->real);
+  return defaultValue;
 }
 
 bool decodeParmFlag(FilterResolver* document, const PdfDict* parms, const char* key) {
@@ -171,11 +166,8 @@ bool decodeParmFlag(FilterResolver* document, const PdfDict* parms, const char* 
   const PdfObject* v = dictFind(parms, key);
   if (!v) return false;
   if (v->kind == KIND_BOOL) return v->boolValue != 0;
-  PdfObject loaded;
-  resolve(document, v, &loaded);
-  bool result = loaded.kind == KIND_BOOL && loaded.boolValue != 0;
-  clearValue(&loaded);
-  return result;
+  const PdfValue loaded = resolve(document, v);
+  return loaded->kind == KIND_BOOL && loaded->boolValue != 0;
 }
 
 StreamFilter* createStreamFilter(FilterResolver* document, uint8_t* data, int32_t length, const char* name,

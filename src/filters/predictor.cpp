@@ -17,10 +17,10 @@ namespace vex {
 // Columns, Colors and BitsPerComponent values.
 static constexpr int64_t kMaxRowLength = 1 << 24;
 
-PredictorState* createPredictor(PredictedFilter* owner, int32_t predictor, int32_t columns, int32_t colors,
-                                int32_t bitsPerComponent) {
+std::unique_ptr<PredictorState> createPredictor(PredictedFilter* owner, int32_t predictor, int32_t columns,
+                                                int32_t colors, int32_t bitsPerComponent) {
   if (predictor == 1) return nullptr;
-  PredictorState* s = new PredictorState;
+  auto s = std::make_unique<PredictorState>();
   s->owner = owner;
   s->predictor = predictor;
   s->columns = columns;
@@ -32,19 +32,13 @@ PredictorState* createPredictor(PredictedFilter* owner, int32_t predictor, int32
   int64_t pixelBytes = (pixelBits + 7) / 8;
   int64_t rowLength = pixelBytes + (pixelBits * columns + 7) / 8;
   if (rowLength <= 0 || rowLength > kMaxRowLength) return s;
-  s->rows = static_cast<uint8_t*>(memCalloc(2, static_cast<size_t>(rowLength)));
-  if (!s->rows) return s;
+  if (!s->rows.allocateZeroed(2 * static_cast<size_t>(rowLength))) return s;
   s->pixelBytes = static_cast<int32_t>(pixelBytes);
   s->rowLength = static_cast<int32_t>(rowLength);
   s->readPos = s->rowLength;
   return s;
 }
 
-void destroyPredictor(PredictorState* state) {
-  if (!state) return;
-  memFree(state->rows);
-  delete state;
-}
 
 // Undoes TIFF horizontal differencing for samples that are not 8 or 16 bits:
 // unpack most significant bit first, sum per colour component, pack back.
@@ -445,7 +439,7 @@ bool PredictorState::decodeRow() {
   const int32_t bpp = pixelBytes;
   const int32_t dataBytes = rowLength - pixelBytes;
   const uint8_t* up = currentRow() + bpp;
-  uint8_t* out = rows + static_cast<size_t>(1 - current) * static_cast<size_t>(rowLength) + bpp;
+  uint8_t* out = rows.get() + static_cast<size_t>(1 - current) * static_cast<size_t>(rowLength) + bpp;
 
   if (predictor < 10) {
     int32_t got = owner->readRaw(out, dataBytes);
@@ -498,24 +492,20 @@ bool PredictorState::decodeRow() {
   return true;
 }
 
-PredictedFilter::~PredictedFilter() {
-  destroyPredictor(predictorState);
-  predictorState = nullptr;
-}
+PredictedFilter::~PredictedFilter() = default;
 
 void PredictedFilter::close() {
-  destroyPredictor(predictorState);
-  predictorState = nullptr;
+  predictorState.reset();
   StreamFilter::close();
 }
 
 void PredictedFilter::setPredictor(int32_t predictor, int32_t columns, int32_t colors, int32_t bitsPerComponent) {
-  destroyPredictor(predictorState);
+  predictorState.reset();
   predictorState = createPredictor(this, predictor, columns, colors, bitsPerComponent);
 }
 
 int32_t PredictedFilter::read(uint8_t* dst, int32_t n) {
-  PredictorState* s = predictorState;
+  PredictorState* s = predictorState.get();
   if (!s) return readRaw(dst, n);
   if (!s->rows || n <= 0) return 0;
   int32_t done = 0;

@@ -5,7 +5,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
+#include "base/mem_block.h"
 #include "filters/stream_filter.h"
 
 namespace vex {
@@ -24,11 +26,11 @@ struct PredictorState {
   int32_t bitsPerComponent = 0;
   int32_t pixelBytes = 0;
   int32_t rowLength = 0;  // one row plus the leading pixel
-  uint8_t* rows = nullptr;
+  MemBlock<uint8_t> rows;
   int32_t current = 0;  // 0 or 1: which row of the block was decoded last
   int32_t readPos = 0;
 
-  uint8_t* currentRow() const { return rows + static_cast<size_t>(current) * static_cast<size_t>(rowLength); }
+  uint8_t* currentRow() const { return rows.get() + static_cast<size_t>(current) * static_cast<size_t>(rowLength); }
 
   // Decodes one row into the current row: true when a row was produced.
   bool decodeRow();
@@ -49,9 +51,8 @@ void undoPngRows(uint8_t* rows, int32_t stride, int32_t count, const uint8_t* up
 // predictor 1. The row buffers exist only when the row length is sound (all
 // values positive and the row within bounds); without them the filter
 // delivers nothing.
-PredictorState* createPredictor(PredictedFilter* owner, int32_t predictor, int32_t columns, int32_t colors,
-                                int32_t bitsPerComponent);
-void destroyPredictor(PredictorState* state);
+std::unique_ptr<PredictorState> createPredictor(PredictedFilter* owner, int32_t predictor, int32_t columns,
+                                                int32_t colors, int32_t bitsPerComponent);
 
 // A decoder whose output may pass through a predictor.
 class PredictedFilter : public StreamFilter {
@@ -75,7 +76,7 @@ class PredictedFilter : public StreamFilter {
  protected:
   void setPredictor(int32_t predictor, int32_t columns, int32_t colors, int32_t bitsPerComponent);
 
-  PredictorState* predictorState = nullptr;
+  std::unique_ptr<PredictorState> predictorState;
 };
 
 }  // namespace vex

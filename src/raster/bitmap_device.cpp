@@ -60,7 +60,7 @@ void BitmapDeviceBase::setup(Raster32* t, bool swapRB, bool withBackdrop, uint32
   flags = 0;
   left = top = INT32_MAX;
   right = bottom = INT32_MIN;
-  backdrop = nullptr;
+  backdrop.reset();
   background = bg;
   clock = deviceMonotonicClock;
   const bool haveTarget = t != nullptr && t->width > 0 && t->height > 0;
@@ -69,11 +69,10 @@ void BitmapDeviceBase::setup(Raster32* t, bool swapRB, bool withBackdrop, uint32
     height = t->height;
   }
   if (withBackdrop && width > 0) {
-    backdrop = new Raster32;
+    backdrop = std::make_unique<Raster32>();
     if (!backdrop->init(width, height)) {
       // Without a backdrop copy the drawing is flushed over transparent black.
-      delete backdrop;
-      backdrop = nullptr;
+      backdrop.reset();
       background = 0;
     } else if (t->pixels == nullptr) {
       std::memset(backdrop->pixels, 0, static_cast<size_t>(backdrop->stride) * height);
@@ -99,7 +98,7 @@ void BitmapDeviceBase::setup(Raster32* t, bool swapRB, bool withBackdrop, uint32
   lastFlush = clock();
 }
 
-BitmapDeviceBase::~BitmapDeviceBase() { delete backdrop; }
+BitmapDeviceBase::~BitmapDeviceBase() = default;
 
 BitmapDevice::BitmapDevice(Raster32* t) : BitmapDeviceBase(t, true, true, 0) {}
 

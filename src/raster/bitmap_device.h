@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "base/geometry.h"
 #include "raster/blend.h"
@@ -94,7 +95,7 @@ class BitmapDeviceBase : public BitmapDeviceInterface {
   int64_t lastFlush;
   int32_t left, top, right, bottom;  // dirty rectangle, right and bottom exclusive
   Raster32* target;
-  Raster32* backdrop;
+  std::unique_ptr<Raster32> backdrop;  // the target's pixels before drawing, when kept
   uint32_t background;
   DeviceClock clock;
 

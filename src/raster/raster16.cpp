@@ -1,5 +1,8 @@
 // Raster16 construction, quarter-turn copy and mask operations.
 #include "raster/raster16.h"
+
+#include <memory>
+
 #include "raster/raster_rows.h"
 
 #include <cstring>
@@ -15,13 +18,12 @@ bool Raster16::initZeroed(int32_t w, int32_t h) {
 }
 
 Raster* Raster16::rotatedCopy() const {
-  Raster16* copy = new Raster16();
+  auto copy = std::make_unique<Raster16>();
   if (!copy->initZeroed(height, width) || (width > 0 && height > 0 && (!copy->pixels || !pixels))) {
-    delete copy;
     return nullptr;
   }
   rotateQuarterInto(*this, *copy);
-  return copy;
+  return copy.release();
 }
 
 int32_t Raster16::multiplyAlpha(uint8_t alpha) {

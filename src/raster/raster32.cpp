@@ -1,5 +1,8 @@
 // Raster32 construction, quarter-turn copy, rectangle copy and mask darkening.
 #include "raster/raster32.h"
+
+#include <memory>
+
 #include "raster/raster_rows.h"
 
 #include <algorithm>
@@ -39,13 +42,10 @@ bool Raster32::initFromRect(const Raster32* source, const int32_t rect[4]) {
 
 Raster* Raster32::rotatedCopy() const {
   if (width <= 0 || height <= 0 || !pixels) return nullptr;
-  Raster32* copy = new Raster32();
-  if (!copy->init(height, width) || !copy->pixels) {
-    delete copy;
-    return nullptr;
-  }
+  auto copy = std::make_unique<Raster32>();
+  if (!copy->init(height, width) || !copy->pixels) return nullptr;
   rotateQuarterInto(*this, *copy);
-  return copy;
+  return copy.release();
 }
 
 void Raster32::copyRect(const Raster32* source, const int32_t rect[4]) {

@@ -1,4 +1,7 @@
 #include "raster/raster8.h"
+
+#include <memory>
+
 #include "raster/raster_rows.h"
 
 namespace vex {
@@ -15,14 +18,13 @@ bool Raster8::initZeroed(int32_t w, int32_t h, int32_t rowStride) {
 }
 
 Raster* Raster8::rotatedCopy() const {
-  Raster8* copy = new Raster8();
+  auto copy = std::make_unique<Raster8>();
   if (!copy->init(height, width) || (width > 0 && height > 0 && !copy->pixels) ||
       (width > 0 && height > 0 && !pixels)) {
-    delete copy;
     return nullptr;
   }
   rotateQuarterInto(*this, *copy);
-  return copy;
+  return copy.release();
 }
 
 Raster8View::Raster8View(uint8_t* buffer, int32_t w, int32_t h, int32_t rowStride) {

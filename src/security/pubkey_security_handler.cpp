@@ -84,18 +84,18 @@ void PubKeySecurityHandler::reset() {
   wipeByteString(&fileKey);
 }
 
-bool PubKeySecurityHandler::open(const ByteString* firstId, const PdfDict* encrypt) {
+Status PubKeySecurityHandler::open(const ByteString* firstId, const PdfDict* encrypt) {
   (void)firstId;
   if (encrypt) copyDict(&encryptDict, encrypt);
   const PdfDict* d = &encryptDict;
-  if (!certificate || d->count == 0 || !isPubSecFilter(nameEntry(d, "Filter"))) return false;
+  if (!certificate || d->count == 0 || !isPubSecFilter(nameEntry(d, "Filter"))) return Status::refused;
   encryptInt(d, "P", &permissions);
   const PdfObject* em = dictFind(d, "EncryptMetadata");
   encryptMetadata = em && em->kind == KIND_BOOL ? (em->boolValue != 0) : 1;
   methods = CryptMethods();
 
   const char* subFilter = nameEntry(d, "SubFilter");
-  if (!subFilter) return false;
+  if (!subFilter) return Status::refused;
   const PdfArray* recipients = nullptr;
   int32_t lengthBits = 128;
   int32_t method = CRYPT_NONE;
@@ -106,7 +106,7 @@ bool PubKeySecurityHandler::open(const ByteString* firstId, const PdfDict* encry
     recipients = recipientsOf(d);
   } else if (std::strcmp(subFilter, "adbe.pkcs7.s5") == 0) {
     const PdfObject* cf = dictFind(d, "CF");
-    if (!cf || cf->kind != KIND_DICT) return false;
+    if (!cf || cf->kind != KIND_DICT) return Status::refused;
     methods = readCryptFilters(d);
     // The recipients live in the crypt filter that streams use, else in the
     // one strings or embedded files use.
@@ -124,10 +124,10 @@ bool PubKeySecurityHandler::open(const ByteString* firstId, const PdfDict* encry
       break;
     }
   } else {
-    return false;
+    return Status::refused;
   }
   // Even crypt filters that decrypt nothing open only for a recipient.
-  if (!recipients) return false;
+  if (!recipients) return Status::refused;
 
   // Every recipient group is tried in turn.
   uint8_t message[24];
@@ -153,7 +153,7 @@ bool PubKeySecurityHandler::open(const ByteString* firstId, const PdfDict* encry
   }
   OPENSSL_cleanse(message, sizeof message);
   if (!ok) methods = CryptMethods();
-  return ok;
+  return ok ? Status::ok : Status::refused;
 }
 
 }  // namespace vex

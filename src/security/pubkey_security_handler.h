@@ -28,7 +28,7 @@ class PubKeySecurityHandler : public FileKeyHandler {
   // Tries every recipient message with the certificate; the first that
   // opens gives the permissions and, hashed with every recipient string,
   // the file key.
-  bool open(const ByteString* firstId, const PdfDict* encrypt) override;
+  Status open(const ByteString* firstId, const PdfDict* encrypt) override;
 
   CertBundle* certificate = nullptr;
 };

@@ -8,6 +8,7 @@
 
 #include "base/byte_string.h"
 #include "base/pdf_object.h"
+#include "base/status.h"
 #include "base/value_crypt.h"
 #include "security/secret_bytes.h"
 
@@ -37,12 +38,14 @@ class SecurityHandler : public StringDecryptor {
   int32_t outputLength(int32_t length) override { return length; }
 
   // firstId: the first string of the trailer's ID array, or null.
-  // Returns true when the document may be opened. The base copies the
-  // Encrypt dictionary and accepts; handlers override it with their test.
-  virtual bool open(const ByteString* firstId, const PdfDict* encrypt) {
+  // ok when the document may be opened, refused when the handler says no
+  // (a wrong password, no recipient, a dictionary it cannot open). The base
+  // copies the Encrypt dictionary and accepts; handlers override it with
+  // their test.
+  virtual Status open(const ByteString* firstId, const PdfDict* encrypt) {
     (void)firstId;
     copyDict(&encryptDict, encrypt);
-    return true;
+    return Status::ok;
   }
 
   // Decrypts length bytes for the object (objNum, gen) into output (which

@@ -44,7 +44,7 @@ void StandardSecurityHandler::reset() {
   wipeByteString(&fileKey);
 }
 
-bool StandardSecurityHandler::open(const ByteString* id, const PdfDict* encrypt) {
+Status StandardSecurityHandler::open(const ByteString* id, const PdfDict* encrypt) {
   bool accepted = false;
   passwordMatch = PASSWORD_NONE;
   if (encrypt) copyDict(&encryptDict, encrypt);
@@ -113,7 +113,7 @@ bool StandardSecurityHandler::open(const ByteString* id, const PdfDict* encrypt)
     OPENSSL_cleanse(key, sizeof key);
   }
   dropOpenState();
-  return accepted;
+  return accepted ? Status::ok : Status::refused;
 }
 
 }  // namespace vex

@@ -25,7 +25,7 @@ class StandardSecurityHandler : public FileKeyHandler {
   // When only embedded files are encrypted (EFF, strings and streams
   // plain), a wrong password still opens, with no key and P.
   // The password is wiped when open returns, whatever the result.
-  bool open(const ByteString* firstId, const PdfDict* encrypt) override;
+  Status open(const ByteString* firstId, const PdfDict* encrypt) override;
 
   int32_t v = 0;          // V
   int32_t r = 0;          // R

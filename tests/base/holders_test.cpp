@@ -66,6 +66,89 @@ TEST(GrowArray, ReserveRefusesImpossibleSizes) {
   EXPECT_EQ(a[0], 7);
 }
 
+// Every byte past the items reads as zero, whatever the array went through:
+// code over raw blocks (and the value model's arrays) relies on it.
+struct Slot {
+  int64_t a;
+  int32_t b;
+  uint8_t c;
+};
+static bool spareRoomIsZero(const GrowArray<Slot>& arr) {
+  const auto* bytes = reinterpret_cast<const uint8_t*>(arr.data());
+  const size_t from = static_cast<size_t>(arr.size()) * sizeof(Slot);
+  const size_t to = static_cast<size_t>(arr.capacity()) * sizeof(Slot);
+  for (size_t i = from; i < to; ++i)
+    if (bytes[i] != 0) return false;
+  return true;
+}
+
+TEST(GrowArray, SpareRoomStaysZeroed) {
+  struct Case {
+    const char* what;
+    void (*shrink)(GrowArray<Slot>&);
+    int32_t left;
+  };
+  const Case cases[] = {
+      {"pop back", [](GrowArray<Slot>& a) { a.popBack(); }, 19},
+      {"remove first", [](GrowArray<Slot>& a) { a.removeAt(0); }, 19},
+      {"remove middle twice", [](GrowArray<Slot>& a) { a.removeAt(7); a.removeAt(7); }, 18},
+      {"truncate", [](GrowArray<Slot>& a) { a.truncate(3); }, 3},
+      {"truncate to none", [](GrowArray<Slot>& a) { a.truncate(0); }, 0},
+      {"pop all", [](GrowArray<Slot>& a) { while (!a.empty()) a.popBack(); }, 0},
+      {"reserve more", [](GrowArray<Slot>& a) { ASSERT_TRUE(a.reserve(1000)); }, 20},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GrowArray<Slot> a;
+    for (int32_t i = 0; i < 20; ++i) ASSERT_TRUE(a.append(Slot{-1, -1, 0xFF}));
+    EXPECT_TRUE(spareRoomIsZero(a));
+    c.shrink(a);
+    EXPECT_EQ(a.size(), c.left);
+    EXPECT_TRUE(spareRoomIsZero(a));
+    // Refilled slots hold what was put there, not what was removed.
+    ASSERT_TRUE(a.append(Slot{5, 6, 7}));
+    EXPECT_EQ(a.back().a, 5);
+    EXPECT_TRUE(spareRoomIsZero(a));
+    for (int32_t i = 0; i + 1 < a.size(); ++i) EXPECT_EQ(a[i].a, -1);
+  }
+}
+
+// appendRange from every fill state: empty, room left, exactly full; the
+// items land after the old ones, the room past them stays zeroed, and a
+// negative count changes nothing.
+TEST(GrowArray, AppendRangeKeepsItemsAndZeroedRoom) {
+  const Slot src[5] = {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}, {10, 11, 12}, {13, 14, 15}};
+  for (int32_t before : {0, 3, 8}) {
+    for (int32_t n : {0, 1, 5}) {
+      SCOPED_TRACE(testing::Message() << before << " then " << n);
+      GrowArray<Slot> a;
+      for (int32_t i = 0; i < before; ++i) ASSERT_TRUE(a.append(Slot{-1, -1, 0xFF}));
+      ASSERT_TRUE(a.appendRange(src, n));
+      ASSERT_EQ(a.size(), before + n);
+      for (int32_t i = 0; i < before; ++i) EXPECT_EQ(a[i].a, -1);
+      for (int32_t i = 0; i < n; ++i) EXPECT_EQ(a[before + i].a, src[i].a);
+      EXPECT_TRUE(spareRoomIsZero(a));
+      EXPECT_FALSE(a.appendRange(src, -1));
+      EXPECT_EQ(a.size(), before + n);
+    }
+  }
+}
+
+TEST(GrowArray, ReleaseHandsOverTheBlockWithZeroedRoom) {
+  GrowArray<uint8_t> text;
+  for (char c : std::string("name")) ASSERT_TRUE(text.append(static_cast<uint8_t>(c)));
+  ASSERT_TRUE(text.reserve(text.size() + 1));
+  uint8_t* block = text.release();
+  ASSERT_NE(block, nullptr);
+  EXPECT_STREQ(reinterpret_cast<const char*>(block), "name");  // the zeroed room ends it
+  EXPECT_EQ(text.size(), 0);
+  EXPECT_EQ(text.capacity(), 0);
+  EXPECT_EQ(text.data(), nullptr);
+  ASSERT_TRUE(text.append(1));  // usable again, a block of its own
+  EXPECT_NE(text.data(), block);
+  memFree(block);
+}
+
 TEST(PdfValue, ClearsOnScopeExitAndMovesOwnership) {
   PdfValue outer;
   {
@@ -86,6 +169,19 @@ TEST(PdfValue, ClearsOnScopeExitAndMovesOwnership) {
   PdfValue again = PdfValue::adopt(&raw);
   EXPECT_EQ(raw.kind, KIND_NULL);
   EXPECT_EQ(again->array->count, 2);
+  // moveTo frees what the slot held (the leak checker sees it otherwise).
+  PdfObject slot;
+  ASSERT_TRUE(copyValue(&slot, again.get()));
+  PdfValue name;
+  ASSERT_NE(setArrayValue(name.get()), nullptr);
+  name.moveTo(&slot);
+  EXPECT_EQ(name.kind(), KIND_NULL);
+  EXPECT_EQ(slot.array->count, 0);
+  again.moveTo(&slot);
+  EXPECT_EQ(slot.array->count, 2);
+  PdfValue owner = PdfValue::adopt(&slot);
+  owner.moveTo(owner.get());  // onto itself: kept
+  EXPECT_EQ(owner->array->count, 2);
 }
 
 Status failsAtStep(int n, int* reached) {

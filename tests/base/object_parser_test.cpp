@@ -110,6 +110,54 @@ TEST(ObjectParser, TokensAcrossWindowRefills) {
   }
 }
 
+std::string hexOf(const std::string& bytes) {
+  static const char* kDigits = "0123456789abcdef";
+  std::string out;
+  for (unsigned char c : bytes) {
+    out += kDigits[c >> 4];
+    out += kDigits[c & 15];
+  }
+  return out;
+}
+
+// Names and strings whose lengths sit at the steps where the byte block
+// grows (by 32 bytes, then by half) keep every byte and end in a NUL.
+TEST(ObjectParser, NamesAndStringsAcrossGrowthSteps) {
+  for (size_t n : {1u, 31u, 32u, 33u, 64u, 65u, 4095u, 4096u, 4097u, 6144u, 6145u, 20000u}) {
+    SCOPED_TRACE(n);
+    std::string bytes;
+    for (size_t i = 0; i < n; ++i) bytes += static_cast<char>('a' + i % 26);
+    Tokens got = parseAllText("/" + bytes + " (" + bytes + ")");
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0], "n:" + hexOf(bytes));
+    EXPECT_EQ(got[1], "s:" + hexOf(bytes));
+  }
+  Tokens empty = parseAllText("/ ()");
+  ASSERT_EQ(empty.size(), 2u);
+  EXPECT_EQ(empty[0], "n:");
+}
+
+// Dictionary keys of every length class (held locally, just past that
+// room, far past it, escapes at the edge), repeated keys and keys across
+// window refills read as the same names a value would be.
+TEST(ObjectParser, DictionaryKeysOfEveryLength) {
+  for (size_t n : {0u, 1u, 126u, 127u, 128u, 129u, 300u, 5000u}) {
+    SCOPED_TRACE(n);
+    std::string key(n, 'k');
+    const std::string escaped = key.substr(0, n > 0 ? n - 1 : 0) + "#41#42";
+    const std::string escapedBytes = key.substr(0, n > 0 ? n - 1 : 0) + "AB";
+    Tokens got = parseAllText("<< /" + key + " 1 /" + escaped + " (v) /" + key + " 2 >>");
+    ASSERT_EQ(got.size(), 1u);
+    std::string plain = "n:" + hexOf(key) + " i:2", other = "n:" + hexOf(escapedBytes) + " s:76";
+    EXPECT_EQ(got[0], key < escapedBytes ? "{ " + plain + " " + other + " }" : "{ " + other + " " + plain + " }");
+  }
+  for (int pad = 1990; pad <= 2006; ++pad) {
+    Tokens got = parseAllText(std::string(pad, ' ') + "<</Ab#43d 1/Q 2>>");
+    ASSERT_EQ(got.size(), 1u) << pad;
+    EXPECT_EQ(got[0], "{ n:41624364 i:1 n:51 i:2 }") << pad;
+  }
+}
+
 int nestingDepth(const PdfObject& v) {
   int depth = 0;
   const PdfObject* p = &v;
@@ -224,12 +272,12 @@ TEST(ObjectParser, StreamLengthByReferenceIsMeasuredOnRequest) {
   EXPECT_EQ(s.v.stream->dataLength, 0);  // the reference is the loader's to resolve
   // The loader finds that object 99 does not exist and measures instead.
   s.source.seek(0, 3);
-  ASSERT_TRUE(measureStreamData(s.v.stream));
+  ASSERT_EQ(measureStreamData(s.v.stream), Status::ok);
   EXPECT_EQ(s.v.stream->dataLength, 5);
   EXPECT_EQ(s.source.tell(), 3);  // the source's position is kept
 
   PdfStream none;
-  EXPECT_FALSE(measureStreamData(&none));
+  EXPECT_EQ(measureStreamData(&none), Status::failed);
 }
 
 TEST(ObjectParser, BrokenStreamsGiveNull) {
@@ -319,7 +367,7 @@ TEST(ObjectParser, OffsetsBeyondFourGiB) {
   ASSERT_EQ(v.kind, KIND_STREAM);
   EXPECT_EQ(v.stream->dataOffset, at + 31);
   EXPECT_EQ(v.stream->dataLength, 4);
-  ASSERT_TRUE(measureStreamData(v.stream));
+  ASSERT_EQ(measureStreamData(v.stream), Status::ok);
   EXPECT_EQ(v.stream->dataLength, 4);
   clearValue(&v);
 }

@@ -25,24 +25,24 @@ void countOnly(void* arg) { static_cast<Work*>(arg)->calls += 100; }
 
 TEST(WorkerThread, StartJoinAndRestart) {
   WorkerThread t;
-  EXPECT_EQ(joinWorkerThread(&t), 0);  // no thread: nothing to wait for
+  EXPECT_EQ(joinWorkerThread(&t), Status::ok);  // no thread: nothing to wait for
 
   Work a, b;
-  ASSERT_TRUE(startWorkerThread(&t, waitThenCount, &a));
+  ASSERT_EQ(startWorkerThread(&t, waitThenCount, &a), Status::ok);
   EXPECT_TRUE(t.handle);
   // Starting while a thread is set reports success and changes nothing.
-  EXPECT_TRUE(startWorkerThread(&t, countOnly, &b));
+  EXPECT_EQ(startWorkerThread(&t, countOnly, &b), Status::ok);
   EXPECT_EQ(t.function, &waitThenCount);
   EXPECT_EQ(t.argument, &a);
   a.release = true;
-  EXPECT_EQ(joinWorkerThread(&t), 0);
+  EXPECT_EQ(joinWorkerThread(&t), Status::ok);
   EXPECT_FALSE(t.handle);
   EXPECT_EQ(a.calls.load(), 1);
   EXPECT_EQ(b.calls.load(), 0);
 
   // Joined: the record takes new work.
-  ASSERT_TRUE(startWorkerThread(&t, countOnly, &b));
-  EXPECT_EQ(joinWorkerThread(&t), 0);
+  ASSERT_EQ(startWorkerThread(&t, countOnly, &b), Status::ok);
+  EXPECT_EQ(joinWorkerThread(&t), Status::ok);
   EXPECT_EQ(b.calls.load(), 100);
 }
 

@@ -37,9 +37,9 @@ void exercise(PdfObject* v, GrowableMemoryStream* out) {
   if (copy.kind == KIND_STREAM) {
     uint8_t* data = nullptr;
     int64_t n = 0;
-    readRawStreamData(copy.stream, &data, &n);
+    (void)readRawStreamData(copy.stream, &data, &n);
     memFree(data);
-    measureStreamData(copy.stream);
+    (void)measureStreamData(copy.stream);
   }
   out->position = out->end = 0;
   WriteContext ctx = {1, 0, 1, nullptr};

@@ -62,7 +62,7 @@ std::string reopen(const DocEncryptor& enc, const std::string& id, const std::st
                    int32_t* permissions = nullptr, std::string* key = nullptr) {
   StandardSecurityHandler h(reinterpret_cast<const uint8_t*>(password.data()), int32_t(password.size()));
   ByteString first{int32_t(id.size()), reinterpret_cast<uint8_t*>(const_cast<char*>(id.data()))};
-  if (!h.open(&first, &enc.encryptDict)) return "refused";
+  if (h.open(&first, &enc.encryptDict) != Status::ok) return "refused";
   if (permissions) *permissions = h.permissions;
   if (key) *key = toHex(h.fileKey.bytes, size_t(h.fileKey.length));
   return h.passwordMatch == PASSWORD_OWNER ? "owner" : "user";
@@ -222,7 +222,7 @@ TEST(Encryptor, RoundTripsThroughTheHandler) {
     EncryptAs a("u", "o", method, -4);
     StandardSecurityHandler h(reinterpret_cast<const uint8_t*>("o"), 1);
     ByteString id = bytes("0123456789abcdef");
-    ASSERT_TRUE(h.open(&id, &a.enc->encryptDict));
+    ASSERT_EQ(h.open(&id, &a.enc->encryptDict), Status::ok);
     clearByteString(&id);
     expectRoundTrip(a.enc.get(), &h);
     // AES output: IV and padded ciphertext, (n + 32) & ~15.
@@ -246,7 +246,7 @@ TEST(Encryptor, FromAnOpenedHandler) {
     c.values.toDict(&dict);
     StandardSecurityHandler h(reinterpret_cast<const uint8_t*>(c.user.data()), int32_t(c.user.size()));
     ByteString id{int32_t(c.values.id.size()), const_cast<uint8_t*>(c.values.id.data())};
-    ASSERT_TRUE(h.open(&id, &dict));
+    ASSERT_EQ(h.open(&id, &dict), Status::ok);
     h.exemptObject = 30;
     std::unique_ptr<EncryptorBase> enc(h.createEncryptor());
     ASSERT_NE(enc, nullptr);

@@ -94,7 +94,7 @@ TEST(PubKeyHandler, S4OpensWithTheRecipientsKey) {
   s4Dict(&d, {"envelope-aes256.der"});
   auto h = handlerFor("identity.p12");
   ASSERT_NE(h->certificate, nullptr);
-  ASSERT_TRUE(h->open(nullptr, &d));
+  ASSERT_EQ(h->open(nullptr, &d), Status::ok);
   // Without Length: a 16-byte RC4 key, the start of the SHA-1 digest; the
   // permissions come from the recipient message, not from P.
   EXPECT_EQ(keyOf(*h), opensslKey("sha1", {"envelope-aes256.der"}, false).substr(0, 32));
@@ -105,11 +105,11 @@ TEST(PubKeyHandler, S4OpensWithTheRecipientsKey) {
   // Length 4096 is clamped to the 20 bytes SHA-1 gives; Length 40 gives 5.
   dictSetInt(&d, "Length", 4096);
   h = handlerFor("identity.p12");
-  ASSERT_TRUE(h->open(nullptr, &d));
+  ASSERT_EQ(h->open(nullptr, &d), Status::ok);
   EXPECT_EQ(keyOf(*h), opensslKey("sha1", {"envelope-aes256.der"}, false));
   dictSetInt(&d, "Length", 40);
   h = handlerFor("identity.p12");
-  ASSERT_TRUE(h->open(nullptr, &d));
+  ASSERT_EQ(h->open(nullptr, &d), Status::ok);
   EXPECT_EQ(h->fileKey.length, 5);
 
   // The old PKCS#12 protection (RC2, 3DES) and an RC2 envelope.
@@ -117,7 +117,7 @@ TEST(PubKeyHandler, S4OpensWithTheRecipientsKey) {
   s4Dict(&legacy, {"envelope-rc2-40.der"});
   h = handlerFor("identity-legacy.p12");
   ASSERT_NE(h->certificate, nullptr);
-  EXPECT_TRUE(h->open(nullptr, &legacy));
+  EXPECT_EQ(h->open(nullptr, &legacy), Status::ok);
 }
 
 // Every recipient is tried, and the key hashes all of them in order.
@@ -129,16 +129,16 @@ TEST(PubKeyHandler, EveryRecipientIsTriedAndHashed) {
   const std::string expected = opensslKey("sha1", both, false).substr(0, 32);
   for (const char* p12 : {"identity.p12", "other.p12"}) {
     auto h = handlerFor(p12);
-    ASSERT_TRUE(h->open(nullptr, &d)) << p12;  // other.p12 is only in the second
+    ASSERT_EQ(h->open(nullptr, &d), Status::ok) << p12;  // other.p12 is only in the second
     EXPECT_EQ(keyOf(*h), expected) << p12;
   }
   // A certificate in no recipient list is refused.
   auto stranger = handlerFor("chain.p12");
   ASSERT_NE(stranger->certificate, nullptr);
-  EXPECT_FALSE(stranger->open(nullptr, &d));
+  EXPECT_EQ(stranger->open(nullptr, &d), Status::refused);
   PdfDict onlyIdentity;
   s4Dict(&onlyIdentity, {"envelope-aes256.der", "envelope-des3.der"});
-  EXPECT_FALSE(handlerFor("other.p12")->open(nullptr, &onlyIdentity));
+  EXPECT_EQ(handlerFor("other.p12")->open(nullptr, &onlyIdentity), Status::refused);
 }
 
 TEST(PubKeyHandler, S5CryptFilters) {
@@ -163,14 +163,14 @@ TEST(PubKeyHandler, S5CryptFilters) {
     PdfDict d;
     s5Dict(&d, c.cfm, c.lengthBits, env);
     auto h = handlerFor("identity.p12");
-    ASSERT_TRUE(h->open(nullptr, &d));
+    ASSERT_EQ(h->open(nullptr, &d), Status::ok);
     EXPECT_EQ(keyOf(*h), opensslKey(c.digest, env, false).substr(0, c.keyHex));
     EXPECT_EQ(h->methods.streams, c.method);
     EXPECT_EQ(h->methods.strings, c.method);
     // EncryptMetadata false appends FF FF FF FF to the digest input.
     dictSetBool(&d, "EncryptMetadata", 0);
     h = handlerFor("identity.p12");
-    ASSERT_TRUE(h->open(nullptr, &d));
+    ASSERT_EQ(h->open(nullptr, &d), Status::ok);
     EXPECT_EQ(keyOf(*h), opensslKey(c.digest, env, true).substr(0, c.keyHex));
     EXPECT_EQ(h->encryptMetadata, 0);
   }
@@ -200,17 +200,17 @@ TEST(PubKeyHandler, RefusesWhatItCannotServe) {
     PdfDict d;
     s4Dict(&d, {"envelope-aes256.der"});
     c.edit(&d);
-    EXPECT_FALSE(handlerFor("identity.p12")->open(nullptr, &d));
+    EXPECT_EQ(handlerFor("identity.p12")->open(nullptr, &d), Status::refused);
   }
   PdfDict d;
   s4Dict(&d, {"envelope-aes256.der"});
   // A wrong PKCS#12 password loads no certificate.
   auto wrong = handlerFor("identity.p12", "not the password");
   EXPECT_EQ(wrong->certificate, nullptr);
-  EXPECT_FALSE(wrong->open(nullptr, &d));
+  EXPECT_EQ(wrong->open(nullptr, &d), Status::refused);
   PubKeySecurityHandler none(nullptr, "secret");
-  EXPECT_FALSE(none.open(nullptr, &d));
+  EXPECT_EQ(none.open(nullptr, &d), Status::refused);
   EXPECT_EQ(none.kind, 2);
   PdfDict empty;
-  EXPECT_FALSE(handlerFor("identity.p12")->open(nullptr, &empty));
+  EXPECT_EQ(handlerFor("identity.p12")->open(nullptr, &empty), Status::refused);
 }

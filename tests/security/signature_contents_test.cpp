@@ -41,7 +41,7 @@ TEST(SignatureContents, PlainWhenWrittenAndRead) {
   DocEncryptor enc(user, owner, 2, -4, id, -1);
   ASSERT_TRUE(enc.ready());
   StandardSecurityHandler handler(reinterpret_cast<const uint8_t*>("u"), 1);
-  ASSERT_TRUE(handler.open(&id, &enc.encryptDict));
+  ASSERT_EQ(handler.open(&id, &enc.encryptDict), Status::ok);
 
   struct Case {
     const char* type;  // null: no Type

@@ -28,7 +28,7 @@ std::string openWith(const PdfDict* dict, const std::vector<uint8_t>& id, const 
                      int32_t* permissions = nullptr) {
   auto h = handlerFor(password);
   ByteString first{int32_t(id.size()), const_cast<uint8_t*>(id.data())};
-  const bool ok = h->open(id.empty() ? nullptr : &first, dict);
+  const bool ok = h->open(id.empty() ? nullptr : &first, dict) == Status::ok;
   // The password never outlives open.
   EXPECT_EQ(h->password.length, 0);
   EXPECT_EQ(h->password.bytes, nullptr);
@@ -77,10 +77,10 @@ TEST(StandardHandler, MethodsFollowTheCryptFilters) {
     PdfDict dict;
     f.values.toDict(&dict);
     auto h = handlerFor(f.user);
-    ASSERT_TRUE(h->open(nullptr, &dict) || f.values.r < 5) << c.fixture;  // 2-4 need the ID
+    ASSERT_TRUE(h->open(nullptr, &dict) == Status::ok || f.values.r < 5) << c.fixture;  // 2-4 need the ID
     h = handlerFor(f.user);
     ByteString id{int32_t(f.values.id.size()), const_cast<uint8_t*>(f.values.id.data())};
-    ASSERT_TRUE(h->open(&id, &dict)) << c.fixture;
+    ASSERT_EQ(h->open(&id, &dict), Status::ok) << c.fixture;
     EXPECT_EQ(h->methods.strings, c.strings) << c.fixture;
     EXPECT_EQ(h->methods.streams, c.streams) << c.fixture;
     EXPECT_EQ(h->methods.files, c.files) << c.fixture;
@@ -131,7 +131,7 @@ TEST(StandardHandler, EffAppliesToEmbeddedFilesOnly) {
       EXPECT_EQ(std::string(reinterpret_cast<char*>(out), size_t(n)), std::string(reinterpret_cast<char*>(in), 48));
     }
     auto h = handlerFor(f.user);
-    ASSERT_TRUE(h->open(nullptr, &dict));
+    ASSERT_EQ(h->open(nullptr, &dict), Status::ok);
     EXPECT_EQ(h->methods.streams, c.streams);
     EXPECT_EQ(h->methods.strings, c.strings);
     EXPECT_EQ(h->methods.files, c.files);
@@ -167,7 +167,7 @@ TEST(StandardHandler, MetadataStreamsStayPlainWhenMetadataIsNotEncrypted) {
   f.values.toDict(&dict);
   auto h = handlerFor(f.user);
   ByteString id{int32_t(f.values.id.size()), const_cast<uint8_t*>(f.values.id.data())};
-  ASSERT_TRUE(h->open(&id, &dict));
+  ASSERT_EQ(h->open(&id, &dict), Status::ok);
   EXPECT_EQ(h->encryptMetadata, 0);
   PdfDict meta;
   dictSetName(&meta, "Type", "Metadata");
@@ -239,7 +239,7 @@ TEST(StandardHandler, HostileDictionaries) {
   PdfDict empty;
   EXPECT_EQ(openWith(&empty, {}, ""), "refused");
   auto h = handlerFor("");
-  EXPECT_FALSE(h->open(nullptr, nullptr));
+  EXPECT_EQ(h->open(nullptr, nullptr), Status::refused);
 }
 
 // The Part's short-data rules for AES, whole blocks only, and round trips

@@ -1,7 +1,10 @@
 #include "document/copy/annot_clone.h"
 
+#include <memory>
+
 #include "base/pdf_value.h"
 #include "base/mem.h"
+#include "base/mem_block.h"
 #include "document/file/number_set.h"
 #include "document/copy/object_copy.h"
 #include "document/file/object_store.h"
@@ -176,15 +179,14 @@ bool copyAnnotForExport(PdfDocument* doc, PdfDict* out, int32_t objNum, int32_t 
     PdfValue rv;
     resolveInto(doc, rv.get(), rc);
     if (rv->kind == KIND_STREAM) {
-      StreamFilter* reader = doc->openStreamReader(rv->stream);
+      std::unique_ptr<StreamFilter> reader(doc->openStreamReader(rv->stream));
       int32_t length = 0;
-      uint8_t* text = reader != nullptr ? readStreamFully(reader, kMaxRichText, &length) : nullptr;
-      delete reader;
-      if (text != nullptr)
-        dictSetString(annot->dict, "RC", text, length);
+      MemBlock<uint8_t> text(reader != nullptr ? readStreamFully(reader.get(), kMaxRichText, &length) : nullptr);
+      reader.reset();
+      if (text)
+        dictSetString(annot->dict, "RC", text.get(), length);
       else
         dictRemove(annot->dict, "RC");
-      memFree(text);
     }
   }
   exportDictResolved(doc, out, annot->dict);

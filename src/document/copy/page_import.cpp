@@ -1,5 +1,6 @@
 // Object and page copies of page import.
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "base/pdf_value.h"
@@ -15,14 +16,11 @@ namespace vex {
 
 ImportContext* ImportContext::create(PdfDocument* destination, DocumentModel* source, PdfDocument* sourceDoc) {
   if (destination == nullptr || source == nullptr || sourceDoc == nullptr) return nullptr;
-  ImportContext* ctx = new (std::nothrow) ImportContext(destination, source, sourceDoc);
+  std::unique_ptr<ImportContext> ctx(new (std::nothrow) ImportContext(destination, source, sourceDoc));
   if (ctx == nullptr) return nullptr;
   const int64_t count = sourceDoc->xrefCount > 0 ? sourceDoc->xrefCount : 1;
-  if (!ctx->map.init(count)) {
-    delete ctx;
-    return nullptr;
-  }
-  return ctx;
+  if (!ctx->map.init(count)) return nullptr;
+  return ctx.release();
 }
 
 ImportContext::~ImportContext() = default;

@@ -1,9 +1,11 @@
 #include "document/create/memory_stream_data.h"
 
+#include <memory>
 #include <new>
 
 #include "base/io_stream.h"
 #include "base/mem.h"
+#include "base/mem_block.h"
 #include "document/file/pdf_document.h"
 
 namespace vex {
@@ -14,17 +16,12 @@ MemoryStream* newMemoryStreamForObject(PdfDocument* doc, int32_t objNum, int32_t
     memFree(data);
     return nullptr;
   }
-  MemoryStream* stream = new (std::nothrow) MemoryStream(data, length);
-  if (stream == nullptr) {
-    memFree(data);
-    return nullptr;
-  }
-  if (!doc->newStreams.append(NewStreamData{objNum, gen, stream, data})) {
-    delete stream;
-    memFree(data);
-    return nullptr;
-  }
-  return stream;
+  MemBlock<uint8_t> block(data);
+  std::unique_ptr<MemoryStream> stream(new (std::nothrow) MemoryStream(data, length));
+  if (stream == nullptr) return nullptr;
+  if (!doc->newStreams.append(NewStreamData{objNum, gen, stream.get(), data})) return nullptr;
+  (void)block.release();  // the entry owns the data now
+  return stream.release();
 }
 
 }  // namespace vex

@@ -10,6 +10,7 @@
 #include "document/create/blend_mode_names.h"
 #include "document/create/deflate_buffer.h"
 #include "document/create/memory_stream_data.h"
+#include "document/file/object_store.h"
 #include "document/file/pdf_document.h"
 #include "document/pages/form_xobject.h"
 
@@ -24,25 +25,13 @@ ObjectRef takeNewObject(PdfDocument* doc) {
 }
 
 bool storeNewObject(PdfDocument* doc, ObjectRef ref, PdfObject* value) {
-  ChangedObject* slot = doc != nullptr && ref.objNum > 0 ? doc->putObject(ref.objNum, ref.gen) : nullptr;
-  if (slot == nullptr) {
-    clearValue(value);
-    return false;
-  }
-  clearValue(&slot->value);
-  slot->value = *value;
-  *value = PdfObject();
-  slot->objNum = ref.objNum;
-  slot->gen = ref.gen;
-  return true;
+  return storeObjectMove(doc, ref.objNum, ref.gen, value);  // numbers below 1 get no slot
 }
 
 ObjectRef addNewObject(PdfDocument* doc, PdfObject* value) {
+  PdfValue taken = PdfValue::adopt(value);  // freed here unless stored
   ObjectRef ref = takeNewObject(doc);
-  if (ref.objNum == 0 || !storeNewObject(doc, ref, value)) {
-    clearValue(value);
-    return {0, 0};
-  }
+  if (ref.objNum == 0 || !storeNewObject(doc, ref, taken.get())) return {0, 0};
   return ref;
 }
 

@@ -11,7 +11,7 @@ ChangedObject* PdfDocument::putObject(int32_t objNum, int32_t gen) {
   if (objNum < 1) return nullptr;
   if (objNum >= xrefCount) {
     int64_t want = (static_cast<int64_t>(objNum) + 256) & ~int64_t(255);
-    if (!growXref(want)) return nullptr;
+    if (!isOk(growXref(want))) return nullptr;
   }
   XrefEntry& e = xref[objNum];
   if (isChangedEntry(e)) {
@@ -27,10 +27,10 @@ ChangedObject* PdfDocument::putObject(int32_t objNum, int32_t gen) {
 PdfObject* PdfDocument::getChangedObject(int32_t objNum, int32_t gen) {
   if (objNum < 1) return nullptr;
   while (objNum >= xrefCount) {
-    if (!loadNextPending()) return nullptr;
+    if (!isOk(loadNextPending())) return nullptr;
   }
   while (xref[objNum].type == XREF_UNKNOWN && pendingCount > 0) {
-    if (!loadNextPending()) break;
+    if (!isOk(loadNextPending())) break;
   }
   const XrefEntry& e = xref[objNum];
   if (isChangedEntry(e)) {
@@ -40,8 +40,7 @@ PdfObject* PdfDocument::getChangedObject(int32_t objNum, int32_t gen) {
   getIndirectObject(current.get(), objNum, gen);
   ChangedObject* slot = putObject(objNum, gen);
   if (!slot) return nullptr;
-  clearValue(&slot->value);
-  slot->value = current.release();  // the slot owns it now
+  current.moveTo(&slot->value);  // the slot owns it now
   slot->objNum = objNum;
   slot->gen = gen;
   return &slot->value;

@@ -10,6 +10,7 @@
 
 #include "base/pdf_value.h"
 #include "base/mem.h"
+#include "base/mem_block.h"
 #include "base/object_parser.h"
 #include "document/file/object_store.h"
 #include "document/file/pdf_document.h"
@@ -207,7 +208,7 @@ int64_t readLinearization(PdfDocument* doc, PageSizeCache* cache) {
   if (o < 1 || o + 1 > doc->xrefCountLimit()) return fail(true);
   cache->records[0].objNum = static_cast<int32_t>(o);
   cache->records[1].objNum = 1;
-  if (doc->xrefCount < o + 1 && doc->growXref(o + 1)) doc->nextObjectNumber = static_cast<int32_t>(doc->xrefCount);
+  if (doc->xrefCount < o + 1 && isOk(doc->growXref(o + 1))) doc->nextObjectNumber = static_cast<int32_t>(doc->xrefCount);
 
   const PdfObject* hv = dictFind(d, "H");
   if (!hv || hv->kind != KIND_ARRAY || !hv->array || hv->array->count < 2 || hv->array->items[0].kind != KIND_INT) {
@@ -219,11 +220,11 @@ int64_t readLinearization(PdfDocument* doc, PageSizeCache* cache) {
   // After the dictionary: "endobj" and white space, then the first-page section.
   w.advance(6);
   windowSkipWhiteAndNul(&w);
-  if (!doc->loadXrefSection(w.offset())) return 0;
+  if (!isOk(doc->loadSection(w.offset()))) return 0;
   return result;
 }
 
-int loadLinearizedHints(PdfDocument* doc, int64_t hintOffset, PageSizeCache* cache, int sameSize) {
+Status loadLinearizedHints(PdfDocument* doc, int64_t hintOffset, PageSizeCache* cache, int sameSize) {
   PdfValue hint;
   if (doc->reader && hintOffset > 0 && hintOffset < doc->fileLength) {
     StreamInput w(doc->reader, hintOffset);
@@ -233,25 +234,19 @@ int loadLinearizedHints(PdfDocument* doc, int64_t hintOffset, PageSizeCache* cac
     hint.reset();
     dropRecords(cache);
     cache->busy = 0;
-    return 0;
+    return Status::damaged;
   }
   std::unique_ptr<StreamFilter> reader(doc->openStreamReader(hint->stream));
   hint.reset();
-  if (!reader) return 0;
+  if (!reader) return Status::damaged;
   int32_t length = 0;
-  uint8_t* data = readStreamFully(reader.get(), kMaxHintBytes, &length);
+  MemBlock<uint8_t> data(readStreamFully(reader.get(), kMaxHintBytes, &length));
   reader.reset();
   int32_t n = cache->count;
-  if (!data || length <= 0 || n < 2) {
-    memFree(data);
-    return 1;
-  }
-  auto fail = [&]() {
-    memFree(data);
-    return 0;
-  };
+  if (!data || length <= 0 || n < 2) return Status::ok;  // nothing to apply
+  auto fail = []() { return Status::damaged; };
 
-  BitReader bits(data, length);
+  BitReader bits(data.get(), length);
   int64_t leastObjects = bits.read(32);
   bits.read(32);
   int64_t objectBits = bits.read(16);
@@ -279,7 +274,7 @@ int loadLinearizedHints(PdfDocument* doc, int64_t hintOffset, PageSizeCache* cac
   int64_t want = a > b ? a : b;
   if (want > limit) return fail();
   if (want > doc->xrefCount) {
-    if (!doc->growXref(want)) return fail();
+    if (!isOk(doc->growXref(want))) return fail();
     doc->nextObjectNumber = static_cast<int32_t>(doc->xrefCount);
   }
   int32_t o = rec[0].objNum;
@@ -310,13 +305,11 @@ int loadLinearizedHints(PdfDocument* doc, int64_t hintOffset, PageSizeCache* cac
       continue;
     }
     if (!measureRecord(doc, &rec[i])) {
-      memFree(data);
       doc->close();
-      return 0;
+      return Status::damaged;
     }
   }
-  memFree(data);
-  return 1;
+  return Status::ok;
 }
 
 }  // namespace vex

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "base/status.h"
+
 namespace vex {
 
 class PdfDocument;
@@ -17,9 +19,9 @@ int64_t readLinearization(PdfDocument* doc, PageSizeCache* cache);
 
 // Applies the page offset hint table: provisional offsets for the page
 // objects of pages 2..N and the page sizes. sameSize (open flag bit 1): only
-// the first page is measured and every page gets its size. 1 applied (or
-// nothing to apply), 0 when the open must load the cross-reference data the
-// ordinary way (the core may then have been reset).
-int loadLinearizedHints(PdfDocument* doc, int64_t hintOffset, PageSizeCache* cache, int sameSize);
+// the first page is measured and every page gets its size. ok applied (or
+// nothing to apply), damaged when the open must load the cross-reference
+// data the ordinary way (the core may then have been reset).
+Status loadLinearizedHints(PdfDocument* doc, int64_t hintOffset, PageSizeCache* cache, int sameSize);
 
 }  // namespace vex

@@ -117,38 +117,31 @@ PdfObject* parseMembers(const uint8_t* data, int32_t length, int64_t first, int6
   // Every member takes at least one byte: a larger N only adds null members.
   if (n <= 0 || first < 0 || first >= length) return nullptr;
   if (n > length) n = length;
-  PdfObject* values = static_cast<PdfObject*>(memCalloc(static_cast<size_t>(n), sizeof(PdfObject)));
-  int64_t* offsets = static_cast<int64_t*>(memAlloc(static_cast<size_t>(n) * sizeof(int64_t)));
-  int32_t* nums = static_cast<int32_t*>(memAlloc(static_cast<size_t>(n) * sizeof(int32_t)));
-  if (!values || !offsets || !nums) {
-    memFree(values);
-    memFree(offsets);
-    memFree(nums);
-    return nullptr;
-  }
-  memberOffsets(data, first, length, n, offsets, nums);
-  MemoryInput* in = new MemoryInput(data + first, length - first);
+  MemBlock<PdfObject> values;
+  MemBlock<int64_t> offsets;
+  MemBlock<int32_t> nums;
+  const size_t members = static_cast<size_t>(n);
+  if (!values.allocateZeroed(members) || !offsets.allocate(members) || !nums.allocate(members)) return nullptr;
+  memberOffsets(data, first, length, n, offsets.get(), nums.get());
+  auto in = std::make_unique<MemoryInput>(data + first, length - first);
   int64_t base = first;  // data offset of the window's source
   for (int64_t i = 0; i < n; i++) {
     // Comments between members (as in QDF files) are white space.
-    const uint8_t* c = skipWhitespaceAndComments(in);
-    while (c && *c == '%') c = skipWhitespaceAndComments(in);
+    const uint8_t* c = skipWhitespaceAndComments(in.get());
+    while (c && *c == '%') c = skipWhitespaceAndComments(in.get());
     if (offsets[i] >= 0 && base + in->offset() != offsets[i]) {
-      delete in;
-      in = new MemoryInput(data + offsets[i], length - offsets[i]);
+      in = std::make_unique<MemoryInput>(data + offsets[i], length - offsets[i]);
       base = offsets[i];
-      c = skipWhitespaceAndComments(in);
-      while (c && *c == '%') c = skipWhitespaceAndComments(in);
+      c = skipWhitespaceAndComments(in.get());
+      while (c && *c == '%') c = skipWhitespaceAndComments(in.get());
     }
-    parseObject(&values[i], in, nullptr);
-    while (values[i].kind == KIND_KEYWORD && in->more()) parseObject(&values[i], in, nullptr);
+    parseObject(&values[i], in.get(), nullptr);
+    while (values[i].kind == KIND_KEYWORD && in->more()) parseObject(&values[i], in.get(), nullptr);
     if (values[i].kind == KIND_KEYWORD) clearValue(&values[i]);
   }
-  delete in;
-  memFree(offsets);
   *count = static_cast<int32_t>(n);
-  *numbers = nums;
-  return values;
+  *numbers = nums.release();
+  return values.release();
 }
 
 }  // namespace
@@ -335,10 +328,10 @@ void PdfDocument::getIndirectObject(PdfObject* result, int32_t objNum, int32_t g
   if (!depth.ok) return;
   for (int attempt = 0; attempt < 2; attempt++) {
     while (objNum >= xrefCount) {
-      if (!loadNextPending()) return;
+      if (!isOk(loadNextPending())) return;
     }
     while (xref[objNum].type == XREF_UNKNOWN && pendingCount > 0) {
-      if (!loadNextPending()) break;
+      if (!isOk(loadNextPending())) break;
     }
     XrefEntry e = xref[objNum];
     if (isChangedEntry(e)) {
@@ -352,11 +345,11 @@ void PdfDocument::getIndirectObject(PdfObject* result, int32_t objNum, int32_t g
       int64_t container = e.first;
       int32_t index = e.second;
       while (container >= xrefCount && pendingCount > 0) {
-        if (!loadNextPending()) break;
+        if (!isOk(loadNextPending())) break;
       }
       if (container < 1 || container >= xrefCount) return;
       while (xref[container].type == XREF_UNKNOWN && pendingCount > 0) {
-        if (!loadNextPending()) break;
+        if (!isOk(loadNextPending())) break;
       }
       const XrefEntry& c = xref[container];
       // Only an entry read from the file can hold an object stream.

@@ -86,11 +86,11 @@ void drainReachable(PdfDocument* doc, ReachabilityMap* map, RefStack* stack) {
   while (stack->pop(&n, &gen)) {
     if (n <= 0) continue;
     while (n >= doc->xrefCount && doc->pendingCount > 0) {
-      if (!doc->loadNextPending()) break;
+      if (!isOk(doc->loadNextPending())) break;
     }
     if (n >= doc->xrefCount) continue;
     while (doc->xref[n].type == XREF_UNKNOWN && doc->pendingCount > 0) {
-      if (!doc->loadNextPending()) break;
+      if (!isOk(doc->loadNextPending())) break;
     }
     if (!markOne(map, n)) continue;
     const XrefEntry e = doc->xref[n];

@@ -6,14 +6,10 @@
 namespace vex {
 
 bool storeObjectMove(PdfDocument* doc, int32_t objNum, int32_t gen, PdfObject* value) {
+  PdfValue taken = PdfValue::adopt(value);  // freed here when no slot takes it
   ChangedObject* slot = doc != nullptr ? doc->putObject(objNum, gen) : nullptr;
-  if (slot == nullptr) {
-    clearValue(value);
-    return false;
-  }
-  clearValue(&slot->value);
-  slot->value = *value;
-  *value = PdfObject();
+  if (slot == nullptr) return false;
+  taken.moveTo(&slot->value);
   slot->objNum = objNum;
   slot->gen = gen;
   return true;

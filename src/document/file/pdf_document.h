@@ -140,23 +140,28 @@ class PdfDocument {
   bool openCacheFile(const char* path);
 
   // ---- Cross-reference sections ----
-  // Loads the section at offset; 1 loaded (or already loaded), 0 not.
-  int loadXrefSection(int64_t offset);
-  // Pops one pending section and loads it: false when none is pending or
-  // the load failed.
-  bool loadNextPending();
+  // Loads the section at offset: ok when loaded (or loaded before), damaged
+  // when no section is there, limit past kMaxSections, noMemory.
+  Status loadSection(int64_t offset);
+  // The same as 1 loaded, 0 not, for callers outside the document model
+  // that still count that way.
+  int loadXrefSection(int64_t offset) { return isOk(loadSection(offset)) ? 1 : 0; }
+  // Pops one pending section and loads it: failed when none is pending,
+  // else the load's status.
+  Status loadNextPending();
   // Loads every pending section (stops at the first failure).
   void loadAllPending();
   void pushPending(int64_t offset);
   // Grows the table to count entries, filling new ones with {0, 0, -1}.
-  // Counts past the limit for numbers read from the file are refused.
-  bool growXref(int64_t count);
+  // Counts past the limit for numbers read from the file are refused
+  // (limit); noMemory leaves the old table.
+  Status growXref(int64_t count);
   // The largest entry count that numbers read from the file may ask for.
   int64_t xrefCountLimit() const;
 
   // The early repair scan (versions 1.0-1.3 and unmarked files): the scan's
-  // result for files up to 0x1E00000 bytes, else 0.
-  int rebuildIfSmall(int unmarked);
+  // result for files up to 0x1E00000 bytes, else unsupported.
+  Status rebuildIfSmall(int unmarked);
 
   // ---- Objects ----
   // Clears result, then fills it with the object (null when it cannot be
@@ -277,15 +282,15 @@ class PdfDocument {
   OptionalContentState optionalContent;
 
  private:
-  // loadXrefSection's work once the offset is new.
-  int loadSectionAt(int64_t offset);
+  // loadSection's work once the offset is new.
+  Status loadSectionAt(int64_t offset);
 
   ServiceSet services_;
 
   void freeObjStreams();
   void freeFontCache();
   bool sectionSeen(int64_t offset) const;
-  bool markSectionSeen(int64_t offset);
+  Status markSectionSeen(int64_t offset);
   friend struct XrefLoader;
 };
 

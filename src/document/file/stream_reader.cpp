@@ -2,6 +2,7 @@
 // or by measuring), decryption through the security handler, and the decode
 // chain named by Filter and DecodeParms.
 #include <cstring>
+#include <memory>
 
 #include "base/pdf_value.h"
 #include "base/mem.h"
@@ -68,7 +69,7 @@ uint8_t* PdfDocument::readRawStream(const PdfStream* stream, int32_t* outLength)
   measured.source = src;
   uint8_t* data = nullptr;
   int64_t got = 0;
-  if (!readRawStreamData(&measured, &data, &got) || !data || got <= 0 || got > INT32_MAX) {
+  if (!isOk(readRawStreamData(&measured, &data, &got)) || !data || got <= 0 || got > INT32_MAX) {
     memFree(data);
     return nullptr;
   }
@@ -124,13 +125,13 @@ StreamFilter* PdfDocument::openStreamReader(const PdfStream* stream, int64_t* en
   // A Filter that is null (or names a missing object) is no Filter.
   if (filter->kind == KIND_NULL) return new StreamFilter(data, length, 0, FILTER_NONE);
 
-  StreamFilter* result = nullptr;
+  std::unique_ptr<StreamFilter> result;
   if (const char* name = filterName(filter.get())) {
     PdfValue parms;
     if (const PdfObject* pv = dictFind(&stream->dict, "DecodeParms")) resolveInto(this, parms.get(), pv);
-    result = createStreamFilter(this, data, length, name, parms->kind == KIND_DICT ? parms->dict : nullptr);
+    result.reset(createStreamFilter(this, data, length, name, parms->kind == KIND_DICT ? parms->dict : nullptr));
   } else if (filter->kind == KIND_ARRAY && filter->array && filter->array->count == 0) {
-    result = new StreamFilter(data, length, 0, FILTER_NONE);
+    result = std::make_unique<StreamFilter>(data, length, 0, FILTER_NONE);
   } else if (filter->kind == KIND_ARRAY && filter->array) {
     PdfValue parmsArray;
     if (const PdfObject* pv = dictFind(&stream->dict, "DecodeParms")) resolveInto(this, parmsArray.get(), pv);
@@ -140,9 +141,8 @@ StreamFilter* PdfDocument::openStreamReader(const PdfStream* stream, int64_t* en
       if (i > 0) {
         // Drain the previous filter into the input of the next one.
         length = stream->decodedSizeHint > 0 && stream->decodedSizeHint <= kMaxChainBytes ? stream->decodedSizeHint : 0;
-        data = drainFilter(result, kMaxChainBytes, &length, DrainEnd::firstShortRead, budget);
-        delete result;
-        result = nullptr;
+        data = drainFilter(result.get(), kMaxChainBytes, &length, DrainEnd::firstShortRead, budget);
+        result.reset();
         if (!data) {
           if (length < 0 && status) *status = Status::limit;
           break;
@@ -153,7 +153,7 @@ StreamFilter* PdfDocument::openStreamReader(const PdfStream* stream, int64_t* en
       if (parmList && i < parmList->count) resolveInto(this, parms.get(), &parmList->items[i]);
       const char* text = filterName(name.get());
       if (text) {
-        result = createStreamFilter(this, data, length, text, parms->kind == KIND_DICT ? parms->dict : nullptr);
+        result.reset(createStreamFilter(this, data, length, text, parms->kind == KIND_DICT ? parms->dict : nullptr));
       } else {
         memFree(data);  // a filter entry that names nothing
       }
@@ -164,7 +164,7 @@ StreamFilter* PdfDocument::openStreamReader(const PdfStream* stream, int64_t* en
   } else {
     memFree(data);
   }
-  return result;
+  return result.release();
 }
 
 Status PdfDocument::decodeStream(const PdfStream* stream, int32_t maxLength, uint8_t** data, int32_t* length) {
@@ -172,11 +172,12 @@ Status PdfDocument::decodeStream(const PdfStream* stream, int32_t maxLength, uin
   *length = 0;
   int64_t encoded = 0;
   Status chain = Status::ok;
-  StreamFilter* reader = openStreamReader(stream, &encoded, &chain);
+  std::unique_ptr<StreamFilter> reader(openStreamReader(stream, &encoded, &chain));
   if (!reader) return chain == Status::ok ? Status::failed : chain;
   int32_t got = 0;
-  uint8_t* bytes = drainFilter(reader, maxLength, &got, DrainEnd::emptyRead, decodeBudget(decodeLimits, encoded));
-  delete reader;
+  uint8_t* bytes =
+      drainFilter(reader.get(), maxLength, &got, DrainEnd::emptyRead, decodeBudget(decodeLimits, encoded));
+  reader.reset();
   if (!bytes) return got < 0 ? Status::limit : Status::noMemory;
   *data = bytes;
   *length = got;

@@ -85,10 +85,11 @@ const uint8_t* findObjectHeader(ParseBuffer* w) {
   }
 }
 
-int rebuildXref(PdfDocument* doc, int unmarked) {
-  if (!doc->reader) return 0;
+Status repairXref(PdfDocument* doc, int unmarked) {
+  if (!doc->reader) return Status::failed;
   int64_t size = doc->reader->getSize();
-  if (size < 0 || size > kMaxRepairSize) return 0;
+  if (size < 0) return Status::ioError;
+  if (size > kMaxRepairSize) return Status::limit;
   doc->pendingCount = 0;
   doc->repairedCount = 0;
   doc->rebuildCount++;
@@ -106,7 +107,7 @@ int rebuildXref(PdfDocument* doc, int unmarked) {
       if (number >= 1 && number < doc->xrefCountLimit()) {
         if (number >= doc->xrefCount) {
           int64_t want = (number + 256) & ~int64_t(255);
-          if (!doc->growXref(want)) return 0;
+          VEX_TRY(doc->growXref(want));
         }
         XrefEntry& e = doc->xref[number];
         // An object changed in memory keeps its new value.
@@ -160,7 +161,7 @@ int rebuildXref(PdfDocument* doc, int unmarked) {
   }
   trailer.reset();
   if (doc->root.kind == KIND_NULL) trailerFromObjects(doc, unmarked);
-  return doc->xrefCount != 0 && doc->root.kind != KIND_NULL ? 1 : 0;
+  return doc->xrefCount != 0 && doc->root.kind != KIND_NULL ? Status::ok : Status::damaged;
 }
 
 int64_t scannedObjectOffset(PdfDocument* doc, int32_t objNum) {

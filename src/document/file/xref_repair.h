@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "base/status.h"
+
 namespace vex {
 
 class ParseBuffer;
@@ -11,9 +13,13 @@ class PdfDocument;
 
 // Scans the whole file (at most 0x12C00000 bytes): every object header found
 // becomes a repaired entry, the last trailer dictionary gives the trailer
-// keys, and for a marked file its XRefStm and Prev are pushed. 1 when the
-// table has entries and a Root is known afterwards, else 0.
-int rebuildXref(PdfDocument* doc, int unmarked);
+// keys, and for a marked file its XRefStm and Prev are pushed. ok when the
+// table has entries and a Root is known afterwards, else damaged (limit past
+// the size the scan reads, noMemory).
+Status repairXref(PdfDocument* doc, int unmarked);
+// The same as 1 repaired, 0 not, for callers outside the document model
+// that still count that way.
+inline int rebuildXref(PdfDocument* doc, int unmarked) { return isOk(repairXref(doc, unmarked)) ? 1 : 0; }
 
 // The first digit of the next object header from the window's position (the
 // window positioned there), or null at the end of the data.

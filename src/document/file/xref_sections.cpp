@@ -145,34 +145,34 @@ void readXrefRows(PdfDocument* doc, ParseBuffer* w, int64_t first, int64_t count
   }
 }
 
-int readXrefTable(PdfDocument* doc, ParseBuffer* w, int64_t* prev, int64_t* xrefStm) {
+Status readXrefTable(PdfDocument* doc, ParseBuffer* w, int64_t* prev, int64_t* xrefStm) {
   *prev = -1;
   *xrefStm = -1;
   int64_t keywordAt = w->offset();
   bool beyond = doc->linearizedLength != 0 && doc->linearizedLength < keywordAt;
   w->advance(4);
-  if (!windowSkipWhiteAndNul(w)) return 0;
-  if (!windowSkipWhile(w, [](uint8_t c) { return !isDecimalDigit(c); })) return 0;
+  if (!windowSkipWhiteAndNul(w)) return Status::damaged;
+  if (!windowSkipWhile(w, [](uint8_t c) { return !isDecimalDigit(c); })) return Status::damaged;
 
   int64_t end = 0;
   for (;;) {
     int64_t first = windowReadDecimal(w);
-    if (!windowSkipWhile(w, isPdfWhite)) return 0;
+    if (!windowSkipWhile(w, isPdfWhite)) return Status::damaged;
     int64_t count = windowReadDecimal(w);
-    if (!windowSkipWhile(w, isPdfWhite)) return 0;
-    if (first < 0 || count < 0) return 0;
+    if (!windowSkipWhile(w, isPdfWhite)) return Status::damaged;
+    if (first < 0 || count < 0) return Status::damaged;
     end = first + count;  // both below 2^62: no overflow
     if (end > doc->xrefCount) {
       int64_t want = end < doc->xrefCountLimit() ? end : doc->xrefCountLimit();
-      if (want > doc->xrefCount && doc->growXref(want)) doc->nextObjectNumber = static_cast<int32_t>(doc->xrefCount);
+      if (want > doc->xrefCount && isOk(doc->growXref(want))) doc->nextObjectNumber = static_cast<int32_t>(doc->xrefCount);
     }
     readXrefRows(doc, w, first, count, beyond);
-    if (!windowSkipWhiteAndNul(w)) return 1;
+    if (!windowSkipWhiteAndNul(w)) return Status::ok;
     if (!isDecimalDigit(windowByte(w))) break;
   }
 
-  if (!windowSkipWhiteAndNul(w)) return 1;
-  if (!windowMatches(w, "trailer", 7)) return 1;
+  if (!windowSkipWhiteAndNul(w)) return Status::ok;
+  if (!windowMatches(w, "trailer", 7)) return Status::ok;
   w->advance(7);
   const uint8_t* c = skipWhitespaceAndComments(w);
   while (c && *c == '%') c = skipWhitespaceAndComments(w);
@@ -188,45 +188,43 @@ int readXrefTable(PdfDocument* doc, ParseBuffer* w, int64_t* prev, int64_t* xref
   else if (sizeValue->kind == KIND_REAL) size = roundReal(sizeValue->real);
   sizeValue.reset();
 
-  int result = 0;
-  if (!(end >= 2 && end > size + 1)) {
-    readTrailerKeys(doc, dict);
-    *prev = sectionOffsetValue(dictFind(dict, "Prev"));
-    *xrefStm = sectionOffsetValue(dictFind(dict, "XRefStm"));
-    result = 1;
-  }
-  return result;
+  // A table that ends past the Size it names is not this file's.
+  if (end >= 2 && end > size + 1) return Status::damaged;
+  readTrailerKeys(doc, dict);
+  *prev = sectionOffsetValue(dictFind(dict, "Prev"));
+  *xrefStm = sectionOffsetValue(dictFind(dict, "XRefStm"));
+  return Status::ok;
 }
 
-int readXrefStream(PdfDocument* doc, const PdfObject* value, int64_t offset, StreamFilter* reader,
-                   int64_t* prev) {
+Status readXrefStream(PdfDocument* doc, const PdfObject* value, int64_t offset, StreamFilter* reader,
+                      int64_t* prev) {
   *prev = -1;
-  if (!reader || value->kind != KIND_STREAM || !value->stream) return 0;
+  if (!reader || value->kind != KIND_STREAM || !value->stream) return Status::damaged;
   bool beyond = doc->linearizedLength != 0 && static_cast<uint64_t>(doc->linearizedLength) < static_cast<uint64_t>(offset);
   const PdfDict* dict = &value->stream->dict;
-  if (dict->count == 0) return 0;
+  if (dict->count == 0) return Status::damaged;
 
   int32_t width[3] = {1, 2, 1};
   if (const PdfObject* wv = dictFind(dict, "W"); wv && wv->kind == KIND_ARRAY && wv->array) {
-    if (wv->array->count < 3) return 0;
+    if (wv->array->count < 3) return Status::damaged;
     for (int i = 0; i < 3; i++) {
       const PdfObject& item = wv->array->items[i];
       int64_t v = item.kind == KIND_INT ? item.intValue : item.kind == KIND_REAL ? roundReal(item.real) : -1;
-      if (v < 0 || v > 8) return 0;  // widths are 0 to 8 bytes
+      if (v < 0 || v > 8) return Status::damaged;  // widths are 0 to 8 bytes
       width[i] = static_cast<int32_t>(v);
     }
   }
   int32_t rowSize = width[0] + width[1] + width[2];
-  if (rowSize == 0) return 0;
+  if (rowSize == 0) return Status::damaged;
 
   const PdfObject* sv = dictFind(dict, "Size");
-  if (!sv || sv->kind != KIND_INT || sv->intValue <= 0) return 0;
+  if (!sv || sv->kind != KIND_INT || sv->intValue <= 0) return Status::damaged;
   int64_t size = sv->intValue;
   if (doc->xrefCount < size) {
     int64_t want = size < doc->xrefCountLimit() ? size : doc->xrefCountLimit();
-    if (want > doc->xrefCount && doc->growXref(want)) doc->nextObjectNumber = static_cast<int32_t>(doc->xrefCount);
+    if (want > doc->xrefCount && isOk(doc->growXref(want))) doc->nextObjectNumber = static_cast<int32_t>(doc->xrefCount);
   }
-  if (!doc->xref) return 0;
+  if (!doc->xref) return Status::damaged;
 
   // Pairs {first object number, row count}; without Index one pair {0, Size}.
   int64_t pairsBuf[2] = {0, size};
@@ -236,7 +234,7 @@ int readXrefStream(PdfDocument* doc, const PdfObject* value, int64_t offset, Str
   if (const PdfObject* iv = dictFind(dict, "Index"); iv && iv->kind == KIND_ARRAY && iv->array) {
     pairCount = iv->array->count / 2;
     indexPairs = static_cast<int64_t*>(memCalloc(static_cast<size_t>(pairCount) + 1, 2 * sizeof(int64_t)));
-    if (!indexPairs) return 0;
+    if (!indexPairs) return Status::noMemory;
     for (int32_t i = 0; i < pairCount * 2; i++) {
       const PdfObject& item = iv->array->items[i];
       indexPairs[i] = item.kind == KIND_INT ? item.intValue : item.kind == KIND_REAL ? roundReal(item.real) : 0;
@@ -272,62 +270,60 @@ int readXrefStream(PdfDocument* doc, const PdfObject* value, int64_t offset, Str
   readTrailerKeys(doc, dict);
   *prev = sectionOffsetValue(dictFind(dict, "Prev"));
   if (doc->nextObjectNumber < doc->xrefCount) doc->nextObjectNumber = static_cast<int32_t>(doc->xrefCount);
-  return 1;
+  return Status::ok;
 }
 
-int PdfDocument::loadXrefSection(int64_t offset) {
-  if (offset <= 0) return 0;
-  if (sectionSeen(offset)) return 1;  // a chain that comes back ends here
-  if (!markSectionSeen(offset)) return 0;
+Status PdfDocument::loadSection(int64_t offset) {
+  if (offset <= 0) return Status::damaged;
+  if (sectionSeen(offset)) return Status::ok;  // a chain that comes back ends here
+  VEX_TRY(markSectionSeen(offset));
   // The first section that loads is where an update's Prev points: never a
   // startxref value that leads nowhere.
   const bool first = firstSectionOffset == 0;
-  const int loaded = loadSectionAt(offset);
-  if (first && loaded && firstSectionOffset == 0) firstSectionOffset = offset;
+  const Status loaded = loadSectionAt(offset);
+  if (first && isOk(loaded) && firstSectionOffset == 0) firstSectionOffset = offset;
   return loaded;
 }
 
-int PdfDocument::loadSectionAt(int64_t offset) {
-  if (!reader || offset >= fileLength) return 0;
+Status PdfDocument::loadSectionAt(int64_t offset) {
+  if (!reader || offset >= fileLength) return Status::damaged;
   HandlerAside aside(this);
 
   StreamInput w(reader, offset);
-  if (!windowSkipWhiteAndNul(&w)) return 0;
+  if (!windowSkipWhiteAndNul(&w)) return Status::damaged;
 
   if (!windowMatches(&w, "xref", 4)) {
     if ((flags & DOC_FLAG_FIRST_MASK) == 0) flags |= DOC_FLAG_FIRST_STREAM;
     int64_t at = w.offset();
     PdfValue value;
     parseObject(value.get(), &w, nullptr);
-    if (value->kind != KIND_STREAM || !value->stream) {
-      return 0;
-    }
+    if (value->kind != KIND_STREAM || !value->stream) return Status::damaged;
     flags = (flags & ~DOC_FLAG_LAST_MASK) | DOC_FLAG_LAST_STREAM;
     int64_t own = static_cast<int64_t>(value->stream->objNum) + 1;
-    if (value->stream->objNum >= 0 && xrefCount < own && own <= xrefCountLimit() && growXref(own)) {
+    if (value->stream->objNum >= 0 && xrefCount < own && own <= xrefCountLimit() && isOk(growXref(own))) {
       nextObjectNumber = static_cast<int32_t>(xrefCount);
     }
     std::unique_ptr<StreamFilter> r(openStreamReader(value->stream));
-    if (!r) return 0;
+    if (!r) return Status::damaged;
     int64_t prev = -1;
-    int ok = readXrefStream(this, value.get(), at, r.get(), &prev);
+    const Status read = readXrefStream(this, value.get(), at, r.get(), &prev);
     r.reset();
     value.reset();
-    if (!ok) return 0;
+    VEX_TRY(read);
     pushPending(prev);
-    return 1;
+    return Status::ok;
   }
 
   if ((flags & DOC_FLAG_FIRST_MASK) == 0) flags |= DOC_FLAG_FIRST_TABLE;
   int64_t prev = -1, xrefStm = -1;
-  if (!readXrefTable(this, &w, &prev, &xrefStm)) return 0;
+  VEX_TRY(readXrefTable(this, &w, &prev, &xrefStm));
   flags = (flags & ~DOC_FLAG_LAST_MASK) | DOC_FLAG_LAST_TABLE;
   // The XRefStm of a hybrid section belongs to the same update as its table:
   // it is popped before the older sections that Prev names, so the newest
   // version of an object wins.
   pushPending(prev);
   pushPending(xrefStm);
-  return 1;
+  return Status::ok;
 }
 
 bool PdfDocument::sectionSeen(int64_t offset) const {
@@ -341,11 +337,11 @@ bool PdfDocument::sectionSeen(int64_t offset) const {
   return false;
 }
 
-bool PdfDocument::markSectionSeen(int64_t offset) {
-  if (sectionsSeen.size() >= kMaxSections) return false;
+Status PdfDocument::markSectionSeen(int64_t offset) {
+  if (sectionsSeen.size() >= kMaxSections) return Status::limit;
   int32_t i = sectionsSeen.size();
   while (i > 0 && sectionsSeen[i - 1] > offset) i--;
-  return sectionsSeen.insertAt(i, int64_t{offset});
+  return sectionsSeen.insertAt(i, int64_t{offset}) ? Status::ok : Status::noMemory;
 }
 
 void PdfDocument::pushPending(int64_t offset) {
@@ -358,14 +354,14 @@ void PdfDocument::pushPending(int64_t offset) {
   pending[pendingCount++] = offset;
 }
 
-bool PdfDocument::loadNextPending() {
-  if (pendingCount <= 0) return false;
+Status PdfDocument::loadNextPending() {
+  if (pendingCount <= 0) return Status::failed;
   int64_t offset = pending[--pendingCount];
-  return loadXrefSection(offset) != 0;
+  return loadSection(offset);
 }
 
 void PdfDocument::loadAllPending() {
-  while (pendingCount > 0 && loadNextPending()) {
+  while (pendingCount > 0 && isOk(loadNextPending())) {
   }
 }
 
@@ -377,15 +373,15 @@ int64_t PdfDocument::xrefCountLimit() const {
   return limit < kHard ? limit : kHard;
 }
 
-bool PdfDocument::growXref(int64_t count) {
-  if (count <= xrefCount) return true;
-  if (count > INT32_MAX - 256) return false;
+Status PdfDocument::growXref(int64_t count) {
+  if (count <= xrefCount) return Status::ok;
+  if (count > INT32_MAX - 256) return Status::limit;
   XrefEntry* grown = static_cast<XrefEntry*>(memRealloc(xref, static_cast<size_t>(count) * sizeof(XrefEntry)));
-  if (!grown) return false;  // the old table stays
+  if (!grown) return Status::noMemory;  // the old table stays
   for (int64_t i = xrefCount; i < count; i++) grown[i] = XREF_NEW_ENTRY;
   xref = grown;
   xrefCount = count;
-  return true;
+  return Status::ok;
 }
 
 }  // namespace vex

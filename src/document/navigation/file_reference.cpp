@@ -34,8 +34,7 @@ void FileSpec::load(PdfDocument* doc, const PdfObject* value) {
   PdfValue v;
   resolveInto(doc, v.get(), value);
   if (v->kind == KIND_STREAM) {
-    clearValue(&embeddedFile);
-    embeddedFile = v.release();
+    v.moveTo(&embeddedFile);
     kind = FILESPEC_STREAM;
   } else if (v->kind == KIND_STRING) {
     clearByteString(&f);
@@ -86,8 +85,7 @@ void FileSpec::loadDict(PdfDocument* doc, const PdfDict* dict, bool withFile) {
       PdfValue file;
       resolveKey(doc, efDict, "F", file.get());
       if (file->kind == KIND_NULL) resolveKey(doc, efDict, "UF", file.get());
-      clearValue(&embeddedFile);
-      embeddedFile = file.release();
+      file.moveTo(&embeddedFile);
     }
   } else {
     static const char* const kPlatforms[3] = {"Mac", "DOS", "Unix"};
@@ -100,8 +98,7 @@ void FileSpec::loadDict(PdfDocument* doc, const PdfDict* dict, bool withFile) {
         if (efDict != nullptr) {
           PdfValue file;
           resolveKey(doc, efDict, kPlatforms[i], file.get());
-          clearValue(&embeddedFile);
-          embeddedFile = file.release();  // null when EF lacks the key
+          file.moveTo(&embeddedFile);  // null when EF lacks the key
         }
       }
     }

@@ -1,5 +1,6 @@
 // Outline edits: links, counts, titles, insertions and removals. Each edit
 // rewrites the dictionaries it touches as changed objects.
+#include <memory>
 #include <new>
 
 #include "base/pdf_value.h"
@@ -46,15 +47,12 @@ void writeInt(PdfDocument* doc, int32_t objNum, int32_t gen, const char* key, in
 
 OutlineItem* loadNewItem(PdfDocument* doc, ObjectRef ref) {
   if (ref.objNum <= 0) return nullptr;
-  OutlineItem* item = new (std::nothrow) OutlineItem();
+  std::unique_ptr<OutlineItem> item(new (std::nothrow) OutlineItem());
   if (item == nullptr) return nullptr;
   PdfValue r;
   setRefValue(r.get(), ref.objNum, ref.gen);
-  if (!item->load(doc, r.get())) {
-    delete item;
-    return nullptr;
-  }
-  return item;
+  if (!item->load(doc, r.get())) return nullptr;
+  return item.release();
 }
 
 ObjectRef refOf(const OutlineItem* item) {

@@ -1,6 +1,7 @@
 #include "document/pages/optional_content.h"
 
 #include <cstring>
+#include <memory>
 
 #include "base/pdf_value.h"
 #include "base/mem.h"
@@ -148,7 +149,7 @@ void loadOutputIntents(PdfDocument* doc, const PdfObject* outputIntents) {
       PdfValue profile;
       resolveInto(doc, profile.get(), dictFind(item->dict, "DestOutputProfile"));
       if (profile->kind == KIND_STREAM) {
-        StreamFilter* reader = doc->openStreamReader(profile->stream);
+        std::unique_ptr<StreamFilter> reader(doc->openStreamReader(profile->stream));
         if (reader != nullptr) {
           uint8_t head[256];
           int32_t got = 0;
@@ -165,7 +166,6 @@ void loadOutputIntents(PdfDocument* doc, const PdfObject* outputIntents) {
             else
               other = true;
           }
-          delete reader;
         }
       }
     }

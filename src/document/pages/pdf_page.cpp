@@ -4,7 +4,9 @@
 #include "document/pages/pdf_page.h"
 
 #include "base/pdf_value.h"
+#include "base/grow_array.h"
 #include "base/mem.h"
+#include "base/mem_block.h"
 #include "document/file/object_store.h"
 #include "document/file/pdf_document.h"
 #include "document/file/value_readers.h"
@@ -43,8 +45,6 @@ PdfPage::PdfPage() : PageTreeItem(PAGE_ITEM_PAGE), pageMatrix(MATRIX_IDENTITY) {
 PdfPage::~PdfPage() {
   if (useCount > 1) useCount = 1;
   unloadContent();
-  delete groupColorSpace;
-  groupColorSpace = nullptr;
   delete detachedResources;
   clearDict(&dict);
 }
@@ -128,7 +128,7 @@ void PdfPage::readAttributes(const FixedRect& inheritedCrop, int32_t inheritedRo
   resolveInto(doc, group.get(), dictFind(&dict, "Group"));
   if (group->kind == KIND_DICT) {
     const PdfObject* cs = dictFind(group->dict, "CS");
-    if (cs != nullptr) groupColorSpace = servicesOf(doc).color()->createColorSpace(cs, doc);
+    if (cs != nullptr) groupColorSpace.reset(servicesOf(doc).color()->createColorSpace(cs, doc));
   }
 }
 
@@ -180,21 +180,19 @@ void PdfPage::compileContents(std::atomic<int32_t>* status) {
   } else if (contents->kind == KIND_ARRAY) {
     contentsArray = 1;
     const int32_t n = contents->array->count;
-    StreamFilter** readers =
-        content != nullptr && n > 0 ? static_cast<StreamFilter**>(memCalloc(static_cast<size_t>(n), sizeof(StreamFilter*)))
-                                    : nullptr;
-    if (readers != nullptr) {
-      int32_t made = 0;
+    // The readers are owned here; the compiler gets their plain list.
+    GrowArray<std::unique_ptr<StreamFilter>> owned;
+    MemBlock<StreamFilter*> readers;
+    if (content != nullptr && n > 0 && owned.reserve(n) && readers.allocateZeroed(static_cast<size_t>(n))) {
       for (int32_t i = 0; i < n; ++i) {
         PdfValue item;
         resolveInto(doc, item.get(), &contents->array->items[i]);
-        readers[made++] = item->kind == KIND_STREAM ? doc->openStreamReader(item->stream) : nullptr;
-        item.reset();
+        StreamFilter* reader = item->kind == KIND_STREAM ? doc->openStreamReader(item->stream) : nullptr;
+        (void)owned.emplace(reader);  // room was reserved
+        readers[i] = reader;
         if (cancelled(status)) break;
       }
-      cs->compileContentStreams(readers, made, content, status);
-      for (int32_t i = 0; i < made; ++i) delete readers[i];
-      memFree(readers);
+      cs->compileContentStreams(readers.get(), owned.size(), content, status);
     }
   }
 }
@@ -260,8 +258,7 @@ void PdfPage::unloadContent() {
 void PdfPage::reload() {
   if (doc == nullptr) return;
   if (useCount > 0) freeContentParts();
-  delete groupColorSpace;
-  groupColorSpace = nullptr;
+  groupColorSpace.reset();
   // A page made from a direct dictionary has no object to read again and
   // keeps its dictionary.
   if (objNum != 0) {
@@ -281,8 +278,7 @@ void PdfPage::reload() {
 
 void PdfPage::unload() {
   unloadContent();
-  delete groupColorSpace;
-  groupColorSpace = nullptr;
+  groupColorSpace.reset();
 }
 
 void PdfPage::pushInheritedAttributes() {

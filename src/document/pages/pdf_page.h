@@ -7,10 +7,12 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 #include "base/geometry.h"
 #include "base/pdf_object.h"
 #include "document/pages/page_tree_item.h"
+#include "document/services/color_services.h"
 
 namespace vex {
 
@@ -96,7 +98,7 @@ class PdfPage : public PageTreeItem {
   int32_t useCount = 0;
   int32_t refCount = 0;
   int32_t contentsArray = 0;
-  ColorSpaceBase* groupColorSpace = nullptr;
+  std::unique_ptr<ColorSpaceBase> groupColorSpace;
   // Resources a detached first page inherited from a temporary node of its
   // descent; owned by the page.
   PdfResources* detachedResources = nullptr;

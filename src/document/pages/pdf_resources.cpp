@@ -137,14 +137,6 @@ PdfResources::PdfResources() = default;
 PdfResources::~PdfResources() {
   if (useCount > 1) useCount = 1;
   release();
-  clearValue(&gstateValue);
-  clearValue(&fontValue);
-  clearValue(&colorSpaceValue);
-  clearValue(&patternValue);
-  clearValue(&shadingValue);
-  clearValue(&xobjectValue);
-  clearValue(&procSetValue);
-  clearValue(&propertiesValue);
   ResourceTable* tables[] = {&fonts, &gstates, &xobjects, &colorSpaces, &shadings, &patterns, &properties};
   for (ResourceTable* t : tables) {
     memFree(t->entries);
@@ -167,13 +159,9 @@ void PdfResources::bind(PdfDocument* document, const PdfObject* value) {
 
 void PdfResources::clear() {
   release();
-  clearValue(&fontValue);
-  clearValue(&gstateValue);
-  clearValue(&colorSpaceValue);
-  clearValue(&patternValue);
-  clearValue(&shadingValue);
-  clearValue(&xobjectValue);
-  clearValue(&propertiesValue);
+  PdfValue* values[] = {&fontValue, &gstateValue, &colorSpaceValue, &patternValue,
+                        &shadingValue, &xobjectValue, &propertiesValue};
+  for (PdfValue* v : values) v->reset();
 }
 
 void PdfResources::bindDictionary(PdfDocument* document, const PdfDict* dict) {
@@ -183,14 +171,14 @@ void PdfResources::bindDictionary(PdfDocument* document, const PdfDict* dict) {
     int32_t* objNum;
     int32_t* gen;
   } keys[] = {
-      {"Font", &fontValue, &fontObjNum, &fontGen},
-      {"ExtGState", &gstateValue, &gstateObjNum, &gstateGen},
-      {"ColorSpace", &colorSpaceValue, nullptr, nullptr},
-      {"Pattern", &patternValue, nullptr, nullptr},
-      {"Shading", &shadingValue, nullptr, nullptr},
-      {"XObject", &xobjectValue, &xobjectObjNum, &xobjectGen},
-      {"ProcSet", &procSetValue, &procSetObjNum, &procSetGen},
-      {"Properties", &propertiesValue, nullptr, nullptr},
+      {"Font", fontValue.get(), &fontObjNum, &fontGen},
+      {"ExtGState", gstateValue.get(), &gstateObjNum, &gstateGen},
+      {"ColorSpace", colorSpaceValue.get(), nullptr, nullptr},
+      {"Pattern", patternValue.get(), nullptr, nullptr},
+      {"Shading", shadingValue.get(), nullptr, nullptr},
+      {"XObject", xobjectValue.get(), &xobjectObjNum, &xobjectGen},
+      {"ProcSet", procSetValue.get(), &procSetObjNum, &procSetGen},
+      {"Properties", propertiesValue.get(), nullptr, nullptr},
   };
   for (const Key& k : keys) {
     const PdfObject* v = dictFind(dict, k.name);
@@ -209,10 +197,10 @@ void PdfResources::fillTables(PdfDocument* document) {
     PdfObject* value;
     ResourceTable* table;
     TableKind kind;
-  } sources[] = {{&fontValue, &fonts, T_FONT},           {&gstateValue, &gstates, T_GSTATE},
-                 {&colorSpaceValue, &colorSpaces, T_COLORSPACE}, {&patternValue, &patterns, T_PATTERN},
-                 {&shadingValue, &shadings, T_SHADING},  {&xobjectValue, &xobjects, T_XOBJECT},
-                 {&propertiesValue, &properties, T_PROPERTY}};
+  } sources[] = {{fontValue.get(), &fonts, T_FONT},           {gstateValue.get(), &gstates, T_GSTATE},
+                 {colorSpaceValue.get(), &colorSpaces, T_COLORSPACE}, {patternValue.get(), &patterns, T_PATTERN},
+                 {shadingValue.get(), &shadings, T_SHADING},  {xobjectValue.get(), &xobjects, T_XOBJECT},
+                 {propertiesValue.get(), &properties, T_PROPERTY}};
   for (const Source& s : sources) {
     if (s.value->kind != KIND_DICT) continue;
     const PdfDict* d = s.value->dict;

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "base/pdf_object.h"
+#include "base/pdf_value.h"
 #include "base/status.h"
 
 namespace vex {
@@ -139,7 +140,8 @@ class PdfResources {
   int32_t fontObjNum = 0, fontGen = 0;
   int32_t xobjectObjNum = 0, xobjectGen = 0;
   int32_t procSetObjNum = 0, procSetGen = 0;
-  PdfObject gstateValue, fontValue, colorSpaceValue, patternValue, shadingValue, xobjectValue,
+  // The resource dictionary's subdictionaries (and ProcSet array) as bound.
+  PdfValue gstateValue, fontValue, colorSpaceValue, patternValue, shadingValue, xobjectValue,
       procSetValue, propertiesValue;
   PdfDocument* doc = nullptr;
 

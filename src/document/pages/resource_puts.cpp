@@ -100,7 +100,7 @@ bool PdfResources::putEntry(const char* key, PdfObject* subValue, int32_t subObj
 }
 
 bool PdfResources::putGState(const char* name, int32_t objNum, int32_t gen) {
-  if (!putEntry("ExtGState", &gstateValue, gstateObjNum, gstateGen, name, objNum, gen)) return false;
+  if (!putEntry("ExtGState", gstateValue.get(), gstateObjNum, gstateGen, name, objNum, gen)) return false;
   if (useCount > 0) {
     PdfValue ref;
     setRefValue(ref.get(), objNum, gen);
@@ -123,21 +123,21 @@ void PdfResources::enterXObject(const char* name, int32_t objNum, int32_t gen, b
 }
 
 bool PdfResources::putImage(const char* name, int32_t objNum, int32_t gen) {
-  if (!putEntry("XObject", &xobjectValue, xobjectObjNum, xobjectGen, name, objNum, gen)) return false;
+  if (!putEntry("XObject", xobjectValue.get(), xobjectObjNum, xobjectGen, name, objNum, gen)) return false;
   if (useCount > 0) enterXObject(name, objNum, gen, false);
   addProcSet("ImageC");
   return true;
 }
 
 bool PdfResources::putForm(const char* name, int32_t objNum, int32_t gen) {
-  if (!putEntry("XObject", &xobjectValue, xobjectObjNum, xobjectGen, name, objNum, gen)) return false;
+  if (!putEntry("XObject", xobjectValue.get(), xobjectObjNum, xobjectGen, name, objNum, gen)) return false;
   if (useCount > 0) enterXObject(name, objNum, gen, true);
   addProcSet("ImageC");
   return true;
 }
 
 bool PdfResources::putFont(const char* name, int32_t objNum, int32_t gen) {
-  if (!putEntry("Font", &fontValue, fontObjNum, fontGen, name, objNum, gen)) return false;
+  if (!putEntry("Font", fontValue.get(), fontObjNum, fontGen, name, objNum, gen)) return false;
   if (useCount > 0) {
     FontCacheEntry* c = findCachedFont(doc, objNum);
     if (c != nullptr) c->useCount++;
@@ -166,7 +166,7 @@ void PdfResources::findOrAddFont(PdfDocument* document, const char* name, PdfFon
   }
   int32_t num = 0, gen = 0;
   if (font != nullptr) font->getObjectRef(&num, &gen);
-  if (!putEntry("Font", &fontValue, fontObjNum, fontGen, name, num, gen)) return;
+  if (!putEntry("Font", fontValue.get(), fontObjNum, fontGen, name, num, gen)) return;
   if (useCount > 0 && num != 0) {
     FontCacheEntry* c = findCachedFont(doc, num);
     if (c != nullptr) c->useCount++;
@@ -176,10 +176,10 @@ void PdfResources::findOrAddFont(PdfDocument* document, const char* name, PdfFon
 bool PdfResources::addProcSet(const char* name) {
   if (doc == nullptr) return false;
   if (procSetObjNum != 0) {
-    if (procSetValue.kind != KIND_ARRAY) return false;
-    if (arrayHasName(procSetValue.array, name)) return true;
-    if (!arrayAppendName(procSetValue.array, name)) return false;
-    return storeObjectCopy(doc, procSetObjNum, procSetGen, &procSetValue);
+    if (procSetValue->kind != KIND_ARRAY) return false;
+    if (arrayHasName(procSetValue->array, name)) return true;
+    if (!arrayAppendName(procSetValue->array, name)) return false;
+    return storeObjectCopy(doc, procSetObjNum, procSetGen, procSetValue.get());
   }
   if (ownObjNum == 0) return false;
   PdfValue res;
@@ -188,15 +188,15 @@ bool PdfResources::addProcSet(const char* name) {
     return false;
   }
   PdfValue list;
-  if (procSetValue.kind == KIND_ARRAY)
-    copyValue(list.get(), &procSetValue);
+  if (procSetValue->kind == KIND_ARRAY)
+    copyValue(list.get(), procSetValue.get());
   else
     setArrayValue(list.get());
   bool ok = true;
   if (list->kind != KIND_ARRAY) {
     ok = false;
   } else if (!arrayHasName(list->array, name)) {
-    ok = arrayAppendName(list->array, name) && copyValue(&procSetValue, list.get()) && dictSet(res->dict, "ProcSet", list.get()) &&
+    ok = arrayAppendName(list->array, name) && copyValue(procSetValue.get(), list.get()) && dictSet(res->dict, "ProcSet", list.get()) &&
          storeObjectMove(doc, ownObjNum, ownGen, res.get());
   }
   return ok;
@@ -210,9 +210,9 @@ bool PdfResources::writeInto(PdfDict* dict) const {
   const struct {
     const char* key;
     const PdfObject* value;
-  } keys[] = {{"Font", &fontValue},       {"ExtGState", &gstateValue}, {"ColorSpace", &colorSpaceValue},
-              {"Pattern", &patternValue}, {"Shading", &shadingValue},  {"XObject", &xobjectValue},
-              {"ProcSet", &procSetValue}};
+  } keys[] = {{"Font", fontValue.get()},       {"ExtGState", gstateValue.get()}, {"ColorSpace", colorSpaceValue.get()},
+              {"Pattern", patternValue.get()}, {"Shading", shadingValue.get()},  {"XObject", xobjectValue.get()},
+              {"ProcSet", procSetValue.get()}};
   bool ok = true;
   for (const auto& k : keys)
     if (k.value->kind != KIND_NULL) ok = dictSet(d, k.key, k.value) && ok;

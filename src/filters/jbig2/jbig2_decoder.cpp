@@ -6,13 +6,12 @@
 
 namespace vex {
 
-Jbig2Decoder::Jbig2Decoder() : globalsCopy_(nullptr), globalsLength_(0), limits_(defaultJbig2Limits()), ok_(false) {
-  ready_ = initJbig2Context(&page_);
-  ready_ = initJbig2Context(&globals_) && ready_;
+Jbig2Decoder::Jbig2Decoder() : globalsLength_(0), limits_(defaultJbig2Limits()), ok_(false) {
+  ready_ = isOk(initJbig2Context(&page_));
+  ready_ = isOk(initJbig2Context(&globals_)) && ready_;
 }
 
 Jbig2Decoder::~Jbig2Decoder() {
-  memFree(globalsCopy_);
   releaseJbig2Context(&globals_);
   releaseJbig2Context(&page_);
 }
@@ -26,15 +25,15 @@ bool Jbig2Decoder::decode(const uint8_t* data, uint32_t length, const uint8_t* g
   if (!ready_) return false;
   Jbig2LimitScope scope(&limits_);
   if (globals && globalsLength && !globalsCopy_) {
-    globalsCopy_ = static_cast<uint8_t*>(memAlloc(globalsLength));
-    if (globalsCopy_) {
-      std::memcpy(globalsCopy_, globals, globalsLength);
+    if (globalsCopy_.allocate(globalsLength)) {
+      std::memcpy(globalsCopy_.get(), globals, globalsLength);
       globalsLength_ = globalsLength;
-      decodeSegments(&globals_, globalsCopy_, globalsLength_);
+      // Broken globals still leave the segments they held for the page.
+      (void)decodeSegments(&globals_, globalsCopy_.get(), globalsLength_);
     }
   }
   if (globalsCopy_) page_.globals = &globals_;
-  ok_ = data && decodeSegments(&page_, data, length) == 1;
+  ok_ = data && isOk(decodeSegments(&page_, data, length));
   if (ok_) {
     Jbig2Page* p = &page_.pages[page_.currentPage];
     if (p->state < PAGE_COMPLETE) p->state = PAGE_COMPLETE;
@@ -44,7 +43,7 @@ bool Jbig2Decoder::decode(const uint8_t* data, uint32_t length, const uint8_t* g
 
 Jbig2Bitmap* Jbig2Decoder::takeFirstPage() {
   if (!ok_) return nullptr;
-  for (uint32_t i = 0; i < page_.pageCapacity; i++) {
+  for (int32_t i = 0; i < page_.pages.size(); i++) {
     Jbig2Page* p = &page_.pages[i];
     if (p->state != PAGE_COMPLETE) continue;
     if (!p->bitmap) return nullptr;
@@ -57,7 +56,7 @@ Jbig2Bitmap* Jbig2Decoder::takeFirstPage() {
 
 uint32_t Jbig2Decoder::completedPageCount() const {
   uint32_t n = 0;
-  for (uint32_t i = 0; ok_ && i < page_.pageCapacity; i++) {
+  for (int32_t i = 0; ok_ && i < page_.pages.size(); i++) {
     const Jbig2Page* p = &page_.pages[i];
     if (p->state >= PAGE_COMPLETE && p->bitmap) n++;
   }
@@ -65,7 +64,7 @@ uint32_t Jbig2Decoder::completedPageCount() const {
 }
 
 const Jbig2Bitmap* Jbig2Decoder::completedPage(uint32_t index) const {
-  for (uint32_t i = 0; ok_ && i < page_.pageCapacity; i++) {
+  for (int32_t i = 0; ok_ && i < page_.pages.size(); i++) {
     const Jbig2Page* p = &page_.pages[i];
     if (p->state >= PAGE_COMPLETE && p->bitmap && index-- == 0) return p->bitmap;
   }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "base/mem_block.h"
 #include "filters/jbig2/jbig2_segment.h"
 
 namespace vex {
@@ -35,7 +36,7 @@ class Jbig2Decoder {
  private:
   Jbig2Context page_;
   Jbig2Context globals_;
-  uint8_t* globalsCopy_;
+  MemBlock<uint8_t> globalsCopy_;
   uint32_t globalsLength_;
   Jbig2Limits limits_;
   bool ok_;

@@ -2,7 +2,9 @@
 
 #include <cstring>
 
+#include "base/grow_array.h"
 #include "base/mem.h"
+#include "base/mem_block.h"
 #include "filters/jbig2/jbig2_segment.h"
 
 namespace vex {
@@ -49,49 +51,37 @@ uint8_t* jbig2FileToEmbedded(const uint8_t* data, uint32_t length, uint32_t* out
   const uint8_t flags = data[8];
   uint32_t offset = (flags & 2) ? 9 : 13;  // bit 1: number of pages unknown
   if (offset > length) return nullptr;
-  uint8_t* out = static_cast<uint8_t*>(memAlloc(length - offset ? length - offset : 1));
-  if (!out) return nullptr;
+  MemBlock<uint8_t> out;
+  if (!out.allocate(length - offset)) return nullptr;
   if (flags & 1) {  // sequential: the segments follow as they are
-    std::memcpy(out, data + offset, length - offset);
+    std::memcpy(out.get(), data + offset, length - offset);
     *outLength = length - offset;
-    return out;
+    return out.release();
   }
   // Random access: every header first (up to the end-of-file segment), then
   // the data parts in the same order.
-  Span* spans = nullptr;
-  uint32_t count = 0, capacity = 0;
+  GrowArray<Span> spans;
   uint64_t dataTotal = 0;
   uint32_t pos = offset;
   while (pos < length) {
-    if (count == capacity) {
-      capacity = capacity ? capacity * 2 : 64;
-      void* grown = memRealloc(spans, (size_t)capacity * sizeof(Span));
-      if (!grown) {
-        memFree(spans);
-        memFree(out);
-        return nullptr;
-      }
-      spans = static_cast<Span*>(grown);
-    }
     Span s;
     if (!headerAt(data, length, pos, &s)) break;
-    spans[count++] = s;
+    if (!spans.append(s)) return nullptr;
     pos += s.headerLength;
     dataTotal += s.dataLength;
     if (s.type == SEG_END_OF_FILE || dataTotal >= (uint64_t)(length - pos)) break;
   }
-  Out o{out, 0};
+  Out o{out.get(), 0};
   uint64_t dataPos = pos;
-  for (uint32_t i = 0; i < count; i++) {
-    o.put(data + spans[i].headerOffset, spans[i].headerLength);
-    uint64_t n = spans[i].dataLength;
+  for (const Span& s : spans) {
+    o.put(data + s.headerOffset, s.headerLength);
+    uint64_t n = s.dataLength;
     if (n > length - dataPos) n = length - dataPos;
     o.put(data + dataPos, (uint32_t)n);
     dataPos += n;
   }
-  memFree(spans);
   *outLength = o.n;
-  return out;
+  return out.release();
 }
 
 bool jbig2SplitGlobals(const uint8_t* data, uint32_t length, uint8_t** globals, uint32_t* globalsLength,

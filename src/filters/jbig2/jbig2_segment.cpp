@@ -14,21 +14,24 @@ namespace vex {
 
 namespace {
 
-const uint32_t kInitialPages = 4;
-const uint32_t kSegmentGrowth = 64;
+const int32_t kInitialPages = 4;
 // Page tables beyond this many records are refused (every page needs a page
 // information segment of at least 30 bytes, so only hostile data gets here).
 const uint32_t kMaxPages = 1u << 20;
 
-bool growPageTable(Jbig2Context* c) {
-  if (c->pageCapacity >= kMaxPages) return false;
-  uint64_t cap = (uint64_t)c->pageCapacity * 4;
-  void* p = memRealloc(c->pages, (size_t)(cap * sizeof(Jbig2Page)));
-  if (!p) return false;
-  c->pages = static_cast<Jbig2Page*>(p);
-  std::memset(c->pages + c->pageCapacity, 0, (size_t)((cap - c->pageCapacity) * sizeof(Jbig2Page)));
-  c->pageCapacity = (uint32_t)cap;
+// Appends free records up to count; false when memory ran out (the records
+// made so far stay).
+bool addFreePages(Jbig2Context* c, int32_t count) {
+  if (!c->pages.reserve(count)) return false;
+  while (c->pages.size() < count) {
+    if (!c->pages.append(Jbig2Page{})) return false;
+  }
   return true;
+}
+
+bool growPageTable(Jbig2Context* c) {
+  if (static_cast<uint32_t>(c->pages.size()) >= kMaxPages) return false;
+  return addFreePages(c, c->pages.size() * 4);
 }
 
 // Replaces the page bitmap by one of newHeight rows holding the old rows; the
@@ -48,12 +51,9 @@ bool growPage(Jbig2Page* page, uint64_t newHeight) {
 
 }  // namespace
 
-bool initJbig2Context(Jbig2Context* context) {
-  std::memset(context, 0, sizeof(*context));
-  context->pages = static_cast<Jbig2Page*>(memCalloc(kInitialPages, sizeof(Jbig2Page)));
-  if (!context->pages) return false;
-  context->pageCapacity = kInitialPages;
-  return true;
+Status initJbig2Context(Jbig2Context* context) {
+  releaseJbig2Context(context);
+  return addFreePages(context, kInitialPages) ? Status::ok : Status::noMemory;
 }
 
 void releaseSegmentResult(Jbig2Segment* segment) {
@@ -68,26 +68,25 @@ void releaseSegmentResult(Jbig2Segment* segment) {
 }
 
 void releaseJbig2Context(Jbig2Context* context) {
-  for (uint32_t i = 0; i < context->segmentCount; i++) releaseSegmentResult(&context->segments[i]);
-  memFree(context->segments);
-  if (context->pages) {
-    for (uint32_t i = 0; i < context->pageCapacity; i++) releaseJbig2Bitmap(context->pages[i].bitmap);
-  }
-  memFree(context->pages);
-  std::memset(context, 0, sizeof(*context));
+  for (Jbig2Segment& s : context->segments) releaseSegmentResult(&s);
+  context->segments.clear();
+  for (Jbig2Page& p : context->pages) releaseJbig2Bitmap(p.bitmap);
+  context->pages.clear();
+  context->currentPage = 0;
+  context->globals = nullptr;
 }
 
 Jbig2Segment* findSegment(Jbig2Context* context, uint32_t number) {
   for (Jbig2Context* c = context; c; c = c->globals) {
-    for (uint32_t i = 0; i < c->segmentCount; i++) {
-      if (c->segments[i].number == number) return &c->segments[i];
+    for (Jbig2Segment& s : c->segments) {
+      if (s.number == number) return &s;
     }
   }
   return nullptr;
 }
 
 Jbig2Page* currentJbig2Page(Jbig2Context* context) {
-  if (!context->pages || context->currentPage >= context->pageCapacity) return nullptr;
+  if (context->currentPage >= static_cast<uint32_t>(context->pages.size())) return nullptr;
   Jbig2Page* p = &context->pages[context->currentPage];
   return p->state == PAGE_FREE ? nullptr : p;
 }
@@ -146,21 +145,18 @@ bool parseSegmentHeader(Jbig2Segment* segment, SegmentCursor* cursor) {
   return true;
 }
 
-int decodeSegments(Jbig2Context* context, const uint8_t* bytes, uint32_t length) {
-  if (length <= 10) return 1;
+Status decodeSegments(Jbig2Context* context, const uint8_t* bytes, uint32_t length) {
+  if (length <= 10) return Status::ok;
   SegmentCursor cursor = makeSegmentCursor(bytes, length);
   for (;;) {
-    if (context->segmentCount == context->segmentCapacity) {
-      uint64_t cap = (uint64_t)context->segmentCapacity + kSegmentGrowth;
-      void* p = memRealloc(context->segments, (size_t)(cap * sizeof(Jbig2Segment)));
-      if (!p) return 0;
-      context->segments = static_cast<Jbig2Segment*>(p);
-      context->segmentCapacity = (uint32_t)cap;
-    }
-    Jbig2Segment* segment = &context->segments[context->segmentCount];
     // A header that does not fit in the bytes left ends the data.
-    if (!parseSegmentHeader(segment, &cursor)) return 1;
-    context->segmentCount++;
+    Jbig2Segment header;
+    if (!parseSegmentHeader(&header, &cursor)) return Status::ok;
+    if (!context->segments.append(header)) {
+      releaseSegmentResult(&header);
+      return Status::noMemory;
+    }
+    Jbig2Segment* segment = &context->segments.back();
     bool last = false;
     uint32_t n = segment->dataLength;
     if (n > cursor.left) {
@@ -170,9 +166,9 @@ int decodeSegments(Jbig2Context* context, const uint8_t* bytes, uint32_t length)
     SegmentCursor data = cursorHead(&cursor, n);
     int result = dispatchSegment(segment, context, &data);
     cursorSkip(&cursor, n);
-    if (result < JB2_STOP) return 0;
-    if (result == JB2_STOP) return 1;
-    if (last || cursor.left <= 10) return 1;
+    if (result < JB2_STOP) return Status::damaged;
+    if (result == JB2_STOP) return Status::ok;
+    if (last || cursor.left <= 10) return Status::ok;
   }
 }
 
@@ -222,8 +218,9 @@ int decodePageInfoSegment(Jbig2Segment* segment, Jbig2Context* context, SegmentC
     if (current->state < PAGE_COMPLETE) current->state = PAGE_COMPLETE;
     uint32_t i = context->currentPage + 1;
     for (;;) {
-      while (i < context->pageCapacity && context->pages[i].state != PAGE_FREE) i++;
-      if (i < context->pageCapacity) break;
+      const uint32_t records = static_cast<uint32_t>(context->pages.size());
+      while (i < records && context->pages[i].state != PAGE_FREE) i++;
+      if (i < records) break;
       if (!growPageTable(context)) return JB2_FAIL;
     }
     context->currentPage = i;

@@ -5,6 +5,9 @@
 
 #include <cstdint>
 
+#include "base/grow_array.h"
+#include "base/status.h"
+
 #include "filters/jbig2/jbig2_bitmap.h"
 #include "filters/jbig2/jbig2_cursor.h"
 
@@ -73,13 +76,10 @@ struct Jbig2Page {
 };
 
 struct Jbig2Context {
-  Jbig2Page* pages;
-  uint32_t currentPage;
-  uint32_t pageCapacity;
-  Jbig2Context* globals;  // searched after this one for referred-to segments
-  Jbig2Segment* segments;
-  uint32_t segmentCount;
-  uint32_t segmentCapacity;
+  GrowArray<Jbig2Page> pages;  // every record in use or free (state PAGE_FREE)
+  uint32_t currentPage = 0;
+  Jbig2Context* globals = nullptr;  // searched after this one for referred-to segments
+  GrowArray<Jbig2Segment> segments;
 };
 
 // The region segment information field that starts every region segment.
@@ -91,15 +91,15 @@ struct RegionInfo {
   uint8_t flags;  // bits 0-2 external combination operator
 };
 
-// Empty context with four free page records; false when memory is exhausted.
-bool initJbig2Context(Jbig2Context* context);
+// Empty context with four free page records; noMemory when memory is exhausted.
+Status initJbig2Context(Jbig2Context* context);
 
 // Releases every segment, page bitmap and table of the context.
 void releaseJbig2Context(Jbig2Context* context);
 
-// Decodes the segments of bytes into the context: 1 done (also when stopped
-// early), 0 failed.
-int decodeSegments(Jbig2Context* context, const uint8_t* bytes, uint32_t length);
+// Decodes the segments of bytes into the context: ok when done (also when
+// stopped early), damaged when a segment failed, noMemory.
+Status decodeSegments(Jbig2Context* context, const uint8_t* bytes, uint32_t length);
 
 // Parses one segment header, advancing the cursor; false when the header does
 // not fit in the bytes left (the segment is then left empty).
