@@ -106,8 +106,9 @@ Status StandardSecurityHandler::open(const ByteString* id, const PdfDict* encryp
     } else if (match == PASSWORD_NONE && dictFind(d, "EFF") != nullptr && methods.strings == CRYPT_NONE &&
                methods.streams == CRYPT_NONE) {
       // Only embedded files are encrypted (an EFOpen document): it opens
-      // without the password, and without the key those files read as
-      // empty instead of as their ciphertext.
+      // without the password; without the key those files fail to read
+      // (and a save that would rewrite them fails) instead of giving their
+      // ciphertext.
       accepted = true;
     }
     OPENSSL_cleanse(key, sizeof key);
