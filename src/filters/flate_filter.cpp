@@ -130,12 +130,12 @@ const uint8_t* FlateFilter::takeRaw(int32_t n) {
 // gets the same treatment as in PredictorState::decodeRow.
 bool FlateFilter::refillPngRows() {
   if (!ensureWindow()) return false;
-  PredictorState* s = predictorState;
+  PredictorState* s = predictorState.get();
   const int32_t bpp = s->pixelBytes;
   const int32_t rowBytes = s->rowLength - bpp;
   const int32_t stride = rowBytes + 1;
   uint8_t* w = window.get();
-  uint8_t* prev = s->rows + bpp;
+  uint8_t* prev = s->rows.get() + bpp;
   if (rowsReady > 0) std::memcpy(prev, w + static_cast<size_t>(rowsReady - 1) * stride + 1, static_cast<size_t>(rowBytes));
   rowsReady = rowIndex = rowPos = 0;
   int32_t got = 0;
