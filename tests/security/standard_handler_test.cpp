@@ -115,17 +115,17 @@ TEST(StandardHandler, EffAppliesToEmbeddedFilesOnly) {
     c.eff ? dictSetName(&dict, "EFF", c.eff) : (dictRemove(&dict, "EFF"), true);
     EXPECT_EQ(openWith(&dict, {}, "wrong"), c.wrongPassword);
     if (std::string(c.wrongPassword) != "refused") {
-      // Without the key an embedded file reads as empty, a plain stream as
-      // it is stored.
+      // Without the key an embedded file gives nothing (a failed decryption),
+      // a plain stream reads as it is stored.
       auto keyless = handlerFor("wrong");
-      ASSERT_TRUE(keyless->open(nullptr, &dict));
+      ASSERT_EQ(keyless->open(nullptr, &dict), Status::ok);
       EXPECT_EQ(keyless->permissions, f.values.p);
       PdfDict file, plain;
       dictSetName(&file, "Type", "EmbeddedFile");
       uint8_t in[48] = "forty-eight bytes of an encrypted embedded file";
       uint8_t out[49];
       int32_t n = -1;
-      keyless->decryptStream(8, 0, &file, in, 48, out, &n);
+      EXPECT_FALSE(keyless->decryptStream(8, 0, &file, in, 48, out, &n));
       EXPECT_EQ(n, 0);
       EXPECT_TRUE(keyless->decryptStream(5, 0, &plain, in, 48, out, &n));
       EXPECT_EQ(std::string(reinterpret_cast<char*>(out), size_t(n)), std::string(reinterpret_cast<char*>(in), 48));
