@@ -7,6 +7,7 @@
 
 #include "color/color_service_impl.h"
 #include "document/services/services.h"
+#include "fixture_pages.h"
 #include "page_oracle.h"
 #include "render/content_interpreter.h"
 #include "test_support.h"
@@ -33,6 +34,32 @@ TEST(VectorRender, PagesAgreeWithPdftoppmAndMutool) {
 TEST(ImageRender, PagesAgreeWithPdftoppmAndMutool) {
   if (!testsupport::haveTool("pdftoppm") || !testsupport::haveTool("mutool")) GTEST_SKIP() << "no oracles";
   expectFixtureAgrees("render/images.pdf");
+}
+
+// Transparency groups whose own paint is translucent, over white: isolated,
+// isolated knockout, non-isolated over a backdrop and isolated under a blend
+// mode. pdftoppm draws these pages blank, so mutool alone is the reference.
+TEST(GroupRender, TranslucentGroupsAgreeWithMutool) {
+  if (!testsupport::haveTool("mutool")) GTEST_SKIP() << "no oracle";
+  EngineContext engine;
+  engine.services.install(contentInterpreter());
+  engine.services.install(colorServiceImpl());
+  const std::string pdf = testsupport::fixturePath("render/groups.pdf");
+  FixtureFile file;
+  ASSERT_EQ(file.open(pdf.c_str(), &engine), OPEN_OK);
+  ASSERT_EQ(file.pageCount(), 4);
+  for (int32_t i = 0; i < 4; i++) {
+    PdfPage* page = file.takePage(i);
+    ASSERT_NE(page, nullptr);
+    Pixels ours, mu;
+    EXPECT_EQ(0, renderOurs(page, 72.0, false, &ours)) << i;
+    file.dropPage(page);
+    ASSERT_TRUE(renderMutool(pdf, i + 1, 72.0, false, &mu));
+    const Agreement g = compare(ours, mu, mu);
+    EXPECT_TRUE(g.sizesMatch) << "page " << i + 1;
+    EXPECT_LT(g.mean, 1.0) << "page " << i + 1;
+    EXPECT_GE(g.within, 0.995) << "page " << i + 1;
+  }
 }
 
 }  // namespace

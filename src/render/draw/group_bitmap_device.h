@@ -2,24 +2,43 @@
 // into: over a raster of their own, never flushed on its own.
 #pragma once
 
+#include <cstring>
+
 #include "raster/bitmap_device.h"
 
 namespace vex {
 
 // No target, no backdrop, never flushed progressively; knockout groups write
-// covered pixels instead of blending. The raster is the device's target; its
-// content at construction is the backdrop over which the drawing is
-// composited at the flush. `drew` notes whether anything was drawn.
+// covered pixels instead of blending. The drawing goes straight over the
+// raster's own content (the backdrop copied into it, or transparent), so
+// colours blend against the real backdrop and translucent paint over a
+// transparent one keeps its colour; the flush hands the pixels back to the
+// raster. `drew` notes whether anything was drawn.
 class GroupBitmapDevice : public BitmapDeviceBase {
  public:
-  GroupBitmapDevice(Raster32* raster, bool knockout) : BitmapDeviceBase(raster, false, true, 0) {
+  GroupBitmapDevice(Raster32* raster, bool knockout)
+      : BitmapDeviceBase(raster != nullptr ? raster->width : 0, raster != nullptr ? raster->height : 0, 0),
+        out(raster) {
     flags = kHold | (knockout ? static_cast<uint32_t>(kDirectWrite) : 0u);
+    if (out != nullptr) copyRows(work, *out);
   }
   void flush() override {
-    if (isDirty()) drew = true;
-    BitmapDeviceBase::flush();
+    if (!isDirty() || out == nullptr) return;
+    drew = true;
+    copyRows(*out, work);
   }
   bool drew = false;
+
+ private:
+  // Rows of the common size; nothing when either side has no pixels.
+  static void copyRows(Raster32& to, const Raster32& from) {
+    if (to.pixels == nullptr || from.pixels == nullptr) return;
+    const int32_t w = to.width < from.width ? to.width : from.width;
+    const int32_t h = to.height < from.height ? to.height : from.height;
+    if (w <= 0 || h <= 0) return;
+    for (int32_t y = 0; y < h; ++y) std::memcpy(to.rowAt(y), from.rowAt(y), static_cast<size_t>(w) * 4);
+  }
+  Raster32* out;
 };
 
 }  // namespace vex
