@@ -59,9 +59,9 @@ const uint8_t* skipAllComments(ParseBuffer* b) {
   return p;
 }
 
-// The bytes of a name or string being read: grows by 32 bytes while small,
-// by half its size beyond, always with room for the NUL the value keeps
-// after them. Bytes past kMaxTextBytes are dropped; running out of memory
+// The bytes of a name or string being read: a first piece gets its exact
+// room, later growth is by 32 bytes while small, by half its size beyond,
+// always with room for the NUL the value keeps after them. Bytes past kMaxTextBytes are dropped; running out of memory
 // drops them all.
 struct Collector {
   GrowArray<uint8_t> bytes;
@@ -94,7 +94,9 @@ struct Collector {
     const int32_t held = bytes.size();
     if (n > kMaxTextBytes - held) n = kMaxTextBytes - held;
     int64_t want = int64_t{held} + n + 1;
-    if (want > bytes.capacity()) {
+    // A first piece gets exactly its room: most names and strings are one
+    // piece, and the value keeps this block for the document's lifetime.
+    if (want > bytes.capacity() && held > 0) {
       int32_t step = held < 4096 ? 32 : held / 2;
       if (step > kMaxTextBytes - held) step = kMaxTextBytes - held;
       if (want < int64_t{held} + step + 1) want = int64_t{held} + step + 1;
@@ -564,12 +566,28 @@ void parseObject(PdfObject* result, ParseBuffer* b, const DecryptContext* ctx) {
   skipWhite(b);
 }
 
+namespace {
+
+// A finished array gives back the unused part of its last growth step when
+// it is large: parsed arrays are kept as long as the document, and most are
+// short (rectangles, matrices, references).
+void fitArray(PdfArray* array) {
+  if (array->count <= 0 || array->capacity - array->count < 4) return;
+  void* items = memRealloc(array->items, static_cast<size_t>(array->count) * sizeof(PdfObject));
+  if (items == nullptr) return;  // keeps the larger block
+  array->items = static_cast<PdfObject*>(items);
+  array->capacity = array->count;
+}
+
+}  // namespace
+
 void parseArrayBody(PdfArray* array, ParseBuffer* b, const DecryptContext* ctx) {
   b->advance(1);  // '['
   const uint8_t* p = skipAllComments(b);
   while (p) {
     if (*p == ']') {
       b->advance(1);
+      fitArray(array);
       return;
     }
     if (array->count >= kMaxArrayItems) {

@@ -38,9 +38,9 @@ bool ScanRow::appendCell(int32_t column, int32_t cover, int32_t area) {
       count = scancells::mergeSortedCells(cells, count, [](ScanCell&, const ScanCell&) {});
     }
     if (count >= capacity - capacity / 4) {
-      // Grow by the row's step, or by half when merging gained little, so the
-      // number of merges stays logarithmic.
-      int64_t grown = static_cast<int64_t>(capacity) + (growStep > 0 ? growStep : 256);
+      // Grow (see nextRowCapacity), or by half when merging gained little, so
+      // the number of merges stays logarithmic.
+      int64_t grown = scancells::nextRowCapacity(capacity, growStep);
       if (count >= kCompactCells && grown < capacity + static_cast<int64_t>(capacity) / 2)
         grown = capacity + static_cast<int64_t>(capacity) / 2;
       if (grown > (INT32_MAX - 1) / 2) return false;

@@ -10,6 +10,18 @@ namespace vex {
 
 namespace scancells {
 
+// Next capacity of a row's cell array. A row starts small and doubles up to
+// the row's grow step, then grows by the step: most rows of a fill hold a few
+// cells, and giving every touched row a full step kept megabytes of cells
+// per page.
+inline int64_t nextRowCapacity(int32_t capacity, int32_t growStep) {
+  constexpr int64_t kFirstCells = 16;
+  const int64_t step = growStep > 0 ? growStep : 256;
+  if (capacity < kFirstCells) return kFirstCells;
+  if (capacity < step) return static_cast<int64_t>(capacity) * 2 < step ? static_cast<int64_t>(capacity) * 2 : step;
+  return static_cast<int64_t>(capacity) + step;
+}
+
 // Wrapping 32-bit sum: cover and area totals of hostile paths may exceed 32
 // bits; the sums stay defined and the outputs clamp coverage anyway.
 inline int32_t wrapAdd(int32_t a, int32_t b) {

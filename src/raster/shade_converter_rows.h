@@ -17,7 +17,7 @@ namespace vex {
 template <class Cell>
 bool WideScanRow<Cell>::append(const Cell& c) {
   if (count >= capacity) {
-    const int64_t grown = static_cast<int64_t>(capacity) + (growStep > 0 ? growStep : 256);
+    const int64_t grown = scancells::nextRowCapacity(capacity, growStep);
     if (grown > (INT32_MAX - 32) / static_cast<int64_t>(sizeof(Cell))) return false;
     const size_t bytes = static_cast<size_t>(grown + 1) * sizeof(Cell) + 16;
     const size_t offset = raw ? static_cast<size_t>(reinterpret_cast<uint8_t*>(cells) - static_cast<uint8_t*>(raw)) : 0;

@@ -137,6 +137,18 @@ TEST(ObjectParser, NamesAndStringsAcrossGrowthSteps) {
   EXPECT_EQ(empty[0], "n:");
 }
 
+// Parsed arrays live as long as the document: short ones keep no spare
+// room, and still grow when edited.
+TEST(ObjectParser, ArraysKeepNoSpareRoom) {
+  for (const char* text : {"[1 2 3 4]", "[1 2 3 4 5 6 7 8 9]", "[0 0 612 792 [1] (x) /N 2 0 R]"}) {
+    Parsed p(text);
+    ASSERT_EQ(p.v.kind, KIND_ARRAY) << text;
+    EXPECT_EQ(p.v.array->capacity, p.v.array->count) << text;
+    ASSERT_TRUE(arrayAppendInt(p.v.array, 7));
+    EXPECT_EQ(p.v.array->items[p.v.array->count - 1].intValue, 7);
+  }
+}
+
 // Dictionary keys of every length class (held locally, just past that
 // room, far past it, escapes at the edge), repeated keys and keys across
 // window refills read as the same names a value would be.

@@ -439,6 +439,34 @@ TEST(ScanConverterHostile, PathWithoutLeadingMove) {
   EXPECT_EQ(0, m.at(0, 0));
 }
 
+TEST(ScanConverterMemory, RowsGetRoomByWhatTheyHold) {
+  // A page-tall triangle leaves a few cells per row; a comb of 300 teeth
+  // leaves about 600 in each of its rows. Rows keep room near what they
+  // held, not a fixed block per touched row.
+  const int w = 400, h = 2000;
+  TestPath tri;
+  tri.addPx(0, 10, 0);
+  tri.addPx(1, 390, 1000);
+  tri.addPx(1, 10, 2000);
+  ScanConverter sc;
+  Mask m = render(sc, tri.path(), w, h, kNonZero, true);
+  EXPECT_EQ(255, m.at(20, 1000));
+  EXPECT_EQ(0, m.at(395, 1000));
+  EXPECT_LT(cellBytes(sc), static_cast<int64_t>(h) * 32 * 12);
+  TestPath comb;
+  for (int i = 0; i < 300; ++i) {
+    comb.addPx(0, i + 0.25, 0);
+    comb.addPx(1, i + 0.75, 0);
+    comb.addPx(1, i + 0.75, 8);
+    comb.addPx(1, i + 0.25, 8);
+  }
+  ScanConverter sc2;
+  Mask c = render(sc2, comb.path(), w, 8, kNonZero, true);
+  EXPECT_NEAR(128, c.at(7, 3), 1);
+  EXPECT_EQ(0, c.at(350, 3));
+  EXPECT_LT(cellBytes(sc2), static_cast<int64_t>(8) * 1024 * 12);
+}
+
 TEST(ScanConverterHostile, MillionEdgePathsStayBounded) {
   const int w = 256, h = 256;
   // A zigzag of 10^6 edges between random points of a 32 x 32 corner, over

@@ -49,7 +49,13 @@ class DataBuffer {
   int64_t size() const { return size_; }
   int last() const { return size_ > 0 ? bytes_[size_ - 1] : -1; }
   const uint8_t* bytes() const { return bytes_; }
+  // The block handed on keeps no large spare room: the compiled content holds
+  // it for as long as the page or font lives, and Type 3 fonts hold hundreds.
   uint8_t* release() {
+    if (bytes_ != nullptr && capacity_ - size_ > 64) {
+      void* fitted = memRealloc(bytes_, static_cast<size_t>(size_ > 0 ? size_ : 1));
+      if (fitted != nullptr) bytes_ = static_cast<uint8_t*>(fitted);
+    }
     uint8_t* b = bytes_;
     bytes_ = nullptr;
     size_ = capacity_ = 0;
