@@ -1,6 +1,7 @@
 // Bitmap device: work bitmap, dirty rectangle, the eight operations and the
 // flushes.
 #include "raster/bitmap_device.h"
+#include "raster/fed_draw.h"
 
 #include <chrono>
 #include <cstring>
@@ -298,6 +299,18 @@ int32_t BitmapDeviceBase::drawRaster(const FixedRect* rect, int32_t smooth, Rast
     source->drawScaledSmooth(*rect, &work);
   else
     source->drawScaled(*rect, &work);
+  int64_t lo[2], hi[2];
+  pixelBox(*rect, lo, hi);
+  if (!(hi[0] > lo[0] && hi[1] > lo[1])) return 1;
+  grow(clamp64(lo[0], 0, width), clamp64(lo[1], 0, height), clamp64(hi[0], 0, width), clamp64(hi[1], 0, height));
+  progressiveFlush();
+  return 1;
+}
+
+int32_t BitmapDeviceBase::drawFedRaster(const FixedRect* rect, int32_t smooth, int32_t imageWidth,
+                                        int32_t imageHeight, RowFeed& feed) {
+  if (!usable() || rect == nullptr) return 0;
+  if (drawScaledFed(imageWidth, imageHeight, feed, *rect, smooth != 0, &work) == 0) return 0;
   int64_t lo[2], hi[2];
   pixelBox(*rect, lo, hi);
   if (!(hi[0] > lo[0] && hi[1] > lo[1])) return 1;

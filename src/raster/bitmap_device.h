@@ -21,6 +21,8 @@
 
 namespace vex {
 
+class RowFeed;
+
 struct PathData;
 class Raster;
 class Raster8;
@@ -80,6 +82,9 @@ class BitmapDeviceBase : public BitmapDeviceInterface {
   int32_t fillPathEvenOdd(const PathData* path, const FixedRect* bounds, ScanConverter* converter,
                           const uint32_t* colour) override;
   int32_t drawRaster(const FixedRect* rect, int32_t smooth, Raster* source) override;
+  // As drawRaster for a 32-bit image of width x height fed row by row (see
+  // fed_draw.h); 0 when nothing could be drawn and no row was fed.
+  int32_t drawFedRaster(const FixedRect* rect, int32_t smooth, int32_t width, int32_t height, RowFeed& feed);
   int32_t drawIndexedRaster(const FixedRect* rect, int32_t smooth, const uint32_t table[256],
                             const Raster8* indices) override;
   void flush() override;

@@ -16,8 +16,10 @@ namespace vex {
 // span and one row span, in 16.16 destination-pixel units (a whole covered
 // destination pixel of value v sums to about v << 16). Rows are summed first
 // and weighted once per row, in 64 bits, so no weight product is truncated.
-template <int N>
-inline void areaSums(const Raster& src, const AreaSpan& c, const AreaSpan& r, uint64_t out[N]) {
+// Src is a Raster, or any source with its width, height, bitsPerPixel and
+// rowAt (the rows of an image fed one at a time, see fed_draw.h).
+template <int N, class Src>
+inline void areaSums(const Src& src, const AreaSpan& c, const AreaSpan& r, uint64_t out[N]) {
   uint64_t acc[N] = {};
   for (int32_t y = r.first; y <= r.last; ++y) {
     const uint64_t wy = r.weight(y);
@@ -41,13 +43,13 @@ inline void areaSums(const Raster& src, const AreaSpan& c, const AreaSpan& r, ui
 // Bilinear value of each byte at the lower ends of a column and a row span:
 // x, fx and y, fy in 16-bit fractions; on the last source row and column only
 // the pixels that exist are used. Products are kept whole and rounded once.
-template <int N>
-inline void bilinearSample(const Raster& src, BilinearPos px, BilinearPos py, uint32_t out[N]) {
+template <int N, class Src>
+inline void bilinearSample(const Src& src, BilinearPos px, BilinearPos py, uint32_t out[N]) {
   const uint64_t fx = px.f, fy = py.f;
   const uint8_t* a = src.rowAt(py.i) + static_cast<int64_t>(px.i) * N;
   const bool lastRow = py.i + 1 >= src.height;
   const bool lastCol = px.i + 1 >= src.width;
-  const uint8_t* b = lastRow ? a : a + src.stride;
+  const uint8_t* b = lastRow ? a : src.rowAt(py.i + 1) + static_cast<int64_t>(px.i) * N;
   const int right = lastCol ? 0 : N;
   for (int k = 0; k < N; ++k) {
     const uint64_t top = a[k] * (0x10000 - fx) + a[k + right] * fx;
@@ -70,7 +72,7 @@ inline bool planMagnifies(const ScaledDrawPlan& p) {
 
 // The area spans of a plan in one block (columns first), or null when it
 // cannot be allocated. Free with memFree.
-AreaSpan* makeAreaSpans(const ScaledDrawPlan& plan, const Raster& source);
+AreaSpan* makeAreaSpans(const ScaledDrawPlan& plan, int32_t sourceWidth, int32_t sourceHeight);
 
 // Destination pixel of column entry j and row entry k of a plan.
 inline uint8_t* planPixel(const Raster* dest, const ScaledDrawPlan& p, int32_t k, int32_t j) {
@@ -86,13 +88,14 @@ inline bool scaledDestUsable(const Raster* dest, int32_t bitsPerPixel) {
 // A point-sampled scaled draw: pixel(destPixel, sourcePixel, cov) for every
 // destination pixel the plan covers, with the source pixel under the centre of
 // its spans and its coverage in 16.16. Returns 0 when the plan's tables cannot
-// be allocated, else 1.
-template <class Pixel>
-int32_t runPointSampled(const Raster& src, const FixedRect& rect, Raster* dest, Pixel pixel) {
+// be allocated, else 1. Backwards visits the destination rows from the last.
+template <class Src, class Pixel>
+int32_t runPointSampled(const Src& src, const FixedRect& rect, Raster* dest, Pixel pixel, bool backwards = false) {
   ScaledDrawPlan p;
-  if (!planScaledDraw(p, rect, src, *dest)) return 0;
+  if (!src.pixels || !planScaledDraw(p, rect, src.width, src.height, *dest)) return src.pixels ? 0 : 1;
   const int32_t sb = src.bitsPerPixel / 8, db = dest->bitsPerPixel / 8;
-  for (int32_t k = 0; k < p.rowCount; ++k) {
+  for (int32_t i = 0; i < p.rowCount; ++i) {
+    const int32_t k = backwards ? p.rowCount - 1 - i : i;
     const SampleSpan& r = p.rows[k];
     const uint32_t covY = spanCoverage(p.stepY16, r);
     const uint8_t* row = src.rowAt(spanCentre(r, src.height));
@@ -111,15 +114,18 @@ int32_t runPointSampled(const Raster& src, const FixedRect& rect, Raster* dest, 
 // bilinear(destPixel, columnPos, rowPos) for every destination pixel;
 // otherwise area(destPixel, columnSpan, rowSpan) for every destination pixel
 // whose spans both cover source pixels. Returns 0 when the tables cannot be
-// allocated, else 1.
-template <class Bilinear, class Area>
-int32_t runFiltered(const Raster& src, const FixedRect& rect, Raster* dest, Bilinear bilinear, Area area) {
+// allocated, else 1. Backwards visits the destination rows from the last.
+template <class Src, class Bilinear, class Area>
+int32_t runFiltered(const Src& src, const FixedRect& rect, Raster* dest, Bilinear bilinear, Area area,
+                    bool backwards = false) {
   ScaledDrawPlan p;
-  if (!planScaledDraw(p, rect, src, *dest)) return 0;
+  if (!src.pixels) return 1;
+  if (!planScaledDraw(p, rect, src.width, src.height, *dest)) return 0;
   if (p.empty()) return 1;
   const int32_t db = dest->bitsPerPixel / 8;
   if (planMagnifies(p)) {
-    for (int32_t k = 0; k < p.rowCount; ++k) {
+    for (int32_t i = 0; i < p.rowCount; ++i) {
+      const int32_t k = backwards ? p.rowCount - 1 - i : i;
       const BilinearPos py = bilinearPos(p.rows[k], src.height);
       uint8_t* out = planPixel(dest, p, k, 0);
       for (int32_t j = 0; j < p.columnCount; ++j, out += db) bilinear(out, bilinearPos(p.columns[j], src.width), py);
@@ -127,14 +133,15 @@ int32_t runFiltered(const Raster& src, const FixedRect& rect, Raster* dest, Bili
     releaseScaledPlan(p);
     return 1;
   }
-  AreaSpan* spans = makeAreaSpans(p, src);
+  AreaSpan* spans = makeAreaSpans(p, src.width, src.height);
   if (!spans) {
     releaseScaledPlan(p);
     return 0;
   }
   const AreaSpan* cols = spans;
   const AreaSpan* rows = spans + p.columnCount;
-  for (int32_t k = 0; k < p.rowCount; ++k) {
+  for (int32_t i = 0; i < p.rowCount; ++i) {
+    const int32_t k = backwards ? p.rowCount - 1 - i : i;
     if (!rows[k].valid) continue;
     uint8_t* out = planPixel(dest, p, k, 0);
     for (int32_t j = 0; j < p.columnCount; ++j, out += db)

@@ -134,6 +134,11 @@ bool coordOk(Fixed26 v) { return v >= -kMaxCoord && v <= kMaxCoord; }
 
 bool planScaledDraw(ScaledDrawPlan& plan, const FixedRect& rect, const Raster& source,
                     const Raster& dest) {
+  return planScaledDraw(plan, rect, source.pixels != nullptr ? source.width : 0, source.height, dest);
+}
+
+bool planScaledDraw(ScaledDrawPlan& plan, const FixedRect& rect, int32_t sourceWidth, int32_t sourceHeight,
+                    const Raster& dest) {
   plan.rect = rect;
   plan.clip = rect;
   plan.colFromX0 = plan.rowFromY0 = plan.colFromX1 = plan.rowFromY1 = 0;
@@ -142,12 +147,12 @@ bool planScaledDraw(ScaledDrawPlan& plan, const FixedRect& rect, const Raster& s
   plan.columnCount = plan.rowCount = 0;
   plan.stepX16 = plan.stepY16 = 0;
 
-  if (source.width <= 0 || source.height <= 0 || !source.pixels) return true;
+  if (sourceWidth <= 0 || sourceHeight <= 0) return true;
   if (dest.width <= 0 || dest.height <= 0) return true;
   if (!coordOk(rect.x0) || !coordOk(rect.y0) || !coordOk(rect.x1) || !coordOk(rect.y1)) return true;
 
-  plan.scaleX = (rect.x1 - rect.x0) / source.width;
-  plan.scaleY = (rect.y1 - rect.y0) / source.height;
+  plan.scaleX = (rect.x1 - rect.x0) / sourceWidth;
+  plan.scaleY = (rect.y1 - rect.y0) / sourceHeight;
   plan.stepX16 = (plan.scaleX < 0 ? -plan.scaleX : plan.scaleX) >> 10;
   plan.stepY16 = (plan.scaleY < 0 ? -plan.scaleY : plan.scaleY) >> 10;
   // A rectangle narrower than one unit per source pixel has no scale: there is
@@ -173,8 +178,8 @@ bool planScaledDraw(ScaledDrawPlan& plan, const FixedRect& rect, const Raster& s
   plan.rows = block + ax.count;
   const int32_t nx = static_cast<int32_t>(ax.count);
   const int32_t ny = static_cast<int32_t>(ay.count);
-  plan.columnCount = fillSpans(plan.columns, nx, rect.x0, ax.clip0, ax.clip1, plan.scaleX, source.width);
-  plan.rowCount = fillSpans(plan.rows, ny, rect.y0, ay.clip0, ay.clip1, plan.scaleY, source.height);
+  plan.columnCount = fillSpans(plan.columns, nx, rect.x0, ax.clip0, ax.clip1, plan.scaleX, sourceWidth);
+  plan.rowCount = fillSpans(plan.rows, ny, rect.y0, ay.clip0, ay.clip1, plan.scaleY, sourceHeight);
   return true;
 }
 
@@ -238,11 +243,11 @@ void areaSpans(const ScaledDrawPlan& plan, int32_t sourceWidth, int32_t sourceHe
   for (int32_t k = 0; k < plan.rowCount; ++k) areaSpan(plan.rows[k], fy, sourceHeight, rows[k]);
 }
 
-AreaSpan* makeAreaSpans(const ScaledDrawPlan& plan, const Raster& source) {
+AreaSpan* makeAreaSpans(const ScaledDrawPlan& plan, int32_t sourceWidth, int32_t sourceHeight) {
   const int64_t n = static_cast<int64_t>(plan.columnCount) + plan.rowCount;
   AreaSpan* spans = static_cast<AreaSpan*>(memAlloc(static_cast<size_t>(n) * sizeof(AreaSpan)));
   if (!spans) return nullptr;
-  areaSpans(plan, source.width, source.height, spans, spans + plan.columnCount);
+  areaSpans(plan, sourceWidth, sourceHeight, spans, spans + plan.columnCount);
   return spans;
 }
 

@@ -50,6 +50,10 @@ struct ScaledDrawPlan {
 // is then empty). Release with releaseScaledPlan.
 bool planScaledDraw(ScaledDrawPlan& plan, const FixedRect& rect, const Raster& source,
                     const Raster& dest);
+// The same for a source known only by its size (a source without pixels
+// plans nothing through the overload above).
+bool planScaledDraw(ScaledDrawPlan& plan, const FixedRect& rect, int32_t sourceWidth, int32_t sourceHeight,
+                    const Raster& dest);
 
 void releaseScaledPlan(ScaledDrawPlan& plan);
 

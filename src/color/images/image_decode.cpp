@@ -9,6 +9,7 @@
 #include "color/color_space.h"
 #include "color/images/image_rows.h"
 #include "color/images/pdf_image.h"
+#include "raster/fed_draw.h"
 #include "filters/dct_filter.h"
 #include "filters/jpx_filter.h"
 
@@ -139,42 +140,77 @@ void convertRow(RowJob* job, const uint8_t* row, uint32_t* dst) {
 
 // Reads the rows the step keeps (data rows of srcWidth samples) and converts
 // them into out; false when a buffer could not be allocated.
+// Reads and converts an image's data rows one at a time.
+class RowConverter {
+ public:
+  bool init(PdfImage* image, int32_t srcWidth, int32_t rowBytes, int32_t step, int32_t outWidth) {
+    image_ = image;
+    rowBytes_ = rowBytes;
+    job_.image = image;
+    job_.srcWidth = srcWidth;
+    job_.cs = image->colorSpace;
+    job_.components = job_.cs->componentCount;
+    job_.converter = chooseConverter(image->bitsPerComponent, job_.components);
+    job_.step = step;
+    job_.outWidth = outWidth;
+    job_.keyLo = 1;
+    job_.keyHi = 0;
+    if (job_.converter == Converter::table) {
+      fillColourTable(image, job_.table);
+      if (image->bitsPerComponent == 8 && colourKeyed(image)) {
+        const int32_t a = image->colorKeyMin[0], b = image->colorKeyMax[0];
+        job_.keyLo = a < b ? a : b;
+        job_.keyHi = a < b ? b : a;
+      }
+    } else if (job_.converter == Converter::generic && image->bitsPerComponent != 8) {
+      if (!packed_.allocate(static_cast<size_t>(outWidth) * job_.components)) return false;
+    }
+    job_.packed = packed_.get();
+    return row_.allocate(static_cast<size_t>(rowBytes));
+  }
+  // The next output row; then skips the rows the step leaves out when more
+  // rows follow.
+  void next(uint32_t* dst, bool more) {
+    if (readImageRow(image_->reader.get(), row_.get(), rowBytes_) <= 0)
+      std::memset(dst, 0, static_cast<size_t>(job_.outWidth) * 4);
+    else
+      convertRow(&job_, row_.get(), dst);
+    if (more) skipImageRows(image_->reader.get(), row_.get(), rowBytes_, job_.step - 1);
+  }
+
+ private:
+  PdfImage* image_ = nullptr;
+  int32_t rowBytes_ = 0;
+  RowJob job_;
+  MemBlock<uint8_t> packed_, row_;
+};
+
 bool convertImageRows(PdfImage* image, int32_t srcWidth, int32_t rowBytes, int32_t step, Raster32* out) {
-  RowJob job;
-  job.image = image;
-  job.srcWidth = srcWidth;
-  job.cs = image->colorSpace;
-  job.components = job.cs->componentCount;
-  job.converter = chooseConverter(image->bitsPerComponent, job.components);
-  job.step = step;
-  job.outWidth = out->width;
-  job.keyLo = 1;
-  job.keyHi = 0;
-  MemBlock<uint8_t> packed;
-  if (job.converter == Converter::table) {
-    fillColourTable(image, job.table);
-    if (image->bitsPerComponent == 8 && colourKeyed(image)) {
-      const int32_t a = image->colorKeyMin[0], b = image->colorKeyMax[0];
-      job.keyLo = a < b ? a : b;
-      job.keyHi = a < b ? b : a;
-    }
-  } else if (job.converter == Converter::generic && image->bitsPerComponent != 8) {
-    if (!packed.allocate(static_cast<size_t>(out->width) * job.components)) return false;
-  }
-  job.packed = packed.get();
-  MemBlock<uint8_t> row;
-  if (!row.allocate(static_cast<size_t>(rowBytes))) return false;
-  for (int32_t k = 0; k < out->height; ++k) {
-    uint32_t* dst = reinterpret_cast<uint32_t*>(out->rowAt(rasterRowOf(out->height, k)));
-    if (readImageRow(image->reader.get(), row.get(), rowBytes) <= 0) {
-      std::memset(dst, 0, static_cast<size_t>(out->width) * 4);
-    } else {
-      convertRow(&job, row.get(), dst);
-    }
-    if (k + 1 < out->height) skipImageRows(image->reader.get(), row.get(), rowBytes, step - 1);
-  }
+  RowConverter rows;
+  if (!rows.init(image, srcWidth, rowBytes, step, out->width)) return false;
+  for (int32_t k = 0; k < out->height; ++k)
+    rows.next(reinterpret_cast<uint32_t*>(out->rowAt(rasterRowOf(out->height, k))), k + 1 < out->height);
   return true;
 }
+
+// The rows of a full-size decode, fed to a draw instead of kept: the last
+// raster row (the first data row) first, as a decode would write them.
+class ImageRowFeed final : public RowFeed {
+ public:
+  bool init(PdfImage* image, int32_t rowBytes) {
+    left_ = image->height;
+    return rows_.init(image, image->width, rowBytes, 1, image->width);
+  }
+  void nextRow(uint8_t* dst) override {
+    if (left_ <= 0) return;
+    --left_;
+    rows_.next(reinterpret_cast<uint32_t*>(dst), left_ > 0);
+  }
+
+ private:
+  RowConverter rows_;
+  int32_t left_ = 0;
+};
 
 // The alpha component of JPEG 2000 data into the alpha bytes.
 void applyJpxAlpha(PdfImage* image, int32_t step, Raster32* out) {
@@ -277,6 +313,23 @@ Raster32* decodeImageReduced(PdfImage* image, int32_t reduce) {
   image->colorReduce = reduce;
   image->dropOwnedColorSpace();
   return image->colorBitmap.get();
+}
+
+std::unique_ptr<RowFeed> openImageRowFeed(PdfImage* image) {
+  if (image == nullptr || !image->reader || image->colorBitmap) return nullptr;
+  // What decodeImage would give in full and nothing more: no colour key,
+  // alpha of its own or reduced size, which the whole raster adds.
+  if ((image->flags & (IMAGE_MASK | SMASK_IN_DATA | HAS_MASK | JPX_ALPHA)) != 0 || image->colorSpace == nullptr ||
+      image->reader->kind == FILTER_JPX || colourKeyed(image) || colorDecodeStep(image) != 1)
+    return nullptr;
+  const int32_t bpc = image->bitsPerComponent;
+  const int32_t components = image->colorSpace->componentCount;
+  if (bpc < 1 || bpc > 16 || components < 1 || image->width <= 0 || image->height <= 0) return nullptr;
+  const int32_t rowBytes = packedRowBytes(image->width, static_cast<int64_t>(bpc) * components);
+  if (rowBytes <= 0) return nullptr;
+  auto feed = std::make_unique<ImageRowFeed>();
+  if (!feed->init(image, rowBytes)) return nullptr;
+  return feed;
 }
 
 }  // namespace vex

@@ -9,6 +9,7 @@
 #include "base/mem_block.h"
 #include "document/pages/xobject.h"
 #include "filters/stream_filter.h"
+#include "raster/fed_draw.h"
 #include "raster/raster16.h"
 #include "raster/raster32.h"
 #include "raster/raster8.h"
@@ -85,6 +86,11 @@ int32_t imageBitsPerPixel(const PdfImage* image);
 // The 32-bit bitmap (bottom row first), decoded once and kept; null when
 // the image cannot be decoded as colour.
 Raster32* decodeImage(PdfImage* image);
+// The rows of the image's full-size colour decode, for a draw that does not
+// keep them; null when decodeImage would add more than its rows (colour key,
+// alpha of its own, a reduced size) or the image has no data to read. The
+// image's reader is consumed by reading.
+std::unique_ptr<RowFeed> openImageRowFeed(PdfImage* image);
 // The colour bitmap of a JPEG image decoded by the JPEG decoder's own
 // scaling at 1/reduce (2, 4 or 8) of its size, for an image drawn far
 // smaller than that; any other image, or a reduction no larger than the

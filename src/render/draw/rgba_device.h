@@ -73,6 +73,7 @@ class RgbaDevice : public TextDrawingDevice {
   // CTM, d being the image's unit square on the device.
   void drawIndexedImage(const FixedRect& d, Raster8& indices, const uint32_t palette[256], bool interpolate);
   void drawRgbaImage(const FixedRect& d, Raster32& bitmap, bool hasMask, bool interpolate);
+  bool drawFedImage(const FixedRect& d, PdfImage* image, const Matrix& ctm, bool interpolate);
   bool directImageAllowed(const FixedRect& d) const;
   bool imageBounds(const FixedRect& d, int32_t box[4]) const;
   void finishImageRaster(Raster32& raster, const int32_t box[4]);

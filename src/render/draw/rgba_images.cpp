@@ -108,6 +108,8 @@ int32_t RgbaDevice::drawImage(PdfImage* image) {
       }
     }
     endOverprint(op);
+  } else if (reduce <= 1 && drawFedImage(d, image, ctm, interpolate)) {
+    // drawn from its rows as they were decoded
   } else {
     Raster32* bitmap = decodeImageReduced(image, reduce);
     if (bitmap != nullptr && bitmap->width > 0 && bitmap->height > 0 && bitmap->pixels != nullptr) {
@@ -190,6 +192,38 @@ void RgbaDevice::drawImageBands(const int32_t box[4], Draw draw) {
 int32_t RgbaDevice::imageSmoothing(bool interpolate) const {
   const Fixed26 sx = vectorLength(top->ctm.a, top->ctm.b), sy = vectorLength(top->ctm.c, top->ctm.d);
   return (interpolate || sx < FIXED26_ONE || sy < FIXED26_ONE) ? imageMode : 0;
+}
+
+// A colour image this large drawn straight onto the page is drawn from its
+// rows as they are decoded instead of from a whole decoded raster: the same
+// pixels, without holding the image four bytes a sample (a scanned page at
+// 300 dpi is 35 MB).
+constexpr int64_t kFedImageBytes = int64_t{1} << 24;
+
+bool RgbaDevice::drawFedImage(const FixedRect& d, PdfImage* image, const Matrix& ctm, bool interpolate) {
+  if (static_cast<int64_t>(image->width) * image->height * 4 <= kFedImageBytes) return false;
+  if (image->maskImage != nullptr || image->softMaskImage != nullptr) return false;
+  const Matrix perPixel = matrixPerPixel(ctm, image->width, image->height);
+  // Quarter-turned and skewed draws go through their own paths.
+  if (perPixel.a == 0 || perPixel.d == 0 || perPixel.b != 0 || perPixel.c != 0) return false;
+  if ((bitmapDevice->flags & BitmapDeviceBase::kDarken) != 0) return false;
+  const Matrix saved = top->ctm;
+  top->ctm = perPixel;
+  bool drawn = false;
+  if (directImageAllowed(d)) {
+    std::unique_ptr<RowFeed> feed = openImageRowFeed(image);
+    if (feed != nullptr) {
+      const FixedRect aligned =
+          pixelAlignedDestination(scaledDestination(perPixel, image->width, image->height, 0, 0));
+      drawn = bitmapDevice->drawFedRaster(&aligned, imageSmoothing(interpolate), image->width, image->height,
+                                          *feed) != 0;
+      // Once read, the data is gone: a later draw of this image loads it
+      // again. Nothing was read when the draw could not start.
+      if (drawn) releaseImageData(image);
+    }
+  }
+  top->ctm = saved;
+  return drawn;
 }
 
 void RgbaDevice::drawRgbaImage(const FixedRect& d, Raster32& r, bool hasMask, bool interpolate) {
