@@ -61,8 +61,8 @@ const uint8_t* skipAllComments(ParseBuffer* b) {
 
 // The bytes of a name or string being read: a first piece gets its exact
 // room, later growth is by 32 bytes while small, by half its size beyond,
-// always with room for the NUL the value keeps after them. Bytes past kMaxTextBytes are dropped; running out of memory
-// drops them all.
+// always with room for the NUL the value keeps after them. Bytes past
+// kMaxTextBytes are dropped; running out of memory drops them all.
 struct Collector {
   GrowArray<uint8_t> bytes;
   bool failed = false;

@@ -293,17 +293,21 @@ void pixelBox(const FixedRect& r, int64_t lo[2], int64_t hi[2]) {
 
 }  // namespace
 
+void BitmapDeviceBase::markScaledDraw(const FixedRect& rect) {
+  int64_t lo[2], hi[2];
+  pixelBox(rect, lo, hi);
+  if (!(hi[0] > lo[0] && hi[1] > lo[1])) return;
+  grow(clamp64(lo[0], 0, width), clamp64(lo[1], 0, height), clamp64(hi[0], 0, width), clamp64(hi[1], 0, height));
+  progressiveFlush();
+}
+
 int32_t BitmapDeviceBase::drawRaster(const FixedRect* rect, int32_t smooth, Raster* source) {
   if (!usable() || rect == nullptr || source == nullptr) return 1;
   if (smooth)
     source->drawScaledSmooth(*rect, &work);
   else
     source->drawScaled(*rect, &work);
-  int64_t lo[2], hi[2];
-  pixelBox(*rect, lo, hi);
-  if (!(hi[0] > lo[0] && hi[1] > lo[1])) return 1;
-  grow(clamp64(lo[0], 0, width), clamp64(lo[1], 0, height), clamp64(hi[0], 0, width), clamp64(hi[1], 0, height));
-  progressiveFlush();
+  markScaledDraw(*rect);
   return 1;
 }
 
@@ -311,11 +315,7 @@ int32_t BitmapDeviceBase::drawFedRaster(const FixedRect* rect, int32_t smooth, i
                                         int32_t imageHeight, RowFeed& feed) {
   if (!usable() || rect == nullptr) return 0;
   if (drawScaledFed(imageWidth, imageHeight, feed, *rect, smooth != 0, &work) == 0) return 0;
-  int64_t lo[2], hi[2];
-  pixelBox(*rect, lo, hi);
-  if (!(hi[0] > lo[0] && hi[1] > lo[1])) return 1;
-  grow(clamp64(lo[0], 0, width), clamp64(lo[1], 0, height), clamp64(hi[0], 0, width), clamp64(hi[1], 0, height));
-  progressiveFlush();
+  markScaledDraw(*rect);
   return 1;
 }
 

@@ -119,6 +119,8 @@ class BitmapDeviceBase : public BitmapDeviceInterface {
   bool usable() const { return work.pixels != nullptr && width > 0 && height > 0; }
   void grow(int64_t l, int64_t t, int64_t r, int64_t b);
   void progressiveFlush();
+  // Marks the pixels a scaled draw onto rect touched for the flush.
+  void markScaledDraw(const FixedRect& rect);
   int32_t fillPath(const PathData* path, const FixedRect* bounds, ScanConverter* converter, const uint32_t* colour,
                    bool evenOdd);
 };

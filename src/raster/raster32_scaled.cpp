@@ -108,10 +108,10 @@ int32_t drawScaledFed(int32_t width, int32_t height, RowFeed& feed, const FixedR
                       Raster* dest) {
   if (width <= 0 || height <= 0) return 1;
   if (!scaledDestUsable(dest, 32)) return 0;
-  // Source rows under one destination row, rounded up, plus room for the
-  // partly covered rows at either end and the bilinear neighbour.
+  // The ring holds the source rows under one destination row (by the plan's
+  // step: the rectangle's height over the rows, truncated), rounded up, plus
+  // the partly covered rows at either end and the bilinear neighbour.
   const Fixed26 span = rect.y1 > rect.y0 ? rect.y1 - rect.y0 : rect.y0 - rect.y1;
-  // The step is the plan's: the rectangle's height over the rows, truncated.
   const Fixed26 step = span / height;
   int64_t ringRows = height;
   if (step > 0) {

@@ -319,8 +319,8 @@ std::unique_ptr<RowFeed> openImageRowFeed(PdfImage* image) {
   if (image == nullptr || !image->reader || image->colorBitmap) return nullptr;
   // What decodeImage would give in full and nothing more: no colour key,
   // alpha of its own or reduced size, which the whole raster adds.
-  if ((image->flags & (IMAGE_MASK | SMASK_IN_DATA | HAS_MASK | JPX_ALPHA)) != 0 || image->colorSpace == nullptr ||
-      image->reader->kind == FILTER_JPX || colourKeyed(image) || colorDecodeStep(image) != 1)
+  if ((image->flags & (IMAGE_MASK | SMASK_IN_DATA | HAS_MASK)) != 0 || image->colorSpace == nullptr ||
+      image->reader->kind == FILTER_JPX || colorDecodeStep(image) != 1)
     return nullptr;
   const int32_t bpc = image->bitsPerComponent;
   const int32_t components = image->colorSpace->componentCount;
