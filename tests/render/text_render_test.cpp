@@ -76,6 +76,9 @@ TEST(TextRender, SelfShowingType3GlyphsFinish) {
   Pixels ours;
   EXPECT_EQ(0, renderOurs(page, 72, false, &ours));
   file.dropPage(page);
+  // The font names itself in its own resources; with the page gone nothing
+  // may keep it (a use it held of itself would never be given back).
+  EXPECT_EQ(file.doc()->fonts.size(), 0);
   ASSERT_EQ(ours.width, 240);
   ASSERT_EQ(ours.height, 140);
   // Glyph a's square (80 x 80 at 20, 20) is painted, the inner "a" it shows

@@ -21,6 +21,27 @@ namespace vex {
 
 PdfFontType3::~PdfFontType3() {
   releaseContents();
+  dropResources();
+}
+
+void PdfFontType3::borrowOwnEntries() {
+  if (resources == nullptr || document == nullptr || objectRef.objNum == 0) return;
+  for (int32_t i = 0; i < resources->fonts.count; ++i) {
+    if (resources->fonts.entries[i].font != this) continue;
+    // Whoever asked for this load holds a use as well, so the count stays
+    // above zero; if it somehow would not, the use is kept (a leak, not a
+    // font deleted under its caller).
+    FontCacheEntry* cached = findCachedFont(document, objectRef.objNum);
+    if (cached == nullptr || cached->font != this || cached->useCount <= 1) continue;
+    (void)document->releaseFont(objectRef.objNum);
+  }
+}
+
+void PdfFontType3::dropResources() {
+  if (resources == nullptr) return;
+  // Borrowed entries go without giving back a use they never held.
+  for (int32_t i = 0; i < resources->fonts.count; ++i)
+    if (resources->fonts.entries[i].font == this) resources->fonts.entries[i].object = nullptr;
   delete resources;
   resources = nullptr;
 }
@@ -73,11 +94,12 @@ void PdfFontType3::load() {
   readSimpleEncoding(document, d, false, &enc);
   mergeBase(&enc, standardEncodingTable);
   if (const PdfObject* r = dictFind(d, "Resources")) {
-    delete resources;
+    dropResources();
     resources = new (std::nothrow) PdfResources();
     if (resources != nullptr) {
       resources->bind(document, r);
       resources->loadResources(document);
+      borrowOwnEntries();
     }
   }
   PdfValue procs;

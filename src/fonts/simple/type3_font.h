@@ -40,6 +40,11 @@ class PdfFontType3 : public PdfFont {
 
  private:
   void releaseContents();
+  // A glyph may show glyphs of its own font, so the font's resources can name
+  // the font itself. Those entries borrow it: a use the font held of itself
+  // would never be given back, and the font would outlive every page.
+  void borrowOwnEntries();
+  void dropResources();
 };
 
 }  // namespace vex
