@@ -2,7 +2,8 @@
 // Tc/Tw/Tz/Ts/TJ, text matrices; Type 3 fonts from ps2pdf) rendered by the
 // RGBA and gray devices and by pdftoppm and mutool: where the two references
 // agree, ours must be within a mean absolute channel difference of 2 with
-// 99.5% of pixels within 24. Type 3 glyphs that show themselves finish.
+// 99.5% of pixels within 24. Type 3 glyphs that show themselves finish, and
+// Type 3 fonts that hold themselves or each other are freed.
 #include <gtest/gtest.h>
 
 
@@ -28,6 +29,13 @@ void textEngine(EngineContext* engine) {
   engine->services.install(contentInterpreter());
   engine->services.install(fontServiceImpl());
   loadStdFontOutlineDir(VEX_RESOURCE_DIR "/stdfonts");
+}
+
+// Opens a fixture with the text engine and takes its first page.
+PdfPage* openTextFixture(const char* name, EngineContext* engine, FixtureFile* file) {
+  textEngine(engine);
+  if (file->open(testsupport::fixturePath(name).c_str(), engine) != OPEN_OK) return nullptr;
+  return file->takePage(0);
 }
 
 bool haveColour() {
@@ -68,10 +76,8 @@ TEST(TextRender, Type3PagesAgreeWithPdftoppmAndMutool) {
 
 TEST(TextRender, SelfShowingType3GlyphsFinish) {
   EngineContext engine;
-  textEngine(&engine);
   FixtureFile file;
-  ASSERT_EQ(file.open(testsupport::fixturePath("render/type3_loops.pdf").c_str(), &engine), OPEN_OK);
-  PdfPage* page = file.takePage(0);
+  PdfPage* page = openTextFixture("render/type3_loops.pdf", &engine, &file);
   ASSERT_NE(page, nullptr);
   Pixels ours;
   EXPECT_EQ(0, renderOurs(page, 72, false, &ours));
@@ -84,6 +90,33 @@ TEST(TextRender, SelfShowingType3GlyphsFinish) {
   // Glyph a's square (80 x 80 at 20, 20) is painted, the inner "a" it shows
   // is refused as a run of itself.
   const uint8_t* p = &ours.data[(static_cast<size_t>(140 - 60) * 240 + 60) * 3];
+  EXPECT_LT(p[0] + p[1] + p[2], 30);
+}
+
+// Each font names the other in its resources. Once the page has given its
+// uses back they hold only each other and go with the cache's sweep; while
+// the page holds one the sweep keeps both, and drawing again still works.
+TEST(TextRender, Type3FontsNamingEachOtherAreFreed) {
+  EngineContext engine;
+  FixtureFile file;
+  PdfPage* page = openTextFixture("render/type3_pair.pdf", &engine, &file);
+  ASSERT_NE(page, nullptr);
+  PdfDocument* doc = file.doc();
+  Pixels first, again;
+  EXPECT_EQ(0, renderOurs(page, 72, false, &first));
+  ASSERT_EQ(doc->fonts.size(), 2);  // the page's content is unloaded again
+  ASSERT_TRUE(page->loadContent(nullptr));
+  EXPECT_EQ(doc->freeFontCycles(), 0);
+  EXPECT_EQ(doc->fonts.size(), 2);
+  EXPECT_EQ(0, renderOurs(page, 72, false, &again));
+  EXPECT_EQ(first.data, again.data);
+  page->unloadContent();
+  EXPECT_EQ(doc->freeFontCycles(), 2);
+  EXPECT_EQ(doc->fonts.size(), 0);
+  file.dropPage(page);
+  // The outer square of glyph a is painted.
+  ASSERT_EQ(first.width, 140);
+  const uint8_t* p = &first.data[(static_cast<size_t>(140 - 25) * 140 + 25) * 3];
   EXPECT_LT(p[0] + p[1] + p[2], 30);
 }
 

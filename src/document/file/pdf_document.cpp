@@ -39,7 +39,9 @@ void PdfDocument::freeObjStreams() {
 }
 
 void PdfDocument::freeFontCache() {
-  // The fonts belong to their users until the last use is given back.
+  // The fonts belong to their users until the last use is given back; fonts
+  // left holding only each other have no user to give them back.
+  (void)freeFontCycles();
   fonts.clear();
 }
 

@@ -289,6 +289,15 @@ class PdfDocument {
 
   void freeObjStreams();
   void freeFontCache();
+
+ public:
+  // Frees the cached fonts that only fonts of the cache hold, through their
+  // uses of each other (Type 3 fonts naming each other in their resources
+  // keep each other forever otherwise); fonts any page or other user still
+  // holds, and what they reach, stay. The number of fonts freed.
+  int32_t freeFontCycles();
+
+ private:
   bool sectionSeen(int64_t offset) const;
   Status markSectionSeen(int64_t offset);
   friend struct XrefLoader;

@@ -37,6 +37,16 @@ class PdfFontBase {
   // A use of a cached font was given back while others remain: the font may
   // drop what it can make again (cached glyph outlines).
   virtual void useReleased() {}
+  // The fonts this font holds a use of (a Type 3 font's own resources), by
+  // index; null past the end or for an entry that holds no use.
+  virtual int32_t heldFontCount() const { return 0; }
+  virtual PdfFontBase* heldFont(int32_t index) const {
+    (void)index;
+    return nullptr;
+  }
+  // Drops the entries that hold `font` without giving their uses back: the
+  // caller frees both fonts together.
+  virtual void forgetHeldFont(const PdfFontBase* font) { (void)font; }
 };
 
 // The host's font provider (set by the application per document): asked for
