@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 
+#include "color/color_service_impl.h"
 #include "document/pages/pdf_page.h"
 #include "document/services/services.h"
 #include "fixture_pages.h"
@@ -31,11 +32,11 @@ void textEngine(EngineContext* engine) {
   loadStdFontOutlineDir(VEX_RESOURCE_DIR "/stdfonts");
 }
 
-// Opens a fixture with the text engine and takes its first page.
-PdfPage* openTextFixture(const char* name, EngineContext* engine, FixtureFile* file) {
+// Opens a fixture with the text engine and takes one of its pages.
+PdfPage* openTextFixture(const char* name, int32_t index, EngineContext* engine, FixtureFile* file) {
   textEngine(engine);
   if (file->open(testsupport::fixturePath(name).c_str(), engine) != OPEN_OK) return nullptr;
-  return file->takePage(0);
+  return file->takePage(index);
 }
 
 bool haveColour() {
@@ -77,7 +78,7 @@ TEST(TextRender, Type3PagesAgreeWithPdftoppmAndMutool) {
 TEST(TextRender, SelfShowingType3GlyphsFinish) {
   EngineContext engine;
   FixtureFile file;
-  PdfPage* page = openTextFixture("render/type3_loops.pdf", &engine, &file);
+  PdfPage* page = openTextFixture("render/type3_loops.pdf", 0, &engine, &file);
   ASSERT_NE(page, nullptr);
   Pixels ours;
   EXPECT_EQ(0, renderOurs(page, 72, false, &ours));
@@ -93,31 +94,42 @@ TEST(TextRender, SelfShowingType3GlyphsFinish) {
   EXPECT_LT(p[0] + p[1] + p[2], 30);
 }
 
-// Each font names the other in its resources. Once the page has given its
-// uses back they hold only each other and go with the cache's sweep; while
-// the page holds one the sweep keeps both, and drawing again still works.
-TEST(TextRender, Type3FontsNamingEachOtherAreFreed) {
-  EngineContext engine;
-  FixtureFile file;
-  PdfPage* page = openTextFixture("render/type3_pair.pdf", &engine, &file);
-  ASSERT_NE(page, nullptr);
-  PdfDocument* doc = file.doc();
-  Pixels first, again;
-  EXPECT_EQ(0, renderOurs(page, 72, false, &first));
-  ASSERT_EQ(doc->fonts.size(), 2);  // the page's content is unloaded again
-  ASSERT_TRUE(page->loadContent(nullptr));
-  EXPECT_EQ(doc->freeFontCycles(), 0);
-  EXPECT_EQ(doc->fonts.size(), 2);
-  EXPECT_EQ(0, renderOurs(page, 72, false, &again));
-  EXPECT_EQ(first.data, again.data);
-  page->unloadContent();
-  EXPECT_EQ(doc->freeFontCycles(), 2);
-  EXPECT_EQ(doc->fonts.size(), 0);
-  file.dropPage(page);
-  // The outer square of glyph a is painted.
-  ASSERT_EQ(first.width, 140);
-  const uint8_t* p = &first.data[(static_cast<size_t>(140 - 25) * 140 + 25) * 3];
-  EXPECT_LT(p[0] + p[1] + p[2], 30);
+// Type 3 fonts that reach each other or themselves through what their
+// resources hold: two fonts naming each other, a glyph filling with a tiling
+// pattern that shows its font, a glyph drawing a form that shows its font.
+// Once the page has given its uses back they hold only each other and go
+// with the cache's sweep; while the page holds them the sweep keeps them,
+// and drawing again still works.
+TEST(TextRender, Type3FontsHoldingEachOtherAreFreed) {
+  const struct {
+    int32_t page;
+    int32_t fonts;
+  } cases[] = {{0, 2}, {1, 1}, {2, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.page);
+    EngineContext engine;
+    engine.services.install(colorServiceImpl());  // patterns
+    FixtureFile file;
+    PdfPage* page = openTextFixture("render/type3_cycles.pdf", c.page, &engine, &file);
+    ASSERT_NE(page, nullptr);
+    PdfDocument* doc = file.doc();
+    Pixels first, again;
+    EXPECT_EQ(0, renderOurs(page, 72, false, &first));
+    ASSERT_EQ(doc->fonts.size(), c.fonts);  // the page's content is unloaded again
+    ASSERT_TRUE(page->loadContent(nullptr));
+    EXPECT_EQ(doc->freeFontCycles(), 0);
+    EXPECT_EQ(doc->fonts.size(), c.fonts);
+    EXPECT_EQ(0, renderOurs(page, 72, false, &again));
+    EXPECT_EQ(first.data, again.data);
+    page->unloadContent();
+    EXPECT_EQ(doc->freeFontCycles(), c.fonts);
+    EXPECT_EQ(doc->fonts.size(), 0);
+    file.dropPage(page);
+    // The glyph's outer square is painted.
+    ASSERT_EQ(first.width, 140);
+    const uint8_t* p = &first.data[(static_cast<size_t>(140 - 25) * 140 + 25) * 3];
+    EXPECT_LT(p[0] + p[1] + p[2], 30);
+  }
 }
 
 }  // namespace

@@ -51,6 +51,7 @@ class TilingPattern : public PdfPattern {
   explicit TilingPattern(PdfDocument* doc) : PdfPattern(PATTERN_TILING, doc) { flags = (1 << 1) | (1 << 3); }
   ~TilingPattern() override;
   void load() override;
+  const PdfResources* heldResources() const override { return resources; }
   int32_t paintType() const { return (flags >> 1) & 3; }
   int32_t tilingType() const { return (flags >> 3) & 3; }
 

@@ -211,6 +211,9 @@ class PdfDocument {
   GrowArray<UnicodeMapCacheEntry> unicodeMaps;  // sorted by name
 
   GrowArray<FontCacheEntry> fonts;  // sorted by object number
+  // While freeFontCycles deletes fonts that hold each other: those fonts,
+  // whose uses are not given back one by one.
+  const GrowArray<PdfFontBase*>* fontsBeingFreed = nullptr;
   // Enters a font with one use, sorted by object number (an entry of the
   // same number that holds no font is reused). False, the cache unchanged,
   // when it cannot grow.

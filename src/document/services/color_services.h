@@ -11,6 +11,7 @@
 namespace vex {
 
 class PdfDocument;
+class PdfResources;
 class Raster32;
 class XObject;
 struct PdfObject;
@@ -34,6 +35,9 @@ class ColorSpaceBase {
 class PdfPatternBase {
  public:
   virtual ~PdfPatternBase() = default;
+  // The resources the pattern owns and keeps loaded (a tiling pattern's once
+  // loaded), or null.
+  virtual const PdfResources* heldResources() const { return nullptr; }
 };
 
 class PdfShadingBase {

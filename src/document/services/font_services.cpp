@@ -7,6 +7,11 @@ namespace vex {
 
 void unloadFont(PdfDocument* doc, PdfFontBase* font) {
   if (font == nullptr) return;
+  if (doc != nullptr && doc->fontsBeingFreed != nullptr) {
+    // Freed together with the font giving the use back (it may be gone).
+    for (const PdfFontBase* f : *doc->fontsBeingFreed)
+      if (f == font) return;
+  }
   int32_t objNum = 0, gen = 0;
   font->getObjectRef(&objNum, &gen);
   if (objNum == 0 || doc == nullptr) {

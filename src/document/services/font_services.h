@@ -13,6 +13,7 @@
 namespace vex {
 
 class PdfDocument;
+class PdfResources;
 struct PdfObject;
 
 // The operations the document runs over the fonts it caches or made for new
@@ -37,16 +38,9 @@ class PdfFontBase {
   // A use of a cached font was given back while others remain: the font may
   // drop what it can make again (cached glyph outlines).
   virtual void useReleased() {}
-  // The fonts this font holds a use of (a Type 3 font's own resources), by
-  // index; null past the end or for an entry that holds no use.
-  virtual int32_t heldFontCount() const { return 0; }
-  virtual PdfFontBase* heldFont(int32_t index) const {
-    (void)index;
-    return nullptr;
-  }
-  // Drops the entries that hold `font` without giving their uses back: the
-  // caller frees both fonts together.
-  virtual void forgetHeldFont(const PdfFontBase* font) { (void)font; }
+  // The resources the font owns and keeps loaded (a Type 3 font's), or null.
+  // Entries of its font table that name the font itself hold no use of it.
+  virtual const PdfResources* heldResources() const { return nullptr; }
 };
 
 // The host's font provider (set by the application per document): asked for

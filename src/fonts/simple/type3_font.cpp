@@ -37,24 +37,11 @@ void PdfFontType3::borrowOwnEntries() {
   }
 }
 
-int32_t PdfFontType3::heldFontCount() const { return resources != nullptr ? resources->fonts.count : 0; }
-
-PdfFontBase* PdfFontType3::heldFont(int32_t index) const {
-  if (resources == nullptr || index < 0 || index >= resources->fonts.count) return nullptr;
-  PdfFontBase* font = resources->fonts.entries[index].font;
-  return font == this ? nullptr : font;  // entries naming this font borrow it
-}
-
-void PdfFontType3::forgetHeldFont(const PdfFontBase* font) {
-  if (resources == nullptr || font == nullptr) return;
-  for (int32_t i = 0; i < resources->fonts.count; ++i)
-    if (resources->fonts.entries[i].font == font) resources->fonts.entries[i].object = nullptr;
-}
-
 void PdfFontType3::dropResources() {
   if (resources == nullptr) return;
   // Borrowed entries go without giving back a use they never held.
-  forgetHeldFont(this);
+  for (int32_t i = 0; i < resources->fonts.count; ++i)
+    if (resources->fonts.entries[i].font == this) resources->fonts.entries[i].object = nullptr;
   delete resources;
   resources = nullptr;
 }

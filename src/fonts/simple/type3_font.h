@@ -26,9 +26,7 @@ class PdfFontType3 : public PdfFont {
   void load() override;
   int32_t nextUsedCode(int32_t code) override;
   int32_t codeToUnicode(int32_t code) override;
-  int32_t heldFontCount() const override;
-  PdfFontBase* heldFont(int32_t index) const override;
-  void forgetHeldFont(const PdfFontBase* font) override;
+  const PdfResources* heldResources() const override { return resources; }
 
   Matrix fontMatrix{FIXED26_ONE, 0, 0, FIXED26_ONE, 0, 0};
   FixedRect fontBBox{};
