@@ -27,25 +27,17 @@ struct HeldUse {
   int32_t held;
 };
 
-// The cache slot of a font, or -1 (the cache is sorted by object number).
-int32_t slotOf(const GrowArray<FontCacheEntry>& fonts, const PdfFontBase* font) {
+// The cache slot of a font, or -1.
+int32_t slotOf(PdfDocument* doc, const PdfFontBase* font) {
   if (font == nullptr) return -1;
   int32_t objNum = 0, gen = 0;
   font->getObjectRef(&objNum, &gen);
-  int32_t lo = 0, hi = fonts.size() - 1;
-  while (lo <= hi) {
-    const int32_t mid = lo + (hi - lo) / 2;
-    if (fonts[mid].objNum == objNum) return fonts[mid].font == font ? mid : -1;
-    if (fonts[mid].objNum < objNum)
-      lo = mid + 1;
-    else
-      hi = mid - 1;
-  }
-  return -1;
+  const FontCacheEntry* e = findCachedFont(doc, objNum);
+  return e != nullptr && e->font == font ? static_cast<int32_t>(e - doc->fonts.begin()) : -1;
 }
 
 struct UseWalk {
-  const GrowArray<FontCacheEntry>& fonts;
+  PdfDocument* doc;
   GrowArray<HeldUse>& uses;
   int32_t holder;
 
@@ -56,7 +48,7 @@ struct UseWalk {
     for (int32_t i = 0; i < r->fonts.count; ++i) {
       const PdfFontBase* f = r->fonts.entries[i].font;
       if (f == nullptr || f == self) continue;
-      const int32_t slot = slotOf(fonts, f);
+      const int32_t slot = slotOf(doc, f);
       if (slot >= 0) {
         if (!uses.append(HeldUse{holder, slot})) return;
       } else {
@@ -84,7 +76,7 @@ int32_t PdfDocument::freeFontCycles() {
   for (int32_t i = 0; i < n; ++i) {
     const PdfFontBase* f = fonts[i].font;
     if (f == nullptr) continue;
-    UseWalk w{fonts, uses, i};
+    UseWalk w{this, uses, i};
     w.walk(f->heldResources(), f, 0);
   }
   if (uses.size() == 0) return 0;
