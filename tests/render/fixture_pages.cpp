@@ -4,11 +4,13 @@
 #include <dirent.h>
 
 #include "base/mem.h"
+#include "color/color_service_impl.h"
 #include "document/file/mutex_hold.h"
 #include "document/file/object_store.h"
 #include "document/pages/pdf_page.h"
 #include "filters/stream_filter.h"
 #include "render/content/content_parser.h"
+#include "render/content_interpreter.h"
 #include "test_support.h"
 
 namespace vex {
@@ -40,6 +42,11 @@ void FixtureFile::dropPage(PdfPage* page) {
   if (page == nullptr) return;
   MutexHold hold(&model->mutex);
   page->release();
+}
+
+void installDrawing(EngineContext* engine) {
+  engine->services.install(contentInterpreter());
+  engine->services.install(colorServiceImpl());
 }
 
 std::vector<std::string> contentFixtures() {

@@ -34,6 +34,10 @@ class FixtureFile {
   FileStream file_;
 };
 
+// Installs what drawing pages needs in an engine: the content interpreter
+// and the colour services.
+void installDrawing(EngineContext* engine);
+
 // tests/fixtures/render/content/*.pdf, sorted.
 std::vector<std::string> contentFixtures();
 

@@ -7,13 +7,11 @@
 #include <cstring>
 #include <vector>
 
-#include "color/color_service_impl.h"
 #include "document/pages/pdf_page.h"
 #include "document/services/services.h"
 #include "fixture_pages.h"
 #include "raster/bitmap_device.h"
 #include "raster/raster32.h"
-#include "render/content_interpreter.h"
 #include "render/draw/page_raster.h"
 #include "render/draw/rgba_device.h"
 #include "test_support.h"
@@ -44,8 +42,7 @@ std::vector<uint8_t> renderWithBands(PdfPage* page, double dpi, int64_t bandByte
 
 TEST(ImageBands, OneRowBandsGiveTheWholeRastersPixels) {
   EngineContext engine;
-  engine.services.install(contentInterpreter());
-  engine.services.install(colorServiceImpl());
+  installDrawing(&engine);
   for (const char* fixture : {"render/images.pdf", "render/jpeg_small.pdf"}) {
     FixtureFile file;
     ASSERT_EQ(file.open(testsupport::fixturePath(fixture).c_str(), &engine), OPEN_OK) << fixture;

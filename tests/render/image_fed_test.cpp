@@ -6,12 +6,10 @@
 
 #include <string>
 
-#include "color/color_service_impl.h"
 #include "document/pages/pdf_page.h"
 #include "document/services/services.h"
 #include "fixture_pages.h"
 #include "page_oracle.h"
-#include "render/content_interpreter.h"
 #include "test_support.h"
 
 namespace vex {
@@ -21,8 +19,7 @@ using namespace rendertest;
 
 TEST(LargeImage, DrawnFromItsRowsAgreesWithReferences) {
   EngineContext engine;
-  engine.services.install(contentInterpreter());
-  engine.services.install(colorServiceImpl());
+  installDrawing(&engine);
   const std::string pdf = testsupport::fixturePath("render/large_image.pdf");
   FixtureFile file;
   ASSERT_EQ(file.open(pdf.c_str(), &engine), OPEN_OK);

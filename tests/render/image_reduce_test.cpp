@@ -9,7 +9,6 @@
 #include <ostream>
 #include <string>
 
-#include "color/color_service_impl.h"
 #include "color/images/pdf_image.h"
 #include "document/pages/pdf_page.h"
 #include "document/pages/pdf_resources.h"
@@ -18,7 +17,6 @@
 #include "page_oracle.h"
 #include "raster/bitmap_device.h"
 #include "render/content/image_access.h"
-#include "render/content_interpreter.h"
 #include "render/draw/page_raster.h"
 #include "render/draw/rgba_device.h"
 #include "test_support.h"
@@ -33,8 +31,7 @@ constexpr const char* kFixture = "render/jpeg_small.pdf";
 struct Engine {
   EngineContext engine;
   Engine() {
-    engine.services.install(contentInterpreter());
-    engine.services.install(colorServiceImpl());
+    installDrawing(&engine);
   }
 };
 

@@ -10,12 +10,10 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "color/color_service_impl.h"
 #include "document/pages/pdf_page.h"
 #include "document/services/services.h"
 #include "fixture_pages.h"
 #include "page_oracle.h"
-#include "render/content_interpreter.h"
 #include "render/device/color_access.h"
 #include "test_support.h"
 
@@ -72,8 +70,7 @@ TEST(ShadingRender, PagesAgreeWithPdftoppmAndMutool) {
   const uint32_t red[16] = {255};
   if (!colourToBgra(deviceRgbSpace(), red, bgra)) GTEST_SKIP() << "colour conversion not available";
   EngineContext engine;
-  engine.services.install(contentInterpreter());
-  engine.services.install(colorServiceImpl());
+  installDrawing(&engine);
   const std::string pdf = testsupport::fixturePath("shading/shadings.pdf");
   FixtureFile file;
   ASSERT_EQ(file.open(pdf.c_str(), &engine), OPEN_OK);

@@ -5,11 +5,9 @@
 // pixels within 24.
 #include <gtest/gtest.h>
 
-#include "color/color_service_impl.h"
 #include "document/services/services.h"
 #include "fixture_pages.h"
 #include "page_oracle.h"
-#include "render/content_interpreter.h"
 #include "test_support.h"
 
 namespace vex {
@@ -19,8 +17,7 @@ using namespace rendertest;
 
 void expectFixtureAgrees(const char* fixture) {
   EngineContext engine;
-  engine.services.install(contentInterpreter());
-  engine.services.install(colorServiceImpl());
+  installDrawing(&engine);
   expectPagesAgree(fixture, &engine, AgreementBar());
 }
 
@@ -42,8 +39,7 @@ TEST(ImageRender, PagesAgreeWithPdftoppmAndMutool) {
 TEST(GroupRender, TranslucentGroupsAgreeWithMutool) {
   if (!testsupport::haveTool("mutool")) GTEST_SKIP() << "no oracle";
   EngineContext engine;
-  engine.services.install(contentInterpreter());
-  engine.services.install(colorServiceImpl());
+  installDrawing(&engine);
   const std::string pdf = testsupport::fixturePath("render/groups.pdf");
   FixtureFile file;
   ASSERT_EQ(file.open(pdf.c_str(), &engine), OPEN_OK);
