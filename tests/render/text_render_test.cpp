@@ -75,6 +75,14 @@ TEST(TextRender, Type3PagesAgreeWithPdftoppmAndMutool) {
   comparePages("render/type3.pdf");
 }
 
+// A Type 3 font without resources of its own: its glyphs draw a form and
+// show text that only the page's resources name. Drawing them with no
+// resources left the page blank where both references draw the glyphs.
+TEST(TextRender, Type3GlyphsWithoutResourcesUseThePages) {
+  if (!haveOracles()) GTEST_SKIP() << "no oracles";
+  comparePages("render/type3_page_resources.pdf");
+}
+
 TEST(TextRender, SelfShowingType3GlyphsFinish) {
   EngineContext engine;
   FixtureFile file;

@@ -113,6 +113,9 @@ class RenderDevice : public RenderDeviceBase {
   uint32_t textFlags = 0;
   PropertyEntry* hiddenBy = nullptr;
   const OperatorToken* currentOperation = nullptr;
+  // The resources of the run whose operation is current: glyph procedures of
+  // a Type 3 font without resources of its own look their names up there.
+  PdfResources* currentResources = nullptr;
 
   // Nested runs: a device built to draw inside another (a group's or a soft
   // mask's device) names that one here, so that one depth count and one set

@@ -22,8 +22,11 @@ constexpr int64_t kNestedGlyphBudget = 65536;
 
 // Draws the glyph of one code with its origin at (tx, ty) in text space;
 // the device's CTM is the operation's textToDevice.
-void runType3Glyph(RenderDevice* device, PdfFont* font, uint32_t code, Fixed26 hs, Fixed26 size, Fixed26 tx,
-                   Fixed26 ty) {
+// A font without resources of its own shows its glyphs with those of the
+// content that uses it (files written before fonts carried resources rely on
+// it); the caller passes them.
+void runType3Glyph(RenderDevice* device, PdfFont* font, PdfResources* callerResources, uint32_t code, Fixed26 hs,
+                   Fixed26 size, Fixed26 tx, Fixed26 ty) {
   CompiledContent* procedure = type3GlyphProcedure(font, code);
   GState* saved = device->top;
   if (procedure == nullptr || saved == nullptr) return;
@@ -46,6 +49,7 @@ void runType3Glyph(RenderDevice* device, PdfFont* font, uint32_t code, Fixed26 h
   run.nested = 1;
   run.content = procedure;
   run.resources = type3Resources(font);
+  if (run.resources == nullptr) run.resources = callerResources;
   run.device = device;
   ++root->glyphRunDepth;
   (void)replayContent(&run);
@@ -68,6 +72,8 @@ class Type3Text : public TextShowing {
     GState* s = device_->top;
     savedCtm_ = s->ctm;
     s->ctm = s->textToDevice;
+    // Glyph runs replace the device's current resources: keep the caller's.
+    callerResources_ = device_->currentResources;
     return true;
   }
 
@@ -79,11 +85,12 @@ class Type3Text : public TextShowing {
   void drawGlyph(const TextCode& c, Fixed26 x, Fixed26 y) override {
     // Mode 3 shows nothing, and so does mode 7 (a clip only): Type 3 glyphs
     // are painted, never collected into the text clip.
-    if (mode_ != 3 && mode_ != 7) runType3Glyph(device_, font_, c.code, hs_, size_, x, y);
+    if (mode_ != 3 && mode_ != 7) runType3Glyph(device_, font_, callerResources_, c.code, hs_, size_, x, y);
   }
 
  private:
   Matrix savedCtm_ = MATRIX_IDENTITY;
+  PdfResources* callerResources_ = nullptr;
 };
 
 template <typename Body>
