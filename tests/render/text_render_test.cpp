@@ -83,6 +83,14 @@ TEST(TextRender, Type3GlyphsWithoutResourcesUseThePages) {
   comparePages("render/type3_page_resources.pdf");
 }
 
+// Code 32 named .notdef in a standard font drawn from the built-in
+// outlines: it drew the outline file's glyph with key 32 (an accented
+// capital) and moved by the missing width instead of the space's.
+TEST(TextRender, NotdefSpaceShowsNothingAndMovesAsASpace) {
+  if (!haveOracles()) GTEST_SKIP() << "no oracles";
+  comparePages("render/notdef_space.pdf");
+}
+
 TEST(TextRender, SelfShowingType3GlyphsFinish) {
   EngineContext engine;
   FixtureFile file;

@@ -60,7 +60,10 @@ void PdfSimpleFont::readWidths(const char* const* names, Fixed26 missing) {
   for (int32_t k = firstChar; k <= lastChar && k <= 255; ++k) {
     int32_t width = 0;
     const char* name = names != nullptr ? names[k] : nullptr;
-    widths[k - firstChar] = stdGlyphWidth(stdMetrics, name, &width) ? thousandths(fixedFromInt(width)) : missing;
+    // Writers that encode the space as .notdef (or leave it unnamed) still
+    // mean a word gap: code 32 without a width of its own takes the space's.
+    const bool found = stdGlyphWidth(stdMetrics, name, &width) || (k == 32 && stdGlyphWidth(stdMetrics, "space", &width));
+    widths[k - firstChar] = found ? thousandths(fixedFromInt(width)) : missing;
   }
 }
 

@@ -111,6 +111,7 @@ void PdfFontType1::load() {
         u = glyphNameToUnicode(name);
         g = stdOutlineKey(slot, u);
       }
+      if (name != nullptr && std::strcmp(name, ".notdef") == 0) notdefCodes[k >> 3] |= 1u << (k & 7);
     } else if (name != nullptr) {
       u = glyphNameToUnicode(name);
       g = glyphByName(name);
@@ -173,6 +174,7 @@ void PdfFontType1::getGlyphPath(int32_t code, int32_t unicode, GlyphPathBuilder*
   if (stdMetrics == stdFontMetrics(kStdSymbol)) {
     key = stdOutlineKey(slot, static_cast<uint32_t>(code));
   } else {
+    if ((notdefCodes[code >> 3] & (1u << (code & 7))) != 0) return;
     key = stdOutlineKey(slot, static_cast<uint32_t>(unicode));
     if (key == 0) key = static_cast<uint16_t>(code);
   }

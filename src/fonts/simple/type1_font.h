@@ -32,6 +32,10 @@ class PdfFontType1 : public PdfSimpleFont {
   // Differences name and the program's own glyph name of each code. False
   // when the Encoding gives no recognised base table.
   bool charSetNames(PdfArray* names, bool unique);
+
+  // Codes the encoding names .notdef: drawn from the standard-font outlines
+  // they show nothing (the code is no glyph key of that file).
+  uint8_t notdefCodes[32] = {};
 };
 
 }  // namespace vex
