@@ -83,12 +83,14 @@ TEST(TextRender, Type3GlyphsWithoutResourcesUseThePages) {
   comparePages("render/type3_page_resources.pdf");
 }
 
-// Code 32 named .notdef in a standard font drawn from the built-in
-// outlines: it drew the outline file's glyph with key 32 (an accented
-// capital) and moved by the missing width instead of the space's.
-TEST(TextRender, NotdefSpaceShowsNothingAndMovesAsASpace) {
+// Standard fonts drawn from the built-in outlines under Differences. Code
+// 32 named .notdef drew the outline file's glyph with key 32 (an accented
+// capital) and moved by the missing width instead of the space's; Symbol
+// glyphs moved to other codes drew nothing (the code was looked up, not the
+// name).
+TEST(TextRender, StandardFontDifferencesDrawTheirNamedGlyphs) {
   if (!haveOracles()) GTEST_SKIP() << "no oracles";
-  comparePages("render/notdef_space.pdf");
+  comparePages("render/std_font_encodings.pdf");
 }
 
 TEST(TextRender, SelfShowingType3GlyphsFinish) {

@@ -56,6 +56,19 @@ const char* const* firstCharmapTable(FontFace* face) {
   return standardEncodingTable;
 }
 
+// The Symbol outlines are keyed by the Symbol encoding's codes: a code whose
+// encoding names a Symbol glyph (Differences over the built-in encoding)
+// draws the glyph of that name; other codes stand for themselves.
+uint32_t symbolCodeOf(const char* name, int32_t code) {
+  if (name == nullptr) return static_cast<uint32_t>(code);
+  if (symbolEncodingTable[code] != nullptr && std::strcmp(symbolEncodingTable[code], name) == 0)
+    return static_cast<uint32_t>(code);
+  for (uint32_t c = 0; c < 256; ++c) {
+    if (symbolEncodingTable[c] != nullptr && std::strcmp(symbolEncodingTable[c], name) == 0) return c;
+  }
+  return static_cast<uint32_t>(code);
+}
+
 // The name a face gives one glyph, or "".
 void glyphName(FontFace* face, uint32_t glyph, char* out, uint32_t size) {
   out[0] = 0;
@@ -109,7 +122,7 @@ void PdfFontType1::load() {
     } else if (face == nullptr) {
       if (slot != nullptr && slot->loaded()) {
         u = glyphNameToUnicode(name);
-        g = stdOutlineKey(slot, u);
+        g = stdMetrics == stdFontMetrics(kStdSymbol) ? stdOutlineKey(slot, symbolCodeOf(name, k)) : stdOutlineKey(slot, u);
       }
       if (name != nullptr && std::strcmp(name, ".notdef") == 0) notdefCodes[k >> 3] |= 1u << (k & 7);
     } else if (name != nullptr) {
@@ -172,7 +185,8 @@ void PdfFontType1::getGlyphPath(int32_t code, int32_t unicode, GlyphPathBuilder*
   if (slot == nullptr || !slot->loaded()) return;
   uint16_t key = 0;
   if (stdMetrics == stdFontMetrics(kStdSymbol)) {
-    key = stdOutlineKey(slot, static_cast<uint32_t>(code));
+    key = codeGlyphs[code];
+    if (key == 0) key = stdOutlineKey(slot, static_cast<uint32_t>(code));
   } else {
     if ((notdefCodes[code >> 3] & (1u << (code & 7))) != 0) return;
     key = stdOutlineKey(slot, static_cast<uint32_t>(unicode));
