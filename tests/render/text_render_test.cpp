@@ -93,6 +93,14 @@ TEST(TextRender, StandardFontDifferencesDrawTheirNamedGlyphs) {
   comparePages("render/std_font_encodings.pdf");
 }
 
+// A d1 glyph is a shape: its strokes showed in the stroke colour where both
+// references paint the whole glyph in the text's colour.
+TEST(TextRender, Type3ShapeGlyphsPaintInTheTextColour) {
+  if (!haveOracles()) GTEST_SKIP() << "no oracles";
+  if (!haveColour()) GTEST_SKIP() << "colour conversion not available";
+  comparePages("render/type3_shape_colour.pdf");
+}
+
 TEST(TextRender, SelfShowingType3GlyphsFinish) {
   EngineContext engine;
   FixtureFile file;

@@ -27,6 +27,7 @@ enum : int32_t {
   OP_BI = 5,
   OP_BMC = 6,
   OP_EMC = 13,
+  OP_d1 = 50,
 };
 
 extern const OperatorEntry kOperatorTable[kOperatorCount];

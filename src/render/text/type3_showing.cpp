@@ -2,7 +2,11 @@
 // glyph's procedure runs as a nested run on the same device, on a one-state
 // copy of the current state whose CTM maps glyph space to the device, and
 // the text position moves by the font's widths.
+#include <cstring>
+
 #include "base/mem.h"
+#include "render/content/compiled_content.h"
+#include "render/content/operator_table.h"
 #include "render/device/render_device.h"
 #include "render/replay/content_run.h"
 #include "render/text/font_access.h"
@@ -19,6 +23,32 @@ namespace {
 // end. (Depth and a glyph running inside itself are bounded by the nested
 // run guard of the replay.)
 constexpr int64_t kNestedGlyphBudget = 65536;
+
+// A glyph procedure that opens with d1 describes a shape, not a picture:
+// whatever it paints, strokes included, shows in the text's colour.
+bool isShapeGlyph(const CompiledContent* procedure) {
+  const OperatorChunk* c = procedure->firstOperators;
+  return c != nullptr && c->count > 0 && c->tokens[0].op == OP_d1;
+}
+
+// The text paints with the stroke colour in the stroking-only modes and
+// with the fill colour otherwise; the glyph's fills and strokes take it.
+// Set through the device so that drawing devices see the new paint.
+void paintShapeInTextColour(RenderDevice* device) {
+  GState* state = device->top;
+  const bool strokeOnly = state->renderMode == 1 || state->renderMode == 5;
+  if (strokeOnly) {
+    state->fill.space = state->stroke.space;
+    state->fill.alpha = state->stroke.alpha;
+    device->setFillColor(state->stroke.components);
+    state->fill.pattern = state->stroke.pattern;
+  } else {
+    state->stroke.space = state->fill.space;
+    state->stroke.alpha = state->fill.alpha;
+    state->stroke.pattern = state->fill.pattern;
+    device->setStrokeColor(state->fill.components);
+  }
+}
 
 // Draws the glyph of one code with its origin at (tx, ty) in text space;
 // the device's CTM is the operation's textToDevice.
@@ -45,6 +75,7 @@ void runType3Glyph(RenderDevice* device, PdfFont* font, PdfResources* callerReso
   concatMatrix(m, saved->ctm);
   state->ctm = m;
   device->top = state;
+  if (isShapeGlyph(procedure)) paintShapeInTextColour(device);
   ContentRun run;
   run.nested = 1;
   run.content = procedure;
