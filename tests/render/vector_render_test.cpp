@@ -26,6 +26,14 @@ TEST(VectorRender, PagesAgreeWithPdftoppmAndMutool) {
   expectFixtureAgrees("render/vector.pdf");
 }
 
+// Two forms drawing each other through their own resources: each form is
+// drawn once, as by both references; every level was drawn until the depth
+// bound stopped it, since each resource entry makes a new form object.
+TEST(VectorRender, FormsDrawingEachOtherStopAtTheRepeat) {
+  if (!testsupport::haveTool("pdftoppm") || !testsupport::haveTool("mutool")) GTEST_SKIP() << "no oracles";
+  expectFixtureAgrees("render/form_cycle.pdf");
+}
+
 // Images of every depth and colour space, masks, soft masks with and without
 // Matte, colour keys, quarter turns, rotations, skews and mirrors.
 TEST(ImageRender, PagesAgreeWithPdftoppmAndMutool) {

@@ -14,6 +14,8 @@ namespace vex {
 void GrayDevice::drawForm(FormXObject* form, PdfResources* callerResources) {
   if (form == nullptr || top == nullptr || hidden()) return;
   form->load();
+  const FormCycleGuard guard(this, form);
+  if (!guard.entered()) return;
   if (form->groupFlag && form->content != nullptr) {
     drawGroup(form, callerResources);
     return;

@@ -21,6 +21,8 @@ namespace vex {
 void RgbaDevice::drawForm(FormXObject* form, PdfResources* callerResources) {
   if (form == nullptr || top == nullptr || hidden()) return;
   form->load();
+  const FormCycleGuard guard(this, form);
+  if (!guard.entered()) return;
   if (form->groupFlag) {
     prepareBlend();
     drawGroup(form, callerResources);

@@ -80,37 +80,29 @@ int32_t replayContent(const ContentRun* run) { return replay(run, false); }
 
 int32_t replayFormContent(const ContentRun* run) { return replay(run, true); }
 
-namespace {
+// The form streams being drawn on this thread, innermost first.
+thread_local const FormCycleGuard* formsInProgress = nullptr;
 
-// The form streams being replayed on this thread, innermost first. A form
-// object is made afresh for every resource entry, so a form that names
-// itself (directly or through others) gets a new object and new compiled
-// content at every level: only the stream's object number shows the cycle.
-struct FormFrame {
-  const RenderDevice* root;
-  int32_t objNum, gen;
-  const FormFrame* outer;
-};
-thread_local const FormFrame* formFrames = nullptr;
+FormCycleGuard::FormCycleGuard(RenderDevice* device, const FormXObject* form) : root_(chainRoot(device)) {
+  if (form->value.kind == KIND_STREAM && form->value.stream != nullptr) {
+    objNum_ = form->value.stream->objNum;
+    gen_ = form->value.stream->gen;
+  }
+  if (objNum_ > 0)
+    for (const FormCycleGuard* g = formsInProgress; g != nullptr; g = g->outer_)
+      if (g->root_ == root_ && g->objNum_ == objNum_ && g->gen_ == gen_) return;  // already drawing: a cycle
+  outer_ = formsInProgress;
+  formsInProgress = this;
+  entered_ = true;
+}
 
-}  // namespace
+FormCycleGuard::~FormCycleGuard() {
+  if (entered_) formsInProgress = outer_;
+}
 
 void replayFormOnStateCopy(RenderDevice* device, FormXObject* form, PdfResources* callerResources) {
-  int32_t objNum = 0, gen = 0;
-  if (form->value.kind == KIND_STREAM && form->value.stream != nullptr) {
-    objNum = form->value.stream->objNum;
-    gen = form->value.stream->gen;
-  }
-  const RenderDevice* root = chainRoot(device);
-  if (objNum > 0)
-    for (const FormFrame* f = formFrames; f != nullptr; f = f->outer)
-      if (f->root == root && f->objNum == objNum && f->gen == gen) return;  // already drawing: a cycle
-  const FormFrame frame{root, objNum, gen, formFrames};
-  formFrames = &frame;
-  struct PopFrame {
-    const FormFrame* outer;
-    ~PopFrame() { formFrames = outer; }
-  } pop{frame.outer};
+  const FormCycleGuard guard(device, form);
+  if (!guard.entered()) return;
   GState* saved = device->top;
   GState* copy = static_cast<GState*>(memAlloc(sizeof(GState)));
   if (copy == nullptr) return;

@@ -46,4 +46,24 @@ int32_t replayFormContent(const ContentRun* run);
 // the device (a form that draws itself again through its resources).
 void replayFormOnStateCopy(RenderDevice* device, FormXObject* form, PdfResources* callerResources);
 
+// Marks a form stream as being drawn on a device chain for the guard's
+// lifetime. A form object is made afresh for every resource entry, so a
+// form that draws itself through the resources of others gets new objects
+// at every level: only its stream's object number shows the cycle, and a
+// form already being drawn on the chain is not entered again.
+class FormCycleGuard {
+ public:
+  FormCycleGuard(RenderDevice* device, const FormXObject* form);
+  ~FormCycleGuard();
+  FormCycleGuard(const FormCycleGuard&) = delete;
+  FormCycleGuard& operator=(const FormCycleGuard&) = delete;
+  bool entered() const { return entered_; }
+
+ private:
+  const RenderDevice* root_;
+  int32_t objNum_ = 0, gen_ = 0;
+  const FormCycleGuard* outer_ = nullptr;
+  bool entered_ = false;
+};
+
 }  // namespace vex
