@@ -2,6 +2,9 @@
 
 #include <cstring>
 
+#include <ft2build.h>
+#include FT_ADVANCES_H
+
 #include "base/pdf_value.h"
 #include "document/file/object_store.h"
 #include "document/file/pdf_document.h"
@@ -64,6 +67,21 @@ void PdfSimpleFont::readWidths(const char* const* names, Fixed26 missing) {
     // mean a word gap: code 32 without a width of its own takes the space's.
     const bool found = stdGlyphWidth(stdMetrics, name, &width) || (k == 32 && stdGlyphWidth(stdMetrics, "space", &width));
     widths[k - firstChar] = found ? thousandths(fixedFromInt(width)) : missing;
+  }
+}
+
+void PdfSimpleFont::widthsFromFace() {
+  if (face == nullptr || face->ftFace == nullptr || stdMetrics != nullptr || dictFind(dict.dict, "Widths") != nullptr)
+    return;
+  const FT_Face f = face->ftFace;
+  if (f->units_per_EM == 0) return;
+  for (int32_t k = firstChar; k <= lastChar && k <= 255; ++k) {
+    uint32_t g = codeGlyphs[k];
+    if (g == 0 && codeUnicodes[k] != 0) g = faceGlyph(codeUnicodes[k]);
+    FT_Fixed advance = 0;
+    if (g == 0 || FT_Get_Advance(f, g, FT_LOAD_NO_SCALE, &advance) != 0) continue;
+    const int64_t w = static_cast<int64_t>(advance) * 1000 / f->units_per_EM;
+    if (w >= 0 && w <= 65536) widths[k - firstChar] = thousandths(fixedFromInt(static_cast<int32_t>(w)));
   }
 }
 

@@ -32,6 +32,10 @@ class PdfSimpleFont : public PdfFont {
   // Widths from the array, or from the standard font's table by glyph name
   // (missing names measure `missing`), or 0.5 everywhere.
   void readWidths(const char* const* names, Fixed26 missing);
+  // Without a Widths array or standard metrics, the advances of the face
+  // the glyphs come from (an assumed width everywhere spaced such text out
+  // or piled it up). Called once the codes have their glyphs.
+  void widthsFromFace();
   // The glyph of v in the face's current charmap, replaced by its vertical
   // form when the face is vertical.
   uint16_t faceGlyph(uint32_t v) const;

@@ -163,6 +163,7 @@ void PdfFontTrueType::load() {
     flags |= TRUETYPE_TWO_BYTE;
     (void)selectCharmap(FT_ENCODING_UNICODE);
   }
+  widthsFromFace();
   flags |= FONT_FLAG_LOADED;
 }
 

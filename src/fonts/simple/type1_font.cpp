@@ -134,6 +134,7 @@ void PdfFontType1::load() {
     codeGlyphs[k] = static_cast<uint16_t>(g);
   }
   buildCodeTexts(document, dict.dict, codeUnicodes, codeTexts);
+  widthsFromFace();
   flags |= FONT_FLAG_LOADED;
 }
 
