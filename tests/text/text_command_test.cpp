@@ -100,3 +100,24 @@ TEST_F(TextCommand, EveryPageGetsTheOutlinesItsFontsNeed) {
   EXPECT_EQ(vexdocText(path, ""), "\xC3\xA9t\xC3\xA9 \xC3\xA9t\xC3\xA9 fin");
   EXPECT_EQ(vexdocText(path, " --page 2"), "\xC3\xA9t\xC3\xA9 fin");
 }
+
+TEST_F(TextCommand, ControlCharactersOfFontsDoNotReachTheOutput) {
+  // The font maps code 2 to U+000C (a form feed, which the command writes
+  // after every page) and code 3 to U+0007, between the letters a, b and c.
+  std::string out;
+  ASSERT_EQ(runCommand(shellQuote(vexdocTool()) + " text " + shellQuote(fixturePath("text/custom_controls.pdf")) +
+                           " 2>/dev/null",
+                       &out),
+            0);
+  EXPECT_EQ(out, "abc\n\f");
+  // The pdftotext words are the same letters.
+  if (haveTool("pdftotext")) {
+    std::string ref;
+    ASSERT_EQ(runCommand("pdftotext -raw " + shellQuote(fixturePath("text/custom_controls.pdf")) + " - 2>/dev/null", &ref),
+              0);
+    std::string letters;
+    for (char c : ref)
+      if (c >= 'a' && c <= 'z') letters += c;
+    EXPECT_EQ(letters, "abc");
+  }
+}
