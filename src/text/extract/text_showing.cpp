@@ -69,7 +69,11 @@ void beginCall(ShowCall& c, PageTextObjs* dev, PdfFont* font, bool vertical, Fam
   if (family == Family::Type3 && !vertical) {
     const PdfFontType3* t3 = static_cast<const PdfFontType3*>(font);
     const Fixed26 sy = vectorLength(t3->fontMatrix.c, t3->fontMatrix.d);
-    c.height = fixedMul(fixedMul(fixedWrapSub(t3->fontBBox.y1, t3->fontBBox.y0), sy), c.fontSize);
+    const Fixed26 boxHeight = fixedMul(fixedMul(fixedWrapSub(t3->fontBBox.y1, t3->fontBBox.y0), sy), c.fontSize);
+    // A FontBBox without height (all zero is common: it says "no box
+    // known") keeps the box of Ascent and Descent; a zero-height box would
+    // miss the page box and the font's text would be lost.
+    if (boxHeight != 0) c.height = boxHeight;
   } else if (family == Family::Type3) {
     c.height = c.fontSize;
   }
