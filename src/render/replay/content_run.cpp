@@ -35,6 +35,7 @@ int32_t walk(const ContentRun* run, RenderDevice* device) {
       const OperatorHandler h = kOperatorTable[t->op].handler;
       if (h == nullptr) continue;
       device->currentOperation = t;
+      device->currentChunk = c;
       const int32_t r = h(t, run->resources, device);
       if (r != 0) return r;
     }
