@@ -36,6 +36,14 @@ std::string units(const texttest::Extraction& e) {
   return s;
 }
 
+// A record's box in hundredths of a point.
+void expectBox(const CharRecord& r, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+  EXPECT_EQ(r.x0, x0);
+  EXPECT_EQ(r.y0, y0);
+  EXPECT_EQ(r.x1, x1);
+  EXPECT_EQ(r.y1, y1);
+}
+
 TEST(ExtractRules, ReplacementText) {
   struct Case {
     const char* props;  // properties of a Span around (ABCDE), or null for BMC
@@ -161,10 +169,7 @@ TEST(ExtractRules, Type3WithToUnicode) {
   ASSERT_EQ(e.result, 0);
   ASSERT_EQ(units(e), "Hi");
   // Without a descriptor: ascent 880, descent -120; H = 1000 x 0.001 x 10 = 10.
-  EXPECT_EQ(e.records[0].x0, 5000);
-  EXPECT_EQ(e.records[0].x1, 5600);
-  EXPECT_EQ(e.records[0].y0, 30000 - 120);
-  EXPECT_EQ(e.records[0].y1, 30000 + 880);
+  expectBox(e.records[0], 5000, 30000 - 120, 5600, 30000 + 880);
   EXPECT_EQ(e.records[1].x0, 5600);
   EXPECT_EQ(e.records[1].x1, 6000);
   // In Type 3 text only the first glyph of a TJ array is tested for a word
@@ -178,6 +183,60 @@ TEST(ExtractRules, Type3WithToUnicode) {
   const auto ops = run("t3ops.pdf", "BT /F1 10 Tf 50 300 Td [<0102>] TJ 40 0 Td [<0102>] TJ ET", res,
                        {font, proc, texttest::streamObject(cmap)});
   EXPECT_EQ(units(ops), "Hi Hi");
+}
+
+TEST(ExtractRules, Type3FontBBoxWithoutHeightKeepsTheText) {
+  // FontBBox [0 0 0 0] says no box is known: the glyphs get the box of the
+  // font's ascent and descent (880 and -120 without a descriptor) instead
+  // of a box of no height that the page box would refuse. pdftotext gives
+  // "ab" and "ba" too.
+  const auto e = extractPage(testsupport::fixturePath("text/type3_zero_bbox.pdf"), 0);
+  ASSERT_EQ(e.result, 0);
+  ASSERT_EQ(units(e), "ab<CR><LF>ba");
+  // Size 20 at (50, 300); widths 600/1000 em.
+  expectBox(e.records[0], 5000, 30000 - 240, 6200, 30000 + 1760);
+}
+
+TEST(ExtractRules, Type3WordGapsUseThePageSizeOfTheFont) {
+  // The word-gap threshold of Type 3 text is 0.165 times the font size in
+  // page space (font size x horizontal scaling x the text matrix's scale),
+  // whatever the font matrix: two operations 3.2 pt apart on a page where
+  // the size is 20 pt (threshold 3.3 pt) join, 3.4 pt apart they do not.
+  struct Case {
+    const char* matrix;  // FontMatrix
+    int width;           // glyph width in glyph units (half an em)
+    const char* tz;      // horizontal scaling
+    const char* gap;     // Td between the glyphs' ends and starts, text space (Tm scale 2)
+    const char* expect;
+  };
+  const Case cases[] = {
+      {"0.001 0 0 0.001 0 0", 500, "100", "1.6", "ab"},
+      {"0.001 0 0 0.001 0 0", 500, "100", "1.7", "a b"},
+      {"0.01 0 0 0.01 0 0", 50, "100", "1.6", "ab"},
+      {"0.01 0 0 0.01 0 0", 50, "100", "1.7", "a b"},
+      {"0.0005 0 0 -0.0005 0 0", 1000, "100", "1.7", "a b"},
+      // Half the horizontal scaling halves the threshold (1.65 pt).
+      {"0.001 0 0 0.001 0 0", 500, "50", "0.8", "ab"},
+      {"0.001 0 0 0.001 0 0", 500, "50", "0.85", "a b"},
+  };
+  int i = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.matrix) + " Tz " + c.tz + " gap " + c.gap);
+    const std::string font = std::string("<< /Type /Font /Subtype /Type3 /FontMatrix [") + c.matrix +
+                             "] /FontBBox [0 -200 1000 800] /CharProcs << /a 6 0 R /b 6 0 R >> "
+                             "/Encoding << /Differences [97 /a /b] >> /FirstChar 97 /LastChar 98 /Widths [" +
+                             std::to_string(c.width) + " " + std::to_string(c.width) + "] /Resources << >> >>";
+    // The glyph is 5 text units wide at Tz 100 (2.5 at Tz 50); the Td
+    // after it is its advance plus the gap.
+    const double advance = std::string(c.tz) == "50" ? 2.5 : 5.0;
+    const std::string td = std::to_string(advance + std::stod(c.gap));
+    const auto e = run("t3gap" + std::to_string(i++) + ".pdf",
+                       std::string("BT /F1 10 Tf ") + c.tz + " Tz 2 0 0 2 50 300 Tm (a) Tj " + td + " 0 Td (b) Tj ET",
+                       "<< /Font << /F1 5 0 R >> >>",
+                       {font, texttest::streamObject("0 0 0 0 0 0 d1")});
+    ASSERT_EQ(e.result, 0);
+    EXPECT_EQ(units(e), c.expect);
+  }
 }
 
 TEST(ExtractRules, FormsAndPageBox) {

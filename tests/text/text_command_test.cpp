@@ -100,3 +100,25 @@ TEST_F(TextCommand, EveryPageGetsTheOutlinesItsFontsNeed) {
   EXPECT_EQ(vexdocText(path, ""), "\xC3\xA9t\xC3\xA9 \xC3\xA9t\xC3\xA9 fin");
   EXPECT_EQ(vexdocText(path, " --page 2"), "\xC3\xA9t\xC3\xA9 fin");
 }
+
+TEST_F(TextCommand, ControlCharactersOfFontsDoNotReachTheOutput) {
+  // The font maps code 2 to U+000C (a form feed, which the command writes
+  // after every page) and code 3 to U+0007, between the letters a, b and c.
+  std::string out;
+  ASSERT_EQ(runCommand(shellQuote(vexdocTool()) + " text " + shellQuote(fixturePath("text/custom_controls.pdf")) +
+                           " 2>/dev/null",
+                       &out),
+            0);
+  // Each is written as U+FFFD: the glyph still counts as a character.
+  EXPECT_EQ(out, "a\xEF\xBF\xBD" "b\xEF\xBF\xBD" "c\n\f");
+  // The pdftotext letters are the same.
+  if (haveTool("pdftotext")) {
+    std::string ref;
+    ASSERT_EQ(runCommand("pdftotext -raw " + shellQuote(fixturePath("text/custom_controls.pdf")) + " - 2>/dev/null", &ref),
+              0);
+    std::string letters;
+    for (char c : ref)
+      if (c >= 'a' && c <= 'z') letters += c;
+    EXPECT_EQ(letters, "abc");
+  }
+}

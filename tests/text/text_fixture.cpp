@@ -5,7 +5,9 @@
 #include "document/pages/pdf_page.h"
 #include "fixture_pages.h"
 #include "test_support.h"
+#include "base/io_stream.h"
 #include "text/extract/page_text.h"
+#include "text/extract/rebuilt_content.h"
 
 namespace vex {
 
@@ -83,6 +85,24 @@ Extraction extractPage(const std::string& path, int32_t index, bool rightToLeft,
   }
   file.dropPage(page);
   return e;
+}
+
+Status removeText(const std::string& path, int32_t index, const std::vector<RemoveRange>& ranges,
+                  std::string* content, const EngineContext* engine) {
+  content->clear();
+  rendertest::FixtureFile file;
+  if (file.open(path.c_str(), engine) != 0) return Status::failed;
+  PdfPage* page = file.takePage(index);
+  if (page == nullptr) return Status::failed;
+  Status s = Status::failed;
+  if (page->loadContent(nullptr)) {
+    GrowableMemoryStream out;
+    s = removePageText(page, ranges.data(), static_cast<int32_t>(ranges.size()), &out);
+    if (out.data != nullptr) content->assign(reinterpret_cast<const char*>(out.data), out.end);
+    page->unloadContent();
+  }
+  file.dropPage(page);
+  return s;
 }
 
 std::string streamObject(const std::string& data, const std::string& extra) {

@@ -12,6 +12,7 @@
 #include "fonts/outline/std_font_files.h"
 #include "fonts/registry/global_instance.h"
 #include "render/content_interpreter.h"
+#include "base/status.h"
 #include "text/extract/page_text_objs.h"
 
 namespace vex {
@@ -56,6 +57,18 @@ Extraction extractPage(const std::string& path, int32_t index, bool rightToLeft,
 #ifdef VEX_RESOURCE_DIR
 inline Extraction extractPage(const std::string& path, int32_t index, bool rightToLeft = false) {
   return extractPage(path, index, rightToLeft, textEngine());
+}
+#endif
+
+// Runs page `index` of the file through removePageText with the ranges; the
+// rebuilt content text in *content. The status of removePageText, or
+// failed when the file or the page could not be opened.
+Status removeText(const std::string& path, int32_t index, const std::vector<RemoveRange>& ranges,
+                  std::string* content, const EngineContext* engine);
+#ifdef VEX_RESOURCE_DIR
+inline Status removeText(const std::string& path, int32_t index, const std::vector<RemoveRange>& ranges,
+                         std::string* content) {
+  return removeText(path, index, ranges, content, textEngine());
 }
 #endif
 

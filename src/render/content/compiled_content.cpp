@@ -36,6 +36,29 @@ void freeCompiledContent(CompiledContent* content) {
   content->firstOperators = content->lastOperators = nullptr;
 }
 
+void attachToToken(const OperatorChunk* chunk, const OperatorToken* token, TokenAttachment* attachment) {
+  const int32_t n = chunk != nullptr ? (chunk->count < kChunkSlots ? chunk->count : kChunkSlots) : 0;
+  if (n == 0 || token < chunk->tokens || token >= chunk->tokens + n) {
+    delete attachment;
+    return;
+  }
+  if (token->attachment != attachment) delete token->attachment;
+  token->attachment = attachment;
+  chunk->hasAttachments = 1;
+}
+
+void dropAttachments(const CompiledContent* content) {
+  if (content == nullptr) return;
+  for (const OperatorChunk* c = content->firstOperators; c != nullptr; c = c->next) {
+    if (c->hasAttachments != 1) continue;
+    for (int32_t i = 0; i < c->count && i < kChunkSlots; ++i) {
+      delete c->tokens[i].attachment;
+      c->tokens[i].attachment = nullptr;
+    }
+    c->hasAttachments = 0;
+  }
+}
+
 int64_t countTokens(const CompiledContent* content) {
   int64_t n = 0;
   if (content == nullptr) return 0;

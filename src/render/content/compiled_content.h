@@ -40,13 +40,15 @@ struct OperatorToken {
     OperandChunk* chunk;       // chunk of the first operand
     CompiledContent* content;  // BI: the content that holds the item
   };
-  TokenAttachment* attachment;
+  // Set after compilation (the only part of compiled content that changes
+  // while it is replayed), so mutable through the const tokens of a run.
+  mutable TokenAttachment* attachment;
 };
 
 struct OperatorChunk {
   OperatorChunk* next;
   OperatorToken tokens[kChunkSlots];
-  uint16_t hasAttachments;  // 1: free the attachments with the chunk
+  mutable uint16_t hasAttachments;  // 1: free the attachments with the chunk
   uint16_t count;
 };
 
@@ -68,6 +70,13 @@ struct CompiledContent {
 // Releases every operand, chunk, attachment and inline image; the record
 // stays the caller's, empty and reusable.
 void freeCompiledContent(CompiledContent* content);
+
+// Hangs an attachment on a token of the chunk, which owns it from then on
+// (an attachment the token had is deleted). A token outside the chunk or a
+// null chunk takes nothing: the attachment is deleted.
+void attachToToken(const OperatorChunk* chunk, const OperatorToken* token, TokenAttachment* attachment);
+// Deletes every attachment of the content; the tokens stay.
+void dropAttachments(const CompiledContent* content);
 
 // Number of tokens (walks the operator chunks).
 int64_t countTokens(const CompiledContent* content);

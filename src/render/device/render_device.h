@@ -21,6 +21,7 @@ class PdfFunction;
 class PdfImage;
 class PdfResources;
 class PdfShadingBase;
+struct OperatorChunk;
 struct OperatorToken;
 struct PropertyEntry;
 
@@ -57,8 +58,14 @@ class RenderDevice : public RenderDeviceBase {
   // Pops every state with the shared restoreState and frees the paths.
   ~RenderDevice() override;
 
-  void beginRun() override { currentOperation = nullptr; }
-  void endRun() override { currentOperation = nullptr; }
+  void beginRun() override {
+    currentOperation = nullptr;
+    currentChunk = nullptr;
+  }
+  void endRun() override {
+    currentOperation = nullptr;
+    currentChunk = nullptr;
+  }
   // Every state popped (through restoreState), then one default state whose
   // CTM is baseMatrix; the current and text-clip paths emptied.
   void resetGState() override;
@@ -116,6 +123,9 @@ class RenderDevice : public RenderDeviceBase {
   // The resources of the run whose operation is current: glyph procedures of
   // a Type 3 font without resources of its own look their names up there.
   PdfResources* currentResources = nullptr;
+  // The operator chunk that holds currentOperation (a device that hangs an
+  // attachment on the token needs it).
+  const OperatorChunk* currentChunk = nullptr;
 
   // Nested runs: a device built to draw inside another (a group's or a soft
   // mask's device) names that one here, so that one depth count and one set

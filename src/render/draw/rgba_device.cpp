@@ -45,7 +45,7 @@ void RgbaDevice::refreshColours() {
 }
 
 void RgbaDevice::endRun() {
-  currentOperation = nullptr;
+  RenderDevice::endRun();
   if (bitmapDevice != nullptr) bitmapDevice->flush();
 }
 

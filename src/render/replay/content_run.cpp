@@ -36,6 +36,7 @@ int32_t walk(const ContentRun* run, RenderDevice* device) {
       if (h == nullptr) continue;
       device->currentOperation = t;
       device->currentResources = run->resources;
+      device->currentChunk = c;
       const int32_t r = h(t, run->resources, device);
       if (r != 0) return r;
     }

@@ -242,6 +242,12 @@ void PageTextObjs::setVerticalMode(int32_t vertical) {
   appendBreakRecords();
 }
 
+bool PageTextObjs::inRemovedRange(int32_t k) const {
+  for (const RemoveRange& r : removeRanges)
+    if (r.first <= k && k <= r.last) return true;
+  return false;
+}
+
 int32_t PageTextObjs::nearestChar(const int32_t point[2]) const {
   int32_t best = -1;
   int64_t bestDistance = 0;

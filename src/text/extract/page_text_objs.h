@@ -28,6 +28,13 @@ int32_t toHundredths(Fixed26 v);
 // Hundredths back to Fixed26: (v << 26) / 100, truncating toward zero.
 Fixed26 fromHundredths(int32_t v);
 
+// Record indices first..last (inclusive) whose characters the text-removal
+// path leaves out of the rebuilt text operations.
+struct RemoveRange {
+  int32_t first;
+  int32_t last;
+};
+
 // U+0580..U+079F, U+FB50..U+FDFF, U+FE70..U+FEFF.
 bool isRightToLeftUnit(uint32_t u);
 
@@ -86,6 +93,9 @@ class PageTextObjs : public TextDrawingDevice {
   // of a point in page space); -1 without records.
   int32_t nearestChar(const int32_t point[2]) const;
 
+  // Whether record k lies in one of the ranges to remove.
+  bool inRemovedRange(int32_t k) const;
+
   int32_t recordCount() const { return records.size(); }
   const CharRecord* record(int32_t i) const {
     return i >= 0 && i < records.size() ? &records[i] : nullptr;
@@ -98,6 +108,10 @@ class PageTextObjs : public TextDrawingDevice {
   MarkedContentNode* markedContent = nullptr;
   int32_t verticalText = 0;
   FixedRect pageBox{0, 0, 0, 0};
+  // Filled by the owner before a run: while it holds a range, every text
+  // operation that shows a character in it gets a rebuilt version of itself
+  // without those characters, hung on its token (see text_removal.h).
+  GrowArray<RemoveRange> removeRanges;
   // Set when the record list could not grow (memory, or maxRecords
   // reached): the records gathered stay, later ones are dropped.
   bool recordsFull = false;

@@ -10,8 +10,9 @@
 #include "render/replay/operands.h"
 #include "render/text/font_access.h"
 #include "render/text/text_codes.h"
-#include "text/extract/page_text_objs.h"
 #include "render/draw/device_paint.h"
+#include "text/extract/page_text_objs.h"
+#include "text/extract/text_removal.h"
 
 namespace vex {
 
@@ -33,6 +34,7 @@ struct ShowCall {
   Fixed26 height;  // H
   Matrix savedCtm;
   bool testNext = true;  // the next glyph gets the separator tests
+  TextRemoval* removal = nullptr;
 };
 
 // The box height in ems and the baseline ratio from Ascent and Descent.
@@ -69,7 +71,11 @@ void beginCall(ShowCall& c, PageTextObjs* dev, PdfFont* font, bool vertical, Fam
   if (family == Family::Type3 && !vertical) {
     const PdfFontType3* t3 = static_cast<const PdfFontType3*>(font);
     const Fixed26 sy = vectorLength(t3->fontMatrix.c, t3->fontMatrix.d);
-    c.height = fixedMul(fixedMul(fixedWrapSub(t3->fontBBox.y1, t3->fontBBox.y0), sy), c.fontSize);
+    const Fixed26 boxHeight = fixedMul(fixedMul(fixedWrapSub(t3->fontBBox.y1, t3->fontBBox.y0), sy), c.fontSize);
+    // A FontBBox without height (all zero is common: it says "no box
+    // known") keeps the box of Ascent and Descent; a zero-height box would
+    // miss the page box and the font's text would be lost.
+    if (boxHeight != 0) c.height = boxHeight;
   } else if (family == Family::Type3) {
     c.height = c.fontSize;
   }
@@ -102,6 +108,7 @@ void showString(ShowCall& c, const PdfObject* string) {
   if (string == nullptr || string->kind != KIND_STRING || string->length <= 0) return;
   PageTextObjs* dev = c.dev;
   GState* s = dev->top;
+  c.removal->beginString(string);
   TextCodeWalk walk(c.font, string->bytes, string->length);
   TextCode code;
   while (walk.next(&code)) {
@@ -130,6 +137,7 @@ void showString(ShowCall& c, const PdfObject* string) {
     }
     if (box.x1 <= box.x0) box.x1 = fixedWrapAdd(box.x0, FIXED26_HALF);
     dev->appendChars(code.units, code.unitCount, box);
+    c.removal->glyph(code.offset);
     // The advance.
     if (!c.vertical) {
       Fixed26 adv = fixedWrapAdd(fixedMul(m.advance, c.hsize), c.spacing);
@@ -143,6 +151,7 @@ void showString(ShowCall& c, const PdfObject* string) {
       s->textY = fixedWrapAdd(s->textY, adv);
     }
   }
+  c.removal->endString();
 }
 
 void showArray(ShowCall& c, const PdfArray* array, bool numbersRetest) {
@@ -150,10 +159,12 @@ void showArray(ShowCall& c, const PdfArray* array, bool numbersRetest) {
   GState* s = c.dev->top;
   for (int32_t i = 0; i < array->count; ++i) {
     const PdfObject* e = &array->items[i];
-    if (e->kind == KIND_STRING) {
+    if (e->kind == KIND_STRING && e->length > 0) {
       showString(c, e);
       continue;
     }
+    c.removal->otherElement(e);
+    if (e->kind == KIND_STRING) continue;  // an empty string shows and moves nothing
     const Fixed26 n = (e->kind == KIND_INT || e->kind == KIND_REAL) ? numberOf(e) : 0;
     if (c.vertical)
       s->textY = fixedWrapSub(s->textY, fixedMul(fixedMul(n, c.fontSize), kThousandthTj));
@@ -163,74 +174,56 @@ void showArray(ShowCall& c, const PdfArray* array, bool numbersRetest) {
   }
 }
 
-bool ready(const PageTextObjs* dev, const PdfFont* font) { return dev->top != nullptr && font != nullptr; }
+// One text operation: its string (Tj and the quote operators) or its array
+// (TJ), with the removal state that rebuilds it when characters go.
+void showOperation(PageTextObjs* dev, PdfFont* font, bool vertical, Family family, const PdfObject* string,
+                   const PdfArray* array, bool numbersRetest) {
+  if (dev->top == nullptr || font == nullptr) return;
+  if (family == Family::Type3 && font->kind != FONT_KIND_TYPE3) return;
+  ShowCall c;
+  beginCall(c, dev, font, vertical, family);
+  TextRemoval removal(dev, vertical, vertical ? c.fontSize : c.hsize);
+  c.removal = &removal;
+  if (array != nullptr) showArray(c, array, numbersRetest);
+  else showString(c, string);
+  removal.finish();
+  endCall(c);
+}
 
 }  // namespace
 
 void PageTextObjs::showText(PdfFont* font, const PdfObject* string) {
-  if (!ready(this, font)) return;
-  ShowCall c;
-  beginCall(c, this, font, false, Family::Plain);
-  showString(c, string);
-  endCall(c);
+  showOperation(this, font, false, Family::Plain, string, nullptr, true);
 }
 
 void PageTextObjs::showTextArray(PdfFont* font, const PdfArray* array) {
-  if (!ready(this, font)) return;
-  ShowCall c;
-  beginCall(c, this, font, false, Family::Plain);
-  showArray(c, array, true);
-  endCall(c);
+  showOperation(this, font, false, Family::Plain, nullptr, array, true);
 }
 
 void PageTextObjs::showTextVertical(PdfFont* font, const PdfObject* string) {
-  if (!ready(this, font)) return;
-  ShowCall c;
-  beginCall(c, this, font, true, Family::Plain);
-  showString(c, string);
-  endCall(c);
+  showOperation(this, font, true, Family::Plain, string, nullptr, true);
 }
 
 void PageTextObjs::showTextArrayVertical(PdfFont* font, const PdfArray* array) {
-  if (!ready(this, font)) return;
-  ShowCall c;
-  beginCall(c, this, font, true, Family::Plain);
-  showArray(c, array, true);
-  endCall(c);
+  showOperation(this, font, true, Family::Plain, nullptr, array, true);
 }
 
+// Only the first glyph of a whole Type 3 array is tested for separators: a
+// number does not make the next Type 3 glyph a first glyph again.
 void PageTextObjs::showType3Text(PdfFont* font, const PdfObject* string) {
-  if (!ready(this, font) || font->kind != FONT_KIND_TYPE3) return;
-  ShowCall c;
-  beginCall(c, this, font, false, Family::Type3);
-  showString(c, string);
-  endCall(c);
+  showOperation(this, font, false, Family::Type3, string, nullptr, false);
 }
 
 void PageTextObjs::showType3TextArray(PdfFont* font, const PdfArray* array) {
-  if (!ready(this, font) || font->kind != FONT_KIND_TYPE3) return;
-  ShowCall c;
-  beginCall(c, this, font, false, Family::Type3);
-  // Only the first glyph of the whole array is tested for separators: a
-  // number does not make the next Type 3 glyph a first glyph again.
-  showArray(c, array, false);
-  endCall(c);
+  showOperation(this, font, false, Family::Type3, nullptr, array, false);
 }
 
 void PageTextObjs::showType3TextVertical(PdfFont* font, const PdfObject* string) {
-  if (!ready(this, font) || font->kind != FONT_KIND_TYPE3) return;
-  ShowCall c;
-  beginCall(c, this, font, true, Family::Type3);
-  showString(c, string);
-  endCall(c);
+  showOperation(this, font, true, Family::Type3, string, nullptr, false);
 }
 
 void PageTextObjs::showType3TextArrayVertical(PdfFont* font, const PdfArray* array) {
-  if (!ready(this, font) || font->kind != FONT_KIND_TYPE3) return;
-  ShowCall c;
-  beginCall(c, this, font, true, Family::Type3);
-  showArray(c, array, false);
-  endCall(c);
+  showOperation(this, font, true, Family::Type3, nullptr, array, false);
 }
 
 }  // namespace vex
