@@ -136,6 +136,9 @@ class PdfFontType0 : public PdfCidFont {
   // True when unicodeMap came from the font's ToUnicode stream (looked up by
   // character code); the collection's built-in maps are looked up by CID.
   bool unicodeByCode = false;
+  // Beside a ToUnicode stream's map: the collection's built-in map, for the
+  // codes the stream leaves out (none for Identity and unknown orderings).
+  ToUnicodeMap* collectionMap = nullptr;
 
  private:
   // The embedding record opened on the registered (or selected) source

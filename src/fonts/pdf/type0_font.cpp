@@ -62,8 +62,11 @@ void PdfFontType0::releaseMaps() {
     if (r != nullptr) r->releaseUnicodeMap(unicodeMap);
     else delete unicodeMap;
   }
+  // Only a registry hands out collection maps.
+  if (collectionMap != nullptr && r != nullptr) r->releaseUnicodeMap(collectionMap);
   encodingCMap = nullptr;
   unicodeMap = nullptr;
+  collectionMap = nullptr;
   unicodeByCode = false;
 }
 
@@ -118,6 +121,7 @@ void PdfFontType0::readToUnicode() {
         if (map->parentName[0] != 0) map->parent = document->getUnicodeMap(map->parentName);
         unicodeMap = map;
         unicodeByCode = true;
+        collectionMap = document->getUnicodeMap(unicodeMapName);
       }
       delete reader;
       if (unicodeMap != nullptr) return;
@@ -201,11 +205,26 @@ int32_t PdfFontType0::decodeNextChar(const uint8_t* bytes, int32_t remaining, in
     }
   }
 
+  // The Unicode value that picks a glyph of a substitute face when the code
+  // has no text (the code itself, as the map's lookup leaves it).
+  int32_t glyphUnicode = -1;
   if (unicodeMap != nullptr) {
     // A ToUnicode stream maps character codes; the collection's maps CIDs.
-    unicodeMap->lookup(unicodeByCode ? code : static_cast<uint32_t>(cid), text, textLength);
+    if (!unicodeMap->lookup(unicodeByCode ? code : static_cast<uint32_t>(cid), text, textLength) && unicodeByCode &&
+        (collectionMap == nullptr || !collectionMap->lookup(static_cast<uint32_t>(cid), text, textLength))) {
+      // A code the stream leaves out: the collection's text for its CID,
+      // else no character at all rather than the code read as Unicode.
+      glyphUnicode = static_cast<int32_t>(code & 0xFFFF);
+      text[0] = 0;
+      *textLength = 0;
+    }
     if ((flags & FONT_FLAG_EU_DEFAULT) != 0) {
       const uint32_t c2 = remaining >= 2 ? static_cast<uint32_t>(bytes[0] << 8 | bytes[1]) : 0;
+      // The fixed letters below stand even for codes the map left out.
+      if (*textLength == 0) {
+        text[1] = 0;
+        *textLength = 1;
+      }
       if (c2 == 0xD2A1 || c2 == 0xDDF0 || c2 == 0xD2C1) {
         text[0] = c2 == 0xD2A1 ? 0x3000 : c2 == 0xDDF0 ? 0x0027 : 0x00D7;
         *unicode = text[0];
@@ -224,7 +243,7 @@ int32_t PdfFontType0::decodeNextChar(const uint8_t* bytes, int32_t remaining, in
     text[1] = 0;
     *textLength = 1;
   }
-  *unicode = text[0];
+  *unicode = glyphUnicode >= 0 ? glyphUnicode : text[0];
   if (text[0] >= 0xE000 && text[0] <= 0xF8FF && (flags & TYPE0_JASMINE) != 0) text[0] = jasmineThaiLetter(cid);
   return cid;
 }

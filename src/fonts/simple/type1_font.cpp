@@ -107,10 +107,9 @@ void PdfFontType1::load() {
       u = glyphNameToUnicode(name);
       g = glyphByName(name);
     } else if (face == nullptr) {
-      if (slot != nullptr && slot->loaded()) {
-        u = glyphNameToUnicode(name);
-        g = stdOutlineKey(slot, u);
-      }
+      // The text comes from the name whether or not there is a glyph.
+      u = glyphNameToUnicode(name);
+      if (slot != nullptr && slot->loaded()) g = stdOutlineKey(slot, u);
     } else if (name != nullptr) {
       u = glyphNameToUnicode(name);
       g = glyphByName(name);
@@ -119,7 +118,7 @@ void PdfFontType1::load() {
     codeUnicodes[k] = static_cast<uint16_t>(u);
     codeGlyphs[k] = static_cast<uint16_t>(g);
   }
-  buildCodeTexts(document, dict.dict, codeUnicodes, codeTexts);
+  buildCodeTexts(document, dict.dict, codeUnicodes, enc.names, codeTexts);
   flags |= FONT_FLAG_LOADED;
 }
 
