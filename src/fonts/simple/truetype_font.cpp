@@ -79,10 +79,14 @@ void PdfFontTrueType::mapDirect(const char* const* names) {
 void PdfFontTrueType::mapThroughSymbolCmap(const char* const* names) {
   const bool symbolic = (descriptor.flags & DESC_SYMBOLIC) != 0;
   const StdOutlineSlot* slot = stdMetrics != nullptr ? &stdMetrics->outline : nullptr;
+  // Without names, only the Symbol font itself reads its codes as the
+  // Symbol encoding's letters; any other font's codes are what they say
+  // ('A' at 0x41 is an A, not an Alpha), as other readers take them.
+  const bool ownCodes = names == nullptr && stdMetrics != stdFontMetrics(kStdSymbol);
   for (int32_t k = 0; k < 256; ++k) {
     const char* name = names != nullptr ? names[k] : symbolEncodingTable[k];
     if (symbolic) {
-      codeUnicodes[k] = static_cast<uint16_t>(glyphNameToUnicode(name));
+      codeUnicodes[k] = static_cast<uint16_t>(ownCodes ? k : glyphNameToUnicode(name));
       uint16_t g = faceGlyph(static_cast<uint32_t>(k));
       // Symbol charmaps usually place the codes in the private area.
       for (uint32_t area : {0xF000u, 0xF100u, 0xF200u}) {
