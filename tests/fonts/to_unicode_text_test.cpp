@@ -51,6 +51,12 @@ const PageCase kCases[] = {
     // A symbolic TrueType without Encoding whose Unicode charmap holds the
     // codes: they read as those characters, not through Mac Roman names.
     {"symbolic_unicode.pdf", 1, "A\xC2\xAB\xC3\x80", Oracle::Pdftotext},
+    // Identity without ToUnicode: the embedded program's Unicode charmap
+    // names each glyph's character, and a glyph it leaves out has none
+    // (pdftotext gives nothing, mutool U+FFFD for every glyph).
+    {"cid_charmap.pdf", 1, "AB", Oracle::None},
+    // ToUnicode /Identity-H: the codes are the characters.
+    {"cid_charmap.pdf", 2, "BA", Oracle::Mutool},
     // Japan1: codes the map leaves out read through the collection's map
     // by CID (pdftotext drops them, mutool gives U+FFFD).
     {"partial_cid.pdf", 1, "Helloあ Japan", Oracle::None},
