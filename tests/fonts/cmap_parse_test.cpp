@@ -133,9 +133,11 @@ TEST(ToUnicodeParse, EntriesAndDestinations) {
   EXPECT_EQ(u.text(0x99, &found), u"\x0099");
   EXPECT_FALSE(found);
 
+  // Without a code-space block the mappings are still read.
   ParsedUnicode none(kHead + "/CMapName /N def\n1 beginbfchar\n<01> <0041>\nendbfchar\n");
   EXPECT_STREQ(none.map.name, "N");
-  EXPECT_EQ(none.map.singles.size(), 0);
+  EXPECT_EQ(none.map.codeSpaceCount, 0);
+  EXPECT_EQ(none.text(1), u"A");
 }
 
 TEST(ToUnicodeRanges, NewDataReplacesOld) {

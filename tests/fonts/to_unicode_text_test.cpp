@@ -43,6 +43,8 @@ const PageCase kCases[] = {
     // No counts, and a block without its end keyword: the next block's
     // keyword ends it (the readers differ on what follows).
     {"short_counts.pdf", 4, "Cutend", Oracle::None},
+    // No code-space block: the mappings still count.
+    {"short_counts.pdf", 5, "Hi", Oracle::Pdftotext},
     // Codes the map leaves out read through their Differences names.
     {"partial_simple.pdf", 1, "HelloWorlddéfinedAnna", Oracle::Pdftotext},
     {"partial_simple.pdf", 2, "HelloWorlddéfinedAnna", Oracle::Pdftotext},
@@ -57,6 +59,8 @@ const PageCase kCases[] = {
     {"cid_charmap.pdf", 1, "AB", Oracle::None},
     // ToUnicode /Identity-H: the codes are the characters.
     {"cid_charmap.pdf", 2, "BA", Oracle::Mutool},
+    // A ToUnicode stream that yields no entry counts as none.
+    {"cid_charmap.pdf", 3, "BA", Oracle::None},
     // Japan1: codes the map leaves out read through the collection's map
     // by CID (pdftotext drops them, mutool gives U+FFFD).
     {"partial_cid.pdf", 1, "Helloあ Japan", Oracle::None},

@@ -236,10 +236,14 @@ void parseToUnicode(ToUnicodeMap* map, ParseBuffer* input) {
     if (!s.seek('/')) return;
     s.copyName(map->name, sizeof map->name);
   }
-  static const char* const kSpace[] = {"begincodespacerange"};
-  if (s.find(kSpace, 1, 0) < 0) return;
-  (void)s.skip(19);
-  readCodeSpaceBlock(s, &map->codeSpaceRanges, &map->codeSpaceCount);
+  // A map without a code-space block still has its mappings read.
+  static const char* const kSpace[] = {"begincodespacerange", "beginbfchar", "beginbfrange"};
+  k = s.find(kSpace, 3, 0);
+  if (k < 0) return;
+  if (k == 0) {
+    (void)s.skip(19);
+    readCodeSpaceBlock(s, &map->codeSpaceRanges, &map->codeSpaceCount);
+  }
 
   // Mappings, block after block, each read up to its end keyword whatever
   // count it announces.

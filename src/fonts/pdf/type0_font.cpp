@@ -122,9 +122,15 @@ void PdfFontType0::readToUnicode() {
           parseToUnicode(map, &input);
         }
         if (map->parentName[0] != 0) map->parent = document->getUnicodeMap(map->parentName);
-        unicodeMap = map;
-        unicodeByCode = true;
-        collectionMap = document->getUnicodeMap(unicodeMapName);
+        if (map->ranges.empty() && map->singles.empty() && map->parent == nullptr) {
+          // Nothing read (a stream that does not decode, or text without
+          // mappings): the font reads as if it had no stream.
+          delete map;
+        } else {
+          unicodeMap = map;
+          unicodeByCode = true;
+          collectionMap = document->getUnicodeMap(unicodeMapName);
+        }
       }
       delete reader;
       if (unicodeMap != nullptr) return;
