@@ -2,6 +2,7 @@
 // range-replacement rules, and hostile arrays and destinations.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "base/parse_buffer.h"
@@ -81,7 +82,7 @@ TEST(CMapParse, MappingBlocks) {
     uint32_t code;
     int32_t cid;
   } cases[] = {{0x0105, 305}, {0x0200, 0}, {0x0015, 22}, {0x8140, 633}, {0x8141, 16},
-               {0x0300, 10},  {0x0301, 20}, {0x0302, 30}, {0x9000, 0}};
+               {0x0300, 10},  {0x0301, 20}, {0x0302, 30}, {0x9000, 5}};  // a block without a count is read too
   for (const auto& c : cases) EXPECT_EQ(m.map.lookup(c.code), c.cid) << std::hex << c.code;
 }
 
@@ -132,9 +133,11 @@ TEST(ToUnicodeParse, EntriesAndDestinations) {
   EXPECT_EQ(u.text(0x99, &found), u"\x0099");
   EXPECT_FALSE(found);
 
+  // Without a code-space block the mappings are still read.
   ParsedUnicode none(kHead + "/CMapName /N def\n1 beginbfchar\n<01> <0041>\nendbfchar\n");
   EXPECT_STREQ(none.map.name, "N");
-  EXPECT_EQ(none.map.singles.size(), 0);
+  EXPECT_EQ(none.map.codeSpaceCount, 0);
+  EXPECT_EQ(none.text(1), u"A");
 }
 
 TEST(ToUnicodeRanges, NewDataReplacesOld) {
@@ -171,6 +174,79 @@ TEST(ToUnicodeRanges, NewDataReplacesOld) {
   EXPECT_EQ(out[0], 0x11F);
   ASSERT_TRUE(e.lookup(0x20, out, &n));
   EXPECT_EQ(out[0], 0x910);
+}
+
+// The count before a block is not trusted: entries are read up to the
+// block's end keyword (or whatever stands where the next entry should).
+TEST(ToUnicodeParse, BlocksReadToTheirEndKeyword) {
+  const std::string space = "/CMapName /U def\n1 begincodespacerange <00> <FF> endcodespacerange\n";
+  const struct {
+    const char* name;
+    std::string blocks;
+    const char16_t* text;  // of codes 1 to 6, unmapped codes left out
+  } cases[] = {
+      {"count too small", "1 beginbfchar\n<01> <0041>\n<02> <0042>\n<03> <0043>\nendbfchar\n", u"ABC"},
+      {"range count too small", "1 beginbfrange\n<01> <02> <0061>\n<03> <03> [<0078>]\n<04> <06> <0031>\nendbfrange\n",
+       u"abx123"},
+      {"count too large", "40 beginbfchar\n<01> <004F>\n<02> <006B>\nendbfchar\n9 beginbfrange\n<03> <04> <0078>\n"
+                          "endbfrange\n",
+       u"Okxy"},
+      {"no count, no end keyword", "beginbfchar\n<01> <0043>\n<02> <0075>\nbeginbfrange <03> <03> <0074> endbfrange\n",
+       u"Cut"},
+      {"zero count, comments", "0 beginbfchar % codes\n<01> <0041> % A\n\n<02>\t<0042>\nendbfchar\n", u"AB"},
+      {"huge count, text ends", "999999 beginbfchar\n<01> <0041>\n<02> <0042", u"AB"},
+      {"stray text ends a block", "2 beginbfchar\n<01> <0041>\nfoo <02> <0042>\nendbfchar\n", u"A"},
+  };
+  for (const auto& c : cases) {
+    ParsedUnicode u(kHead + space + c.blocks);
+    std::u16string text;
+    for (uint32_t code = 1; code <= 6; ++code) {
+      bool found = false;
+      const std::u16string t = u.text(code, &found);
+      if (found) text += t;
+    }
+    EXPECT_EQ(text, std::u16string(c.text)) << c.name;
+  }
+}
+
+TEST(CMapParse, BlocksReadToTheirEndKeyword) {
+  const struct {
+    const char* name;
+    std::string text;
+    int32_t codeSpaces;
+    int32_t cids[4];  // of codes 0x8140 to 0x8143
+  } cases[] = {
+      {"counts too small",
+       "1 begincodespacerange <00> <80> <8140> <9FFC> endcodespacerange\n"
+       "1 begincidrange <8140> <8140> 10 <8141> <8142> 20 endcidrange\n1 begincidchar <8143> 5 endcidchar\n",
+       2, {10, 20, 21, 5}},
+      {"counts too large",
+       "3 begincodespacerange <8140> <9FFC> endcodespacerange\n"
+       "9 begincidchar <8140> 7 endcidchar\n2 begincidrange <8141> <8143> [1 2 <03>] endcidrange\n",
+       1, {7, 1, 2, 3}},
+  };
+  for (const auto& c : cases) {
+    ParsedCMap m(kHead + "/CMapName /T def\n" + c.text);
+    EXPECT_EQ(m.map.codeSpaceCount, c.codeSpaces) << c.name;
+    for (uint32_t i = 0; i < 4; ++i) EXPECT_EQ(m.map.lookup(0x8140 + i), c.cids[i]) << c.name << " code " << i;
+  }
+}
+
+// Ranges whose destination has several units expand into one entry per
+// code; the whole map holds a bounded number of those, however many such
+// ranges the text lists.
+TEST(ToUnicodeParse, ExpandedRangesAreBounded) {
+  std::string text = kHead + "/CMapName /U def\n1 begincodespacerange <00000000> <FFFFFFFF> endcodespacerange\n"
+                             "beginbfrange\n";
+  for (int i = 0; i < 64; ++i) {
+    char line[64];
+    std::snprintf(line, sizeof line, "<%04X0000> <%04XFFFF> <00660069>\n", i, i);
+    text += line;
+  }
+  ParsedUnicode u(text + "endbfrange\n");
+  EXPECT_EQ(u.text(0x00000001), u"fj");
+  EXPECT_LE(u.map.singles.size(), 0x20000);
+  EXPECT_GE(u.map.singles.size(), 0x10000);
 }
 
 // Every prefix of a CMap text parses without reading past it.

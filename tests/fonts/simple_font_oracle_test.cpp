@@ -41,13 +41,10 @@ struct Decoded {
 
 // Fonts whose text our font classes read differently from the oracles, by
 // design: ZapfDingbats without a program names its codes through Mac Roman
-// (text "3" and width 0.5 where the oracles see a19, U+2713 and 0.846), and a
-// symbolic TrueType without Encoding takes the Symbol encoding's names for
-// its Unicode values. Their glyphs are still compared.
+// (text "3" and width 0.5 where the oracles see a19, U+2713 and 0.846).
+// Their glyphs are still compared.
 bool textDiffersByDesign(const PdfFont* font) {
-  if (font->stdMetrics == stdFontMetrics(kStdZapfDingbats) && font->face == nullptr) return true;
-  return font->kind == FONT_KIND_TRUETYPE && (font->descriptor.flags & DESC_SYMBOLIC) != 0 &&
-         dictFind(font->dict.dict, "Encoding") == nullptr && dictFind(font->dict.dict, "ToUnicode") == nullptr;
+  return font->stdMetrics == stdFontMetrics(kStdZapfDingbats) && font->face == nullptr;
 }
 
 class SimpleFontOracle : public ::testing::TestWithParam<const char*> {
@@ -101,7 +98,7 @@ TEST_P(SimpleFontOracle, PageTextEqualsPdftotext) {
               0);
     EXPECT_EQ(testfonts::withoutSpaces(ours), testfonts::withoutSpaces(theirs)) << "page " << p;
   }
-  if (std::string(GetParam()) != "symbolic_truetype.pdf") EXPECT_GT(compared, 0);
+  EXPECT_GT(compared, 0);
 }
 
 TEST_P(SimpleFontOracle, TjWordWidthsEqualPdftotextBoxes) {
@@ -153,7 +150,7 @@ TEST_P(SimpleFontOracle, TjWordWidthsEqualPdftotextBoxes) {
     }
     flush();
   }
-  if (std::string(GetParam()) != "symbolic_truetype.pdf") EXPECT_GT(compared, 0);
+  EXPECT_GT(compared, 0);
 }
 
 // mutool trace's glyph lines in order: Unicode text, glyph name (code

@@ -76,21 +76,20 @@ int32_t readValue(CMapScanner& s) {
 
 }  // namespace
 
-void readCodeSpaceBlock(CMapScanner& s, uint32_t count, MemBlock<CodeSpaceRange>* ranges, int32_t* n) {
+void readCodeSpaceBlock(CMapScanner& s, MemBlock<CodeSpaceRange>* ranges, int32_t* n) {
   *n = 0;
-  if (count == 0 || !ranges->allocate(count)) {
-    ranges->reset();
-    return;
-  }
-  for (uint32_t i = 0; i < count; ++i) {
+  ranges->reset();
+  GrowArray<CodeSpaceRange> read;
+  while (s.nextEntry("endcodespacerange")) {
     CodeSpaceRange r;
-    if (!s.seek('<')) break;
     r.lo = s.codeSpaceBound(&r.byteCount);
     if (!s.seek('<')) break;
     r.hi = s.hexValue();
-    (*ranges)[i] = r;
-    ++*n;
+    if (!read.append(r)) break;
   }
+  if (read.empty() || !ranges->allocate(static_cast<size_t>(read.size()))) return;
+  for (int32_t i = 0; i < read.size(); ++i) (*ranges)[i] = read[i];
+  *n = read.size();
 }
 
 namespace {
@@ -160,17 +159,17 @@ void parseCMap(CMap* cmap, ParseBuffer* input) {
     if (s.find(kBegin, 1, 6) < 0) return;
   }
   if (s.startsWith("begincodespacerange", 6)) {
-    const uint32_t count = s.countBefore(6, 6);
     (void)s.skip(6 + 19);
-    readCodeSpaceBlock(s, count, &cmap->codeSpaceRanges, &cmap->codeSpaceCount);
+    readCodeSpaceBlock(s, &cmap->codeSpaceRanges, &cmap->codeSpaceCount);
   }
 
-  // Mappings, block after block.
+  // Mappings, block after block, each read up to its end keyword whatever
+  // count it announces.
   static const char* const kBlocks[] = {"begincidrange", "begincidchar"};
-  while ((k = s.find(kBlocks, 2, 6)) >= 0) {
-    const uint32_t count = s.countBefore(6, 6);
-    (void)s.skip(6 + (k == 0 ? 13 : 12));
-    for (uint32_t i = 0; i < count && s.current() >= 0; ++i) {
+  while ((k = s.find(kBlocks, 2, 0)) >= 0) {
+    (void)s.skip(k == 0 ? 13 : 12);
+    const char* end = k == 0 ? "endcidrange" : "endcidchar";
+    while (s.nextEntry(end)) {
       if (k == 0) readCidRange(cmap, s);
       else readCidChar(cmap, s);
     }

@@ -62,9 +62,10 @@ struct CMap {
 // Fills a freshly initialised map from CMap text at the buffer's position.
 void parseCMap(CMap* cmap, ParseBuffer* input);
 
-// Reads a code-space block of count ranges (the table allocated for count,
-// *n the ranges actually read). Shared by the CMap and ToUnicode parsers.
-void readCodeSpaceBlock(CMapScanner& s, uint32_t count, MemBlock<CodeSpaceRange>* ranges, int32_t* n);
+// Reads the ranges of a code-space block up to its end (the table allocated
+// for the ranges read, *n their number). Shared by the CMap and ToUnicode
+// parsers.
+void readCodeSpaceBlock(CMapScanner& s, MemBlock<CodeSpaceRange>* ranges, int32_t* n);
 
 // Parent chains longer than this are not followed (a chain that loops
 // through maps of the store ends here too).

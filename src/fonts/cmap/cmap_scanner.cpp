@@ -54,18 +54,25 @@ int CMapScanner::find(const char* const* keywords, int count, int window) {
   }
 }
 
-uint32_t CMapScanner::countBefore(int window, int maxDigits) {
-  const int32_t have = ahead(window);
-  if (have < window) return 0;
-  const uint8_t* b = in_->buffer + in_->position;
-  int i = window - 1;
-  while (i >= 0 && !isDigit(b[i])) --i;
-  if (i < 0) return 0;
-  int j = i;
-  while (j > 0 && isDigit(b[j - 1]) && i - j + 1 < maxDigits) --j;
-  uint32_t v = 0;
-  for (int k = j; k <= i; ++k) v = v * 10 + static_cast<uint32_t>(b[k] - '0');
-  return v;
+bool CMapScanner::nextEntry(const char* endKeyword) {
+  for (;;) {
+    skipWhite(true);
+    const int c = current();
+    if (c == '<') return true;
+    // The readers of the entries stop on the bracket that closes their last
+    // value.
+    if (c == '>' || c == ']') {
+      if (!skip(1)) return false;
+      continue;
+    }
+    if (c != '%') break;
+    // A comment runs to the end of its line.
+    for (int k = current(); k >= 0 && k != '\r' && k != '\n'; k = current()) {
+      if (!skip(1)) return false;
+    }
+  }
+  if (startsWith(endKeyword, 0)) (void)skip(static_cast<int>(std::strlen(endKeyword)));
+  return false;
 }
 
 void CMapScanner::nameInWindow(int window, char* out, int size) {

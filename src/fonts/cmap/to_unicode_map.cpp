@@ -165,7 +165,12 @@ void readBfChar(ToUnicodeMap* map, CMapScanner& s) {
   map->addSingle(code, text);
 }
 
-void readBfRange(ToUnicodeMap* map, CMapScanner& s) {
+// Single entries that ranges with a destination of several units may expand
+// into, over the whole map: each code of such a range takes an entry of its
+// own, and nothing else in the text bounds how many a few bytes ask for.
+constexpr int64_t kMaxExpandedCodes = 0x20000;
+
+void readBfRange(ToUnicodeMap* map, CMapScanner& s, int64_t* expandBudget) {
   if (!s.seek('<')) return;
   const uint32_t lo = s.hexValue();
   if (!s.seek('<')) return;
@@ -203,7 +208,8 @@ void readBfRange(ToUnicodeMap* map, CMapScanner& s) {
       return;
     }
     // Several units: each code gets them all, the last one counting up.
-    for (uint64_t code = lo; code <= hi && code - lo < kMaxCMapArraySpan; ++code) {
+    for (uint64_t code = lo; code <= hi && code - lo < kMaxCMapArraySpan && *expandBudget > 0; ++code) {
+      --*expandBudget;
       uint16_t text[4];
       std::memcpy(text, d.units, sizeof text);
       text[d.unitCount - 1] = static_cast<uint16_t>(text[d.unitCount - 1] + (code - lo));
@@ -230,19 +236,25 @@ void parseToUnicode(ToUnicodeMap* map, ParseBuffer* input) {
     if (!s.seek('/')) return;
     s.copyName(map->name, sizeof map->name);
   }
-  static const char* const kSpace[] = {"begincodespacerange"};
-  if (s.find(kSpace, 1, 6) < 0) return;
-  const uint32_t spaceCount = s.countBefore(6, 6);
-  (void)s.skip(6 + 19);
-  readCodeSpaceBlock(s, spaceCount, &map->codeSpaceRanges, &map->codeSpaceCount);
+  // A map without a code-space block still has its mappings read.
+  static const char* const kSpace[] = {"begincodespacerange", "beginbfchar", "beginbfrange"};
+  k = s.find(kSpace, 3, 0);
+  if (k < 0) return;
+  if (k == 0) {
+    (void)s.skip(19);
+    readCodeSpaceBlock(s, &map->codeSpaceRanges, &map->codeSpaceCount);
+  }
 
+  // Mappings, block after block, each read up to its end keyword whatever
+  // count it announces.
+  int64_t expandBudget = kMaxExpandedCodes;
   static const char* const kBlocks[] = {"beginbfchar", "beginbfrange"};
-  while ((k = s.find(kBlocks, 2, 12)) >= 0) {
-    const uint32_t count = s.countBefore(12, 9);
-    (void)s.skip(12 + (k == 0 ? 11 : 12));
-    for (uint32_t i = 0; i < count && s.current() >= 0; ++i) {
+  while ((k = s.find(kBlocks, 2, 0)) >= 0) {
+    (void)s.skip(k == 0 ? 11 : 12);
+    const char* end = k == 0 ? "endbfchar" : "endbfrange";
+    while (s.nextEntry(end)) {
       if (k == 0) readBfChar(map, s);
-      else readBfRange(map, s);
+      else readBfRange(map, s, &expandBudget);
     }
   }
 }

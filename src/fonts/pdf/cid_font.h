@@ -136,6 +136,17 @@ class PdfFontType0 : public PdfCidFont {
   // True when unicodeMap came from the font's ToUnicode stream (looked up by
   // character code); the collection's built-in maps are looked up by CID.
   bool unicodeByCode = false;
+  // True when the ToUnicode entry is the name Identity-H or Identity-V: the
+  // two-byte codes are the characters themselves.
+  bool unicodeIsCode = false;
+  // Beside a ToUnicode stream's map: the collection's built-in map, for the
+  // codes the stream leaves out (none for Identity and unknown orderings).
+  ToUnicodeMap* collectionMap = nullptr;
+  // Without either map: the character the embedded program's Unicode
+  // charmap gives each glyph (0 where none does), by glyph index; empty when
+  // the program has no such charmap.
+  MemBlock<uint32_t> glyphUnicodes;
+  int32_t glyphUnicodeCount = 0;
 
  private:
   // The embedding record opened on the registered (or selected) source
@@ -147,6 +158,11 @@ class PdfFontType0 : public PdfCidFont {
   void reload();
   void readEncoding(const PdfObject* encoding);
   void readToUnicode();
+  // Fills glyphUnicodes from the embedded program's Unicode charmap.
+  void readGlyphUnicodes();
+  // The text of a CID through glyphUnicodes: 0 units when the glyph has no
+  // character, -1 when there is no table to ask.
+  int32_t glyphText(int32_t cid, uint16_t text[4]) const;
   // The CIDSet bits of the embedded program (bit 7 of byte 0 is CID 0);
   // false when there is no program to derive them from.
   bool cidSetBits(MemBlock<uint8_t>* bits, int32_t* length) const;

@@ -62,8 +62,14 @@ void PdfFontType0::releaseMaps() {
     if (r != nullptr) r->releaseUnicodeMap(unicodeMap);
     else delete unicodeMap;
   }
+  // Only a registry hands out collection maps.
+  if (collectionMap != nullptr && r != nullptr) r->releaseUnicodeMap(collectionMap);
   encodingCMap = nullptr;
   unicodeMap = nullptr;
+  collectionMap = nullptr;
+  glyphUnicodes.reset();
+  glyphUnicodeCount = 0;
+  unicodeIsCode = false;
   unicodeByCode = false;
 }
 
@@ -116,15 +122,62 @@ void PdfFontType0::readToUnicode() {
           parseToUnicode(map, &input);
         }
         if (map->parentName[0] != 0) map->parent = document->getUnicodeMap(map->parentName);
-        unicodeMap = map;
-        unicodeByCode = true;
+        if (map->ranges.empty() && map->singles.empty() && map->parent == nullptr) {
+          // Nothing read (a stream that does not decode, or text without
+          // mappings): the font reads as if it had no stream.
+          delete map;
+        } else {
+          unicodeMap = map;
+          unicodeByCode = true;
+          collectionMap = document->getUnicodeMap(unicodeMapName);
+        }
       }
       delete reader;
       if (unicodeMap != nullptr) return;
+    } else if (value->kind == KIND_NAME && value->name != nullptr &&
+               (std::strcmp(value->name, "Identity-H") == 0 || std::strcmp(value->name, "Identity-V") == 0)) {
+      unicodeIsCode = true;
+      return;
     }
   }
   unicodeMap = document != nullptr ? document->getUnicodeMap(unicodeMapName) : nullptr;
   unicodeByCode = false;
+}
+
+void PdfFontType0::readGlyphUnicodes() {
+  if (!descriptor.embedded() || face == nullptr || face->ftFace == nullptr || !face->hasUnicodeCharmap) return;
+  FT_Face ft = face->ftFace;
+  // Only read while the Unicode charmap is the face's current one: the
+  // glyph lookups rely on that charmap staying selected.
+  if (ft->charmap == nullptr || ft->charmap->encoding != FT_ENCODING_UNICODE || ft->num_glyphs <= 0) return;
+  const int32_t n = ft->num_glyphs > 0xFFFF ? 0xFFFF : static_cast<int32_t>(ft->num_glyphs);
+  if (!glyphUnicodes.allocateZeroed(static_cast<size_t>(n))) return;
+  FT_UInt glyph = 0;
+  // The lowest character wins where several share a glyph.
+  for (FT_ULong c = FT_Get_First_Char(ft, &glyph); glyph != 0; c = FT_Get_Next_Char(ft, c, &glyph)) {
+    if (glyph < static_cast<FT_UInt>(n) && glyphUnicodes[glyph] == 0 && c <= 0x10FFFF) glyphUnicodes[glyph] = static_cast<uint32_t>(c);
+  }
+  glyphUnicodeCount = n;
+}
+
+int32_t PdfFontType0::glyphText(int32_t cid, uint16_t text[4]) const {
+  if (glyphUnicodeCount == 0) return -1;
+  int32_t glyph = cid;
+  if (cidToGidCount > 0) glyph = cid >= 0 && cid < cidToGidCount ? cidToGid[cid] : -1;
+  const uint32_t u = glyph >= 0 && glyph < glyphUnicodeCount ? glyphUnicodes[glyph] : 0;
+  if (u == 0 || (u >= 0xD800 && u <= 0xDFFF)) {
+    text[0] = 0;
+    return 0;
+  }
+  if (u < 0x10000) {
+    text[0] = static_cast<uint16_t>(u);
+    text[1] = 0;
+    return 1;
+  }
+  text[0] = static_cast<uint16_t>(0xD800 + ((u - 0x10000) >> 10));
+  text[1] = static_cast<uint16_t>(0xDC00 + ((u - 0x10000) & 0x3FF));
+  text[2] = 0;
+  return 2;
 }
 
 void PdfFontType0::load() {
@@ -139,6 +192,7 @@ void PdfFontType0::load() {
   }
   readEncoding(dictFind(dict.dict, "Encoding"));
   readToUnicode();
+  if (unicodeMap == nullptr && !unicodeIsCode) readGlyphUnicodes();
   flags |= FONT_FLAG_LOADED;
   const char* base = baseFontName();
   if (base != nullptr && std::strstr(base, "JasmineUPC") != nullptr) flags |= TYPE0_JASMINE;
@@ -201,11 +255,30 @@ int32_t PdfFontType0::decodeNextChar(const uint8_t* bytes, int32_t remaining, in
     }
   }
 
-  if (unicodeMap != nullptr) {
+  // The Unicode value that picks a glyph of a substitute face when the code
+  // has no text (the code itself, as the map's lookup leaves it).
+  int32_t glyphUnicode = -1;
+  if (unicodeIsCode) {
+    text[0] = static_cast<uint16_t>(code);
+    text[1] = 0;
+    *textLength = 1;
+  } else if (unicodeMap != nullptr) {
     // A ToUnicode stream maps character codes; the collection's maps CIDs.
-    unicodeMap->lookup(unicodeByCode ? code : static_cast<uint32_t>(cid), text, textLength);
+    if (!unicodeMap->lookup(unicodeByCode ? code : static_cast<uint32_t>(cid), text, textLength) && unicodeByCode &&
+        (collectionMap == nullptr || !collectionMap->lookup(static_cast<uint32_t>(cid), text, textLength))) {
+      // A code the stream leaves out: the collection's text for its CID,
+      // else no character at all rather than the code read as Unicode.
+      glyphUnicode = static_cast<int32_t>(code & 0xFFFF);
+      text[0] = 0;
+      *textLength = 0;
+    }
     if ((flags & FONT_FLAG_EU_DEFAULT) != 0) {
       const uint32_t c2 = remaining >= 2 ? static_cast<uint32_t>(bytes[0] << 8 | bytes[1]) : 0;
+      // The fixed letters below stand even for codes the map left out.
+      if (*textLength == 0) {
+        text[1] = 0;
+        *textLength = 1;
+      }
       if (c2 == 0xD2A1 || c2 == 0xDDF0 || c2 == 0xD2C1) {
         text[0] = c2 == 0xD2A1 ? 0x3000 : c2 == 0xDDF0 ? 0x0027 : 0x00D7;
         *unicode = text[0];
@@ -219,12 +292,17 @@ int32_t PdfFontType0::decodeNextChar(const uint8_t* bytes, int32_t remaining, in
         return cid;
       }
     }
+  } else if ((*textLength = glyphText(cid, text)) >= 0) {
+    // Neither map: the embedded program's own charmap names the glyph's
+    // character, and a glyph it leaves out has none (the CID stays the
+    // value that picks a glyph).
+    glyphUnicode = cid;
   } else {
     text[0] = static_cast<uint16_t>(cid);
     text[1] = 0;
     *textLength = 1;
   }
-  *unicode = text[0];
+  *unicode = glyphUnicode >= 0 ? glyphUnicode : text[0];
   if (text[0] >= 0xE000 && text[0] <= 0xF8FF && (flags & TYPE0_JASMINE) != 0) text[0] = jasmineThaiLetter(cid);
   return cid;
 }

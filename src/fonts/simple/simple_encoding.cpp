@@ -8,6 +8,7 @@
 #include "fonts/cmap/to_unicode_map.h"
 #include "fonts/pdf/filter_input.h"
 #include "fonts/tables/encodings.h"
+#include "fonts/tables/glyph_names.h"
 
 namespace vex {
 
@@ -119,8 +120,21 @@ int32_t simplifiedText(uint32_t u, uint16_t out[4]) {
   return 1;
 }
 
+int32_t encodedText(uint32_t unicode, const char* name, uint16_t out[4]) {
+  uint16_t named[4] = {};
+  const int32_t n = glyphNameToText(name, named);
+  if (n >= 2 || (n == 1 && unicode == 0)) {
+    for (int32_t i = 0; i < 4; ++i) out[i] = named[i];
+    return n;
+  }
+  if (unicode != 0) return simplifiedText(unicode, out);
+  std::memset(out, 0, 4 * sizeof out[0]);
+  return 0;
+}
+
 bool buildCodeTexts(PdfDocument* doc, const PdfDict* fontDict, const uint16_t codeUnicodes[256],
-                    uint16_t codeTexts[256][4]) {
+                    const char* const* names, uint16_t codeTexts[256][4]) {
+  auto nameOf = [names](uint32_t code) { return names != nullptr ? names[code] : nullptr; };
   const PdfObject* toUnicode = dictFind(fontDict, "ToUnicode");
   if (toUnicode != nullptr) {
     ToUnicodeMap map;
@@ -128,17 +142,24 @@ bool buildCodeTexts(PdfDocument* doc, const PdfDict* fontDict, const uint16_t co
       for (uint32_t code = 0; code < 256; ++code) {
         int32_t n = 0;
         uint16_t text[4] = {};
-        map.lookup(code, text, &n);
+        // A code the map leaves out reads as its glyph name does, as in a
+        // font without a map; the code's own value would be some unrelated
+        // character.
+        if (!map.lookup(code, text, &n)) {
+          uint16_t own[4] = {};
+          const int32_t m = encodedText(codeUnicodes[code], nameOf(code), own);
+          if (m > 0) {
+            n = m;
+            std::memcpy(text, own, sizeof text);
+          }
+        }
         for (int32_t i = 0; i < 4; ++i) codeTexts[code][i] = i < n ? text[i] : 0;
       }
       map.clear();
       return true;
     }
   }
-  for (int32_t code = 0; code < 256; ++code) {
-    std::memset(codeTexts[code], 0, sizeof codeTexts[code]);
-    if (codeUnicodes[code] != 0) simplifiedText(codeUnicodes[code], codeTexts[code]);
-  }
+  for (uint32_t code = 0; code < 256; ++code) (void)encodedText(codeUnicodes[code], nameOf(code), codeTexts[code]);
   return false;
 }
 

@@ -38,11 +38,18 @@ void mergeBase(SimpleEncoding* enc, const char* const* defaultBase);
 // unless four units are used. Returns the unit count.
 int32_t simplifiedText(uint32_t unicode, uint16_t out[4]);
 
+// The text of a code from its encoding: the letters of its glyph name when
+// the name stands for several ("f_f", "uni00660069") or the Unicode value
+// is 0 ("a.sc"), else the value made plain by simplifiedText. Zero-ended
+// unless four units are used; returns the unit count (0: no text).
+int32_t encodedText(uint32_t unicode, const char* name, uint16_t out[4]);
+
 // Per-code text of a Type 1 or TrueType font: from the ToUnicode stream when
 // the dictionary has one that opens (true returned), else from the Unicode
-// values through simplifiedText.
+// values and glyph names (names may be null) through encodedText; codes the
+// stream leaves out get the latter too.
 bool buildCodeTexts(PdfDocument* doc, const PdfDict* fontDict, const uint16_t codeUnicodes[256],
-                    uint16_t codeTexts[256][4]);
+                    const char* const* names, uint16_t codeTexts[256][4]);
 
 // FirstChar / LastChar as 16-bit values: an integer as it is, a real
 // rounded, a reference resolved, any other kind 0; absent: fallback.

@@ -79,10 +79,14 @@ void PdfFontTrueType::mapDirect(const char* const* names) {
 void PdfFontTrueType::mapThroughSymbolCmap(const char* const* names) {
   const bool symbolic = (descriptor.flags & DESC_SYMBOLIC) != 0;
   const StdOutlineSlot* slot = stdMetrics != nullptr ? &stdMetrics->outline : nullptr;
+  // Without names, only the Symbol font itself reads its codes as the
+  // Symbol encoding's letters; any other font's codes are what they say
+  // ('A' at 0x41 is an A, not an Alpha), as other readers take them.
+  const bool ownCodes = names == nullptr && stdMetrics != stdFontMetrics(kStdSymbol);
   for (int32_t k = 0; k < 256; ++k) {
     const char* name = names != nullptr ? names[k] : symbolEncodingTable[k];
     if (symbolic) {
-      codeUnicodes[k] = static_cast<uint16_t>(glyphNameToUnicode(name));
+      codeUnicodes[k] = static_cast<uint16_t>(ownCodes ? k : glyphNameToUnicode(name));
       uint16_t g = faceGlyph(static_cast<uint32_t>(k));
       // Symbol charmaps usually place the codes in the private area.
       for (uint32_t area : {0xF000u, 0xF100u, 0xF200u}) {
@@ -103,7 +107,13 @@ void PdfFontTrueType::mapThroughSymbolCmap(const char* const* names) {
 
 void PdfFontTrueType::mapByFaceCharmap(const char* const* names) {
   if (face == nullptr || face->ftFace == nullptr) {
-    for (int32_t k = 0; k < 256; ++k) codeUnicodes[k] = codeGlyphs[k] = static_cast<uint16_t>(k);
+    // No face to draw from: a code's text is still its glyph name's, and
+    // the code itself where it has none.
+    for (int32_t k = 0; k < 256; ++k) {
+      const uint32_t u = names != nullptr ? glyphNameToUnicode(names[k]) : 0;
+      codeUnicodes[k] = static_cast<uint16_t>(u != 0 ? u : static_cast<uint32_t>(k));
+      codeGlyphs[k] = static_cast<uint16_t>(k);
+    }
     return;
   }
   if (ordering[0] != 0 && selectCharmap(FT_ENCODING_UNICODE)) {
@@ -151,12 +161,33 @@ void PdfFontTrueType::load() {
     else if (selectCharmap(FT_ENCODING_APPLE_ROMAN)) mapThroughBaseEncoding(enc, macRomanEncodingTable);
     else mapByFaceCharmap(enc.names);
   } else if (route == kSymbol) {
-    if (selectCharmap(FT_ENCODING_MS_SYMBOL)) mapThroughSymbolCmap(names);
-    else if (selectCharmap(FT_ENCODING_APPLE_ROMAN)) mapDirect(names);
-    else mapByFaceCharmap(enc.names);
+    if (selectCharmap(FT_ENCODING_MS_SYMBOL)) {
+      mapThroughSymbolCmap(names);
+    } else if (selectCharmap(FT_ENCODING_APPLE_ROMAN)) {
+      mapDirect(names);
+      // Without names, a code the face's Unicode charmap also holds reads as
+      // that character, as other readers take it (the Mac Roman names would
+      // read 0xAB as an acute accent, not U+00AB); glyphs stay Mac Roman's.
+      if (names == nullptr && selectCharmap(FT_ENCODING_UNICODE)) {
+        for (uint32_t k = 0x20; k < 256; ++k) {
+          if (FT_Get_Char_Index(face->ftFace, k) != 0) codeUnicodes[k] = static_cast<uint16_t>(k);
+        }
+        (void)selectCharmap(FT_ENCODING_APPLE_ROMAN);
+      }
+    } else {
+      mapByFaceCharmap(enc.names);
+    }
+  }
+  if (haveArray) {
+    // The glyph came through whichever charmap the face has; the text of a
+    // code with a name is still the name's, as the file's encoding says.
+    for (int32_t k = 0; k < 256; ++k) {
+      const uint32_t u = glyphNameToUnicode(enc.names[k]);
+      if (u != 0) codeUnicodes[k] = static_cast<uint16_t>(u);
+    }
   }
   readWidths(enc.names, 0);
-  if (buildCodeTexts(document, dict.dict, codeUnicodes, codeTexts)) flags |= TRUETYPE_TO_UNICODE;
+  if (buildCodeTexts(document, dict.dict, codeUnicodes, names, codeTexts)) flags |= TRUETYPE_TO_UNICODE;
   else if (dictFind(dict.dict, "ToUnicode") == nullptr) flags &= ~TRUETYPE_TO_UNICODE;
   if (std::strcmp(ordering, "GB1") == 0) {
     if (gbkUnicodeMap == nullptr && document != nullptr) gbkUnicodeMap = document->getUnicodeMap("GBK-EUC-UCS2");

@@ -120,10 +120,10 @@ void PdfFontType1::load() {
       u = glyphNameToUnicode(name);
       g = glyphByName(name);
     } else if (face == nullptr) {
-      if (slot != nullptr && slot->loaded()) {
-        u = glyphNameToUnicode(name);
+      // The text comes from the name whether or not there is a glyph.
+      u = glyphNameToUnicode(name);
+      if (slot != nullptr && slot->loaded())
         g = stdMetrics == stdFontMetrics(kStdSymbol) ? stdOutlineKey(slot, symbolCodeOf(name, k)) : stdOutlineKey(slot, u);
-      }
       if (name != nullptr && std::strcmp(name, ".notdef") == 0) notdefCodes[k >> 3] |= 1u << (k & 7);
     } else if (name != nullptr) {
       u = glyphNameToUnicode(name);
@@ -133,7 +133,7 @@ void PdfFontType1::load() {
     codeUnicodes[k] = static_cast<uint16_t>(u);
     codeGlyphs[k] = static_cast<uint16_t>(g);
   }
-  buildCodeTexts(document, dict.dict, codeUnicodes, codeTexts);
+  buildCodeTexts(document, dict.dict, codeUnicodes, enc.names, codeTexts);
   widthsFromFace();
   flags |= FONT_FLAG_LOADED;
 }

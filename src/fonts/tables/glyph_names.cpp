@@ -49,4 +49,72 @@ uint32_t glyphNameToUnicode(const char* name) {
   return 0;
 }
 
+namespace {
+
+// Appends one Unicode value as UTF-16 if it fits; false when it does not.
+bool appendScalar(uint32_t u, uint16_t out[4], int32_t* n) {
+  if (u == 0 || u > 0x10FFFF || (u >= 0xD800 && u <= 0xDFFF)) return true;  // no letter, nothing to add
+  if (u < 0x10000) {
+    if (*n >= 4) return false;
+    out[(*n)++] = static_cast<uint16_t>(u);
+    return true;
+  }
+  if (*n >= 3) return false;
+  u -= 0x10000;
+  out[(*n)++] = static_cast<uint16_t>(0xD800 + (u >> 10));
+  out[(*n)++] = static_cast<uint16_t>(0xDC00 + (u & 0x3FF));
+  return true;
+}
+
+// The hex digits of name[0..len) as a value; false when one is not a digit.
+bool hexRun(const char* name, size_t len, uint32_t* v) {
+  *v = 0;
+  for (size_t i = 0; i < len; ++i) {
+    const int d = hexDigit(name[i]);
+    if (d < 0) return false;
+    *v = *v * 16 + static_cast<uint32_t>(d);
+  }
+  return true;
+}
+
+// One component (name[0..len), no period or underscore in it).
+bool appendComponent(const char* name, size_t len, uint16_t out[4], int32_t* n) {
+  char own[64];
+  if (len == 0 || len >= sizeof own) return true;
+  std::memcpy(own, name, len);
+  own[len] = 0;
+  if (len > 3 && std::strncmp(own, "uni", 3) == 0 && (len - 3) % 4 == 0) {
+    uint32_t v = 0;
+    for (size_t at = 3; at < len; at += 4) {
+      if (!hexRun(own + at, 4, &v)) return true;
+    }
+    for (size_t at = 3; at < len; at += 4) {
+      (void)hexRun(own + at, 4, &v);
+      if (!appendScalar(v, out, n)) return false;
+    }
+    return true;
+  }
+  uint32_t v = 0;
+  if (own[0] == 'u' && len >= 5 && len <= 7 && hexRun(own + 1, len - 1, &v)) return appendScalar(v, out, n);
+  return appendScalar(glyphNameToUnicode(own), out, n);
+}
+
+}  // namespace
+
+int32_t glyphNameToText(const char* name, uint16_t out[4]) {
+  int32_t n = 0;
+  out[0] = 0;
+  if (name == nullptr) return 0;
+  size_t end = 0;
+  while (name[end] != 0 && name[end] != '.') ++end;
+  for (size_t start = 0; start < end;) {
+    size_t stop = start;
+    while (stop < end && name[stop] != '_') ++stop;
+    if (!appendComponent(name + start, stop - start, out, &n)) break;
+    start = stop + 1;
+  }
+  if (n < 4) out[n] = 0;
+  return n;
+}
+
 }  // namespace vex

@@ -16,6 +16,14 @@ struct GlyphListEntry {
 // value, "a" + decimal digits their number, any other name its list entry.
 uint32_t glyphNameToUnicode(const char* name);
 
+// The text of a glyph name as UTF-16 (up to four units, zero-ended when
+// fewer; the count returned): a suffix after a period is dropped ("a.sc",
+// "one.oldstyle"), components joined by underscores give a letter each
+// ("f_f_i"), and each component is a list name, "uni" + groups of four hex
+// digits (one letter each), or "u" + four to six hex digits. 0 when no
+// component has a value.
+int32_t glyphNameToText(const char* name, uint16_t out[4]);
+
 // The built-in list, sorted by the byte order of the names.
 const GlyphListEntry* glyphList();
 int32_t glyphListCount();
