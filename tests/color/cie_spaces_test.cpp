@@ -110,9 +110,9 @@ TEST(CieSpaces, IccBased) {
   rgb->rowToBgra(words, in, 6);
   EXPECT_EQ(words[1], 0xFF040506u);
   EXPECT_EQ(makeSpace("[/ICCBased 2 0 R]", t.doc()), nullptr);
-  auto two = makeSpace("[/ICCBased 3 0 R]", t.doc());
-  ASSERT_NE(two, nullptr);
-  EXPECT_EQ(two->componentCount, 2);
+  // Two samples a pixel over a three-component Alternate: no device space
+  // has two components to stand in for it.
+  EXPECT_EQ(makeSpace("[/ICCBased 3 0 R]", t.doc()), nullptr);
   auto ranged = makeSpace("[/ICCBased 4 0 R]", t.doc());
   auto* r = static_cast<IccBasedSpace*>(ranged.get());
   EXPECT_EQ(r->rangeMax[1], fixedFromInt(2));  // rounded to whole numbers
@@ -125,9 +125,8 @@ TEST(CieSpaces, IccBased) {
   EXPECT_TRUE(gray->isGrayFamily());
   EXPECT_EQ(makeSpace("[/ICCBased 7 0 R]", t.doc()), nullptr);
   EXPECT_EQ(makeSpace("[/ICCBased 8 0 R]", t.doc()), nullptr);
-  auto six = makeSpace("[/ICCBased 9 0 R]", t.doc());
-  ASSERT_NE(six, nullptr);
-  EXPECT_EQ(six->componentCount, 4);
+  // Six samples a pixel are never read as four.
+  EXPECT_EQ(makeSpace("[/ICCBased 9 0 R]", t.doc()), nullptr);
   EXPECT_EQ(makeSpace("[/ICCBased 10 0 R]", t.doc()), nullptr);
   EXPECT_EQ(makeSpace("[/ICCBased 11 0 R]", t.doc()), nullptr);
 }

@@ -149,7 +149,8 @@ class RowConverter {
     job_.image = image;
     job_.srcWidth = srcWidth;
     job_.cs = image->colorSpace;
-    job_.components = job_.cs->componentCount;
+    job_.components = imageRowComponents(image);
+    if (job_.components < 1) return false;
     job_.converter = chooseConverter(image->bitsPerComponent, job_.components);
     job_.step = step;
     job_.outWidth = outWidth;
@@ -261,7 +262,7 @@ Raster32* decodeImage(PdfImage* image) {
   if (!image->reader) return image->colorBitmap.get();
   if ((image->flags & (IMAGE_MASK | SMASK_IN_DATA)) != 0 || image->colorSpace == nullptr) return nullptr;
   const int32_t bpc = image->bitsPerComponent;
-  const int32_t components = image->colorSpace->componentCount;
+  const int32_t components = imageRowComponents(image);
   const int32_t step = colorDecodeStep(image);
   const int32_t rowBytes = bpc >= 1 && bpc <= 16 && components >= 1
                                ? packedRowBytes(image->width, static_cast<int64_t>(bpc) * components)
@@ -299,7 +300,7 @@ Raster32* decodeImageReduced(PdfImage* image, int32_t reduce) {
   if (dct->width != image->width || dct->height != image->height || dct->linesRead != 1 || dct->readPos != 0 ||
       dct->restartScaled(reduce) == 0)
     return decodeImage(image);
-  const int32_t components = image->colorSpace->componentCount;
+  const int32_t components = imageRowComponents(image);
   const int32_t rowBytes = packedRowBytes(dct->width, static_cast<int64_t>(bpc) * components);
   auto bitmap = std::make_unique<Raster32>();
   if (rowBytes <= 0 || dct->height <= 0 || !bitmap->init(dct->width, dct->height) || !bitmap->hasPixels()) {
@@ -323,7 +324,7 @@ std::unique_ptr<RowFeed> openImageRowFeed(PdfImage* image) {
       image->reader->kind == FILTER_JPX || colorDecodeStep(image) != 1)
     return nullptr;
   const int32_t bpc = image->bitsPerComponent;
-  const int32_t components = image->colorSpace->componentCount;
+  const int32_t components = imageRowComponents(image);
   if (bpc < 1 || bpc > 16 || components < 1 || image->width <= 0 || image->height <= 0) return nullptr;
   const int32_t rowBytes = packedRowBytes(image->width, static_cast<int64_t>(bpc) * components);
   if (rowBytes <= 0) return nullptr;

@@ -94,7 +94,7 @@ Raster16* decodeImageGray(PdfImage* image) {
   GrayJob job;
   job.image = image;
   job.cs = image->colorSpace;
-  job.components = job.cs->componentCount;
+  job.components = imageRowComponents(image);
   const int32_t bpc = image->bitsPerComponent;
   const int32_t rowBytes = bpc >= 1 && bpc <= 16 && job.components >= 1
                                ? packedRowBytes(image->width, static_cast<int64_t>(bpc) * job.components)

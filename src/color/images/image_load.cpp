@@ -46,6 +46,13 @@ std::unique_ptr<PdfImage> childImage(const PdfImage* parent, const PdfObject* re
   return child;
 }
 
+// Puts an owned space in place of the image's, deleting the one it owned.
+void replaceColorSpace(PdfImage* image, ColorSpace* owned) {
+  image->dropOwnedColorSpace();
+  image->colorSpace = owned;
+  image->flags &= static_cast<uint16_t>(~BORROWED_COLOR_SPACE);
+}
+
 // JPEG 2000 data carries its own component count and alpha: the image takes
 // 8 bits and a colour space of that many components.
 void adoptJpxLayout(PdfImage* image, const JpxFilter* jpx) {
@@ -63,10 +70,7 @@ void adoptJpxLayout(PdfImage* image, const JpxFilter* jpx) {
   } else if (have != 3) {
     replacement = new DeviceRgbSpace();
   }
-  if (replacement == nullptr) return;
-  image->dropOwnedColorSpace();
-  image->colorSpace = replacement;
-  image->flags &= static_cast<uint16_t>(~BORROWED_COLOR_SPACE);
+  if (replacement != nullptr) replaceColorSpace(image, replacement);
 }
 
 // The Matte of a child converted through this image's colour space.
@@ -82,9 +86,12 @@ void takeMatte(PdfImage* image, const PdfImage* child) {
 // masks are never loaded, which ends every cycle a file can build through
 // them (A -> SMask B -> Mask A).
 void loadImageAt(PdfImage* image, bool isChild) {
-  if (image->width != 0 || image->height != 0) return;
+  // The flag, not the size, tells a loaded image: one without a size would
+  // otherwise be read again at every call, over what the last read made.
+  if ((image->flags & LOADED) != 0 || image->width != 0 || image->height != 0) return;
   const PdfDict* dict = streamDict(image);
   if (dict == nullptr) return;
+  image->flags |= LOADED;
   PdfDocument* doc = image->doc;
   if (dict->count == 0) {
     image->width = image->height = 0;
@@ -96,12 +103,13 @@ void loadImageAt(PdfImage* image, bool isChild) {
       const int32_t b = readWhole(doc, bpc);
       image->bitsPerComponent = b < 0 || b > 0xFFFF ? 0 : static_cast<uint16_t>(b);
     }
-    if (const PdfObject* cs = dictFind(dict, "ColorSpace")) image->colorSpace = createColorSpace(cs, doc);
+    if (const PdfObject* cs = dictFind(dict, "ColorSpace")) replaceColorSpace(image, createColorSpace(cs, doc));
     if (readFlag(doc, dictFind(dict, "ImageMask"))) image->flags |= IMAGE_MASK;
     if (readWhole(doc, dictFind(dict, "SMaskInData")) != 0) image->flags |= SMASK_IN_DATA;
     if (readFlag(doc, dictFind(dict, "Interpolate"))) image->flags |= INTERPOLATE;
     else image->flags &= static_cast<uint16_t>(~INTERPOLATE);
 
+    std::unique_ptr<PdfImage> maskAsSoftMask;  // a Mask image that is no stencil
     if (const PdfObject* m = dictFind(dict, "Mask")) {
       PdfValue mask = resolvedCopy(doc, m);
       if (mask->kind == KIND_ARRAY && mask->array != nullptr) {
@@ -110,8 +118,12 @@ void loadImageAt(PdfImage* image, bool isChild) {
       } else if (mask->kind == KIND_STREAM && !isChild) {
         if (auto child = childImage(image, mask.get(), true)) {
           loadImageAt(child.get(), true);
-          image->maskImage = std::move(child);
-          image->flags |= HAS_MASK;
+          if ((child->flags & IMAGE_MASK) != 0) {
+            image->maskImage = std::move(child);
+            image->flags |= HAS_MASK;
+          } else {
+            maskAsSoftMask = std::move(child);
+          }
         }
       }
     }
@@ -121,6 +133,12 @@ void loadImageAt(PdfImage* image, bool isChild) {
         loadImageAt(child.get(), true);
         image->softMaskImage = std::move(child);
       }
+    }
+    if (maskAsSoftMask != nullptr && image->softMaskImage == nullptr) {
+      // Gray samples of opacity (1 or 255 paints); without a colour space
+      // they are still read as gray.
+      if (maskAsSoftMask->colorSpace == nullptr) replaceColorSpace(maskAsSoftMask.get(), new DeviceGraySpace());
+      image->softMaskImage = std::move(maskAsSoftMask);
     }
   }
 
@@ -193,11 +211,8 @@ int32_t PdfImage::unsupportedCode() {
   if (dict == nullptr) return kCodeNoStream;
   if (dictFind(dict, "Alternates") != nullptr || dictFind(dict, "OPI") != nullptr) return kCodeAlternates;
   if (dictFind(dict, "SubType2") != nullptr || dictFind(dict, "PS") != nullptr) return kCodePostScript;
-  bool loadedHere = false;
-  if (width == 0 || height == 0) {
-    loadImage(this);
-    loadedHere = true;
-  }
+  const bool loadedHere = (flags & LOADED) == 0 && width == 0 && height == 0;
+  if (loadedHere) loadImage(this);
   if (colorSpace != nullptr) {
     const int32_t code = colorFamilyCode(colorSpace, permittedColorFamilies(doc), kCodeColorFamily);
     if (code != 0) return code;

@@ -99,7 +99,7 @@ Raster8* buildImagePalette(PdfImage* image, uint8_t palette[1024]) {
     return image->indexBitmap.get();
   }
   const ColorSpace* cs = image->colorSpace;
-  if ((image->flags & (IMAGE_MASK | SMASK_IN_DATA)) != 0 || cs == nullptr || cs->componentCount != 1) return nullptr;
+  if ((image->flags & (IMAGE_MASK | SMASK_IN_DATA)) != 0 || cs == nullptr || imageRowComponents(image) != 1) return nullptr;
   const int64_t n = static_cast<int64_t>(image->width) * image->height;
   int32_t step;
   if (image->bitsPerComponent == 1) {

@@ -1,6 +1,7 @@
 // Whole-row reads and the size rules shared by the image decoders.
 #include "color/images/image_rows.h"
 
+#include "color/color_space.h"
 #include "color/images/pdf_image.h"
 
 namespace vex {
@@ -17,6 +18,13 @@ int32_t packedRowBytes(int64_t width, int64_t bitsPerPixel) {
   if (width <= 0 || bitsPerPixel <= 0 || width > INT32_MAX || bitsPerPixel > 256) return -1;
   const int64_t bytes = (width * bitsPerPixel + 7) >> 3;
   return bytes > kMaxImageRowBytes ? -1 : static_cast<int32_t>(bytes);
+}
+
+int32_t imageRowComponents(const PdfImage* image) {
+  const ColorSpace* cs = image->colorSpace;
+  if (cs == nullptr) return 0;
+  const int32_t n = cs->componentCount;
+  return n >= 1 && n <= kMaxColorComponents && cs->bytesPerPixel() == n ? n : 0;
 }
 
 int32_t colorDecodeStep(const PdfImage* image) {

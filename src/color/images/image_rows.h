@@ -54,6 +54,12 @@ inline int32_t reducedSize(int32_t n, int32_t step) {
 // kMaxDecodedPixels.
 int32_t colorDecodeStep(const PdfImage* image);
 
+// The samples per pixel the image's rows hold: its colour space's component
+// count, or 0 (nothing to decode) without a space, for a count outside
+// 1..16, or for a space whose row converters read pixels of another size
+// (they would write more or fewer pixels than the row has).
+int32_t imageRowComponents(const PdfImage* image);
+
 // Sample i of a packed row of bpc-bit samples (1, 2, 4, 8 or 16), most
 // significant bits first.
 inline uint32_t packedSample(const uint8_t* row, int32_t bpc, int64_t i) {

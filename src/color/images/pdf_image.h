@@ -31,6 +31,7 @@ enum ImageFlags : uint16_t {
   BORROWED_COLOR_SPACE = 0x100, // colorSpace belongs to the resources
   JPX_ALPHA = 0x200,            // JPEG 2000 data with an alpha component
   OPAQUE_MASK = 0x400,          // the stencil is small and all painted (set by devices)
+  LOADED = 0x800,               // loadImage has read the dictionary, whatever the size it found
 };
 
 constexpr int32_t kImageMaxComponents = 16;
@@ -70,7 +71,10 @@ class PdfImage : public XObject {
 };
 
 // Reads the stream dictionary, attaches the Mask and SMask children and
-// opens the data. Nothing when already loaded or the value is no stream.
+// opens the data. Nothing when already loaded (LOADED, or a size set by
+// hand) or the value is no stream. A Mask image without ImageMask true is
+// no stencil: it becomes the soft mask (its samples the opacity) unless
+// an SMask is there.
 void loadImage(PdfImage* image);
 // Fills a fresh image from an inline dictionary; the data stays the caller's
 // (the compiled content's) and must outlive the image's reader.

@@ -46,6 +46,14 @@ uint8_t srgbByte(double v) {
   return static_cast<uint8_t>(n);
 }
 
+// The device space of a component count; null for counts without one.
+ColorSpace* deviceSpaceOf(int32_t count) {
+  if (count == 4) return newDeviceCmyk();
+  if (count == 3) return new DeviceRgbSpace();
+  if (count == 1) return new DeviceGraySpace();
+  return nullptr;
+}
+
 }  // namespace
 
 // ---- CalGray ----
@@ -237,27 +245,30 @@ Status IccBasedSpace::create(const PdfArray* array, ColorSpaceBuild* build, Colo
   const PdfDict* d = &holder->stream->dict;
   const PdfObject* nValue = dictFind(d, "N");
   if (nValue == nullptr) return Status::failed;
+  // N says how many samples each pixel of the data holds, so it alone sets
+  // the count every row converter reads by. A count below 1 would make
+  // every row read nothing or run backwards; a colour value holds at most
+  // kMaxColorComponents.
   const int32_t n = readWhole(build->doc, nValue);
-  // A count below 1 would make every row read nothing or run backwards.
-  if (n < 1) return Status::failed;
-  const int32_t count = n < 4 ? n : 4;
+  if (n < 1 || n > kMaxColorComponents) return Status::failed;
 
-  ColorSpace* alternate = nullptr;
+  ColorSpace* built = nullptr;
   if (const PdfObject* alt = dictFind(d, "Alternate")) {
-    const Status s = buildColorSpace(alt, build, &alternate);
+    const Status s = buildColorSpace(alt, build, &built);
     // An Alternate that leads back into itself fails the whole space.
     if (s == Status::limit) return s;
   }
-  if (alternate == nullptr) {
-    if (count == 4) alternate = newDeviceCmyk();
-    else if (count == 3) alternate = new DeviceRgbSpace();
-    else if (count == 1) alternate = new DeviceGraySpace();
-    else return Status::failed;
-  }
-  IccBasedSpace* s = new IccBasedSpace(count, alternate);
+  std::unique_ptr<ColorSpace> alternate(built);
+  // An Alternate of another count would read the rows by its own count and
+  // write more (or fewer) pixels than the row holds: the device space of N
+  // stands in for it, and without one the space cannot be drawn.
+  if (alternate != nullptr && (alternate->componentCount != n || alternate->bytesPerPixel() != n)) alternate.reset();
+  if (alternate == nullptr) alternate.reset(deviceSpaceOf(n));
+  if (alternate == nullptr) return Status::failed;
+  IccBasedSpace* s = new IccBasedSpace(n, alternate.release());
   Fixed26 range[8];
-  if (readFixedArray(build->doc, dictFind(d, "Range"), range, 2 * count)) {
-    for (int32_t k = 0; k < count; ++k) {
+  if (n <= 4 && readFixedArray(build->doc, dictFind(d, "Range"), range, 2 * n)) {
+    for (int32_t k = 0; k < n; ++k) {
       s->rangeMin[k] = fixedShiftLeft(fixedRound(range[2 * k]), 26);
       s->rangeMax[k] = fixedShiftLeft(fixedRound(range[2 * k + 1]), 26);
     }
@@ -266,4 +277,13 @@ Status IccBasedSpace::create(const PdfArray* array, ColorSpaceBuild* build, Colo
   return Status::ok;
 }
 
+void IccBasedSpace::convertRow(uint32_t* out, const uint8_t* in, int32_t length, int32_t step) const {
+  if (alternate->bytesPerPixel() == componentCount) alternate->convertRow(out, in, length, step);
+  else rowsThroughColour(out, in, length, step);
+}
+
+void IccBasedSpace::rowToGrayAlpha(uint8_t* out, const uint8_t* in, int32_t length) const {
+  if (alternate->bytesPerPixel() == componentCount) alternate->rowToGrayAlpha(out, in, length);
+  else grayRowsThroughColour(out, in, length);
+}
 }  // namespace vex

@@ -2,7 +2,7 @@
 // CalRGB (gamma, matrix, white and black point, adapted to D65 and encoded
 // as sRGB; rows as DeviceRGB), Lab (integer conversion through a
 // white-normalised XYZ-to-sRGB matrix and a square-root output curve) and
-// ICCBased (its alternate, or a device space by its component count).
+// ICCBased (its alternate of N components, or the device space of N).
 #pragma once
 
 #include <memory>
@@ -84,25 +84,25 @@ class LabSpace : public ColorSpace {
 class IccBasedSpace : public ColorSpace {
  public:
   IccBasedSpace(int32_t components, ColorSpace* alt) : ColorSpace(CS_ICC_BASED, components), alternate(alt) {}
-  // [/ICCBased stream]: null without N, for N below 1, or without a usable
-  // alternate; limit when the Alternate leads back into a cycle.
+  // [/ICCBased stream]: null without N or for N outside 1..16; an Alternate
+  // of another component count than N gives way to the device space of N,
+  // and null when N has none (2, or above 4); limit when the Alternate leads
+  // back into a cycle.
   static Status create(const PdfArray* array, ColorSpaceBuild* build, ColorSpace** out);
 
   uint8_t toGray(const ColorValue& colour) const override { return alternate->toGray(colour); }
   void toBgra(const ColorValue& colour, uint8_t* out) const override { alternate->toBgra(colour, out); }
   void toCmyk(const ColorValue& colour, ColorValue* out) const override { alternate->toCmyk(colour, out); }
-  void rowToGrayAlpha(uint8_t* out, const uint8_t* in, int32_t length) const override {
-    alternate->rowToGrayAlpha(out, in, length);
-  }
-  int32_t bytesPerPixel() const override { return alternate->bytesPerPixel(); }
+  // Rows go through the alternate's own row converters when it reads pixels
+  // of componentCount bytes, else one colour at a time, so that a row never
+  // gives more pixels than componentCount bytes each make.
+  void rowToGrayAlpha(uint8_t* out, const uint8_t* in, int32_t length) const override;
+  void convertRow(uint32_t* out, const uint8_t* in, int32_t length, int32_t step) const override;
   bool isDeviceCmyk() const override { return alternate->isDeviceCmyk(); }
   bool isGrayFamily() const override { return alternate->isGrayFamily(); }
   bool isRgbFamily() const override { return alternate->isRgbFamily(); }
   bool isCmykFamily() const override { return alternate->isCmykFamily(); }
   bool isLab() const override { return alternate->isLab(); }
-  void convertRow(uint32_t* out, const uint8_t* in, int32_t length, int32_t step) const override {
-    alternate->convertRow(out, in, length, step);
-  }
 
   std::unique_ptr<ColorSpace> alternate;
   Fixed26 rangeMin[4] = {0, 0, 0, 0};
