@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "base/fixed26.h"
 #include "base/pdf_value.h"
 #include "base/io_stream.h"
 #include "base/mem.h"
@@ -179,6 +180,10 @@ int saveFull(PdfDocument* source, PdfDocument* out, EncryptorBase* encryptor) {
       memFree(packed);
       return SAVE_FAILED;
     }
+    // P given as the unsigned form of its 32 bits (as some writers do) reads
+    // as a real; other readers take only the signed integer.
+    const PdfObject* p = dictFind(d, "P");
+    if (p != nullptr && p->kind == KIND_REAL) dictSetInt(d, "P", static_cast<int32_t>(fixedRound(p->real)));
     t.encrypt = encryptDict.get();
   }
   if (!sink.seek(start + x)) {

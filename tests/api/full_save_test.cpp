@@ -115,6 +115,19 @@ TEST(FullSave, EncryptedSourceKeepsItsEncryptionOrDropsIt) {
   EXPECT_NE(pdfText(plain).find("Original text on page one"), std::string::npos);
 }
 
+// The source's Encrypt dictionary gives P unsigned (4294967292 for -4;
+// fixture: make_unsigned_p.py): the copy's P is the signed integer, or qpdf
+// refuses its Encrypt dictionary.
+TEST(FullSave, UnsignedPermissionsAreWrittenSigned) {
+  if (!haveTool("qpdf") || !haveTool("pdftotext")) GTEST_SKIP() << "qpdf or pdftotext missing";
+  const std::string out = rewrite("text-aes128-unsigned-p.pdf", "unsigned-p.pdf", "user");
+  EXPECT_TRUE(qpdfCheck(out, "user"));
+  EXPECT_NE(pdfText(out, "user").find("Original text on page one"), std::string::npos);
+  std::string show;
+  runCommand("qpdf --password=user --show-encryption " + shellQuote(out), &show);
+  EXPECT_NE(show.find("P = -4"), std::string::npos) << show;
+}
+
 // A document whose only encrypted data are its embedded files opens without
 // the password, but its rewrite then cannot encrypt them again: the save
 // fails instead of writing them empty. With the password the copy keeps the
