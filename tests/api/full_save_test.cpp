@@ -181,33 +181,48 @@ TEST(FullSave, EncryptAsOpensWithBothPasswords) {
   }
 }
 
+// The Title line of pdfinfo ("" when there is none).
+std::string infoTitle(const std::string& path, const std::string& password = "") {
+  std::string info;
+  const std::string pw = password.empty() ? "" : "-upw " + shellQuote(password) + " ";
+  runCommand("pdfinfo " + pw + shellQuote(path) + " 2>/dev/null", &info);
+  const size_t at = info.find("Title:");
+  return at == std::string::npos ? "" : info.substr(at, info.find('\n', at) - at);
+}
+
 // Objects under generations other than 0 (fixtures: make_generations.py),
 // found by a scan of their headers (one number used twice, under two
-// generations) or named from inside an object stream. Save As and Encrypt
-// As write them under the generations their references carry, so qpdf finds
-// the pages of the copy and pdftotext reads the source's text from it.
+// generations; also in an RC4 file, whose strings the reader decrypts with
+// the key of the generation in their object's header), or named from inside
+// an object stream. Save As (an encrypted source keeps its encryption) and
+// Encrypt As write them under the generations their references carry, so
+// qpdf finds the pages of the copy and poppler reads the source's text and
+// title from it.
 TEST(FullSave, GenerationsOtherThanZeroStayFoundInTheCopy) {
-  if (!haveTool("qpdf") || !haveTool("pdftotext")) GTEST_SKIP() << "qpdf or pdftotext missing";
-  for (const char* fixture : {"generations-repaired.pdf", "generations-objstm.pdf"}) {
+  if (!haveTool("qpdf") || !haveTool("pdftotext") || !haveTool("pdfinfo")) GTEST_SKIP() << "poppler or qpdf missing";
+  for (const char* fixture : {"generations-repaired.pdf", "generations-rc4-repaired.pdf", "generations-objstm.pdf"}) {
     const std::string source = fixturePath(std::string("writer/") + fixture);
     const std::string text = pdfText(source);
+    const std::string title = infoTitle(source);
     ASSERT_NE(text.find("Generation page two"), std::string::npos) << fixture;
+    ASSERT_NE(title.find("Generations"), std::string::npos) << fixture;
     for (const bool encrypted : {false, true}) {
       SCOPED_TRACE(std::string(fixture) + (encrypted ? " encrypted" : ""));
       std::string out;
       if (encrypted) {
         WritableHandle w;
-        openWritableCopy(std::string("writer/") + fixture, std::string("src-enc-") + fixture, &w);
+        openWritableCopy(std::string("writer/") + fixture, std::string("src-enc-") + fixture, &w, "");
         ASSERT_EQ(w.code, 0);
         out = scratchDir() + "/enc-" + fixture;
         ASSERT_EQ(encryptAs(&w, out, 2), SAVE_DONE);
       } else {
-        out = rewrite(fixture, std::string("copy-") + fixture);
+        out = rewrite(fixture, std::string("copy-") + fixture, "");  // the empty user password
       }
       const std::string password = encrypted ? "alice" : "";
       EXPECT_TRUE(qpdfCheck(out, password));
       EXPECT_EQ(pageCount(out, password), 2);
       EXPECT_EQ(pdfText(out, password), text);
+      EXPECT_EQ(infoTitle(out, password), title);
       // The page objects keep their generations (3 1, 3 2 in the sources).
       std::string xref;
       runCommand("qpdf --show-xref " + (encrypted ? "--password=alice " : std::string()) + shellQuote(out), &xref);
