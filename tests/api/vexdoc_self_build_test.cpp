@@ -38,7 +38,8 @@ class VexdocSelfBuild : public ::testing::Test {
     write("build/tools/vexdoc.source", dir + "/root\n");
     // The stand-in build: logs its arguments; fails while a file says so.
     write("bin/cmake", "#!/bin/sh\necho \"$@\" >> " + shellQuote(dir + "/cmake.log") + "\nif [ -f " +
-                           shellQuote(dir + "/fail") + " ]; then echo 'build broke' >&2; exit 1; fi\n");
+                           shellQuote(dir + "/slow") + " ]; then sleep 0.3; fi\nif [ -f " + shellQuote(dir + "/fail") +
+                           " ]; then echo 'build broke' >&2; exit 1; fi\n");
     fs::permissions(dir + "/bin/cmake", fs::perms::owner_all);
   }
 
@@ -47,12 +48,18 @@ class VexdocSelfBuild : public ::testing::Test {
   }
   void append(const std::string& name) { std::ofstream(dir + "/" + name, std::ios::app) << "more\n"; }
 
-  // Runs `vexdoc help`, asked to keep itself current or not; the builds it
-  // ran go to *builds.
-  int run(bool asked, int* builds, std::string* err = nullptr) {
+  // Runs `vexdoc help` (copies at once), asked to keep itself current or
+  // not; the builds they ran go to *builds.
+  int run(bool asked, int* builds, std::string* err = nullptr, int copies = 1) {
     fs::remove(dir + "/cmake.log");
     const std::string env = "PATH=" + shellQuote(dir + "/bin") + ":\"$PATH\" " + (asked ? "VEXDOC_SELF_BUILD=1 " : "");
-    const int status = runCommand(env + shellQuote(tool) + " help >/dev/null 2>" + shellQuote(dir + "/err"));
+    std::string command = env + shellQuote(tool) + " help >/dev/null 2>" + shellQuote(dir + "/err");
+    if (copies > 1) {
+      std::string all = "(";
+      for (int i = 0; i < copies; i++) all += command + " & ";
+      command = all + "wait)";
+    }
+    const int status = runCommand(command);
     std::string log;
     runCommand("cat " + shellQuote(dir + "/cmake.log") + " 2>/dev/null", &log);
     *builds = 0;
@@ -103,6 +110,19 @@ TEST_F(VexdocSelfBuild, BuildsOnceAfterEachChange) {
     ASSERT_EQ(run(true, &builds), 0);
     EXPECT_EQ(builds, 0);  // once only
   }
+}
+
+// Runs started together (as the fidelity tools start them) build one at a
+// time, and those that waited find the tree built.
+TEST_F(VexdocSelfBuild, ParallelRunsBuildOnce) {
+  int builds = -1;
+  ASSERT_EQ(run(true, &builds), 0);
+  append("root/src/a.cpp");
+  write("slow", "");
+  ASSERT_EQ(run(true, &builds, nullptr, 4), 0);
+  EXPECT_EQ(builds, 1);
+  ASSERT_EQ(run(true, &builds), 0);
+  EXPECT_EQ(builds, 0);
 }
 
 TEST_F(VexdocSelfBuild, FailedBuildFailsTheCommandUntilItBuilds) {

@@ -125,6 +125,31 @@ struct BuildLock {
   }
 };
 
+// Builds the tool and sets the stamp; false when the build failed (its
+// messages then on stderr).
+bool buildAndStamp(const std::string& build, const std::string& stamp) {
+  // A source changed during the build is newer than the stamp, so the next
+  // run builds again. Files take their times from the coarse clock: the
+  // stamp is set just before its reading now, which every later change
+  // passes (a change made earlier in the same tick costs one more build).
+  timespec started;
+  clock_gettime(CLOCK_REALTIME_COARSE, &started);
+  if (started.tv_nsec > 0) {
+    started.tv_nsec--;
+  } else {
+    started.tv_sec--;
+    started.tv_nsec = 999999999;
+  }
+  if (!runBuild(build, true) && !runBuild(build, false)) return false;
+  const int fd = open(stamp.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+  if (fd >= 0) {
+    const timespec times[2] = {started, started};
+    futimens(fd, times);
+    close(fd);
+  }
+  return true;
+}
+
 }  // namespace
 
 bool keepToolCurrent(char** argv) {
@@ -145,31 +170,14 @@ bool keepToolCurrent(char** argv) {
   const std::string stamp = std::string(exe) + ".stamp";
   if (!sourcesChanged(root, stamp)) return true;
 
-  BuildLock lock(std::string(exe) + ".lock");
-  if (!sourcesChanged(root, stamp)) return true;  // another run built it meanwhile
+  // The tool as it was when this run started: a run that waited for another
+  // one's build runs the tool that build made.
   struct stat before, after;
   const bool had = stat(exe, &before) == 0;
-  // A source changed during the build is newer than the stamp, so the next
-  // run builds again. Files take their times from the coarse clock: the
-  // stamp is set just before its reading now, which every later change
-  // passes (a change made earlier in the same tick costs one more build).
-  timespec started;
-  clock_gettime(CLOCK_REALTIME_COARSE, &started);
-  if (started.tv_nsec > 0) {
-    started.tv_nsec--;
-  } else {
-    started.tv_sec--;
-    started.tv_nsec = 999999999;
-  }
-  if (!runBuild(build, true) && !runBuild(build, false)) {
+  BuildLock lock(std::string(exe) + ".lock");
+  if (sourcesChanged(root, stamp) && !buildAndStamp(build, stamp)) {
     std::fprintf(stderr, "vexdoc: the build of %s failed\n", exe);
     return false;
-  }
-  const int fd = open(stamp.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
-  if (fd >= 0) {
-    const timespec times[2] = {started, started};
-    futimens(fd, times);
-    close(fd);
   }
   if (had && stat(exe, &after) == 0 && after.st_ino == before.st_ino && !later(after.st_mtim, before.st_mtim))
     return true;
