@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "base/fixed26.h"
 #include "base/pdf_value.h"
 #include "base/io_stream.h"
 #include "base/mem.h"
@@ -13,6 +14,7 @@
 #include "security/encryptor.h"
 #include "writer/doc_updates.h"
 #include "writer/incremental_save.h"
+#include "writer/output_generations.h"
 #include "writer/output_sink.h"
 #include "writer/plain_stream.h"
 #include "writer/xref_output.h"
@@ -28,6 +30,7 @@ struct Rewrite {
   int64_t count = 0;
   ReachabilityMap reach;
   XrefRunList runs;
+  OutputGenerations gens;
 
   ~Rewrite() {
     memFree(table);
@@ -46,10 +49,13 @@ bool copyTable(PdfDocument* source, Rewrite* w) {
 }
 
 // Writes object objNum of the source (its current value: changed, or loaded
-// from the file with strings decrypted, streams made plain) under gen.
-bool copyObject(PdfDocument* source, OutputSink* sink, int32_t objNum, int32_t gen, EncryptorBase* encryptor) {
+// from the file with strings decrypted, streams made plain) under gen, its
+// references in line with the generations of the copy.
+bool copyObject(PdfDocument* source, OutputSink* sink, int32_t objNum, int32_t gen, const OutputGenerations& gens,
+                EncryptorBase* encryptor) {
   PdfValue value;
   source->getIndirectObject(value.get(), objNum, gen);
+  gens.alignReferences(value.get());
   PlainStream plain;
   PdfObject* v = plainStreamFor(source, value.get(), &plain);
   bool ok = v != nullptr;
@@ -80,29 +86,42 @@ int saveFull(PdfDocument* source, PdfDocument* out, EncryptorBase* encryptor) {
     if (!copyTable(source, &w)) return SAVE_FAILED;
   }
 
+  // What the copy lists, and under which generation, is settled before any
+  // object is written: the references of each written object name the
+  // generations of the others.
+  if (!w.gens.reset(w.count)) return SAVE_FAILED;
+  for (int64_t i = 1; i < w.count; i++) {
+    XrefEntry& e = w.table[i];
+    // An object inside an object stream stays listed while its container is
+    // written, reached or not: readers of the container meet every member.
+    const bool keptMember = e.type == XREF_COMPRESSED && e.first > 0 && e.first < w.count && w.reachable(e.first);
+    if ((e.first == 0 && e.type != XREF_CHANGED) || (!w.reachable(i) && !keptMember) || e.type == XREF_UNKNOWN ||
+        (e.type == XREF_COMPRESSED && (e.first < 0 || e.second < 0))) {
+      e = XrefEntry{XREF_UNKNOWN, 0, 0};
+      continue;
+    }
+    // Objects of an object stream have generation 0. An object found by
+    // repair keeps the generation of its header, which the references to it
+    // (in object streams, too, whose bytes are copied as they are) carry.
+    int32_t gen = e.second;
+    if (e.type == XREF_COMPRESSED) gen = 0;
+    else if (isRepairedEntry(e)) gen = headerGeneration(source->reader, e.first);
+    w.gens.list(static_cast<int32_t>(i), gen);
+  }
+
   uint64_t widest = 0;   // largest offset or container number
   uint64_t thirdMax = 0;  // largest generation or index
   int32_t last = 0;
   for (int64_t i = 1; i < w.count && sink.ok; i++) {
+    if (!w.gens.listed(i)) continue;
     XrefEntry& e = w.table[i];
     const int32_t num = static_cast<int32_t>(i);
-    // An object inside an object stream stays listed while its container is
-    // written, reached or not: readers of the container meet every member.
-    const bool keptMember = e.type == XREF_COMPRESSED && e.first > 0 && e.first < w.count && w.reachable(e.first);
-    if ((e.first == 0 && e.type != XREF_CHANGED) || (!w.reachable(i) && !keptMember) || e.type == XREF_UNKNOWN) {
-      e = XrefEntry{XREF_UNKNOWN, 0, 0};
-      continue;
-    }
-    if (e.type == XREF_COMPRESSED) {
-      // Stays in its container, which is reachable and so copied as a stream.
-      if (e.first < 0 || e.second < 0) {
-        e = XrefEntry{XREF_UNKNOWN, 0, 0};
-        continue;
-      }
-    } else {
-      const int32_t gen = e.second < 0 ? 0 : e.second;
+    // An object of an object stream stays in its container, which is
+    // reachable and so copied as a stream.
+    if (e.type != XREF_COMPRESSED) {
+      const int32_t gen = w.gens.gen(i);
       const int64_t at = sink.position() - start;
-      if (!copyObject(source, &sink, num, gen, encryptor)) return SAVE_FAILED;
+      if (!copyObject(source, &sink, num, gen, w.gens, encryptor)) return SAVE_FAILED;
       e = XrefEntry{XREF_IN_USE, at, gen};
     }
     if (static_cast<uint64_t>(e.first) > widest) widest = static_cast<uint64_t>(e.first);
@@ -142,6 +161,8 @@ int saveFull(PdfDocument* source, PdfDocument* out, EncryptorBase* encryptor) {
   // The output's ID: given (encrypted copies), else made over what is written.
   copyValue(&out->root, &source->root);
   copyValue(&out->info, &source->info);
+  w.gens.alignReferences(&out->root);
+  w.gens.alignReferences(&out->info);
   if (out->id.kind == KIND_NULL) {
     if (sink.out->flush() != 0) sink.ok = false;
     updateDocumentId(out);
@@ -159,6 +180,10 @@ int saveFull(PdfDocument* source, PdfDocument* out, EncryptorBase* encryptor) {
       memFree(packed);
       return SAVE_FAILED;
     }
+    // P given as the unsigned form of its 32 bits (as some writers do) reads
+    // as a real; other readers take only the signed integer.
+    const PdfObject* p = dictFind(d, "P");
+    if (p != nullptr && p->kind == KIND_REAL) dictSetInt(d, "P", static_cast<int32_t>(fixedRound(p->real)));
     t.encrypt = encryptDict.get();
   }
   if (!sink.seek(start + x)) {

@@ -8,6 +8,7 @@
 #include "document/file/object_store.h"
 #include "document/file/pdf_document.h"
 #include "security/encryptor.h"
+#include "writer/output_generations.h"
 #include "writer/output_sink.h"
 #include "writer/plain_stream.h"
 #include "writer/xref_output.h"
@@ -44,26 +45,6 @@ struct UpdateList {
     return runs.add(objNum);
   }
 };
-
-// The generation in the "N G obj" header at offset (0 when unreadable).
-int32_t headerGeneration(IoStream* s, int64_t offset) {
-  char buf[48];
-  if (!s->seek(SEEK_FROM_START, offset)) return 0;
-  int64_t n = s->read(buf, sizeof buf - 1);
-  if (n <= 0) return 0;
-  buf[n] = 0;
-  const char* p = buf;
-  while (*p == ' ' || *p == '\r' || *p == '\n' || *p == '\t') p++;
-  while (*p >= '0' && *p <= '9') p++;
-  while (*p == ' ' || *p == '\r' || *p == '\n' || *p == '\t') p++;
-  int32_t gen = 0;
-  int digits = 0;
-  while (*p >= '0' && *p <= '9' && digits < 6) {
-    gen = gen * 10 + (*p++ - '0');
-    digits++;
-  }
-  return gen <= 65535 ? gen : 0;
-}
 
 }  // namespace
 

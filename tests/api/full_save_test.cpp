@@ -48,6 +48,35 @@ std::string rewrite(const std::string& fixture, const std::string& name, const c
   return out;
 }
 
+// Encrypt As of an open document into the scratch file out, for the user
+// password alice and the owner password bob; method 2 AES-128, 3 AES-256.
+int encryptAs(WritableHandle* w, const std::string& out, int32_t method) {
+  FileStream stream;
+  if (stream.open(out.c_str(), 4) != 0) return SAVE_FAILED;
+  uint8_t id[32];
+  for (int i = 0; i < 32; i++) id[i] = static_cast<uint8_t>(i * 37 + method);
+  ByteString user, owner, first;
+  setByteString(&user, "alice", 5);
+  setByteString(&owner, "bob", 3);
+  setByteString(&first, id, 16);
+  DocEncryptor enc(user, owner, method, static_cast<int32_t>(0xF3Cu | ~0xF3Fu), first, -1);
+  clearByteString(&user);
+  clearByteString(&owner);
+  clearByteString(&first);
+  if (!enc.ready()) return SAVE_FAILED;
+  const int result = encryptDocumentTo(w->handle(), &stream, &enc, id);
+  stream.close();
+  return result;
+}
+
+// The page count qpdf reads (-1 when it cannot).
+int pageCount(const std::string& path, const std::string& password = "") {
+  std::string out;
+  const std::string pw = password.empty() ? "" : "--password=" + shellQuote(password) + " ";
+  if (runCommand("qpdf --show-npages " + pw + shellQuote(path) + " 2>/dev/null", &out) != 0) return -1;
+  return atoi(out.c_str());
+}
+
 TEST(FullSave, OrphansLeftOutGenerationsAndLengthsKept) {
   const std::string out = rewrite("text-lengths.pdf", "lengths.pdf");
   const std::string body = fileText(out);
@@ -86,6 +115,19 @@ TEST(FullSave, EncryptedSourceKeepsItsEncryptionOrDropsIt) {
   EXPECT_NE(pdfText(plain).find("Original text on page one"), std::string::npos);
 }
 
+// The source's Encrypt dictionary gives P unsigned (4294967292 for -4;
+// fixture: make_unsigned_p.py): the copy's P is the signed integer, or qpdf
+// refuses its Encrypt dictionary.
+TEST(FullSave, UnsignedPermissionsAreWrittenSigned) {
+  if (!haveTool("qpdf") || !haveTool("pdftotext")) GTEST_SKIP() << "qpdf or pdftotext missing";
+  const std::string out = rewrite("text-aes128-unsigned-p.pdf", "unsigned-p.pdf", "user");
+  EXPECT_TRUE(qpdfCheck(out, "user"));
+  EXPECT_NE(pdfText(out, "user").find("Original text on page one"), std::string::npos);
+  std::string show;
+  runCommand("qpdf --password=user --show-encryption " + shellQuote(out), &show);
+  EXPECT_NE(show.find("P = -4"), std::string::npos) << show;
+}
+
 // A document whose only encrypted data are its embedded files opens without
 // the password, but its rewrite then cannot encrypt them again: the save
 // fails instead of writing them empty. With the password the copy keeps the
@@ -122,23 +164,9 @@ TEST(FullSave, EncryptAsOpensWithBothPasswords) {
     openWritableCopy("writer/text-objstm.pdf", "encrypt-as-src.pdf", &w);
     ASSERT_EQ(w.code, 0);
     const std::string out = scratchDir() + "/encrypt-as-" + std::to_string(method) + ".pdf";
-    FileStream stream;
-    ASSERT_EQ(stream.open(out.c_str(), 4), 0);
-    uint8_t id[32];
-    for (int i = 0; i < 32; i++) id[i] = static_cast<uint8_t>(i * 37 + method);
-    ByteString user, owner, first;
-    setByteString(&user, "alice", 5);
-    setByteString(&owner, "bob", 3);
-    setByteString(&first, id, 16);
-    DocEncryptor enc(user, owner, method, static_cast<int32_t>(0xF3Cu | ~0xF3Fu), first, -1);
-    clearByteString(&user);
-    clearByteString(&owner);
-    clearByteString(&first);
-    ASSERT_TRUE(enc.ready());
     PdfObject idBefore;
     copyValue(&idBefore, &w.doc()->id);
-    ASSERT_EQ(encryptDocumentTo(w.handle(), &stream, &enc, id), SAVE_DONE);
-    stream.close();
+    ASSERT_EQ(encryptAs(&w, out, method), SAVE_DONE);
     // The source keeps its own ID.
     ASSERT_EQ(w.doc()->id.kind, KIND_ARRAY);
     EXPECT_EQ(std::memcmp(w.doc()->id.array->items[0].bytes, idBefore.array->items[0].bytes, 16), 0);
@@ -150,6 +178,56 @@ TEST(FullSave, EncryptAsOpensWithBothPasswords) {
     std::string show;
     runCommand("qpdf --password=bob --show-encryption " + shellQuote(out), &show);
     EXPECT_NE(show.find(method == 3 ? "R = 6" : "R = 4"), std::string::npos) << show;
+  }
+}
+
+// The Title line of pdfinfo ("" when there is none).
+std::string infoTitle(const std::string& path, const std::string& password = "") {
+  std::string info;
+  const std::string pw = password.empty() ? "" : "-upw " + shellQuote(password) + " ";
+  runCommand("pdfinfo " + pw + shellQuote(path) + " 2>/dev/null", &info);
+  const size_t at = info.find("Title:");
+  return at == std::string::npos ? "" : info.substr(at, info.find('\n', at) - at);
+}
+
+// Objects under generations other than 0 (fixtures: make_generations.py),
+// found by a scan of their headers (one number used twice, under two
+// generations; also in an RC4 file, whose strings the reader decrypts with
+// the key of the generation in their object's header), or named from inside
+// an object stream. Save As (an encrypted source keeps its encryption) and
+// Encrypt As write them under the generations their references carry, so
+// qpdf finds the pages of the copy and poppler reads the source's text and
+// title from it.
+TEST(FullSave, GenerationsOtherThanZeroStayFoundInTheCopy) {
+  if (!haveTool("qpdf") || !haveTool("pdftotext") || !haveTool("pdfinfo")) GTEST_SKIP() << "poppler or qpdf missing";
+  for (const char* fixture : {"generations-repaired.pdf", "generations-rc4-repaired.pdf", "generations-objstm.pdf"}) {
+    const std::string source = fixturePath(std::string("writer/") + fixture);
+    const std::string text = pdfText(source);
+    const std::string title = infoTitle(source);
+    ASSERT_NE(text.find("Generation page two"), std::string::npos) << fixture;
+    ASSERT_NE(title.find("Generations"), std::string::npos) << fixture;
+    for (const bool encrypted : {false, true}) {
+      SCOPED_TRACE(std::string(fixture) + (encrypted ? " encrypted" : ""));
+      std::string out;
+      if (encrypted) {
+        WritableHandle w;
+        openWritableCopy(std::string("writer/") + fixture, std::string("src-enc-") + fixture, &w, "");
+        ASSERT_EQ(w.code, 0);
+        out = scratchDir() + "/enc-" + fixture;
+        ASSERT_EQ(encryptAs(&w, out, 2), SAVE_DONE);
+      } else {
+        out = rewrite(fixture, std::string("copy-") + fixture, "");  // the empty user password
+      }
+      const std::string password = encrypted ? "alice" : "";
+      EXPECT_TRUE(qpdfCheck(out, password));
+      EXPECT_EQ(pageCount(out, password), 2);
+      EXPECT_EQ(pdfText(out, password), text);
+      EXPECT_EQ(infoTitle(out, password), title);
+      // The page objects keep their generations (3 1, 3 2 in the sources).
+      std::string xref;
+      runCommand("qpdf --show-xref " + (encrypted ? "--password=alice " : std::string()) + shellQuote(out), &xref);
+      EXPECT_EQ(xref.find("3/0:"), std::string::npos) << xref;
+    }
   }
 }
 

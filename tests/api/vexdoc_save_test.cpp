@@ -56,6 +56,23 @@ TEST_F(VexdocSave, FullAndEncryptedRewrites) {
   EXPECT_EQ(pdfText(enc, "new"), pdfText(src, "user"));
 }
 
+// The command line's Save As and Encrypt As of a file whose objects the
+// reader finds by a scan, under generations 1 to 9 (fixture:
+// make_generations.py): qpdf finds the same pages and text in both copies.
+TEST_F(VexdocSave, RewritesOfAScannedFileKeepItsGenerations) {
+  const std::string src = fixturePath("writer/generations-repaired.pdf");
+  const std::string full = scratchDir() + "/gen-full.pdf", enc = scratchDir() + "/gen-enc.pdf";
+  ASSERT_EQ(vexdoc("save " + shellQuote(src) + " " + shellQuote(full) + " --full"), 0);
+  ASSERT_EQ(vexdoc("save " + shellQuote(src) + " " + shellQuote(enc) + " --encrypt new secret"), 0);
+  const std::string text = pdfText(src);
+  ASSERT_NE(text.find("Generation page two"), std::string::npos);
+  EXPECT_TRUE(qpdfCheck(full));
+  EXPECT_EQ(pdfText(full), text);
+  EXPECT_TRUE(qpdfCheck(enc, "new"));
+  EXPECT_TRUE(qpdfCheck(enc, "secret"));
+  EXPECT_EQ(pdfText(enc, "new"), text);
+}
+
 // A file whose cross-reference data are streams but whose header says 1.4
 // gets the header 1.5 and an xref stream update.
 TEST_F(VexdocSave, StreamOnlyFileAt14GetsHeader15) {

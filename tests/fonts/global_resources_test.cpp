@@ -196,6 +196,12 @@ TEST(GlobalResources, DefaultFacesOpenOnFirstUse) {
   EXPECT_NE(sansFace, japan);
   EXPECT_NE(sansFace, general);
 
+  // The original's face is freed below and its address may then hold the
+  // copy's face: what tells them apart is the FreeType library each opens in.
+  ASSERT_NE(japan->ftFace, nullptr);
+  const FT_Library originalLibrary = japan->ftFace->glyph->library;
+  EXPECT_EQ(originalLibrary, list->library);
+
   // Replacing a slot gives back the old face's use; the new file opens later.
   r->releaseFontFace("IPAGothic");
   ASSERT_EQ(r->setDefaultFont("Japan1", "DejaVu Sans", 0), 1);
@@ -205,7 +211,9 @@ TEST(GlobalResources, DefaultFacesOpenOnFirstUse) {
   for (const FontFileEntry& f : copy->fonts->files) EXPECT_EQ(f.face, nullptr);
   FontFace* copied = copy->defaultFont("Japan1", 0);
   ASSERT_NE(copied, nullptr);
-  EXPECT_NE(copied, japan);
+  ASSERT_NE(copied->ftFace, nullptr);
+  EXPECT_NE(copied->ftFace->glyph->library, originalLibrary);
+  EXPECT_EQ(copied->ftFace->glyph->library, copy->fonts->library);
   EXPECT_EQ(copied, copy->acquireFontFace("IPAGothic"));
 }
 

@@ -42,4 +42,6 @@ save writer/text-classic 2
 save pages/annots 2
 save security/password/r4-aes-128-empty-user 0
 save security/password/r6-aes-256-empty-user 1
+save writer/generations-repaired 1
+save writer/generations-objstm 2
 echo "seeds written"

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "command.h"
+#include "self_build.h"
 
 namespace vex {
 
@@ -32,6 +33,7 @@ static void printUsage(FILE* out) {
 using namespace vex;
 
 int main(int argc, char** argv) {
+  if (!keepToolCurrent(argv)) return 1;
   if (argc < 2 || !std::strcmp(argv[1], "help") || !std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h")) {
     printUsage(argc < 2 ? stderr : stdout);
     return argc < 2 ? 2 : 0;
