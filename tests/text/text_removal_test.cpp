@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -187,6 +188,55 @@ TEST(TextRemoval, PdftotextReadsTheRebuiltPage) {
     for (const auto& v : was)
       if (v.first == w.first && std::abs(v.second - w.second) < 0.01) found = true;
     EXPECT_TRUE(found) << w.first << " at " << w.second << "\n" << out;
+  }
+}
+
+TEST(TextRemoval, ProseOfThreeProducersKeepsItsPlaces) {
+  // reportlab (Tj per line), cairo (TJ of glyph codes) and pdfTeX (TJ with
+  // kerning, Type 1 with ligatures): three words go with the space after
+  // them; pdftotext reads the page written back with its other words where
+  // they were.
+  if (!testsupport::haveTool("pdftotext") || testsupport::runCommand("/usr/bin/python3 -c 'import pikepdf'") != 0)
+    GTEST_SKIP() << "pdftotext or pikepdf missing";
+  const char* const gone[] = {"brown", "jugs,", "liquor"};
+  for (const char* file : {"text/rl_prose.pdf", "text/cairo_prose.pdf", "text/tex_prose.pdf"}) {
+    SCOPED_TRACE(file);
+    const std::string before = testsupport::fixturePath(file);
+    const texttest::Extraction e = texttest::extractPage(before, 0);
+    ASSERT_EQ(e.result, 0);
+    // One character per record, so string offsets are record indices.
+    std::string units;
+    for (const CharRecord& r : e.records) units += r.unicode < 0x80 ? static_cast<char>(r.unicode) : '?';
+    std::vector<RemoveRange> ranges;
+    for (const char* w : gone) {
+      const size_t at = units.find(std::string(" ") + w + " ");
+      ASSERT_NE(at, std::string::npos) << w;
+      ranges.push_back({static_cast<int32_t>(at + 1), static_cast<int32_t>(at + 1 + std::strlen(w))});
+    }
+    std::string out;
+    ASSERT_EQ(texttest::removeText(before, 0, ranges, &out), Status::ok);
+    const std::string content = testsupport::scratchDir() + "/rebuilt.txt";
+    const std::string after = testsupport::scratchDir() + "/rebuilt.pdf";
+    ASSERT_TRUE(testsupport::writeFile(content, out));
+    ASSERT_EQ(testsupport::runCommand("/usr/bin/python3 " +
+                                      testsupport::shellQuote(testsupport::fixturePath("text/replace_contents.py")) +
+                                      " " + testsupport::shellQuote(before) + " " + testsupport::shellQuote(after) +
+                                      " 1 " + testsupport::shellQuote(content)),
+              0);
+    auto expected = wordBoxes(before);
+    for (const char* w : gone) {
+      for (size_t i = 0; i < expected.size(); ++i)
+        if (expected[i].first == w) {
+          expected.erase(expected.begin() + static_cast<std::ptrdiff_t>(i));
+          break;
+        }
+    }
+    const auto now = wordBoxes(after);
+    ASSERT_EQ(now.size(), expected.size());
+    for (size_t i = 0; i < now.size(); ++i) {
+      EXPECT_EQ(now[i].first, expected[i].first);
+      EXPECT_NEAR(now[i].second, expected[i].second, 0.01) << now[i].first;
+    }
   }
 }
 
