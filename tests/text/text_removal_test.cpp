@@ -1,9 +1,9 @@
 // Removing characters through the character extractor: the rebuilt text of
 // Tj, TJ and the quote operators for ranges of record indices (runs inside,
 // at the start and at the end of strings, spacing, TJ numbers and empty
-// strings, Type 3 text, separator records), and pages written back with the
-// rebuilt content, read by pdftotext: the removed words are gone and the
-// kept ones stay where they were.
+// strings, Type 3 and vertical text, separator records), and pages written
+// back with the rebuilt content, read by pdftotext: the removed words are
+// gone and the kept ones stay where they were.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -122,6 +122,28 @@ TEST(TextRemoval, Type3TextTakesTheSamePath) {
   // record, so index 2 is the first glyph of the second string.
   out = rebuilt("t3rm2.pdf", "BT /F1 10 Tf 50 300 Td [<0102> -3000 <0201>] TJ ET", {{2, 2}}, res, extra);
   EXPECT_EQ(lineWith(out, "TJ"), "[] TJ [<0102> -3000 -400 <01>] TJ") << out;
+}
+
+TEST(TextRemoval, VerticalTextStepsAlongY) {
+  // Identity-V: each glyph moves the position down by the font size (the
+  // default vertical advance), so a removed glyph becomes +1000.
+  const std::string cmap =
+      "/CIDInit /ProcSet findresource begin 12 dict begin begincmap /CMapName /T def "
+      "1 begincodespacerange <0000> <FFFF> endcodespacerange 3 beginbfchar <0001> <0041> <0002> <0042> "
+      "<0003> <0043> endbfchar endcmap CMapName currentdict /CMap defineresource pop end end";
+  const std::vector<std::string> extra = {
+      "<< /Type /Font /Subtype /Type0 /BaseFont /V /Encoding /Identity-V /DescendantFonts [6 0 R] "
+      "/ToUnicode 7 0 R >>",
+      "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /V /CIDSystemInfo << /Registry (Adobe) /Ordering "
+      "(Identity) /Supplement 0 >> /DW 1000 >>",
+      texttest::streamObject(cmap)};
+  const char* res = "<< /Font << /F1 5 0 R >> >>";
+  const std::string shown = "BT /F1 10 Tf 50 300 Td <000100020003> Tj ET";
+  ASSERT_EQ(texttest::extractPage(writePagePdf("vert.pdf", shown, res, extra), 0).text(), "ABC");
+  EXPECT_EQ(lineWith(rebuilt("vrm.pdf", shown, {{1, 1}}, res, extra), "TJ"), "() Tj [<0001> 1000 <0003>] TJ");
+  EXPECT_EQ(lineWith(rebuilt("vrm2.pdf", "BT /F1 10 Tf 50 300 Td [<0001> 500 <00020003>] TJ ET", {{2, 2}}, res, extra),
+                     "TJ"),
+            "[] TJ [<0001> 500 <0002> 1000] TJ");
 }
 
 TEST(TextRemoval, AttachmentsBelongToTheContent) {
