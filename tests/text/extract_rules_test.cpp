@@ -197,6 +197,15 @@ TEST(ExtractRules, Type3FontBBoxWithoutHeightKeepsTheText) {
   expectBox(e.records[0], 5000, 30000 - 240, 6200, 30000 + 1760);
 }
 
+TEST(ExtractRules, Type3UnknownGlyphNamesStandForTheirCodes) {
+  // /rect and /triangle at the codes of a and b, no ToUnicode: no glyph
+  // list knows the names, so the codes' characters stand for them
+  // (pdftotext gives "ab" as well).
+  const auto e = extractPage(testsupport::fixturePath("text/type3_unknown_names.pdf"), 0);
+  ASSERT_EQ(e.result, 0);
+  EXPECT_EQ(units(e), "ab");
+}
+
 TEST(ExtractRules, Type3WordGapsUseThePageSizeOfTheFont) {
   // The word-gap threshold of Type 3 text is 0.165 times the font size in
   // page space (font size x horizontal scaling x the text matrix's scale),

@@ -1,13 +1,14 @@
 // Removing characters through the character extractor: the rebuilt text of
 // Tj, TJ and the quote operators for ranges of record indices (runs inside,
 // at the start and at the end of strings, spacing, TJ numbers and empty
-// strings, Type 3 text, separator records), and pages written back with the
-// rebuilt content, read by pdftotext: the removed words are gone and the
-// kept ones stay where they were.
+// strings, Type 3 and vertical text, separator records), and pages written
+// back with the rebuilt content, read by pdftotext: the removed words are
+// gone and the kept ones stay where they were.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -123,6 +124,28 @@ TEST(TextRemoval, Type3TextTakesTheSamePath) {
   EXPECT_EQ(lineWith(out, "TJ"), "[] TJ [<0102> -3000 -400 <01>] TJ") << out;
 }
 
+TEST(TextRemoval, VerticalTextStepsAlongY) {
+  // Identity-V: each glyph moves the position down by the font size (the
+  // default vertical advance), so a removed glyph becomes +1000.
+  const std::string cmap =
+      "/CIDInit /ProcSet findresource begin 12 dict begin begincmap /CMapName /T def "
+      "1 begincodespacerange <0000> <FFFF> endcodespacerange 3 beginbfchar <0001> <0041> <0002> <0042> "
+      "<0003> <0043> endbfchar endcmap CMapName currentdict /CMap defineresource pop end end";
+  const std::vector<std::string> extra = {
+      "<< /Type /Font /Subtype /Type0 /BaseFont /V /Encoding /Identity-V /DescendantFonts [6 0 R] "
+      "/ToUnicode 7 0 R >>",
+      "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /V /CIDSystemInfo << /Registry (Adobe) /Ordering "
+      "(Identity) /Supplement 0 >> /DW 1000 >>",
+      texttest::streamObject(cmap)};
+  const char* res = "<< /Font << /F1 5 0 R >> >>";
+  const std::string shown = "BT /F1 10 Tf 50 300 Td <000100020003> Tj ET";
+  ASSERT_EQ(texttest::extractPage(writePagePdf("vert.pdf", shown, res, extra), 0).text(), "ABC");
+  EXPECT_EQ(lineWith(rebuilt("vrm.pdf", shown, {{1, 1}}, res, extra), "TJ"), "() Tj [<0001> 1000 <0003>] TJ");
+  EXPECT_EQ(lineWith(rebuilt("vrm2.pdf", "BT /F1 10 Tf 50 300 Td [<0001> 500 <00020003>] TJ ET", {{2, 2}}, res, extra),
+                     "TJ"),
+            "[] TJ [<0001> 500 <0002> 1000] TJ");
+}
+
 TEST(TextRemoval, AttachmentsBelongToTheContent) {
   // The compiled content owns what hangs on its tokens: a second attachment
   // replaces the first, and one for a token of another chunk is refused.
@@ -187,6 +210,55 @@ TEST(TextRemoval, PdftotextReadsTheRebuiltPage) {
     for (const auto& v : was)
       if (v.first == w.first && std::abs(v.second - w.second) < 0.01) found = true;
     EXPECT_TRUE(found) << w.first << " at " << w.second << "\n" << out;
+  }
+}
+
+TEST(TextRemoval, ProseOfThreeProducersKeepsItsPlaces) {
+  // reportlab (Tj per line), cairo (TJ of glyph codes) and pdfTeX (TJ with
+  // kerning, Type 1 with ligatures): three words go with the space after
+  // them; pdftotext reads the page written back with its other words where
+  // they were.
+  if (!testsupport::haveTool("pdftotext") || testsupport::runCommand("/usr/bin/python3 -c 'import pikepdf'") != 0)
+    GTEST_SKIP() << "pdftotext or pikepdf missing";
+  const char* const gone[] = {"brown", "jugs,", "liquor"};
+  for (const char* file : {"text/rl_prose.pdf", "text/cairo_prose.pdf", "text/tex_prose.pdf"}) {
+    SCOPED_TRACE(file);
+    const std::string before = testsupport::fixturePath(file);
+    const texttest::Extraction e = texttest::extractPage(before, 0);
+    ASSERT_EQ(e.result, 0);
+    // One character per record, so string offsets are record indices.
+    std::string units;
+    for (const CharRecord& r : e.records) units += r.unicode < 0x80 ? static_cast<char>(r.unicode) : '?';
+    std::vector<RemoveRange> ranges;
+    for (const char* w : gone) {
+      const size_t at = units.find(std::string(" ") + w + " ");
+      ASSERT_NE(at, std::string::npos) << w;
+      ranges.push_back({static_cast<int32_t>(at + 1), static_cast<int32_t>(at + 1 + std::strlen(w))});
+    }
+    std::string out;
+    ASSERT_EQ(texttest::removeText(before, 0, ranges, &out), Status::ok);
+    const std::string content = testsupport::scratchDir() + "/rebuilt.txt";
+    const std::string after = testsupport::scratchDir() + "/rebuilt.pdf";
+    ASSERT_TRUE(testsupport::writeFile(content, out));
+    ASSERT_EQ(testsupport::runCommand("/usr/bin/python3 " +
+                                      testsupport::shellQuote(testsupport::fixturePath("text/replace_contents.py")) +
+                                      " " + testsupport::shellQuote(before) + " " + testsupport::shellQuote(after) +
+                                      " 1 " + testsupport::shellQuote(content)),
+              0);
+    auto expected = wordBoxes(before);
+    for (const char* w : gone) {
+      for (size_t i = 0; i < expected.size(); ++i)
+        if (expected[i].first == w) {
+          expected.erase(expected.begin() + static_cast<std::ptrdiff_t>(i));
+          break;
+        }
+    }
+    const auto now = wordBoxes(after);
+    ASSERT_EQ(now.size(), expected.size());
+    for (size_t i = 0; i < now.size(); ++i) {
+      EXPECT_EQ(now[i].first, expected[i].first);
+      EXPECT_NEAR(now[i].second, expected[i].second, 0.01) << now[i].first;
+    }
   }
 }
 

@@ -146,7 +146,13 @@ void PdfFontType3::load() {
     flags |= TYPE3_TO_UNICODE;
   } else {
     for (int32_t code = 0; code < 256; ++code) {
-      codeUnicodes[code] = static_cast<uint16_t>(glyphNameToUnicode(enc.names[code]));
+      const char* name = enc.names[code];
+      uint32_t u = glyphNameToUnicode(name);
+      // Type 3 glyph names are the producer's own (rect, square, g12); a
+      // name no glyph list knows stands for the character of its code, as
+      // other readers take it, rather than for no text at all.
+      if (u == 0 && name != nullptr && name[0] != 0 && std::strcmp(name, ".notdef") != 0) u = static_cast<uint32_t>(code);
+      codeUnicodes[code] = static_cast<uint16_t>(u);
       codeTexts[code][0] = codeUnicodes[code];
       codeTexts[code][1] = 0;
     }

@@ -1,5 +1,6 @@
 #include "text/extract/rebuilt_content.h"
 
+#include <charconv>
 #include <cstring>
 
 #include "base/io_stream.h"
@@ -25,9 +26,47 @@ class Writer {
     if (ok_ && n > 0) ok_ = out_->write(data, n) == n;
   }
   void text(const char* s) { bytes(s, static_cast<int64_t>(std::strlen(s))); }
+  // Numbers (also inside arrays) with every digit they hold: the object
+  // writer's two decimals would move text set at sizes such as 11.9552.
   void value(const PdfObject* v) {
-    // The writer only reads the value; it takes a mutable one for streams.
-    if (ok_) ok_ = writeObject(const_cast<PdfObject*>(v), out_, nullptr);
+    if (v->kind == KIND_REAL) {
+      real(v->real);
+    } else if (v->kind == KIND_ARRAY && v->array != nullptr) {
+      text("[");
+      for (int32_t i = 0; i < v->array->count && ok_; ++i) {
+        if (i > 0) text(" ");
+        value(&v->array->items[i]);
+      }
+      text("]");
+    } else if (ok_) {
+      // The writer only reads the value; it takes a mutable one for streams.
+      ok_ = writeObject(const_cast<PdfObject*>(v), out_, nullptr);
+    }
+  }
+  // A Fixed26 value with eight decimals (trailing zeros dropped): within
+  // half a unit of the eighth decimal, finer than the value's own step.
+  void real(Fixed26 v) {
+    const bool negative = v < 0;
+    const uint64_t a = negative ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
+    uint64_t whole = a >> 26;
+    constexpr uint64_t kScale = 100000000;
+    uint64_t frac = ((a & ((uint64_t(1) << 26) - 1)) * kScale + (uint64_t(1) << 25)) >> 26;
+    if (frac >= kScale) {
+      ++whole;
+      frac -= kScale;
+    }
+    char buf[48];
+    char* p = buf;
+    if (negative && (whole != 0 || frac != 0)) *p++ = '-';
+    p = std::to_chars(p, buf + 24, whole).ptr;
+    if (frac != 0) {
+      *p++ = '.';
+      for (uint64_t d = kScale / 10; d > 0 && frac != 0; d /= 10) {
+        *p++ = static_cast<char>('0' + frac / d);
+        frac %= d;
+      }
+    }
+    bytes(buf, p - buf);
   }
   void name(const char* key) {
     PdfObject n;
