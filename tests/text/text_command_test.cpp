@@ -109,9 +109,8 @@ TEST_F(TextCommand, ControlCharactersOfFontsDoNotReachTheOutput) {
                            " 2>/dev/null",
                        &out),
             0);
-  // Each is written as U+FFFD: the glyph still counts as a character.
-  EXPECT_EQ(out, "a\xEF\xBF\xBD" "b\xEF\xBF\xBD" "c\n\f");
-  // The pdftotext letters are the same.
+  EXPECT_EQ(out, "abc\n\f");
+  // The pdftotext words are the same letters.
   if (haveTool("pdftotext")) {
     std::string ref;
     ASSERT_EQ(runCommand("pdftotext -raw " + shellQuote(fixturePath("text/custom_controls.pdf")) + " - 2>/dev/null", &ref),

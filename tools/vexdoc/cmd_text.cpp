@@ -1,9 +1,8 @@
 // vexdoc text FILE [--page N]: the text of one page (or of every page) as
 // the page's text readers give it: the extractor's units in record order as
 // UTF-8, each 13/10 pair a newline, a form feed after every page. Other C0
-// controls a font maps its codes to are written as U+FFFD (one character
-// still stands for the glyph), so that the form feed and the newlines stay
-// the command's own.
+// controls a font maps its codes to are left out, so that the form feed and
+// the newlines stay the command's own.
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -25,7 +24,7 @@ namespace vex {
 namespace {
 
 // The page's text as UTF-8 with 13/10 pairs (and lone 13s) as newlines;
-// C0 controls other than tab become U+FFFD.
+// C0 controls other than tab write nothing.
 std::string pageText(const PageTextObjs& dev) {
   std::string out;
   const int32_t n = dev.recordCount();
@@ -37,10 +36,7 @@ std::string pageText(const PageTextObjs& dev) {
       if (i + 1 < n && dev.record(i + 1)->unicode == 10) ++i;
       continue;
     }
-    if (u < 0x20 && u != 9) {
-      out += "\xEF\xBF\xBD";
-      continue;
-    }
+    if (u < 0x20 && u != 9) continue;
     // A surrogate pair is converted as one character.
     const int32_t len = i + 1 < n && u >= 0xD800 && u <= 0xDBFF ? 2 : 1;
     const int32_t bytes = recordsToUtf8(dev, i, len, buf.data(), 8);
