@@ -172,14 +172,15 @@ TEST(ExtractRules, Type3WithToUnicode) {
   expectBox(e.records[0], 5000, 30000 - 120, 5600, 30000 + 880);
   EXPECT_EQ(e.records[1].x0, 5600);
   EXPECT_EQ(e.records[1].x1, 6000);
-  // In Type 3 text only the first glyph of a TJ array is tested for a word
-  // gap: a number moves the next piece 30 units right at size 10 but adds
-  // no space record. A second operation is tested again.
+  // Words set apart by a TJ number keep their gap in Type 3 text as in any
+  // other font: the number moves the next piece 30 units right at size 10
+  // and the glyph after it is tested for a word gap. A second operation is
+  // tested as well.
   const std::string proc = texttest::streamObject("600 0 0 -200 600 800 d1 0 0 600 800 re f");
   const auto words = run("t3tj.pdf", "BT /F1 10 Tf 50 300 Td [<0102> -3000 <0102>] TJ ET", res,
                          {font, proc, texttest::streamObject(cmap)});
-  ASSERT_EQ(units(words), "HiHi");
-  EXPECT_EQ(words.records[2].x0, 9000);
+  ASSERT_EQ(units(words), "Hi Hi");
+  EXPECT_EQ(words.records[3].x0, 9000);
   const auto ops = run("t3ops.pdf", "BT /F1 10 Tf 50 300 Td [<0102>] TJ 40 0 Td [<0102>] TJ ET", res,
                        {font, proc, texttest::streamObject(cmap)});
   EXPECT_EQ(units(ops), "Hi Hi");

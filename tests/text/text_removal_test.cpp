@@ -118,9 +118,9 @@ TEST(TextRemoval, Type3TextTakesTheSamePath) {
   const char* res = "<< /Font << /F1 5 0 R >> >>";
   std::string out = rebuilt("t3rm.pdf", "BT /F1 10 Tf 50 300 Td <010201> Tj ET", {{1, 1}}, res, extra);
   EXPECT_EQ(lineWith(out, "TJ"), "() Tj [<01> -400 <01>] TJ") << out;
-  // In a Type 3 array the number does not start a word again: no space
-  // record, so index 2 is the first glyph of the second string.
-  out = rebuilt("t3rm2.pdf", "BT /F1 10 Tf 50 300 Td [<0102> -3000 <0201>] TJ ET", {{2, 2}}, res, extra);
+  // In a Type 3 array the number starts a word again: the space record is
+  // index 2, so index 3 is the first glyph of the second string.
+  out = rebuilt("t3rm2.pdf", "BT /F1 10 Tf 50 300 Td [<0102> -3000 <0201>] TJ ET", {{3, 3}}, res, extra);
   EXPECT_EQ(lineWith(out, "TJ"), "[] TJ [<0102> -3000 -400 <01>] TJ") << out;
 }
 

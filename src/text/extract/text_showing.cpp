@@ -214,8 +214,11 @@ void PageTextObjs::showType3Text(PdfFont* font, const PdfObject* string) {
   showOperation(this, font, false, Family::Type3, string, nullptr, false);
 }
 
+// A number in a Type 3 array tests the next glyph for a word gap as in any
+// other font: TeX's Type 3 fonts separate every word so, and without the
+// test whole lines ran together where every other reader sees the words.
 void PageTextObjs::showType3TextArray(PdfFont* font, const PdfArray* array) {
-  showOperation(this, font, false, Family::Type3, nullptr, array, false);
+  showOperation(this, font, false, Family::Type3, nullptr, array, true);
 }
 
 void PageTextObjs::showType3TextVertical(PdfFont* font, const PdfObject* string) {
