@@ -1,7 +1,8 @@
 // Mask images drawn as the reference renderers draw them: a Mask image
-// without ImageMask true (1-bit and 8-bit gray, 1-bit without a colour
-// space) masks by its samples as opacity, a stencil Mask by its bits. The
-// fixture is made by tests/fixtures/images/make_mismatch_fixtures.py.
+// without ImageMask true (1-, 2-, 4- and 8-bit gray, 1-bit without a colour
+// space) masks by its samples as opacity, a stencil Mask by its bits; an
+// SMask of 4-bit samples as they are scaled. The fixture is made by
+// tests/fixtures/images/make_mismatch_fixtures.py.
 #include <gtest/gtest.h>
 
 #include "document/services/services.h"

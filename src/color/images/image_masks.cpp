@@ -1,6 +1,6 @@
 // 8-bit masks of images (255 painted, bottom row first): stencils and the
-// stencil child of a Mask from 1-bit samples, soft masks from 1-, 8- and
-// 16-bit DeviceGray samples.
+// stencil child of a Mask from 1-bit samples, soft masks from 1-, 2-, 4-, 8-
+// and 16-bit DeviceGray samples.
 #include <cstring>
 
 #include "color/color_space.h"
@@ -55,7 +55,8 @@ Raster8* decodeSoftMask(PdfImage* image) { return decodeSoftMaskReduced(image, 1
 Raster8* decodeSoftMaskReduced(PdfImage* image, int32_t reduceX, int32_t reduceY) {
   if (image == nullptr) return nullptr;
   const int32_t bpc = image->bitsPerComponent;
-  if ((bpc != 1 && bpc != 8 && bpc != 16) || image->colorSpace == nullptr || image->colorSpace->kind != CS_DEVICE_GRAY)
+  if ((bpc != 1 && bpc != 2 && bpc != 4 && bpc != 8 && bpc != 16) || image->colorSpace == nullptr ||
+      image->colorSpace->kind != CS_DEVICE_GRAY)
     return nullptr;
   if (image->width <= 0 || image->height <= 0) return nullptr;
   const int32_t rx = reduceX < 1 ? 1 : (reduceX > image->width ? image->width : reduceX);
@@ -88,8 +89,10 @@ Raster8* decodeSoftMaskReduced(PdfImage* image, int32_t reduceX, int32_t reduceY
   }
   Raster8* mask = fresh.get();
   const int32_t bytes = bpc / 8;
+  // Samples below 8 bits scale to 0-255 exactly (x 255, 85 or 17).
+  const uint32_t scale = bpc < 8 ? 255u / ((1u << bpc) - 1) : 1;
   auto sample = [&](const uint8_t* src, int32_t x) -> uint32_t {
-    uint32_t v = bpc == 1 ? (packedSample(src, 1, x) ? 255u : 0u) : src[static_cast<int64_t>(x) * bytes];
+    uint32_t v = bpc < 8 ? packedSample(src, bpc, x) * scale : src[static_cast<int64_t>(x) * bytes];
     return inverted ? 255 - v : v;
   };
   for (int32_t by = 0; by < outH; ++by) {

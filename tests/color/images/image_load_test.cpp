@@ -151,9 +151,9 @@ TEST(ImageLoad, ReleaseAndReload) {
   EXPECT_EQ(pixelWord(second, 1, 0), pixel);
 }
 
-// Soft masks come only from DeviceGray samples of 1, 8 or 16 bits;
-// stencils from ImageMask or 1-bit images; the colour decoders refuse both
-// stencils and SMaskInData images.
+// Soft masks come only from DeviceGray samples (of 1, 2, 4, 8 or 16 bits,
+// those below 8 scaled to 0-255); stencils from ImageMask or 1-bit images;
+// the colour decoders refuse both stencils and SMaskInData images.
 TEST(ImageLoad, WhichDecodersTakeWhichImages) {
   TestDoc t({
       {2, image("/ColorSpace [/CalGray << /WhitePoint [1 1 1] >>] /BitsPerComponent 8")},
@@ -168,7 +168,18 @@ TEST(ImageLoad, WhichDecodersTakeWhichImages) {
     return img;
   };
   EXPECT_EQ(decodeSoftMask(load(2).get()), nullptr);
-  EXPECT_EQ(decodeSoftMask(load(3).get()), nullptr);
+  auto fourBits = load(3);
+  Raster8* scaled = decodeSoftMask(fourBits.get());
+  ASSERT_NE(scaled, nullptr);
+  EXPECT_EQ(scaled->rowAt(0)[0], 0x11);  // samples 1, 2, 3 times 17
+  EXPECT_EQ(scaled->rowAt(0)[1], 0x22);
+  EXPECT_EQ(scaled->rowAt(0)[2], 0x33);
+  auto twoBits = load(6);  // samples 0, 1, 2 (of 00 01 10 11) times 85
+  Raster8* quarters = decodeSoftMask(twoBits.get());
+  ASSERT_NE(quarters, nullptr);
+  EXPECT_EQ(quarters->rowAt(0)[0], 0);
+  EXPECT_EQ(quarters->rowAt(0)[1], 85);
+  EXPECT_EQ(quarters->rowAt(0)[2], 170);
   EXPECT_EQ(decodeStencilMask(load(3).get()), nullptr);
   EXPECT_EQ(decodeStencilMask(load(6).get()), nullptr);
   auto stencil = load(4);

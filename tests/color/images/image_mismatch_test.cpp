@@ -138,12 +138,14 @@ struct MaskCase {
 };
 
 // A Mask image without ImageMask true is read as the soft mask (samples of
-// opacity: the right half painted), as pdftoppm and mutool draw it; with
-// ImageMask true it stays the stencil (bit 0 painted: the left half).
+// opacity, 4 bits scaled: the right half painted), as pdftoppm and mutool
+// draw it; with ImageMask true it stays the stencil (bit 0 painted: the
+// left half).
 TEST(ImageMismatch, MaskImagesThatAreNoStencilsAreSoftMasks) {
   auto file = openFixture("mask_images.pdf");
   ASSERT_NE(file, nullptr);
-  const MaskCase cases[] = {{"GrayBits", false}, {"Bits", false}, {"Gray8", false}, {"Stencil", true}};
+  const MaskCase cases[] = {
+      {"GrayBits", false}, {"Bits", false}, {"Gray8", false}, {"Gray4", false}, {"Stencil", true}};
   for (const MaskCase& c : cases) {
     SCOPED_TRACE(c.name);
     auto image = namedImage(file->doc(), c.name);
