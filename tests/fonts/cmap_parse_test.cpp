@@ -118,7 +118,7 @@ TEST(ToUnicodeParse, EntriesAndDestinations) {
                   "<0030> <0032> <00660069>\nendbfrange\n"
                   "1 beginbfrange\n<0040> <0041> <D835DC00>\nendbfrange\n");
   EXPECT_STREQ(u.map.name, "Adobe-Identity-UCS");
-  EXPECT_EQ(u.text(3), u"ff");                     // two units; the later entry ignored
+  EXPECT_EQ(u.text(3), u"X");                      // the later entry replaces the earlier
   EXPECT_EQ(u.text(4), u"\xD835\xDC00");          // a surrogate pair
   EXPECT_EQ(u.text(5), u"ABCD");                  // at most four units
   EXPECT_EQ(u.text(6), u"a");
@@ -250,8 +250,8 @@ TEST(ToUnicodeParse, ExpandedRangesAreBounded) {
 }
 
 // A map listed backwards parses as quickly as one in code order (entries are
-// sorted once, not inserted one by one), the first entry for a code still
-// wins, and the ranges of one parse are bounded.
+// sorted once, not inserted one by one), the last entry for a code wins, and
+// the ranges of one parse are bounded.
 TEST(ToUnicodeParse, LargeMapsInAnyOrder) {
   std::string text = kHead + "/CMapName /U def\n1 begincodespacerange <0000> <FFFF> endcodespacerange\nbeginbfchar\n";
   char line[64];
@@ -263,7 +263,7 @@ TEST(ToUnicodeParse, LargeMapsInAnyOrder) {
   ParsedUnicode u(text);
   ASSERT_EQ(u.map.singles.size(), 0x10000);
   for (int32_t i = 1; i < u.map.singles.size(); ++i) ASSERT_LT(u.map.singles[i - 1].code, u.map.singles[i].code);
-  EXPECT_EQ(u.text(5), u"\x4E05");
+  EXPECT_EQ(u.text(5), u"Z");  // the later entry wins
   EXPECT_EQ(u.text(0x1234), u"\x4E34");
 
   std::string ranges = kHead + "/CMapName /U def\n1 begincodespacerange <000000> <FFFFFF> endcodespacerange\nbeginbfrange\n";

@@ -38,11 +38,11 @@ bool ToUnicodeMap::findSingle(uint32_t code, int32_t* index) const {
 
 void ToUnicodeMap::addSingle(uint32_t code, const uint16_t* text) {
   int32_t index = 0;
-  if (findSingle(code, &index)) return;
   UnicodeSingle s;
   s.code = code;
   for (int i = 0; i < 4 && text[i] != 0; ++i) s.text[i] = text[i];
-  (void)singles.insertAt(index, std::move(s));  // dropped when the table cannot grow
+  if (findSingle(code, &index)) singles[index] = s;
+  else (void)singles.insertAt(index, std::move(s));  // dropped when the table cannot grow
 }
 
 void ToUnicodeMap::addRange(uint32_t lo, uint32_t hi, uint32_t v) {
@@ -130,7 +130,7 @@ constexpr int64_t kMaxExpandedCodes = 0x20000;
 
 // What one parse adds to a map. Single entries are gathered in text order
 // and sorted once at the end (inserting each in place would move the whole
-// table per entry for a map listed backwards); the first entry for a code
+// table per entry for a map listed backwards); the last entry for a code
 // wins, as with addSingle.
 struct MapBuilder {
   ToUnicodeMap* map;
@@ -156,8 +156,8 @@ struct MapBuilder {
     }
     int32_t kept = 0;
     for (int32_t i = 0; i < singles.size(); ++i) {
-      if (kept > 0 && singles[kept - 1].code == singles[i].code) continue;
-      singles[kept++] = singles[i];
+      if (kept > 0 && singles[kept - 1].code == singles[i].code) singles[kept - 1] = singles[i];
+      else singles[kept++] = singles[i];
     }
     singles.truncate(kept);
     map->singles = std::move(singles);
