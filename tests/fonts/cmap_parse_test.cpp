@@ -118,7 +118,7 @@ TEST(ToUnicodeParse, EntriesAndDestinations) {
                   "<0030> <0032> <00660069>\nendbfrange\n"
                   "1 beginbfrange\n<0040> <0041> <D835DC00>\nendbfrange\n");
   EXPECT_STREQ(u.map.name, "Adobe-Identity-UCS");
-  EXPECT_EQ(u.text(3), u"ff");                     // two units; the later entry ignored
+  EXPECT_EQ(u.text(3), u"X");                      // the later entry replaces the earlier
   EXPECT_EQ(u.text(4), u"\xD835\xDC00");          // a surrogate pair
   EXPECT_EQ(u.text(5), u"ABCD");                  // at most four units
   EXPECT_EQ(u.text(6), u"a");
@@ -247,6 +247,50 @@ TEST(ToUnicodeParse, ExpandedRangesAreBounded) {
   EXPECT_EQ(u.text(0x00000001), u"fj");
   EXPECT_LE(u.map.singles.size(), 0x20000);
   EXPECT_GE(u.map.singles.size(), 0x10000);
+}
+
+// A map listed backwards parses as quickly as one in code order (entries are
+// sorted once, not inserted one by one), the last entry for a code wins, and
+// the ranges of one parse are bounded.
+TEST(ToUnicodeParse, LargeMapsInAnyOrder) {
+  std::string text = kHead + "/CMapName /U def\n1 begincodespacerange <0000> <FFFF> endcodespacerange\nbeginbfchar\n";
+  char line[64];
+  for (int32_t code = 0xFFFF; code >= 0; --code) {
+    std::snprintf(line, sizeof line, "<%04X> <%04X>\n", code, 0x4E00 + (code & 0xFF));
+    text += line;
+  }
+  text += "<0005> <005A>\nendbfchar\n";
+  ParsedUnicode u(text);
+  ASSERT_EQ(u.map.singles.size(), 0x10000);
+  for (int32_t i = 1; i < u.map.singles.size(); ++i) ASSERT_LT(u.map.singles[i - 1].code, u.map.singles[i].code);
+  EXPECT_EQ(u.text(5), u"Z");  // the later entry wins
+  EXPECT_EQ(u.text(0x1234), u"\x4E34");
+
+  std::string ranges = kHead + "/CMapName /U def\n1 begincodespacerange <000000> <FFFFFF> endcodespacerange\nbeginbfrange\n";
+  for (int32_t i = 0; i < 0x10010; ++i) {
+    std::snprintf(line, sizeof line, "<%06X> <%06X> <0041>\n", 2 * i, 2 * i);
+    ranges += line;
+  }
+  ParsedUnicode r(ranges + "endbfrange\n");
+  EXPECT_EQ(r.map.ranges.size(), 0x10000);
+  EXPECT_EQ(r.text(2 * 0xFFFF), u"A");
+}
+
+TEST(CMapParse, ParsedEntriesAreBounded) {
+  std::string text = kHead + "/CMapName /T def\n1 begincodespacerange <000000> <FFFFFF> endcodespacerange\n";
+  std::string chars = "begincidchar\n", ranges = "begincidrange\n";
+  char line[64];
+  for (int32_t i = 0; i < 0x10010; ++i) {
+    std::snprintf(line, sizeof line, "<%06X> %d\n", 2 * i, i);
+    chars += line;
+    std::snprintf(line, sizeof line, "<%06X> <%06X> %d\n", 2 * i + 1, 2 * i + 1, i);
+    ranges += line;
+  }
+  ParsedCMap m(text + chars + "endcidchar\n" + ranges + "endcidrange\n");
+  EXPECT_EQ(m.map.singleCodes.size(), 0x10000);
+  EXPECT_EQ(m.map.cidRanges.size(), 0x10000);
+  EXPECT_EQ(m.map.lookup(2 * 0xFFFF), 0xFFFF);
+  EXPECT_EQ(m.map.lookup(2 * 0x10000), 0);
 }
 
 // Every prefix of a CMap text parses without reading past it.

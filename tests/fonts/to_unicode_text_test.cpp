@@ -61,6 +61,8 @@ const PageCase kCases[] = {
     {"cid_charmap.pdf", 2, "BA", Oracle::Mutool},
     // A ToUnicode stream that yields no entry counts as none.
     {"cid_charmap.pdf", 3, "BA", Oracle::None},
+    // A map naming a code twice: the later entry wins.
+    {"cid_charmap.pdf", 4, "AB", Oracle::Pdftotext},
     // Japan1: codes the map leaves out read through the collection's map
     // by CID (pdftotext drops them, mutool gives U+FFFD).
     {"partial_cid.pdf", 1, "Helloあ Japan", Oracle::None},

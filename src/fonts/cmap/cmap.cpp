@@ -77,6 +77,8 @@ int32_t readValue(CMapScanner& s) {
 }  // namespace
 
 void readCodeSpaceBlock(CMapScanner& s, MemBlock<CodeSpaceRange>* ranges, int32_t* n) {
+  // Real maps have a handful of ranges, and every code looks through them.
+  constexpr int32_t kMaxCodeSpaceRanges = 256;
   *n = 0;
   ranges->reset();
   GrowArray<CodeSpaceRange> read;
@@ -85,7 +87,7 @@ void readCodeSpaceBlock(CMapScanner& s, MemBlock<CodeSpaceRange>* ranges, int32_
     r.lo = s.codeSpaceBound(&r.byteCount);
     if (!s.seek('<')) break;
     r.hi = s.hexValue();
-    if (!read.append(r)) break;
+    if (read.size() < kMaxCodeSpaceRanges && !read.append(r)) break;
   }
   if (read.empty() || !ranges->allocate(static_cast<size_t>(read.size()))) return;
   for (int32_t i = 0; i < read.size(); ++i) (*ranges)[i] = read[i];
@@ -93,6 +95,15 @@ void readCodeSpaceBlock(CMapScanner& s, MemBlock<CodeSpaceRange>* ranges, int32_
 }
 
 namespace {
+
+// Entries one parse adds at most, of each kind: several times what the
+// largest predefined CMaps hold, and few enough that text listing them in
+// the worst order (each landing before all the others) still parses quickly.
+constexpr int32_t kMaxParsedEntries = 0x10000;
+
+void addParsedRange(CMap* cmap, uint32_t lo, uint32_t hi, int32_t firstCid) {
+  if (cmap->cidRanges.size() < kMaxParsedEntries) cmap->addRange(lo, hi, firstCid);
+}
 
 void readCidRange(CMap* cmap, CMapScanner& s) {
   if (!s.seek('<')) return;
@@ -111,16 +122,16 @@ void readCidRange(CMap* cmap, CMapScanner& s) {
       const int k = s.current();
       if (k < 0 || k == ']') break;
       const int32_t v = readValue(s);
-      cmap->addRange(static_cast<uint32_t>(code), static_cast<uint32_t>(code), v);
+      addParsedRange(cmap, static_cast<uint32_t>(code), static_cast<uint32_t>(code), v);
     }
     (void)s.seek(']');
     return;
   }
   if (c == '<') {
-    cmap->addRange(lo, hi, static_cast<int32_t>(s.hexValue()));
+    addParsedRange(cmap, lo, hi, static_cast<int32_t>(s.hexValue()));
     return;
   }
-  cmap->addRange(lo, hi, s.decimalValue());
+  addParsedRange(cmap, lo, hi, s.decimalValue());
 }
 
 void readCidChar(CMap* cmap, CMapScanner& s) {
@@ -130,7 +141,7 @@ void readCidChar(CMap* cmap, CMapScanner& s) {
   (void)s.skip(1);
   s.skipWhite(true);
   const int32_t cid = s.current() == '<' ? static_cast<int32_t>(s.hexValue()) : s.decimalValue();
-  cmap->addSingle(code, cid);
+  if (cmap->singleCodes.size() < kMaxParsedEntries) cmap->addSingle(code, cid);
 }
 
 }  // namespace

@@ -2,8 +2,8 @@
 // fixed keywords byte by byte (also inside comments or strings) a set number
 // of bytes ahead of the scan position, so that a name written before a
 // keyword can still be read, and reads the hex values, decimal values, names
-// and block entries around them. It streams through a ParseBuffer and never holds
-// the whole text.
+// and block entries around them. It streams through a ParseBuffer and never
+// holds the whole text.
 #pragma once
 
 #include <cstdint>
@@ -28,11 +28,11 @@ class CMapScanner {
 
   // Between the entries of a mapping block: skips white space, zero bytes,
   // comments and the '>' or ']' that closed the last entry, then true when
-  // an entry ('<') comes next. The block's end
-  // keyword is stepped over and ends it; so does anything else (the next
-  // block's count or keyword, stray text, the end of the text), which is
-  // left where it stands. The count written before a block is not trusted:
-  // producers write 1 before a hundred entries, or 100 before one.
+  // an entry ('<') comes next. The block's end keyword is stepped over and
+  // ends it; so does anything else (the next block's count or keyword, stray
+  // text, the end of the text), which is left where it stands. The count
+  // written before a block is not trusted: producers write 1 before a
+  // hundred entries, or 100 before one.
   bool nextEntry(const char* endKeyword);
   // Copies the name that starts after the last '/' among the `window` bytes
   // from the position (or at the position when there is none) up to white

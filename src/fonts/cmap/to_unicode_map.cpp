@@ -1,5 +1,6 @@
 #include "fonts/cmap/to_unicode_map.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "base/byte_string.h"
@@ -37,11 +38,11 @@ bool ToUnicodeMap::findSingle(uint32_t code, int32_t* index) const {
 
 void ToUnicodeMap::addSingle(uint32_t code, const uint16_t* text) {
   int32_t index = 0;
-  if (findSingle(code, &index)) return;
   UnicodeSingle s;
   s.code = code;
   for (int i = 0; i < 4 && text[i] != 0; ++i) s.text[i] = text[i];
-  (void)singles.insertAt(index, std::move(s));  // dropped when the table cannot grow
+  if (findSingle(code, &index)) singles[index] = s;
+  else (void)singles.insertAt(index, std::move(s));  // dropped when the table cannot grow
 }
 
 void ToUnicodeMap::addRange(uint32_t lo, uint32_t hi, uint32_t v) {
@@ -116,6 +117,53 @@ bool ToUnicodeMap::lookup(uint32_t code, uint16_t* out, int32_t* count) const {
 
 namespace {
 
+// Entries one parse adds at most, of each kind: far more than any font has
+// codes, and few enough that text listing them in the worst order (each
+// range landing before all the others) still parses quickly.
+constexpr int32_t kMaxParsedSingles = 0x40000;
+constexpr int32_t kMaxParsedRanges = 0x10000;
+
+// Single entries that ranges with a destination of several units may expand
+// into, over the whole map: each code of such a range takes an entry of its
+// own, and nothing else in the text bounds how many a few bytes ask for.
+constexpr int64_t kMaxExpandedCodes = 0x20000;
+
+// What one parse adds to a map. Single entries are gathered in text order
+// and sorted once at the end (inserting each in place would move the whole
+// table per entry for a map listed backwards); the last entry for a code
+// wins, as with addSingle.
+struct MapBuilder {
+  ToUnicodeMap* map;
+  GrowArray<UnicodeSingle> singles;
+  int64_t expandBudget = kMaxExpandedCodes;
+
+  void single(uint32_t code, const uint16_t* text) {
+    if (singles.size() >= kMaxParsedSingles) return;
+    UnicodeSingle e;
+    e.code = code;
+    for (int i = 0; i < 4 && text[i] != 0; ++i) e.text[i] = text[i];
+    (void)singles.append(e);  // dropped when the table cannot grow
+  }
+  void range(uint32_t lo, uint32_t hi, uint32_t firstValue) {
+    if (map->ranges.size() < kMaxParsedRanges) map->addRange(lo, hi, firstValue);
+  }
+  void finish() {
+    std::stable_sort(singles.begin(), singles.end(),
+                     [](const UnicodeSingle& a, const UnicodeSingle& b) { return a.code < b.code; });
+    if (!map->singles.empty()) {
+      for (const UnicodeSingle& e : singles) map->addSingle(e.code, e.text);
+      return;
+    }
+    int32_t kept = 0;
+    for (int32_t i = 0; i < singles.size(); ++i) {
+      if (kept > 0 && singles[kept - 1].code == singles[i].code) singles[kept - 1] = singles[i];
+      else singles[kept++] = singles[i];
+    }
+    singles.truncate(kept);
+    map->singles = std::move(singles);
+  }
+};
+
 // A destination after '<': its 32-bit value as the CMap parser reads it and
 // its first four whole UTF-16 units.
 struct Destination {
@@ -149,7 +197,7 @@ Destination readDestination(CMapScanner& s) {
   return d;
 }
 
-void readBfChar(ToUnicodeMap* map, CMapScanner& s) {
+void readBfChar(MapBuilder& out, CMapScanner& s) {
   if (!s.seek('<')) return;
   const uint32_t code = s.hexValue();
   (void)s.skip(1);  // the byte that ended the digits
@@ -162,15 +210,10 @@ void readBfChar(ToUnicodeMap* map, CMapScanner& s) {
     text[i] = static_cast<uint16_t>((str.bytes[2 * i] << 8) | str.bytes[2 * i + 1]);
   }
   clearByteString(&str);
-  map->addSingle(code, text);
+  out.single(code, text);
 }
 
-// Single entries that ranges with a destination of several units may expand
-// into, over the whole map: each code of such a range takes an entry of its
-// own, and nothing else in the text bounds how many a few bytes ask for.
-constexpr int64_t kMaxExpandedCodes = 0x20000;
-
-void readBfRange(ToUnicodeMap* map, CMapScanner& s, int64_t* expandBudget) {
+void readBfRange(MapBuilder& out, CMapScanner& s) {
   if (!s.seek('<')) return;
   const uint32_t lo = s.hexValue();
   if (!s.seek('<')) return;
@@ -189,13 +232,12 @@ void readBfRange(ToUnicodeMap* map, CMapScanner& s, int64_t* expandBudget) {
         (void)s.seek('>');
         (void)s.skip(1);
         if (d.unitCount > 1) {
-          map->addSingle(static_cast<uint32_t>(code), d.units);
+          out.single(static_cast<uint32_t>(code), d.units);
         } else {
-          map->addRange(static_cast<uint32_t>(code), static_cast<uint32_t>(code), d.value);
+          out.range(static_cast<uint32_t>(code), static_cast<uint32_t>(code), d.value);
         }
       } else {
-        map->addRange(static_cast<uint32_t>(code), static_cast<uint32_t>(code),
-                      static_cast<uint32_t>(s.decimalValue()));
+        out.range(static_cast<uint32_t>(code), static_cast<uint32_t>(code), static_cast<uint32_t>(s.decimalValue()));
       }
     }
     (void)s.seek(']');
@@ -204,20 +246,20 @@ void readBfRange(ToUnicodeMap* map, CMapScanner& s, int64_t* expandBudget) {
   if (c == '<') {
     const Destination d = readDestination(s);
     if (d.unitCount <= 1 || lo > hi) {
-      map->addRange(lo, hi, d.value);
+      out.range(lo, hi, d.value);
       return;
     }
     // Several units: each code gets them all, the last one counting up.
-    for (uint64_t code = lo; code <= hi && code - lo < kMaxCMapArraySpan && *expandBudget > 0; ++code) {
-      --*expandBudget;
+    for (uint64_t code = lo; code <= hi && code - lo < kMaxCMapArraySpan && out.expandBudget > 0; ++code) {
+      --out.expandBudget;
       uint16_t text[4];
       std::memcpy(text, d.units, sizeof text);
       text[d.unitCount - 1] = static_cast<uint16_t>(text[d.unitCount - 1] + (code - lo));
-      map->addSingle(static_cast<uint32_t>(code), text);
+      out.single(static_cast<uint32_t>(code), text);
     }
     return;
   }
-  map->addRange(lo, hi, static_cast<uint32_t>(s.decimalValue()));
+  out.range(lo, hi, static_cast<uint32_t>(s.decimalValue()));
 }
 
 }  // namespace
@@ -247,16 +289,17 @@ void parseToUnicode(ToUnicodeMap* map, ParseBuffer* input) {
 
   // Mappings, block after block, each read up to its end keyword whatever
   // count it announces.
-  int64_t expandBudget = kMaxExpandedCodes;
+  MapBuilder out{map, {}};
   static const char* const kBlocks[] = {"beginbfchar", "beginbfrange"};
   while ((k = s.find(kBlocks, 2, 0)) >= 0) {
     (void)s.skip(k == 0 ? 11 : 12);
     const char* end = k == 0 ? "endbfchar" : "endbfrange";
     while (s.nextEntry(end)) {
-      if (k == 0) readBfChar(map, s);
-      else readBfRange(map, s, &expandBudget);
+      if (k == 0) readBfChar(out, s);
+      else readBfRange(out, s);
     }
   }
+  out.finish();
 }
 
 }  // namespace vex

@@ -37,7 +37,9 @@ struct ToUnicodeMap {
   void clear();
   bool findRange(uint32_t code, int32_t* index) const;
   bool findSingle(uint32_t code, int32_t* index) const;
-  // text holds up to four units; an existing entry for the code stays.
+  // text holds up to four units; it replaces an entry the code already has,
+  // so that a later entry in a map's text wins, as with ranges (a map may
+  // name a code twice, the second time to correct the first).
   void addSingle(uint32_t code, const uint16_t* text);
   // New data replaces old where they overlap (see the implementation).
   void addRange(uint32_t lo, uint32_t hi, uint32_t firstValue);
