@@ -87,6 +87,10 @@ StreamFilter* inlineReader(const uint8_t* data, int32_t length, const PdfObject*
 void parseInlineImage(PdfImage* image, const PdfDict* dict, const uint8_t* data, int32_t length,
                       PdfResources* resources) {
   image->flags |= INLINE;
+  image->inlineDict = dict;
+  image->inlineData = data;
+  image->inlineLength = length;
+  image->inlineResources = resources;
   if (dict == nullptr || dict->count == 0) return;
   // No references in inline images: without a document they read as 0, as
   // does every value that is not a number.
