@@ -59,6 +59,7 @@ const Difference kByDesign[] = {
     {"endchar.pdf", "CMYK black text"},
     {"prefilled_f1040.pdf", "CMYK text and rules"},
     {"visibility_expressions.pdf", "CMYK fills"},
+    {"personwithdog.pdf", "CMYK mesh shadings"},
     // Both devices miss the references here (an ICC JPEG under an SMask):
     // they differ inside that miss.
     {"issue12007_reduced.pdf", "colour and gray both wrong"},

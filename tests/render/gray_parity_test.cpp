@@ -2,11 +2,12 @@
 // (make_gray_parity.py), one page for each class of difference they once
 // had: images placed at fractional offsets, colour-key masks, hairline
 // rectangles, inline images drawn again after the other device decoded them,
-// knockout groups. Each page is drawn in colour, then in gray, then in colour
-// again with one loaded content, as an application that shows a page and
-// makes a gray picture of it does; the gray page must match the colour page
-// taken to gray, and chosen pixels must hold the values the page's content
-// gives.
+// knockout groups; and CMYK mesh shadings, which the gray device painted as
+// the gray of their RGB instead of the gray it gives CMYK fills. Each page is
+// drawn in colour, then in gray, then in colour again with one loaded
+// content, as an application that shows a page and makes a gray picture of it
+// does; the gray page must match the colour page taken to gray (CMYK pages
+// aside), and chosen pixels must hold the values the page's content gives.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -37,6 +38,10 @@ struct ParityCase {
   const char* what;
   Probe probes[4];
   int32_t probeCount;
+  // The colour page taken to gray is the reference; off where the gray page
+  // follows the colour space's own gray instead (CMYK: the colour page goes
+  // through the CMYK table).
+  bool sameAsColour = true;
 };
 
 // Expected values: 50% black over white is 127 or 128; a blue pixel is
@@ -56,6 +61,11 @@ const ParityCase kCases[] = {
      4},
     {5, "knockout group: the second rectangle replaces the first where they overlap",
      {{20, 20, 128, "overlap"}, {8, 30, 128, "first rectangle alone"}}, 2},
+    // CMYK bytes 51, 102, 153, 0: 255 - ((306 x 51 + 601 x 102 + 117 x 153) >> 10) = 163.
+    {6, "CMYK triangle mesh: the gray of the flat fill of its colour",
+     {{5, 20, 163, "mesh"}, {15, 20, 163, "mesh"}, {30, 20, 163, "flat fill"}}, 3, false},
+    {7, "CMYK Coons patch: the gray of the flat fill of its colour",
+     {{5, 20, 163, "patch"}, {15, 20, 163, "patch"}, {30, 20, 163, "flat fill"}}, 3, false},
 };
 
 void PrintTo(const ParityCase& c, std::ostream* os) { *os << "page " << c.page << ": " << c.what; }
@@ -86,12 +96,13 @@ TEST_P(GrayParity, GrayPageMatchesTheColourPage) {
   for (size_t i = 0; i < gray.data.size(); i++) sum += std::fabs(luminance(&colour.data[3 * i]) - gray.data[i]);
   const double mean = sum / static_cast<double>(gray.data.size());
   printf("page %d (%s): mean difference %.3f\n", c.page, c.what, mean);
-  EXPECT_LE(mean, 1.0) << c.what;
+  if (c.sameAsColour) EXPECT_LE(mean, 1.0) << c.what;
   for (int32_t k = 0; k < c.probeCount; k++) {
     const Probe& p = c.probes[k];
     const size_t i = static_cast<size_t>(p.y) * gray.width + p.x;
     EXPECT_NEAR(gray.data[i], p.gray, 1) << c.what << ": gray page, " << p.what;
-    EXPECT_NEAR(luminance(&colour.data[3 * i]), p.gray, 1.5) << c.what << ": colour page, " << p.what;
+    if (c.sameAsColour)
+      EXPECT_NEAR(luminance(&colour.data[3 * i]), p.gray, 1.5) << c.what << ": colour page, " << p.what;
   }
 }
 
