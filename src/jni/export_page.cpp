@@ -17,6 +17,7 @@
 #include "jni/jni_support.h"
 #include "raster/bitmap_device.h"
 #include "raster/raster16.h"
+#include "render/draw/page_raster.h"
 
 using namespace vex;
 
@@ -209,8 +210,10 @@ JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Page_renderToGray(JNIEnv* env, jc
   if (!lockGrayBitmap(env, bmp, &pixels, &w, &h, &stride)) return JNI_FALSE;
   bool done = false;
   Raster16 gray;
+  // Drawn over nothing and laid on white afterwards, as the command-line and
+  // colour renderings do: a blend mode or a non-isolated group meets a
+  // transparent backdrop, not the paper.
   if (gray.initZeroed(w, h) && !cancelled(p)) {
-    std::memset(gray.pixels, 0xFF, static_cast<size_t>(static_cast<int64_t>(gray.stride) * h));
     std::unique_ptr<RenderDeviceBase> device = newGrayPageDevice(&gray, mode, clipBox(w, h));
     if (device) {
       ensureContent(p);
@@ -221,6 +224,7 @@ JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Page_renderToGray(JNIEnv* env, jc
     }
   }
   // Only a completed render reaches the bitmap.
+  if (done) layGrayOnWhite(gray);
   for (int32_t y = 0; done && y < h; y++) {
     const uint8_t* src = gray.rowAt(y);
     uint8_t* dst = pixels + static_cast<int64_t>(y) * stride;

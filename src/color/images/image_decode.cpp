@@ -215,19 +215,10 @@ class ImageRowFeed final : public RowFeed {
 
 // The alpha component of JPEG 2000 data into the alpha bytes.
 void applyJpxAlpha(PdfImage* image, int32_t step, Raster32* out) {
-  if ((image->flags & JPX_ALPHA) == 0 || !image->reader || image->reader->kind != FILTER_JPX) return;
-  JpxFilter* jpx = static_cast<JpxFilter*>(image->reader.get());
-  MemBlock<uint8_t> row;
-  if (!row.allocate(static_cast<size_t>(image->width))) return;
-  auto read = [jpx](uint8_t* dst, int32_t n) { return readJpxAlpha(jpx, dst, n); };
-  for (int32_t k = 0; k < out->height; ++k) {
-    if (readWholeRow(read, row.get(), image->width) > 0) {
-      uint8_t* dst = out->rowAt(rasterRowOf(out->height, k));
-      for (int32_t x = 0; x < out->width; ++x) dst[4 * x + 3] = row.get()[static_cast<int64_t>(x) * step];
-    }
-    if (k + 1 < out->height)
-      for (int32_t i = 1; i < step; ++i) (void)readWholeRow(read, row.get(), image->width);
-  }
+  readJpxAlphaRows(image, step, out->height, [out, step](int32_t k, const uint8_t* samples) {
+    uint8_t* dst = out->rowAt(rasterRowOf(out->height, k));
+    for (int32_t x = 0; x < out->width; ++x) dst[4 * x + 3] = samples[static_cast<int64_t>(x) * step];
+  });
 }
 
 // Pixels whose B, G and R lie between the two key colours get alpha 0.

@@ -1,6 +1,8 @@
 // Decoding an image into gray-and-alpha pairs for the gray render device:
 // full size only, gray tables for one-component images, the colour space's
-// gray rows for 8-bit images, a scaling bit reader for the rest.
+// gray rows for 8-bit images, a scaling bit reader for the rest; alpha 0
+// where a colour-key Mask array holds the sample, and the alpha of JPEG 2000
+// data that carries its own.
 #include "color/color_space.h"
 #include "color/images/image_rows.h"
 #include "color/images/pdf_image.h"
@@ -23,7 +25,21 @@ struct GrayJob {
   bool rows;   // 8 bits through the space's gray rows
   uint8_t grays[256];
   uint8_t* packed;  // scaled 8-bit samples of the other depths
+  bool keyed;       // a colour-key Mask array: samples inside its ranges get alpha 0
 };
+
+// Whether the colour-key ranges (raw sample values, one pair a component)
+// hold every component of the pixel.
+bool keyedOut(const GrayJob* job, const uint8_t* row, int64_t x) {
+  const PdfImage* image = job->image;
+  const int32_t n = job->components;
+  for (int32_t k = 0; k < n && k < kImageMaxComponents; ++k) {
+    const int64_t s = packedSample(row, image->bitsPerComponent, x * n + k);
+    const int32_t a = image->colorKeyMin[k], b = image->colorKeyMax[k];
+    if (s < (a < b ? a : b) || s > (a < b ? b : a)) return false;
+  }
+  return true;
+}
 
 void prepareGrayJob(GrayJob* job) {
   const PdfImage* image = job->image;
@@ -52,7 +68,7 @@ void prepareGrayJob(GrayJob* job) {
   }
 }
 
-void convertGrayRow(GrayJob* job, const uint8_t* row, uint8_t* dst) {
+void convertGrayColours(GrayJob* job, const uint8_t* row, uint8_t* dst) {
   const PdfImage* image = job->image;
   const int32_t width = image->width, bpc = image->bitsPerComponent, n = job->components;
   if (job->table) {
@@ -85,6 +101,22 @@ void convertGrayRow(GrayJob* job, const uint8_t* row, uint8_t* dst) {
   job->cs->rowToGrayAlpha(dst, job->packed, static_cast<int32_t>(samples));
 }
 
+void convertGrayRow(GrayJob* job, const uint8_t* row, uint8_t* dst) {
+  convertGrayColours(job, row, dst);
+  if (!job->keyed) return;
+  for (int32_t x = 0; x < job->image->width; ++x)
+    if (keyedOut(job, row, x)) dst[2 * x + 1] = 0;
+}
+
+// The alpha component of JPEG 2000 data into the alpha bytes, as the colour
+// decode takes it: the gray page shows the same transparency.
+void applyJpxAlphaGray(PdfImage* image, Raster16* out) {
+  readJpxAlphaRows(image, 1, out->height, [out](int32_t k, const uint8_t* samples) {
+    uint8_t* dst = out->rowAt(rasterRowOf(out->height, k));
+    for (int32_t x = 0; x < out->width; ++x) dst[2 * x + 1] = samples[x];
+  });
+}
+
 }  // namespace
 
 Raster16* decodeImageGray(PdfImage* image) {
@@ -95,6 +127,7 @@ Raster16* decodeImageGray(PdfImage* image) {
   job.image = image;
   job.cs = image->colorSpace;
   job.components = imageRowComponents(image);
+  job.keyed = (image->flags & HAS_MASK) != 0 && image->maskImage == nullptr;
   const int32_t bpc = image->bitsPerComponent;
   const int32_t rowBytes = bpc >= 1 && bpc <= 16 && job.components >= 1
                                ? packedRowBytes(image->width, static_cast<int64_t>(bpc) * job.components)
@@ -117,6 +150,7 @@ Raster16* decodeImageGray(PdfImage* image) {
         convertGrayRow(&job, row.get(), gray->rowAt(rasterRowOf(gray->height, k)));
     }
   }
+  if (buffers) applyJpxAlphaGray(image, gray.get());
   image->reader.reset();
   image->grayBitmap = std::move(gray);
   image->dropOwnedColorSpace();

@@ -180,7 +180,15 @@ void PdfImage::dropOwnedColorSpace() {
 PdfImage::~PdfImage() { releaseImageData(this); }
 
 void loadImage(PdfImage* image) {
-  if (image != nullptr) loadImageAt(image, false);
+  if (image == nullptr) return;
+  if (image->inlineDict != nullptr) {
+    // Released (by a device that decodes it its own way, or after a draw
+    // that consumed its rows): read it again from the content's copy.
+    if (image->width == 0 && image->height == 0 && !image->reader)
+      parseInlineImage(image, image->inlineDict, image->inlineData, image->inlineLength, image->inlineResources);
+    return;
+  }
+  loadImageAt(image, false);
 }
 
 void releaseImageData(PdfImage* image) {

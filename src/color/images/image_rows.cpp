@@ -1,8 +1,10 @@
 // Whole-row reads and the size rules shared by the image decoders.
 #include "color/images/image_rows.h"
 
+#include "base/mem_block.h"
 #include "color/color_space.h"
 #include "color/images/pdf_image.h"
+#include "filters/jpx_filter.h"
 
 namespace vex {
 
@@ -12,6 +14,20 @@ int32_t readImageRow(StreamFilter* reader, uint8_t* buf, int32_t n) {
 
 void skipImageRows(StreamFilter* reader, uint8_t* buf, int32_t n, int32_t count) {
   for (int32_t i = 0; i < count; ++i) (void)readImageRow(reader, buf, n);
+}
+
+void readJpxAlphaRows(PdfImage* image, int32_t step, int32_t rows,
+                      const std::function<void(int32_t k, const uint8_t* samples)>& put) {
+  if ((image->flags & JPX_ALPHA) == 0 || !image->reader || image->reader->kind != FILTER_JPX) return;
+  JpxFilter* jpx = static_cast<JpxFilter*>(image->reader.get());
+  MemBlock<uint8_t> row;
+  if (!row.allocate(static_cast<size_t>(image->width))) return;
+  auto read = [jpx](uint8_t* dst, int32_t n) { return readJpxAlpha(jpx, dst, n); };
+  for (int32_t k = 0; k < rows; ++k) {
+    if (readWholeRow(read, row.get(), image->width) > 0) put(k, row.get());
+    if (k + 1 < rows)
+      for (int32_t i = 1; i < step; ++i) (void)readWholeRow(read, row.get(), image->width);
+  }
 }
 
 int32_t packedRowBytes(int64_t width, int64_t bitsPerPixel) {

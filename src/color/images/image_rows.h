@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "filters/stream_filter.h"
 
@@ -39,6 +40,14 @@ int32_t readWholeRow(Read read, uint8_t* buf, int32_t n) {
 int32_t readImageRow(StreamFilter* reader, uint8_t* buf, int32_t n);
 // Reads count rows into buf and drops them.
 void skipImageRows(StreamFilter* reader, uint8_t* buf, int32_t n, int32_t count);
+
+// The alpha component of JPEG 2000 data that carries its own, read after
+// the colour rows: rows output rows of every step-th data row (the first data
+// row first), each handed to put(k, samples) with the full-width row of
+// alpha samples (the caller takes every step-th one). Nothing for any other
+// image or when the row buffer cannot be had.
+void readJpxAlphaRows(PdfImage* image, int32_t step, int32_t rows,
+                      const std::function<void(int32_t k, const uint8_t* samples)>& put);
 
 // Bytes of a packed row of width pixels of bitsPerPixel bits, or -1 when it
 // passes kMaxImageRowBytes or a size is not positive.

@@ -87,6 +87,10 @@ StreamFilter* inlineReader(const uint8_t* data, int32_t length, const PdfObject*
 void parseInlineImage(PdfImage* image, const PdfDict* dict, const uint8_t* data, int32_t length,
                       PdfResources* resources) {
   image->flags |= INLINE;
+  image->inlineDict = dict;
+  image->inlineData = data;
+  image->inlineLength = length;
+  image->inlineResources = resources;
   if (dict == nullptr || dict->count == 0) return;
   // No references in inline images: without a document they read as 0, as
   // does every value that is not a number.
@@ -97,6 +101,10 @@ void parseInlineImage(PdfImage* image, const PdfDict* dict, const uint8_t* data,
     image->bitsPerComponent = b < 0 || b > 0xFFFF ? 0 : static_cast<uint16_t>(b);
   }
   if (const PdfObject* cs = findEither(dict, "CS", "ColorSpace")) {
+    // Read again after a release (or with no size), the image may still
+    // own the space the last reading made.
+    image->dropOwnedColorSpace();
+    image->flags &= static_cast<uint16_t>(~BORROWED_COLOR_SPACE);
     image->colorSpace = createColorSpace(cs, nullptr);
     const char* name = nameText(cs);
     if (image->colorSpace == nullptr && name != nullptr) {

@@ -65,16 +65,24 @@ class PdfImage : public XObject {
   int32_t decodeMax[kImageMaxComponents] = {};
   int32_t matte[kImageMaxComponents] = {};
   uint8_t matteColor[4] = {};  // B, G, R, A; A 255 once set
+  // An inline image's dictionary, data and resources (the compiled content
+  // owns them and outlives the image): what loadImage reads again after a
+  // release, since an inline image has no stream to open anew.
+  const PdfDict* inlineDict = nullptr;
+  const uint8_t* inlineData = nullptr;
+  int32_t inlineLength = 0;
+  PdfResources* inlineResources = nullptr;
 
   // Deletes the colour space unless it is borrowed; nulls the pointer then.
   void dropOwnedColorSpace();
 };
 
 // Reads the stream dictionary, attaches the Mask and SMask children and
-// opens the data. Nothing when already loaded (LOADED, or a size set by
-// hand) or the value is no stream. A Mask image without ImageMask true is
-// no stencil: it becomes the soft mask (its samples the opacity) unless
-// an SMask is there.
+// opens the data; an inline image whose data was released reads its
+// dictionary and data again. Nothing when already loaded (LOADED, or a size
+// set by hand) or the value is no stream. A Mask image without ImageMask
+// true is no stencil: it becomes the soft mask (its samples the opacity)
+// unless an SMask is there.
 void loadImage(PdfImage* image);
 // Fills a fresh image from an inline dictionary; the data stays the caller's
 // (the compiled content's) and must outlive the image's reader.

@@ -126,10 +126,21 @@ uint32_t meshColourWord(const ColorSpace* space, const int32_t* components) {
   return bgraWord(bgra) | 0xFF000000u;
 }
 
+uint32_t meshGrayWord(const ColorSpace* space, const int32_t* components) {
+  uint32_t g = 0;
+  if (space != nullptr) {
+    ColorValue c;
+    for (int32_t i = 0; i < kMaxColorComponents; ++i) c.c[i] = components[i];
+    g = space->toGray(c);
+  }
+  return 0xFF000000u | g << 16 | g << 8 | g;
+}
+
 void readMeshVertex(MeshReader& r, MeshVertex* v) {
   readMeshPoint(r, &v->point);
   readMeshColor(r, v->components);
   v->color = meshColourWord(r.colorSpace, v->components);
+  v->gray = meshGrayWord(r.colorSpace, v->components);
 }
 
 bool readMeshData(PdfShading* shading, MemBlock<uint8_t>* data, int32_t* length) {

@@ -32,6 +32,7 @@ struct MeshVertex {
   FixedPoint point;
   int32_t components[kMaxColorComponents];
   uint32_t color;  // 0xAARRGGBB, alpha 255
+  uint32_t gray;   // the space's own gray in R, G and B, alpha 255: what gray targets paint
 };
 
 struct MeshTriangle {
@@ -77,6 +78,10 @@ void readMeshColor(MeshReader& reader, int32_t* out);
 void readMeshVertex(MeshReader& reader, MeshVertex* v);
 // The colour word (alpha 255) of components through the space.
 uint32_t meshColourWord(const ColorSpace* space, const int32_t* components);
+// The word of the space's own gray of components (alpha 255), as flat
+// colours and axial and radial shadings reach a gray target: a CMYK mesh
+// then shows on gray pages as CMYK fills do, not as the gray of its RGB.
+uint32_t meshGrayWord(const ColorSpace* space, const int32_t* components);
 
 // The decoded stream data of a mesh shading, at most 8 MiB; empty when the
 // shading is no stream or its data cannot be read.

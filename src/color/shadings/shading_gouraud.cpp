@@ -126,11 +126,15 @@ void fillRows(ColorScanConverter& sc, Raster16& t, int32_t a, int32_t b) { sc.fi
 
 int32_t clampRow(int64_t v) { return static_cast<int32_t>(v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : v); }
 
+// The vertex colour a target paints: the colour word, or the space's gray.
+uint32_t vertexWord(const MeshVertex& v, const Raster32&) { return v.color; }
+uint32_t vertexWord(const MeshVertex& v, const Raster16&) { return v.gray; }
+
 template <class Target>
 void fillMeshTriangle(ColorScanConverter& sc, const Matrix& ctm, const int32_t origin[2], Target& target,
                       const MeshTriangle& t) {
   FixedPoint p[3] = {t.a.point, t.b.point, t.c.point};
-  const uint32_t colours[3] = {t.a.color, t.b.color, t.c.color};
+  const uint32_t colours[3] = {vertexWord(t.a, target), vertexWord(t.b, target), vertexWord(t.c, target)};
   int32_t sx[3], sy[3];
   Fixed26 minY = 0, maxY = 0, minX = 0, maxX = 0;
   for (int i = 0; i < 3; ++i) {

@@ -18,6 +18,7 @@ constexpr int32_t kSharedColours[4][2] = {{0, 0}, {1, 2}, {2, 3}, {3, 0}};
 void readColour(MeshReader& reader, const ColorSpace* space, MeshPatch& p, int32_t k) {
   readMeshColor(reader, p.colours[k]);
   p.bgra[k] = meshColourWord(space, p.colours[k]);
+  p.gray[k] = meshGrayWord(space, p.colours[k]);
 }
 
 }  // namespace
@@ -54,6 +55,7 @@ void ShadingPatchMesh::load() {
         const int32_t from = kSharedColours[f][k];
         for (int32_t i = 0; i < kMaxColorComponents; ++i) p.colours[k][i] = last.colours[from][i];
         p.bgra[k] = last.bgra[from];
+        p.gray[k] = last.gray[from];
       }
       for (int32_t i = 4; i < pointCount; ++i) readMeshPoint(reader, &stream[i]);
       readColour(reader, colorSpace.get(), p, 2);

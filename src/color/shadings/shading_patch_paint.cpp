@@ -99,7 +99,11 @@ struct CoonsGrid {
   FixedPoint c1[257], c2[257], d1[257], d2[257];
 };
 
-GridVertex coonsVertex(const MeshPatch& p, int32_t i, int32_t n, int32_t j, int32_t m, const CoonsGrid& g) {
+// The corner colours a target paints: the colour words, or the space's gray.
+const uint32_t* cornerWords(const MeshPatch& p, const Raster32&) { return p.bgra; }
+const uint32_t* cornerWords(const MeshPatch& p, const Raster16&) { return p.gray; }
+
+GridVertex coonsVertex(const uint32_t* words, int32_t i, int32_t n, int32_t j, int32_t m, const CoonsGrid& g) {
   // Row i along v (0..m), column j along u (0..n).
   // Every coordinate is below 2^44 and n, m at most 256: each of the four
   // terms stays below 2^60.
@@ -114,8 +118,8 @@ GridVertex coonsVertex(const MeshPatch& p, int32_t i, int32_t n, int32_t j, int3
   out.y = coord(&FixedPoint::y);
   uint32_t colour = 0xFF000000u;
   for (int b = 0; b < 3; ++b) {
-    const int64_t v = ((m - i) * ((n - j) * ch(p.bgra[0], b) + j * ch(p.bgra[3], b)) +
-                       i * ((n - j) * ch(p.bgra[1], b) + j * ch(p.bgra[2], b))) /
+    const int64_t v = ((m - i) * ((n - j) * ch(words[0], b) + j * ch(words[3], b)) +
+                       i * ((n - j) * ch(words[1], b) + j * ch(words[2], b))) /
                       (int64_t(n) * m);
     colour |= static_cast<uint32_t>(v & 0xFF) << (8 * b);
   }
@@ -162,9 +166,10 @@ int32_t paintCoons(const GrowArray<MeshPatch>& patches, const Matrix& ctm, const
     sampleCurve(dev, kD2, m, grid->d2);
     GridVertex* prev = rows.data();
     GridVertex* cur = rows.data() + 257;
-    for (int32_t j = 0; j <= n; ++j) prev[j] = coonsVertex(p, 0, n, j, m, *grid);
+    const uint32_t* words = cornerWords(p, target);
+    for (int32_t j = 0; j <= n; ++j) prev[j] = coonsVertex(words, 0, n, j, m, *grid);
     for (int32_t i = 1; i <= m; ++i) {
-      for (int32_t j = 0; j <= n; ++j) cur[j] = coonsVertex(p, i, n, j, m, *grid);
+      for (int32_t j = 0; j <= n; ++j) cur[j] = coonsVertex(words, i, n, j, m, *grid);
       for (int32_t j = 1; j <= n; ++j) {
         const GridVertex* v[4] = {&prev[j - 1], &cur[j - 1], &cur[j], &prev[j]};
         fillCell(sc, origin, target, v);
@@ -218,7 +223,7 @@ int32_t paintTensor(const GrowArray<MeshPatch>& patches, const Matrix& ctm, cons
       for (int i = 0; i < 4; ++i) {
         FixedPoint d = p.points[place[i]];
         mapPoint(ctm, d);
-        c[i] = {p.bgra[i] | 0xFF000000u, d.x, d.y};
+        c[i] = {cornerWords(p, target)[i] | 0xFF000000u, d.x, d.y};
       }
       const GridVertex* v[4] = {&c[0], &c[1], &c[2], &c[3]};
       fillCell(sc, origin, target, v);
@@ -231,8 +236,9 @@ int32_t paintTensor(const GrowArray<MeshPatch>& patches, const Matrix& ctm, cons
         mapPoint(ctm, d);
         uint32_t colour = 0xFF000000u;
         for (int b = 0; b < 3; ++b) {
-          const int64_t e = ((n - k) * ch(p.bgra[0], b) + k * ch(p.bgra[3], b)) >> shift;
-          const int64_t f = ((n - k) * ch(p.bgra[1], b) + k * ch(p.bgra[2], b)) >> shift;
+          const uint32_t* words = cornerWords(p, target);
+          const int64_t e = ((n - k) * ch(words[0], b) + k * ch(words[3], b)) >> shift;
+          const int64_t f = ((n - k) * ch(words[1], b) + k * ch(words[2], b)) >> shift;
           colour |= static_cast<uint32_t>((((n - r) * e + r * f) >> shift) & 0xFF) << (8 * b);
         }
         grid[r][k] = {colour, d.x, d.y};

@@ -125,6 +125,7 @@ struct MeshPatch {
   FixedPoint points[16];
   int32_t colours[4][kMaxColorComponents];
   uint32_t bgra[4];
+  uint32_t gray[4];  // meshGrayWord of each corner, for gray targets
 };
 
 class ShadingPatchMesh : public PdfShading {

@@ -149,6 +149,7 @@ void renderSoftMask(RenderDevice* device, FormXObject* group, int32_t luminosity
     }
     GrayDevice gray;
     gray.nestingParent = device;
+    gray.wholePixels = false;
     gray.setTarget(&v);
     gray.changeTextFlags(0, DEVICE_FLAG_PAGE_CONTENT);
     if (group->content != nullptr) {

@@ -1,5 +1,6 @@
 #include "render/draw/gray_device.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "raster/raster16.h"
@@ -110,6 +111,50 @@ void GrayDevice::blendPixel(uint8_t* px, uint32_t gray, uint32_t s) {
   px[1] = dst[3];
 }
 
+namespace {
+
+// One pixel of a Normal-mode coverage composite: v is alpha x (coverage + 1),
+// 0 to 65536. Near-opaque paint replaces the pixel; faint paint leaves it.
+inline void coverPixel(uint8_t* px, uint32_t g, uint32_t v) {
+  if (v > 65023) {
+    px[0] = static_cast<uint8_t>(g);
+    px[1] = 255;
+  } else if (v >= 768) {
+    const uint32_t s = v >> 8;
+    const uint32_t w = px[1];
+    const uint32_t na = s + w - ((s * (w + 1)) >> 8);
+    const uint32_t k = (s * 256) / na;
+    px[0] = static_cast<uint8_t>((px[0] * (256 - k) + k * g) >> 8);
+    px[1] = static_cast<uint8_t>(na);
+  }
+}
+
+}  // namespace
+
+void GrayDevice::fillPixelRect(const FixedRect& b, uint32_t g, uint32_t a) {
+  if (target == nullptr || !target->hasPixels()) return;
+  const int64_t l = std::max<int64_t>(0, floorPixel(b.x0)), t = std::max<int64_t>(0, floorPixel(b.y0));
+  const int64_t r = std::min<int64_t>(target->width, ceilPixel(b.x1));
+  const int64_t btm = std::min<int64_t>(target->height, ceilPixel(b.y1));
+  if (r <= l || btm <= t) return;
+  const int32_t mode = top != nullptr ? top->blendMode : 1;
+  const bool normal = mode <= 1;
+  if (!normal && blend.mode != mode) vex::setBlendMode(blend, mode);
+  for (int64_t j = t; j < btm; j++) {
+    uint8_t* px = target->rowAt(static_cast<int32_t>(j)) + 2 * l;
+    for (int64_t i = l; i < r; i++, px += 2) {
+      if (knockout) {
+        px[0] = static_cast<uint8_t>(g);
+        px[1] = static_cast<uint8_t>(a);
+      } else if (normal)
+        coverPixel(px, g, a * 256);
+      else
+        blendPixel(px, g, a);
+    }
+  }
+  blank = 0;
+}
+
 void GrayDevice::compositeCoverage(int32_t x, int32_t y, const Raster8& m, uint32_t g, uint32_t a) {
   if (a < 2 || target == nullptr || !target->hasPixels() || !m.hasPixels()) return;
   const int64_t l = x < 0 ? 0 : x, t = y < 0 ? 0 : y;
@@ -124,22 +169,15 @@ void GrayDevice::compositeCoverage(int32_t x, int32_t y, const Raster8& m, uint3
     uint8_t* row = target->rowAt(static_cast<int32_t>(j));
     for (int64_t i = l; i < r; i++) {
       const uint32_t v = a * (mrow[i - x] + 1u);
-      const uint32_t s = v >> 8;
       uint8_t* px = row + 2 * i;
-      if (!normal) {
-        blendPixel(px, g, s);
-        continue;
-      }
-      if (v > 65023) {
+      if (knockout) {
+        if (mrow[i - x] < 2) continue;
         px[0] = static_cast<uint8_t>(g);
-        px[1] = 255;
-      } else if (v >= 768) {
-        const uint32_t w = px[1];
-        const uint32_t na = s + w - ((s * (w + 1)) >> 8);
-        const uint32_t k = (s * 256) / na;
-        px[0] = static_cast<uint8_t>((px[0] * (256 - k) + k * g) >> 8);
-        px[1] = static_cast<uint8_t>(na);
-      }
+        px[1] = static_cast<uint8_t>(v >> 8);
+      } else if (normal)
+        coverPixel(px, g, v);
+      else
+        blendPixel(px, g, v >> 8);
     }
   }
   blank = 0;
@@ -161,6 +199,13 @@ void GrayDevice::compositeGrayRaster(int32_t x, int32_t y, const Raster16& src) 
       const uint8_t* sp = srow + 2 * (i - x);
       uint8_t* px = row + 2 * i;
       const uint32_t ta = sp[1], tg = sp[0];
+      if (knockout) {
+        if (ta != 0) {
+          px[0] = static_cast<uint8_t>(tg);
+          px[1] = static_cast<uint8_t>(ta);
+        }
+        continue;
+      }
       if (!normal) {
         blendPixel(px, tg, ta);
         continue;
@@ -213,7 +258,15 @@ void GrayDevice::fillDevicePath(const PathData& path, uint32_t g, uint32_t a, bo
                         b.y0 >= fixedWrapSub(c.y0, FIXED26_ONE) && b.y1 <= fixedWrapAdd(c.y1, FIXED26_ONE);
     const bool whole = ceilPixel(fixedWrapSub(c.x1, c.x0)) >= target->width &&
                        ceilPixel(fixedWrapSub(c.y1, c.y0)) >= target->height;
-    if (s.softMask == nullptr && normal && (inside || whole)) {
+    // An axis-aligned rectangle (not a glyph) covers whole pixels, as on the
+    // colour device: a hairline rule or a thin bar stays one solid pixel
+    // wide instead of a faint anti-aliased row.
+    if (wholePixels && s.softMask == nullptr && (inside || whole) && rectangle && b.x0 < b.x1 && b.y0 < b.y1 &&
+        (textFlags & TEXT_FLAG_SHOWING) == 0) {
+      fillPixelRect(b, g, a);
+      return;
+    }
+    if (s.softMask == nullptr && normal && !knockout && (inside || whole)) {
       fillDirect(path, path.bbox, g, a, nonzero);
       return;
     }
@@ -221,7 +274,7 @@ void GrayDevice::fillDevicePath(const PathData& path, uint32_t g, uint32_t a, bo
   }
   if (s.softMask != nullptr) {
     intersectRect(b, maskRect(s.softMask, s.softMaskX, s.softMaskY));
-  } else if (rectangle && s.clipMask == nullptr && normal) {
+  } else if (rectangle && s.clipMask == nullptr && normal && !knockout) {
     intersectRect(b, c);
     if (rectIsEmpty(b)) return;
     PathData box;

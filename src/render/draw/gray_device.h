@@ -42,6 +42,9 @@ class GrayDevice : public TextDrawingDevice {
 
   void fillDevicePath(const PathData& path, uint32_t gray, uint32_t alpha, bool nonzero);
   void fillDirect(const PathData& path, const FixedRect& box, uint32_t gray, uint32_t alpha, bool nonzero);
+  // Paints the whole pixels a device box touches with one gray and alpha
+  // through the blend mode, clipped to the target only.
+  void fillPixelRect(const FixedRect& box, uint32_t gray, uint32_t alpha);
   void compositeCoverage(int32_t x, int32_t y, const Raster8& coverage, uint32_t gray, uint32_t alpha);
   void compositeGrayRaster(int32_t x, int32_t y, const Raster16& source);
   // Paints an image raster under the per-pixel CTM; d is the image's unit
@@ -61,6 +64,15 @@ class GrayDevice : public TextDrawingDevice {
   ScanConverter scanConverter;
   PathData strokeOutline;
   int32_t blank = 1;
+  // Set on the nested device of a knockout group: paint replaces what the
+  // group raster holds where it covers instead of compositing over it, as
+  // the colour device's knockout groups write instead of blend.
+  bool knockout = false;
+  // Axis-aligned rectangles and straight image draws cover whole pixels, as
+  // on the colour device. Off while a soft-mask group is drawn (and in the
+  // groups it holds): the colour page's masks come from this device too and
+  // keep their exact edges.
+  bool wholePixels = true;
 
  private:
   void refreshColours();

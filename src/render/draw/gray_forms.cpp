@@ -45,6 +45,8 @@ void GrayDevice::drawGroup(FormXObject* form, PdfResources* callerResources) {
   {
     GrayDevice nested;
     nested.nestingParent = this;
+    nested.knockout = form->knockout != 0;
+    nested.wholePixels = wholePixels;
     nested.setTarget(&t);
     if (nested.top != nullptr) {
       nested.top->fill.space = s.fill.space;

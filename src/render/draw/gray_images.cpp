@@ -82,7 +82,11 @@ void GrayDevice::drawGrayImage(const FixedRect& d, const Raster16& g, bool hasMa
     const bool whole = ceilPixel(fixedWrapSub(q.x1, q.x0)) >= target->width &&
                        ceilPixel(fixedWrapSub(q.y1, q.y0)) >= target->height;
     if (inside || whole) {
-      const FixedRect dest = scaledDestination(m, g.width, g.height, 0, 0);
+      // Whole pixels, as the colour device places a direct draw: an edge
+      // between two pixels would otherwise land a row or column away from
+      // the colour page's.
+      const FixedRect exact = scaledDestination(m, g.width, g.height, 0, 0);
+      const FixedRect dest = wholePixels ? pixelAlignedDestination(exact) : exact;
       if (smooth)
         g.drawScaledSmooth(dest, target);
       else

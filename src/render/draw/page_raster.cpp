@@ -58,15 +58,19 @@ int32_t renderPageGray(PdfPage* page, double dpi, Raster16& out) {
     result = page->runPageContent(&device, m, true, nullptr);
   }
   page->unloadContent();
-  for (int32_t y = 0; y < h; ++y) {
-    uint8_t* row = out.rowAt(y);
-    for (int32_t x = 0; x < w; ++x) {
+  layGrayOnWhite(out);
+  return result;
+}
+
+void layGrayOnWhite(Raster16& raster) {
+  for (int32_t y = 0; y < raster.height; ++y) {
+    uint8_t* row = raster.rowAt(y);
+    for (int32_t x = 0; x < raster.width; ++x) {
       const uint32_t g = row[2 * x], a = row[2 * x + 1];
       row[2 * x] = static_cast<uint8_t>((g * a + 255 * (255 - a) + 127) / 255);
       row[2 * x + 1] = 255;
     }
   }
-  return result;
 }
 
 }  // namespace vex

@@ -30,4 +30,10 @@ int32_t renderPageRgba(PdfPage* page, double dpi, Raster32& out);
 // (every alpha byte 255).
 int32_t renderPageGray(PdfPage* page, double dpi, Raster16& out);
 
+// Lays a gray page drawn over nothing (a zeroed raster) on white paper: each
+// pixel's gray over white by its alpha, then every alpha byte 255. Every gray
+// page entry point draws so, and blend modes meet a transparent backdrop as
+// they do on the colour page.
+void layGrayOnWhite(Raster16& raster);
+
 }  // namespace vex

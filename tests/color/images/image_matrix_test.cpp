@@ -246,8 +246,10 @@ TEST_F(ImageMatrix, GrayIsLuminanceOfColour) {
       for (int32_t x = 0; x < gray->width; ++x) {
         const uint32_t w = pixelWord(colour, x, y);
         const uint8_t* g = gray->rowAt(y) + 2 * x;
-        EXPECT_EQ(g[1], 255);
-        if ((w >> 24) == 0) continue;  // colour-keyed: the gray decode knows no key
+        // The same alpha: 0 for colour-keyed samples, JPEG 2000 data's own
+        // alpha, else opaque.
+        EXPECT_EQ(g[1], w >> 24) << x << "," << y;
+        if ((w >> 24) == 0) continue;
         const int lum = static_cast<int>((306 * ((w >> 16) & 255) + 601 * ((w >> 8) & 255) + 117 * (w & 255)) >> 10);
         ASSERT_NEAR(g[0], lum, 1) << x << "," << y;
         ++compared;

@@ -81,6 +81,38 @@ class RenderTargetsTest {
         Document.close(white);
     }
 
+    /** The gray of pixel (3, 3) of an 8 x 8 page rendered into an A_8 bitmap. */
+    private static int grayAt(byte[] pdf) {
+        long doc = Document.openMem(pdf, null);
+        assertTrue(doc > 0);
+        long page = Document.getPage(doc, 0);
+        long m = Matrix.createScale(1, -1, 0, 8);
+        Bitmap a8 = Bitmap.createBitmap(8, 8, Bitmap.Config.ALPHA_8);
+        Page.renderPrepare(page, 0);
+        assertTrue(Page.renderToGray(page, a8, m, 1));
+        int gray = a8.pixels().get(3 * 8 + 3) & 255;
+        Matrix.destroy(m);
+        Page.close(page);
+        Document.close(doc);
+        return gray;
+    }
+
+    @Test
+    void grayRendersMeetATransparentBackdropAsTheColourPageDoes() {
+        // Screen over the paper would leave white; over the page's own
+        // transparent backdrop it leaves the painted 30% gray (77), as the
+        // colour page and `render --gray` show it.
+        String screen = "/ExtGState << /S << /BM /Screen >> >>";
+        assertEquals(77, grayAt(TestPdf.page(8, 8, "/S gs 0.3 g 0 0 8 8 re f", screen)), 2);
+        String form = "0.3 g 0 0 8 8 re f";
+        String group = "<< /Type /XObject /Subtype /Form /BBox [0 0 8 8] /Group << /S /Transparency >> /Length "
+                + form.length() + " >>\nstream\n" + form + "\nendstream";
+        assertEquals(77, grayAt(TestPdf.page(8, 8, "/S gs /F Do", screen + " /XObject << /F 5 0 R >>", group)), 2);
+        // Normal painting is unchanged: white paper, black ink.
+        assertEquals(255, grayAt(TestPdf.page(8, 8, "")));
+        assertEquals(0, grayAt(TestPdf.page(8, 8, "0 g 0 0 8 8 re f")));
+    }
+
     @Test
     void aPagePastTheEndRendersWhite() {
         long doc = Document.openMem(TestPdf.page(8, 8, "0 0 8 8 re f"), null);

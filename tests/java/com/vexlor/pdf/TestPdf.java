@@ -11,13 +11,22 @@ final class TestPdf {
 
     /** A page of width x height points whose content stream is the given text. */
     static byte[] page(int width, int height, String content) {
+        return page(width, height, content, "");
+    }
+
+    /**
+     * The same with a /Resources dictionary body (empty for none) and further objects, numbered from 5 on, that
+     * the resources may name.
+     */
+    static byte[] page(int width, int height, String content, String resources, String... more) {
         byte[] data = content.getBytes(StandardCharsets.ISO_8859_1);
         List<String> objects = new ArrayList<>();
         objects.add("<< /Type /Catalog /Pages 2 0 R >>");
         objects.add("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-        objects.add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + width + " " + height
-                + "] /Contents 4 0 R >>");
+        objects.add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + width + " " + height + "]"
+                + (resources.isEmpty() ? "" : " /Resources << " + resources + " >>") + " /Contents 4 0 R >>");
         objects.add("<< /Length " + data.length + " >>\nstream\n" + content + "\nendstream");
+        for (String object : more) objects.add(object);
         ByteArrayOutputStream out = new ByteArrayOutputStream();
         StringBuilder head = new StringBuilder("%PDF-1.4\n");
         List<Integer> offsets = new ArrayList<>();
