@@ -249,7 +249,8 @@ TEST(ObjectParser, StreamLengthIsCheckedAndMeasuredAgain) {
       {"10", "abc", "\r", 3},
       {"10", "abc", "", 3},
       {"10", "\n", "", -1},          // nothing but the end of line: empty
-      {"0", "abc", "\n", 0},         // 0: not known; left for the reader to resolve
+      {"0", "abc", "\n", 3},         // 0 with data before "endstream": measured
+      {"0", "\n", "", -1},           // 0 and "endstream" at once: empty
   };
   for (const auto& c : cases) {
     std::string text = std::string("5 0 obj << /Length ") + c.length + " /DL 10.6 >> stream\nMARK" +
