@@ -605,6 +605,25 @@ void parseArrayBody(PdfArray* array, ParseBuffer* b, const DecryptContext* ctx) 
 
 namespace {
 
+// An indirect object header "N G obj" at the current byte.
+bool startsObjectHeader(ParseBuffer* b) {
+  if (!isDigit(cur(b))) return false;
+  b->compact(32);
+  const int32_t n = b->length - b->position < 31 ? b->length - b->position : 31;
+  const uint8_t* p = b->buffer + b->position;
+  int32_t i = 0;
+  auto run = [&](bool (*pred)(uint8_t)) {
+    const int32_t from = i;
+    while (i < n && pred(p[i])) i++;
+    return i - from;
+  };
+  auto digit = [](uint8_t c) { return c >= '0' && c <= '9'; };
+  auto white = [](uint8_t c) { return isWhite(c) && c != 0; };
+  if (run(digit) == 0 || run(white) == 0 || run(digit) == 0) return false;
+  run(white);
+  return i + 3 <= n && p[i] == 'o' && p[i + 1] == 'b' && p[i + 2] == 'j';
+}
+
 void parseDictionaryEntries(PdfDict* dict, ParseBuffer* b, const DecryptContext* ctx) {
   b->advance(2);  // "<<"
   const uint8_t* p = skipAllComments(b);
@@ -624,9 +643,16 @@ void parseDictionaryEntries(PdfDict* dict, ParseBuffer* b, const DecryptContext*
       readNameBytes(b, &keyText);
       skipWhite(b);
       key = keyText.text();
+    } else if (startsObjectHeader(b)) {
+      return;  // the dictionary was never closed: the next object starts here
     } else {
+      // Not a key (a stray number, a second "0 R" after a reference): the
+      // token is dropped and the entries after it are read, as other
+      // readers keep them.
       PdfValue other;
+      const int32_t before = b->position;
       parseObject(other.get(), b, nullptr);
+      if (isMark(other.get()) && b->position == before) b->advance(1);
     }
     if (key) {
       skipAllComments(b);
@@ -640,14 +666,6 @@ void parseDictionaryEntries(PdfDict* dict, ParseBuffer* b, const DecryptContext*
       } else {
         PdfValue dropped;
         parseObject(dropped.get(), b, ctx);
-      }
-    } else {
-      // Not a key: pass everything up to the next ">>".
-      for (;;) {
-        b->compact(2);
-        if (!b->more()) return;
-        if (cur(b) == '>' && at(b, b->position + 1) == '>') break;
-        b->position++;
       }
     }
     p = skipAllComments(b);
