@@ -28,6 +28,8 @@ const char* const kFiles[] = {
     // Page trees whose root is a page, Kids without brackets, a stray
     // reference in the catalog.
     "pages_is_page.pdf", "pages_is_lone_page.pdf", "kids_not_array.pdf", "catalog_stray_ref.pdf",
+    // No header; objects found only inside an object stream by the scan.
+    "no_header.pdf", "objstm_unlisted.pdf",
 };
 
 // What is wrong with the file's page, or "" when it is the one page with

@@ -336,11 +336,15 @@ void PdfDocument::getIndirectObject(PdfObject* result, int32_t objNum, int32_t g
   if (!depth.ok) return;
   for (int attempt = 0; attempt < 2; attempt++) {
     while (objNum >= xrefCount) {
-      if (!isOk(loadNextPending())) return;
+      if (isOk(loadNextPending())) continue;
+      // A rebuilt table knows only the objects outside object streams.
+      if (objStreamsIndexed || rebuildCount == 0) return;
+      indexObjectStreams(this);
     }
     while (xref[objNum].type == XREF_UNKNOWN && pendingCount > 0) {
       if (!isOk(loadNextPending())) break;
     }
+    if (xref[objNum].type == XREF_UNKNOWN && pendingCount == 0 && rebuildCount > 0) indexObjectStreams(this);
     XrefEntry e = xref[objNum];
     if (isChangedEntry(e)) {
       if (e.first >= 0 && e.first < changed.size()) copyValue(result, &changed[static_cast<int32_t>(e.first)].value);
