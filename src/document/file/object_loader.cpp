@@ -148,8 +148,8 @@ PdfObject* parseMembers(const uint8_t* data, int32_t length, int64_t first, int6
 }  // namespace
 
 bool parseObjectHeader(ParseBuffer* w, int32_t objNum, int mode, int64_t maxBytes) {
-  if (!windowSkipWhile(w, [](uint8_t c) { return !isDecimalDigit(c); })) return false;
   if (mode == 1) {
+    if (!windowSkipWhile(w, [](uint8_t c) { return !isDecimalDigit(c); })) return false;
     for (;;) {
       windowEnsure(w, 32);
       int32_t start = w->position;
