@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "base/mem.h"
-#include "base/pdf_value.h"
 #include "base/object_parser.h"
+#include "base/pdf_value.h"
 #include "document/copy/object_copy.h"
 #include "pdf_builder.h"
 #include "test_support.h"
@@ -42,11 +42,11 @@ std::string copiedData(PdfDocument* doc, int num) {
 }
 
 const char* const kFiles[] = {
-    "content_zero.pdf",     "content_short.pdf",    "content_long.pdf",         "content_past_eof.pdf",
-    "content_ref_wrong.pdf", "content_ref_self.pdf", "content_real.pdf",         "content_name.pdf",
-    "content_negative.pdf", "content_no_endstream.pdf", "form_zero.pdf",        "form_short.pdf",
-    "form_ref_wrong.pdf",   "form_no_endstream.pdf", "image_zero.pdf",          "image_short.pdf",
-    "image_ref_wrong.pdf",  "image_no_endstream.pdf", "objstm_short.pdf",       "xrefstm_short.pdf",
+    "content_zero.pdf",      "content_short.pdf",        "content_long.pdf", "content_past_eof.pdf",
+    "content_ref_wrong.pdf", "content_ref_self.pdf",     "content_real.pdf", "content_name.pdf",
+    "content_negative.pdf",  "content_no_endstream.pdf", "form_zero.pdf",    "form_short.pdf",
+    "form_ref_wrong.pdf",    "form_no_endstream.pdf",    "image_zero.pdf",   "image_short.pdf",
+    "image_ref_wrong.pdf",   "image_no_endstream.pdf",   "objstm_short.pdf", "xrefstm_short.pdf",
     "repair_short.pdf",
 };
 
