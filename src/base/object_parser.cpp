@@ -279,12 +279,14 @@ void skipNested(ParseBuffer* b) {
   }
 }
 
-// Is the data of length len at off followed (after white space) by endstream?
-bool lengthFits(IoStream* src, int64_t off, int64_t len) {
+}  // namespace
+
+bool streamLengthFits(IoStream* src, int64_t off, int64_t len) {
+  if (!src || off < 0 || len < 0 || len > INT64_MAX - off) return false;
   char text[31];
   int64_t back = src->tell();
-  src->seek(0, off + len);
-  int64_t n = src->read(text, 30);
+  bool placed = src->seek(0, off + len);
+  int64_t n = placed ? src->read(text, 30) : 0;
   src->seek(0, back);
   if (n <= 0) return false;
   if (n > 30) n = 30;
@@ -292,8 +294,6 @@ bool lengthFits(IoStream* src, int64_t off, int64_t len) {
   while (i < n && isWhite(static_cast<uint8_t>(text[i]))) i++;
   return n - i >= 9 && memcmp(text + i, "endstream", 9) == 0;
 }
-
-}  // namespace
 
 int32_t findStreamDataEnd(const uint8_t* buf, int32_t begin, int32_t from, int32_t limit, int32_t length) {
   if (from < begin) from = begin;
@@ -605,6 +605,25 @@ void parseArrayBody(PdfArray* array, ParseBuffer* b, const DecryptContext* ctx) 
 
 namespace {
 
+// An indirect object header "N G obj" at the current byte.
+bool startsObjectHeader(ParseBuffer* b) {
+  if (!isDigit(cur(b))) return false;
+  b->compact(32);
+  const int32_t n = b->length - b->position < 31 ? b->length - b->position : 31;
+  const uint8_t* p = b->buffer + b->position;
+  int32_t i = 0;
+  auto run = [&](bool (*pred)(uint8_t)) {
+    const int32_t from = i;
+    while (i < n && pred(p[i])) i++;
+    return i - from;
+  };
+  auto digit = [](uint8_t c) { return c >= '0' && c <= '9'; };
+  auto white = [](uint8_t c) { return isWhite(c) && c != 0; };
+  if (run(digit) == 0 || run(white) == 0 || run(digit) == 0) return false;
+  run(white);
+  return i + 3 <= n && p[i] == 'o' && p[i + 1] == 'b' && p[i + 2] == 'j';
+}
+
 void parseDictionaryEntries(PdfDict* dict, ParseBuffer* b, const DecryptContext* ctx) {
   b->advance(2);  // "<<"
   const uint8_t* p = skipAllComments(b);
@@ -624,9 +643,16 @@ void parseDictionaryEntries(PdfDict* dict, ParseBuffer* b, const DecryptContext*
       readNameBytes(b, &keyText);
       skipWhite(b);
       key = keyText.text();
+    } else if (startsObjectHeader(b)) {
+      return;  // the dictionary was never closed: the next object starts here
     } else {
+      // Not a key (a stray number, a second "0 R" after a reference): the
+      // token is dropped and the entries after it are read, as other
+      // readers keep them.
       PdfValue other;
+      const int32_t before = b->position;
       parseObject(other.get(), b, nullptr);
+      if (isMark(other.get()) && b->position == before) b->advance(1);
     }
     if (key) {
       skipAllComments(b);
@@ -640,14 +666,6 @@ void parseDictionaryEntries(PdfDict* dict, ParseBuffer* b, const DecryptContext*
       } else {
         PdfValue dropped;
         parseObject(dropped.get(), b, ctx);
-      }
-    } else {
-      // Not a key: pass everything up to the next ">>".
-      for (;;) {
-        b->compact(2);
-        if (!b->more()) return;
-        if (cur(b) == '>' && at(b, b->position + 1) == '>') break;
-        b->position++;
       }
     }
     p = skipAllComments(b);
@@ -781,14 +799,17 @@ Status parseStreamData(PdfStream* stream, ParseBuffer* b, int32_t objNum, int32_
   }
   if (!b->more()) return Status::damaged;
   stream->dataOffset = b->offset();
-  if (dataLength != 0) {
-    IoStream* src = b->innerStream();
-    if (!src) return Status::damaged;
-    // A negative Length is as wrong as one that misses "endstream".
-    if (dataLength < 0 || !lengthFits(src, stream->dataOffset, dataLength)) {
+  IoStream* src = b->innerStream();
+  if (dataLength != 0 && !src) return Status::damaged;
+  // A direct Length counts only when "endstream" follows the data it gives;
+  // otherwise the data is measured up to the keyword. Length 0 is no
+  // exception (writers that leave it at 0 still write the data), and a
+  // negative Length is as wrong as one that misses the keyword.
+  if (src && len && len->kind == KIND_INT) {
+    if (!streamLengthFits(src, stream->dataOffset, dataLength)) {
       if (!scanToEndstream(b, stream->dataOffset, &dataLength)) return Status::damaged;
-      if (dataLength == 0) dataLength = -1;
     }
+    if (dataLength == 0) dataLength = -1;  // empty: nothing for a reader to resolve
   }
   stream->dataLength = dataLength;
   const PdfObject* dl = dictFind(dict, "DL");

@@ -63,6 +63,10 @@ bool isSignatureDictionary(const PdfDict* dict);
 Status parseStreamData(PdfStream* stream, ParseBuffer* buf, int32_t objNum, int32_t gen,
                     const PdfDict* dict);
 
+// True when "endstream" (after white space) follows len bytes of stream
+// data at off in src: the Length that gives len is right.
+bool streamLengthFits(IoStream* src, int64_t off, int64_t len);
+
 // Measures a stream's data from its dataOffset up to "endstream" (or, when
 // that is missing, "endobj" or the next object header) in its source and
 // stores the result in dataLength (-1 when empty). For a Length that could

@@ -54,7 +54,8 @@ class DocumentModel {
   Status open(IoStream* stream, SecurityHandler* handler, int openFlag);
   // open's result as the API layer's OPEN_OK, OPEN_DAMAGED or OPEN_REFUSED.
   int openDocument(IoStream* stream, SecurityHandler* handler, int openFlag);
-  // Finds "%PDF-" and makes it offset 0 of the stream; damaged when missing.
+  // Finds "%PDF-" and makes it offset 0 of the stream (without one the
+  // version stays empty and offsets count from the start).
   Status findHeader(IoStream* stream);
   // Locates and loads the cross-reference data; damaged when none loads.
   Status loadXref(IoStream* stream);

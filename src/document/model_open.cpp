@@ -92,7 +92,10 @@ Status DocumentModel::findHeader(IoStream* stream) {
   StreamInput w(stream, 0);
   for (;;) {
     int32_t avail = windowEnsure(&w, 5);
-    if (avail < 5) return Status::damaged;
+    // No header anywhere: the objects are read from offset 0 as other
+    // readers read them (version unknown); a file that is no PDF at all
+    // has no cross-reference data and no objects either and is refused.
+    if (avail < 5) break;
     const uint8_t* p = w.buffer + w.position;
     const uint8_t* hit = static_cast<const uint8_t*>(memchr(p, '%', static_cast<size_t>(avail - 4)));
     if (!hit) {

@@ -44,11 +44,12 @@ constexpr int kCompareEvery = 3;
 constexpr int kSecondsPerFile = 120;  // sanitized builds, shards sharing a few cores
 constexpr int32_t kMaxDecoded = 1 << 26;
 
-// Files qpdf opens that the engine refuses by design: no "%PDF-" header at
-// all, or a catalog without a usable Pages entry (fuzzed keys).
+// Files qpdf opens that the engine refuses by design: a catalog without any
+// Pages entry (fuzzed keys).
 const std::set<std::string> kKnownRefusals = {
-    "pdfjs/bug1606566.pdf", "qpdf/bad-direct-root.pdf", "qpdf/fuzz-16214.pdf", "qpdf/inspect.pdf",
-    "qpdf/issue-143.pdf",   "qpdf/issue-119.pdf",       "qpdf/issue-120.pdf",  "qpdf/indirect-r-arg.pdf",
+    "qpdf/issue-143.pdf",
+    "qpdf/issue-119.pdf",
+    "qpdf/issue-120.pdf",
 };
 
 // Objects whose values differ from qpdf's JSON ("file object"), by cause:
@@ -60,7 +61,10 @@ const std::set<std::string> kKnownRefusals = {
 //   at 65536 items, a stream without "endstream" is null, names with a NUL
 //   byte end there, qpdf's recovery of damaged tokens and dictionaries
 //   (bad24, incremental-3, eof-reading-token, weird-tokens, issue3323, issue-117,
-//   poppler-*, encrypted-positive-P, bug1978317, name-pound-images);
+//   poppler-*, encrypted-positive-P, bug1978317, name-pound-images,
+//   indirect-r-arg, bad-direct-root, fuzz-16214: qpdf keeps a dictionary's
+//   stray tokens under made-up keys and reads a cross-reference stream that
+//   lacks its Length, where the scan here takes the last header of a number);
 // - objects qpdf lists that no section lists (xref-with-short-size, bad40,
 //   issue16091);
 // - names that are not UTF-8 in qpdf's JSON (issue5010), and a string of an
@@ -78,6 +82,8 @@ const std::set<std::string> kKnownDisagreements = {
     "pdfjs/issue5010.pdf 83", "pdfjs/issue5010.pdf 95", "pdfjs/issue17069.pdf 125",
     "qpdf/append-xref-loop.pdf 95", "qpdf/append-xref-loop.pdf 107", "qpdf/gen1-no-dangling.pdf 8",
     "qpdf/incremental-2.pdf 4", "pdfjs/doc_actions.pdf 40", "qpdf/issue-117.pdf 2", "qpdf/issue-117.pdf 7",
+    "qpdf/indirect-r-arg.pdf 1", "qpdf/bad-direct-root.pdf 2", "qpdf/fuzz-16214.pdf 5", "qpdf/fuzz-16214.pdf 12",
+    "qpdf/fuzz-16214.pdf 14", "qpdf/fuzz-16214.pdf 15",
 };
 
 // The disagreements of a comparer report that are not known ones.

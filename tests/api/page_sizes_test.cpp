@@ -101,12 +101,13 @@ TEST(PageAttributes, FixtureBoxesMatchPdfinfo) {
 // - a page without any MediaBox gets the A4 default here (pdfinfo: letter);
 // - empty, zero or reversed boxes are kept as they stand (pdfinfo
 //   normalises or replaces them);
-// - pdfinfo recovers page trees that are not trees (a Pages root that is a
-//   page, fuzzed trees, a Kids loop whose Count claims a page);
+// - pdfinfo recovers page trees that are not trees (fuzzed trees, a Kids
+//   loop whose Count claims a page, a fuzzed file whose one page object is
+//   lost to the scan that rebuilds its table);
 // - pdfinfo refuses page dictionaries given directly in Kids (sizes 0 x 0).
 const char* const kKnownDisagreements[] = {
     "boundingBox_invalid.pdf", "xfa_filled_imm1344e.pdf", "issue-449.pdf",  "page-no-content.pdf",
-    "pages-is-page.pdf",       "poppler-742-0-fuzzed.pdf", "poppler-937-0-fuzzed.pdf", "deep-pages.pdf",
+    "fuzz-16214.pdf",          "poppler-742-0-fuzzed.pdf", "poppler-937-0-fuzzed.pdf", "deep-pages.pdf",
     "direct-pages.pdf",
 };
 

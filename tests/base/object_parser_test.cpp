@@ -44,7 +44,10 @@ TEST(ObjectParser, TokensAndValues) {
       {"[1 % comment ]\n 2]", {"[ i:1 i:2 ]"}},
       {"<< /B 1 /A 2 /B 3 >>", {"{ n:41 i:2 n:42 i:3 }"}},
       {"<</A/B/C[]/D<<>>/E(x)>>", {"{ n:41 n:42 n:43 [ ] n:44 { } n:45 s:78 }"}},
-      {"<< /A 1 2 /B 3 >> 4", {"{ n:41 i:1 }", "i:4"}},  // a non-name key ends at ">>"
+      {"<< /A 1 2 /B 3 >> 4", {"{ n:41 i:1 n:42 i:3 }", "i:4"}},  // a non-name key is dropped
+      {"<< /X 1 0 R 0 R /P 2 0 R >>", {"{ n:50 R:2/0 n:58 R:1/0 }"}},
+      {"<< /A } /B 3 >>", {"{ n:41 null! n:42 i:3 }"}},
+      {"<< /A 1\n7 0 obj\n<< /C 2 >>\nendobj", {"{ n:41 i:1 }", "{ n:43 i:2 }", "kw:endobj"}},  // never closed
       {"<< /A >>", {"{ n:41 null! }"}},
       {"false falsehood true null", {"false", "false", "kw:hood", "true", "null"}},
       {"endstream", {"kw:endstre", "kw:am"}},
@@ -249,7 +252,8 @@ TEST(ObjectParser, StreamLengthIsCheckedAndMeasuredAgain) {
       {"10", "abc", "\r", 3},
       {"10", "abc", "", 3},
       {"10", "\n", "", -1},          // nothing but the end of line: empty
-      {"0", "abc", "\n", 0},         // 0: not known; left for the reader to resolve
+      {"0", "abc", "\n", 3},         // 0 with data before "endstream": measured
+      {"0", "\n", "", -1},           // 0 and "endstream" at once: empty
   };
   for (const auto& c : cases) {
     std::string text = std::string("5 0 obj << /Length ") + c.length + " /DL 10.6 >> stream\nMARK" +

@@ -264,6 +264,16 @@ TEST(ObjectLoader, MisplacedEntriesAreFoundByAScan) {
   EXPECT_EQ(doc->xref[4].second, -1);
 }
 
+// Outside tables the search gives up after the bytes it is allowed, so a
+// file full of wrong offsets is not read to its end for each of them.
+TEST(ObjectLoader, HeaderSearchIsBounded) {
+  const std::string text = std::string(70000, ' ') + "12 0 obj";
+  for (int64_t budget : {int64_t(0x10000), int64_t(INT64_MAX)}) {
+    MemoryInput in(reinterpret_cast<const uint8_t*>(text.data()), static_cast<int64_t>(text.size()));
+    EXPECT_EQ(parseObjectHeader(&in, 12, 2, budget), budget > 70000) << budget;
+  }
+}
+
 TEST(ObjectLoader, HeaderSearchModes) {
   struct Case {
     const char* text;
@@ -277,6 +287,8 @@ TEST(ObjectLoader, HeaderSearchModes) {
       {"12obj", 1, 12, -1},
       {"99999999999999999999 0 obj", 1, 12, -1},  // 20 digits never wrap to 12
       {"/L 112 0 R 12 0 obj", 2, 12, 11},          // not inside a longer number
+      {"/Kids [12 0 R] 12 0 obj", 2, 12, 15},      // a reference to it is no header
+      {"12 0 R 13 0 obj", 2, 12, -1},
       {"12 0 obj", 0, 12, 0},
   };
   for (const Case& c : cases) {

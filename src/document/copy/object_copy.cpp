@@ -78,23 +78,14 @@ uint8_t* readStreamForCopy(PdfDocument* src, const PdfStream* stream, int32_t* l
   *length = 0;
   if (stream == nullptr) return nullptr;
   if (stream->dataLength < 0) return emptyBlock();  // a scan found no data
-  PdfStream measured;
-  measured.dataOffset = stream->dataOffset;
-  measured.source = stream->source;
-  if (stream->dataLength > 0) {
-    measured.dataLength = stream->dataLength;
-  } else {
-    // Length decides; a missing or non-positive one leaves the record
-    // without a length, and the data is recovered up to "endstream".
-    const int32_t count = readIntValue(src, dictFind(&stream->dict, "Length"));
-    if (count >= 1) measured.dataLength = count;
-  }
+  // The reader resolves a Length given by reference and measures the data
+  // up to "endstream" when that Length is missing or wrong.
   int32_t n = 0;
-  uint8_t* data = src->readRawStream(&measured, &n);
+  uint8_t* data = src->readRawStream(stream, &n);
   if (data == nullptr) {
     // No bytes where the data should be: an empty stream when the record
-    // said so, else a failure.
-    if (measured.dataLength == 0 && measured.source != nullptr) return emptyBlock();
+    // left the length to the reader, else a failure.
+    if (stream->dataLength == 0 && stream->source != nullptr) return emptyBlock();
     return nullptr;
   }
   if (!stream->plainData && src->securityFilter[0] != 0 && src->security != nullptr && n > 0) {

@@ -26,6 +26,7 @@ namespace vex {
 namespace {
 
 constexpr int32_t kMaxObjStreamBytes = 0x8000000;
+constexpr int64_t kHeaderSearchBytes = 0x10000;
 
 // Keeps the nesting of loads bounded: a chain that comes back to itself ends
 // with a null result.
@@ -146,9 +147,9 @@ PdfObject* parseMembers(const uint8_t* data, int32_t length, int64_t first, int6
 
 }  // namespace
 
-bool parseObjectHeader(ParseBuffer* w, int32_t objNum, int mode) {
-  if (!windowSkipWhile(w, [](uint8_t c) { return !isDecimalDigit(c); })) return false;
+bool parseObjectHeader(ParseBuffer* w, int32_t objNum, int mode, int64_t maxBytes) {
   if (mode == 1) {
+    if (!windowSkipWhile(w, [](uint8_t c) { return !isDecimalDigit(c); })) return false;
     for (;;) {
       windowEnsure(w, 32);
       int32_t start = w->position;
@@ -169,14 +170,16 @@ bool parseObjectHeader(ParseBuffer* w, int32_t objNum, int mode) {
   }
   char text[16];
   int32_t len = snprintf(text, sizeof(text), "%d", objNum);
+  const int64_t stop = w->offset() > INT64_MAX - maxBytes ? INT64_MAX : w->offset() + maxBytes;
   uint8_t before = 0;  // the byte before the position
   for (;;) {
-    int32_t avail = windowEnsure(w, len + 2);
-    if (avail < len + 2) return false;
+    int32_t avail = windowEnsure(w, 32);
+    if (avail < len + 2 || w->offset() > stop) return false;
     const uint8_t* p = w->buffer + w->position;
-    // A match inside a longer number is not the wanted object.
+    // A match inside a longer number is not the wanted object, nor is one
+    // that is no header (a reference "N 0 R" to it, a number in a stream).
     if (!isDecimalDigit(before) && memcmp(p, text, static_cast<size_t>(len)) == 0 && isPdfWhite(p[len]) &&
-        isDecimalDigit(p[len + 1])) {
+        isDecimalDigit(p[len + 1]) && matchObjectHeader(p, avail) != 0) {
       return true;
     }
     before = *p;
@@ -297,7 +300,12 @@ static bool readAtOffset(PdfDocument* doc, PdfObject* result, int32_t objNum, in
   StreamInput window(doc->reader, start);
   ParseBuffer* w = &window;
   int mode = static_cast<int>((doc->flags & DOC_FLAG_LAST_MASK) >> 3);
-  if (!parseObjectHeader(w, objNum, mode)) return provisional ? dropProvisional() : fromScan();
+  // Tables put objects in file order, so a table's wrong offset is looked
+  // past to the end; other offsets only a little way, then the scan of all
+  // headers (made once) answers, which keeps many wrong offsets linear.
+  if (!parseObjectHeader(w, objNum, mode, mode == 1 ? INT64_MAX : kHeaderSearchBytes)) {
+    return provisional ? dropProvisional() : fromScan();
+  }
 
   int64_t at = w->offset();
   parseLoadedObject(doc, result, w, objNum, gen);
@@ -328,11 +336,15 @@ void PdfDocument::getIndirectObject(PdfObject* result, int32_t objNum, int32_t g
   if (!depth.ok) return;
   for (int attempt = 0; attempt < 2; attempt++) {
     while (objNum >= xrefCount) {
-      if (!isOk(loadNextPending())) return;
+      if (isOk(loadNextPending())) continue;
+      // A rebuilt table knows only the objects outside object streams.
+      if (objStreamsIndexed || rebuildCount == 0) return;
+      indexObjectStreams(this);
     }
     while (xref[objNum].type == XREF_UNKNOWN && pendingCount > 0) {
       if (!isOk(loadNextPending())) break;
     }
+    if (xref[objNum].type == XREF_UNKNOWN && pendingCount == 0 && rebuildCount > 0) indexObjectStreams(this);
     XrefEntry e = xref[objNum];
     if (isChangedEntry(e)) {
       if (e.first >= 0 && e.first < changed.size()) copyValue(result, &changed[static_cast<int32_t>(e.first)].value);

@@ -272,6 +272,9 @@ class PdfDocument {
   };
   GrowArray<ScannedHeader> scannedHeaders;
   bool headersScanned = false;
+  // After a repair scan: the members of the object streams it found were
+  // given entries (indexObjectStreams, xref_repair.cpp).
+  bool objStreamsIndexed = false;
 
   // What decoding one stream whole may produce (decodeStream and the chains
   // of openStreamReader).

@@ -6,6 +6,7 @@
 
 #include "base/pdf_value.h"
 #include "base/mem.h"
+#include "base/object_parser.h"
 #include "base/parse_buffer.h"
 #include "base/stream_data.h"
 #include "document/file/object_store.h"
@@ -42,7 +43,9 @@ uint8_t* PdfDocument::readRawStream(const PdfStream* stream, int32_t* outLength)
     const PdfObject* lv = dictFind(&stream->dict, "Length");
     PdfValue resolved;
     if (lv) resolveInto(this, resolved.get(), lv);
-    if (resolved->kind == KIND_INT) {
+    // A Length found by reference counts only when "endstream" follows the
+    // data it gives, as for a direct one; otherwise the data is measured.
+    if (resolved->kind == KIND_INT && streamLengthFits(src, stream->dataOffset, resolved->intValue)) {
       length = resolved->intValue;
       if (length <= 0) return nullptr;
     } else {

@@ -10,6 +10,8 @@
 #include "base/pdf_value.h"
 #include "base/mem.h"
 #include "base/object_parser.h"
+#include "document/file/object_loader.h"
+#include "document/file/object_store.h"
 #include "document/file/pdf_document.h"
 #include "document/file/scan_window.h"
 #include "document/file/xref_sections.h"
@@ -93,6 +95,7 @@ Status repairXref(PdfDocument* doc, int unmarked) {
   doc->pendingCount = 0;
   doc->repairedCount = 0;
   doc->rebuildCount++;
+  doc->objStreamsIndexed = false;
 
   // Object pass.
   int64_t highest = 0;
@@ -191,6 +194,33 @@ int64_t scannedObjectOffset(PdfDocument* doc, int32_t objNum) {
   // The last definition in the file wins, as in a rebuilt table.
   const Header* after = std::upper_bound(b, e, objNum, [](int32_t n, const Header& h) { return n < h.objNum; });
   return after != b && (after - 1)->objNum == objNum ? (after - 1)->offset : -1;
+}
+
+void indexObjectStreams(PdfDocument* doc) {
+  if (doc->objStreamsIndexed || doc->rebuildCount == 0 || !doc->reader) return;
+  doc->objStreamsIndexed = true;
+  const int64_t count = doc->xrefCount;
+  for (int64_t i = 1; i < count && i <= INT32_MAX; i++) {
+    const XrefEntry e = doc->xref[i];
+    if (!isRepairedEntry(e) || e.first < 0 || e.first >= doc->fileLength) continue;
+    bool objStream = false;
+    {
+      PdfValue v;
+      StreamInput w(doc->reader, e.first);
+      parseObject(v.get(), &w, nullptr);
+      const PdfObject* type = v->kind == KIND_STREAM && v->stream ? dictFind(&v->stream->dict, "Type") : nullptr;
+      objStream = type && type->kind == KIND_NAME && type->name && strcmp(type->name, "ObjStm") == 0;
+    }
+    if (!objStream) continue;
+    const ObjStreamRecord* r = loadObjectStream(doc, e.first, static_cast<int32_t>(i));
+    if (!r || !r->numbers) continue;
+    for (int32_t k = 0; k < r->count; k++) {
+      const int64_t n = r->numbers[k];
+      if (n < 1 || n >= doc->xrefCountLimit()) continue;
+      if (n >= doc->xrefCount && !isOk(doc->growXref((n + 256) & ~int64_t(255)))) break;
+      if (doc->xref[n].type == XREF_UNKNOWN) doc->xref[n] = {XREF_COMPRESSED, i, k};
+    }
+  }
 }
 
 uint8_t* scanToEndstream(ParseBuffer* w, int64_t* count) {

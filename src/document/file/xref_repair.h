@@ -32,6 +32,11 @@ const uint8_t* findObjectHeader(ParseBuffer* w);
 // before the end of the input is returned. Null when memory runs out.
 uint8_t* scanToEndstream(ParseBuffer* w, int64_t* count);
 
+// After a repair scan, once: the members of every object stream the scan
+// found get compressed entries where their numbers have none, as the scan
+// sees only the objects outside object streams.
+void indexObjectStreams(PdfDocument* doc);
+
 // The offset of the last header "objNum G obj" in the file, from one scan of
 // the whole file made on first use and kept; -1 when there is none.
 int64_t scannedObjectOffset(PdfDocument* doc, int32_t objNum);

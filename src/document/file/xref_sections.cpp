@@ -108,12 +108,12 @@ void readTrailerKeys(PdfDocument* doc, const PdfDict* dict) {
   }
 }
 
-void readXrefRows(PdfDocument* doc, ParseBuffer* w, int64_t first, int64_t count, bool beyond) {
-  if (count < 1) return;
+bool readXrefRows(PdfDocument* doc, ParseBuffer* w, int64_t first, int64_t count, bool beyond) {
+  if (count < 1) return true;
   int64_t slot = first;
   for (int64_t row = 0; row < count; row++) {
     int32_t avail = windowEnsure(w, 20);
-    if (avail <= 0) return;
+    if (avail <= 0) return false;
     const uint8_t* p = w->buffer + w->position;
     int64_t offset = 0;
     int64_t gen = 0;
@@ -125,11 +125,12 @@ void readXrefRows(PdfDocument* doc, ParseBuffer* w, int64_t first, int64_t count
       type = p[17];
     } else {
       offset = windowReadDecimal(w);
-      if (!windowSkipWhile(w, isPdfWhite)) return;
+      if (!windowSkipWhile(w, isPdfWhite)) return false;
       gen = windowReadDecimal(w);
-      if (!windowSkipWhile(w, isPdfWhite)) return;
-      if (offset == 0 && gen == 0) return;
+      if (!windowSkipWhile(w, isPdfWhite)) return false;
       type = windowByte(w);
+      // No row here (the trailer, or bytes that are no row at all).
+      if (offset == 0 && gen == 0 && type != 'f' && type != 'n') return false;
     }
     if (type == 'f' && gen == 65535 && first == 1 && row == 0) {
       // The head of the free list of object 0, written under first number 1.
@@ -141,8 +142,9 @@ void readXrefRows(PdfDocument* doc, ParseBuffer* w, int64_t first, int64_t count
       slot++;
     }
     w->position++;  // the type byte
-    if (!windowSkipWhiteAndNul(w)) return;
+    if (!windowSkipWhiteAndNul(w)) return row + 1 == count;
   }
+  return true;
 }
 
 Status readXrefTable(PdfDocument* doc, ParseBuffer* w, int64_t* prev, int64_t* xrefStm) {
@@ -166,7 +168,9 @@ Status readXrefTable(PdfDocument* doc, ParseBuffer* w, int64_t* prev, int64_t* x
       int64_t want = end < doc->xrefCountLimit() ? end : doc->xrefCountLimit();
       if (want > doc->xrefCount && isOk(doc->growXref(want))) doc->nextObjectNumber = static_cast<int32_t>(doc->xrefCount);
     }
-    readXrefRows(doc, w, first, count, beyond);
+    // A subsection with fewer rows than it counts has lost some: its rows
+    // cannot be trusted to stand for the numbers they are read for.
+    if (!readXrefRows(doc, w, first, count, beyond)) return Status::damaged;
     if (!windowSkipWhiteAndNul(w)) return Status::ok;
     if (!isDecimalDigit(windowByte(w))) break;
   }

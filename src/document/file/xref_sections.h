@@ -19,7 +19,7 @@ struct PdfObject;
 Status readXrefTable(PdfDocument* doc, ParseBuffer* w, int64_t* prev, int64_t* xrefStm);
 
 // The rows of one subsection: count rows for the objects first, first + 1...
-void readXrefRows(PdfDocument* doc, ParseBuffer* w, int64_t first, int64_t count, bool beyond);
+bool readXrefRows(PdfDocument* doc, ParseBuffer* w, int64_t first, int64_t count, bool beyond);
 
 // A cross-reference stream (the parsed stream value, its file offset and its
 // decoded reader): damaged when it is not one, noMemory.

@@ -72,6 +72,9 @@ int32_t PageTreeNode::load(PdfDocument* document, AcroForm* f, const PdfObject* 
     return 0;
   }
   const PdfDict* d = v->dict;
+  if (parent == nullptr && dictFind(d, "Kids") == nullptr && classifyKid(doc, value) == PAGE_ITEM_PAGE) {
+    return loadPageAsRoot(value, d);
+  }
   const PdfObject* e;
   if ((e = dictFind(d, "MediaBox")) != nullptr) readRectArray(doc, &mediaBox, e);
   if ((e = dictFind(d, "CropBox")) != nullptr) readRectArray(doc, &cropBox, e);
@@ -94,10 +97,40 @@ int32_t PageTreeNode::load(PdfDocument* document, AcroForm* f, const PdfObject* 
     resolveInto(doc, k.get(), e);
     clearArray(&kids);
     if (k->kind == KIND_ARRAY) copyArray(&kids, k->array);
+    // A single kid written without the brackets of an array.
+    else if (k->kind == KIND_DICT) arrayAppend(&kids, e);
     k.reset();
     result = 1;
   }
   return result;
+}
+
+int32_t PageTreeNode::loadPageAsRoot(const PdfObject* value, const PdfDict* page) {
+  // The topmost Pages node above the page, as its Parent entries name them.
+  int32_t topNum = 0, topGen = 0;
+  const PdfObject* up = dictFind(page, "Parent");
+  PdfValue node;
+  for (int32_t steps = 0; up != nullptr && up->kind == KIND_REF && steps < kMaxDepth; ++steps) {
+    if (classifyKid(doc, up) != PAGE_ITEM_NODE) break;
+    topNum = up->objNum;
+    topGen = up->gen;
+    resolveInto(doc, node.get(), up);
+    up = node->kind == KIND_DICT ? dictFind(node->dict, "Parent") : nullptr;
+  }
+  node.reset();
+  if (topNum > 0 && topNum != objNum) {
+    PdfObject top;
+    setRefValue(&top, topNum, topGen);
+    objNum = topNum;
+    gen = topGen;
+    return load(doc, form, &top);
+  }
+  // No tree above it: a node of its own (with no dictionary to write back)
+  // holds the page as its only kid.
+  objNum = 0;
+  gen = 0;
+  clearArray(&kids);
+  return arrayAppend(&kids, value) ? 1 : 0;
 }
 
 void PageTreeNode::unload() {

@@ -101,6 +101,9 @@ class PageTreeNode : public PageTreeItem {
   // The largest page count a file can honestly claim.
   int32_t objectLimit() const;
   bool onPath(int32_t refNum) const;
+  // The root value is a page: the tree its Parent entries lead up to, or a
+  // tree of that one page.
+  int32_t loadPageAsRoot(const PdfObject* value, const PdfDict* page);
   void inheritInto(PageTreeNode* child) const;
   void inheritInto(PdfPage* page) const;
 };
