@@ -31,6 +31,7 @@ enum ImageFlags : uint16_t {
   BORROWED_COLOR_SPACE = 0x100, // colorSpace belongs to the resources
   JPX_ALPHA = 0x200,            // JPEG 2000 data with an alpha component
   OPAQUE_MASK = 0x400,          // the stencil is small and all painted (set by devices)
+  HOLLOW_JPEG = 0x800,          // JPEG data far too short for its size, decoded at 1/8 (set by devices)
 };
 
 constexpr int32_t kImageMaxComponents = 16;
