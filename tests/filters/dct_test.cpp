@@ -222,20 +222,10 @@ TEST(Dct, EndlessScanListsAreRefused) {
   EXPECT_EQ(many.f.width, 0);
 }
 
-namespace {
-
-Bytes perfFixture(const std::string& name) {
-  Bytes b;
-  EXPECT_TRUE(testsupport::readFile(testsupport::fixturePath("perf/" + name), b)) << name;
-  return b;
-}
-
-}  // namespace
-
 // Data far too short for the size it declares (7300 x 7600 pixels in 4 coded
 // bytes) is marked hollow; no complete image is.
 TEST(Dct, HollowDataIsRecognised) {
-  Dct hollow(perfFixture("hollow.jpg"));
+  Dct hollow(fixtureBytes("perf/hollow.jpg"));
   ASSERT_NE(hollow.started, 0);
   EXPECT_EQ(hollow.f.width, 7300);
   EXPECT_EQ(hollow.f.height, 7600);
@@ -260,10 +250,10 @@ TEST(Dct, RowsAfterTheDataEndsRepeatAsDjpegDecodesThem) {
     bool repeats;
   };
   std::vector<Case> cases;
-  cases.push_back({"hollow.jpg", perfFixture("hollow.jpg"), 8, true});
-  cases.push_back({"cut_rgb.jpg", perfFixture("cut_rgb.jpg"), 1, true});
-  cases.push_back({"cut_gray.jpg", perfFixture("cut_gray.jpg"), 1, true});
-  cases.push_back({"cut_gray.jpg", perfFixture("cut_gray.jpg"), 2, true});
+  cases.push_back({"hollow.jpg", fixtureBytes("perf/hollow.jpg"), 8, true});
+  cases.push_back({"cut_rgb.jpg", fixtureBytes("perf/cut_rgb.jpg"), 1, true});
+  cases.push_back({"cut_gray.jpg", fixtureBytes("perf/cut_gray.jpg"), 1, true});
+  cases.push_back({"cut_gray.jpg", fixtureBytes("perf/cut_gray.jpg"), 2, true});
   // Later scans of a progressive image still add to the rows: never repeated.
   Bytes progressive = fixture("dct_progressive.jpg");
   progressive.resize(progressive.size() / 2);
