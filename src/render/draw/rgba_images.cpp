@@ -48,6 +48,7 @@ void RgbaDevice::endOverprint(uint32_t saved) {
 
 int32_t RgbaDevice::drawImage(PdfImage* image) {
   if (hidden() || image == nullptr || top == nullptr || bitmapDevice == nullptr) return 0;
+  applyDeferredClip(*top, scanConverter);
   FixedRect d = {0, 0, FIXED26_ONE, FIXED26_ONE};
   transformRect(top->ctm, d);
   FixedRect visible = d;
