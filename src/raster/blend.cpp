@@ -243,6 +243,35 @@ void rowBlend(uint8_t* dst, const uint8_t* src, const uint8_t* backdrop, int32_t
   }
 }
 
+// Normal mode: an opaque source pixel comes out as it is (the weight is 256),
+// and the weight's division is made again only when the pair of alphas
+// changes, as it rarely does along a row.
+template <>
+void rowBlend<NormalMode>(uint8_t* dst, const uint8_t* src, const uint8_t* backdrop, int32_t count) {
+  uint32_t pair = 0xFFFFFFFFu, ar = 0, w = 0;
+  for (int32_t i = 0; i < count; ++i, dst += 4, src += 4, backdrop += 4) {
+    const uint32_t as = src[3], ab = backdrop[3];
+    if (ab == 0 || as == 255) {
+      std::memcpy(dst, src, 4);
+      continue;
+    }
+    if (as == 0) continue;
+    if ((as << 8 | ab) != pair) {
+      pair = as << 8 | ab;
+      ar = resultAlpha(as, ab);
+      w = ar != 0 ? (as * 256) / ar : 0;
+    }
+    if (ar == 0) {
+      std::memcpy(dst, backdrop, 4);
+      continue;
+    }
+    uint8_t out[4];
+    for (int k = 0; k < 3; ++k) out[k] = static_cast<uint8_t>((backdrop[k] * (256 - w) + w * src[k]) >> 8);
+    out[3] = static_cast<uint8_t>(ar);
+    std::memcpy(dst, out, 4);
+  }
+}
+
 template <class M>
 void rowColorBlend(uint8_t* dst, const uint8_t* colour, const uint8_t* backdrop, int32_t count) {
   for (int32_t i = 0; i < count; ++i, dst += 4, backdrop += 4) {
