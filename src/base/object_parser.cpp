@@ -852,10 +852,12 @@ void parseReal(ParseBuffer* b, Fixed26* result) {
   int64_t v = static_cast<int64_t>(static_cast<int32_t>(whole)) * FIXED26_ONE;
   if (b->more() && cur(b) == '.') {
     b->position++;
-    int64_t weight = FIXED26_ONE / 10;  // 6710886
+    // FIXED26_ONE / 10, then each weight a tenth of the last (truncated);
+    // digits past the seventh weigh nothing.
+    static constexpr int64_t kWeights[7] = {6710886, 671088, 67108, 6710, 671, 67, 6};
+    int32_t k = 0;
     while (b->more() && isDigit(cur(b))) {
-      v += (cur(b) - '0') * weight;
-      weight /= 10;
+      if (k < 7) v += (cur(b) - '0') * kWeights[k++];
       b->position++;
     }
   }

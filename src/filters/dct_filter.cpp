@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include <jerror.h>
+
 #include "base/mem.h"
 
 namespace vex {
@@ -41,6 +43,33 @@ void DctFilter::onFatalError(j_common_ptr info) {
 // Warnings and traces are not printed.
 void DctFilter::onMessage(j_common_ptr) {}
 
+// Warnings are counted as libjpeg's own handler does; the two that mark the
+// end of the data are noted.
+void DctFilter::onWarning(j_common_ptr info, int level) {
+  if (level >= 0) return;
+  info->err->num_warnings++;
+  DctFilter* self = static_cast<DctFilter*>(info->client_data);
+  if (info->err->msg_code == JWRN_JPEG_EOF) {
+    self->sourceEnded_ = true;
+  } else if (info->err->msg_code == JWRN_HIT_MARKER && self->sourceEnded_ && !self->codedDataEnded_) {
+    self->codedDataEnded_ = true;
+    self->endedAtLine_ = self->linesRead;
+  }
+}
+
+bool DctFilter::restIsRepeat() {
+  if (repeatRow_) return true;
+  if (!codedDataEnded_ || jpeg_has_multiple_scans(&cinfo)) return false;
+  // The decoder works up to two block rows ahead of its output and smooths
+  // across one more: past those every sample comes from zero blocks.
+  const int64_t margin = static_cast<int64_t>(5) * 8 * (cinfo.max_v_samp_factor > 0 ? cinfo.max_v_samp_factor : 1);
+  if (linesRead < static_cast<int64_t>(endedAtLine_) + margin) return false;
+  for (int32_t i = bytesPerPixel; i < rowBytes; ++i)
+    if (scanline[i] != scanline[i % bytesPerPixel]) return false;
+  repeatRow_ = true;
+  return true;
+}
+
 // A progressive image with an absurd number of scans would take unbounded
 // time; it is treated as damaged.
 void DctFilter::onProgress(j_common_ptr info) {
@@ -65,6 +94,8 @@ int32_t DctFilter::restartScaled(int32_t denom) {
 
 int32_t DctFilter::start(int32_t colorTransform) {
   width = height = 0;
+  hollow_ = sourceEnded_ = codedDataEnded_ = repeatRow_ = false;
+  endedAtLine_ = 0;
   colorTransform_ = colorTransform;
   if (setjmp(fatalJump)) {
     width = height = 0;
@@ -74,6 +105,7 @@ int32_t DctFilter::start(int32_t colorTransform) {
     cinfo.err = jpeg_std_error(&errorManager.pub);
     errorManager.pub.error_exit = onFatalError;
     errorManager.pub.output_message = onMessage;
+    errorManager.pub.emit_message = onWarning;
     cinfo.client_data = this;
     jpeg_create_decompress(&cinfo);
     decoderLive = true;
@@ -86,6 +118,12 @@ int32_t DctFilter::start(int32_t colorTransform) {
   jpeg_mem_src(&cinfo, cursor, static_cast<unsigned long>(remaining));
   int result = jpeg_read_header(&cinfo, TRUE);
   if (result != JPEG_HEADER_OK) return 0;
+  if (!cinfo.arith_code && cinfo.src != nullptr) {
+    uint64_t blocks = 0;
+    for (int i = 0; i < cinfo.num_components; ++i)
+      blocks += static_cast<uint64_t>(cinfo.comp_info[i].width_in_blocks) * cinfo.comp_info[i].height_in_blocks;
+    hollow_ = blocks / 64 > static_cast<uint64_t>(cinfo.src->bytes_in_buffer) * 8;
+  }
 
   // ColorTransform 0 without an Adobe transform asks for the samples as they
   // are coded: no YCbCr to RGB conversion.
@@ -150,9 +188,13 @@ int32_t DctFilter::read(uint8_t* dst, int32_t n) {
     if (readPos >= rowBytes) {
       if (linesRead >= height) break;
       ++linesRead;
-      JSAMPROW row = scanline;
-      if (jpeg_read_scanlines(&cinfo, &row, 1) < 1) break;
       readPos = 0;
+      if (restIsRepeat()) continue;
+      JSAMPROW row = scanline;
+      if (jpeg_read_scanlines(&cinfo, &row, 1) < 1) {
+        readPos = rowBytes;
+        break;
+      }
     }
     int32_t take = rowBytes - readPos;
     if (take > n - done) take = n - done;

@@ -30,6 +30,14 @@ class DctFilter : public StreamFilter {
   // 8): width and height become the scaled size (rounded up) and the rows
   // come out that size. Only before the first read; nonzero on success.
   int32_t restartScaled(int32_t denom);
+  // True when the coded data is far too short for the image's size: every
+  // Huffman-coded block takes at least one bit, and there are fewer bits than
+  // a 64th of the blocks, so all but a sliver of the image comes out flat
+  // gray. Such an image is worth decoding at 1/8 only. Set by start.
+  bool hollow() const { return hollow_; }
+  // True once reads repeat the last decoded row instead of decoding: the
+  // data has run out and the rest of a single-scan image is uniform.
+  bool repeatingRows() const { return repeatRow_; }
 
   int32_t bytesPerPixel = 0;
   uint8_t* scanline = nullptr;
@@ -52,6 +60,10 @@ class DctFilter : public StreamFilter {
 
   static void onFatalError(j_common_ptr cinfo);
   static void onMessage(j_common_ptr cinfo);
+  static void onWarning(j_common_ptr cinfo, int level);
+  // After the data has run out, a single-scan image decodes to uniform rows:
+  // true once the row in the buffer is one of them, so it can be repeated.
+  bool restIsRepeat();
   static void onProgress(j_common_ptr cinfo);
   void destroyDecoder();
 
@@ -62,6 +74,13 @@ class DctFilter : public StreamFilter {
   bool decoderLive = false;
   int32_t colorTransform_ = -1;
   int32_t scaleDenom_ = 1;
+  bool hollow_ = false;
+  // The source ran out (libjpeg then feeds an end marker), then the entropy
+  // decoder hit that marker: every block after that point is left zero.
+  bool sourceEnded_ = false;
+  bool codedDataEnded_ = false;
+  int32_t endedAtLine_ = 0;
+  bool repeatRow_ = false;
 };
 
 }  // namespace vex

@@ -44,6 +44,48 @@ OPJ_BOOL sourceSeek(OPJ_OFF_T offset, void* user) {
   return OPJ_TRUE;
 }
 
+uint32_t be32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 | static_cast<uint32_t>(p[2]) << 8 | p[3];
+}
+
+// The number of tiles the codestream's size segment declares (for a JP2
+// file, the codestream of its first jp2c box); 0 when it cannot be read.
+uint64_t declaredTiles(const uint8_t* d, uint64_t n) {
+  uint64_t at = 0;
+  if (!(n >= 2 && d[0] == 0xFF && d[1] == 0x4F)) {
+    // Boxes: a 32-bit length (1: a 64-bit length follows the type; 0: to
+    // the end of the data), then the type.
+    for (;;) {
+      if (n - at < 8) return 0;
+      uint64_t length = be32(d + at);
+      const uint32_t type = be32(d + at + 4);
+      uint64_t header = 8;
+      if (length == 1) {
+        if (n - at < 16) return 0;
+        length = static_cast<uint64_t>(be32(d + at + 8)) << 32 | be32(d + at + 12);
+        header = 16;
+      } else if (length == 0) {
+        length = n - at;
+      }
+      if (type == 0x6A703263) {  // 'jp2c'
+        at += header;
+        break;
+      }
+      if (length < header || length > n - at) return 0;
+      at += length;
+    }
+  }
+  // SOC, then SIZ: marker, length, capabilities, then the image size, the
+  // image offset, the tile size and the tile offset (32 bits each).
+  if (n - at < 40 || d[at] != 0xFF || d[at + 1] != 0x4F || d[at + 2] != 0xFF || d[at + 3] != 0x51) return 0;
+  const uint8_t* siz = d + at + 8;
+  const uint64_t width = be32(siz), height = be32(siz + 4);
+  const uint64_t tileWidth = be32(siz + 16), tileHeight = be32(siz + 20);
+  const uint64_t tileX = be32(siz + 24), tileY = be32(siz + 28);
+  if (tileWidth == 0 || tileHeight == 0 || width <= tileX || height <= tileY) return 0;
+  return ((width - tileX + tileWidth - 1) / tileWidth) * ((height - tileY + tileHeight - 1) / tileHeight);
+}
+
 }  // namespace
 
 JpxFilter::JpxFilter(const uint8_t* in, int32_t length, int32_t borrowedFlag)
@@ -73,6 +115,11 @@ void JpxFilter::rewind() {
   alphaComponent = -1;
   componentIndex = pixelIndex = alphaPixelIndex = 0;
   if (!data || remaining <= 0) return;
+  const uint64_t tiles = declaredTiles(cursor, static_cast<uint64_t>(remaining));
+  if (tiles > kMaxAbsentShare && tiles / kMaxAbsentShare > static_cast<uint64_t>(remaining) / kTilePartBytes) {
+    componentCount = -1;
+    return;
+  }
 
   // A bare codestream starts with the SOC marker; anything else is a JP2 file.
   bool bare = remaining >= 2 && cursor[0] == 0xFF && cursor[1] == 0x4F;

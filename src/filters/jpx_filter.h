@@ -35,6 +35,12 @@ class JpxFilter : public StreamFilter {
 
   // The most samples (all components together) an image may have.
   static constexpr uint64_t kMaxSamples = 1ull << 28;
+  // Every tile takes at least one tile-part header (SOT and SOD markers, 14
+  // bytes). Data that could hold no more than 1/kMaxAbsentShare of the tiles
+  // it declares is treated as damaged: decoding it would walk every empty
+  // tile and give a plane of zeros.
+  static constexpr uint64_t kTilePartBytes = 14;
+  static constexpr uint64_t kMaxAbsentShare = 64;
 
  private:
   friend int32_t readJpxAlpha(JpxFilter* filter, uint8_t* dst, int32_t n);

@@ -213,19 +213,23 @@ inline void compose(uint8_t* dst, const uint8_t* s, const uint8_t* bd) {
   std::memcpy(dst, out, 4);
 }
 
-template <>
-inline void compose<NormalMode>(uint8_t* dst, const uint8_t* s, const uint8_t* bd) {
-  uint32_t as = s[3], ab = bd[3];
-  uint32_t ar = resultAlpha(as, ab);
+// Normal mode's mix of source s over backdrop bd at weight w (of 256), with
+// the result alpha ar; a zero alpha keeps the backdrop.
+inline void normalMix(uint8_t* dst, const uint8_t* s, const uint8_t* bd, uint32_t w, uint32_t ar) {
   if (ar == 0) {
     std::memcpy(dst, bd, 4);
     return;
   }
-  uint32_t w = (as * 256) / ar;
   uint8_t out[4];
   for (int i = 0; i < 3; ++i) out[i] = static_cast<uint8_t>((bd[i] * (256 - w) + w * s[i]) >> 8);
   out[3] = static_cast<uint8_t>(ar);
   std::memcpy(dst, out, 4);
+}
+
+template <>
+inline void compose<NormalMode>(uint8_t* dst, const uint8_t* s, const uint8_t* bd) {
+  const uint32_t ar = resultAlpha(s[3], bd[3]);
+  normalMix(dst, s, bd, ar != 0 ? (s[3] * 256u) / ar : 0, ar);
 }
 
 template <class M>
@@ -240,6 +244,28 @@ void rowBlend(uint8_t* dst, const uint8_t* src, const uint8_t* backdrop, int32_t
       std::memcpy(dst, src, 4);
     else if (src[3] != 0)
       compose<M>(dst, src, backdrop);
+  }
+}
+
+// Normal mode: an opaque source pixel comes out as it is (the weight is 256),
+// and the weight's division is made again only when the pair of alphas
+// changes, as it rarely does along a row.
+template <>
+void rowBlend<NormalMode>(uint8_t* dst, const uint8_t* src, const uint8_t* backdrop, int32_t count) {
+  uint32_t pair = 0xFFFFFFFFu, ar = 0, w = 0;
+  for (int32_t i = 0; i < count; ++i, dst += 4, src += 4, backdrop += 4) {
+    const uint32_t as = src[3], ab = backdrop[3];
+    if (ab == 0 || as == 255) {
+      std::memcpy(dst, src, 4);
+      continue;
+    }
+    if (as == 0) continue;
+    if ((as << 8 | ab) != pair) {
+      pair = as << 8 | ab;
+      ar = resultAlpha(as, ab);
+      w = ar != 0 ? (as * 256) / ar : 0;
+    }
+    normalMix(dst, src, backdrop, w, ar);
   }
 }
 
@@ -312,14 +338,7 @@ void rowColorBlend<NormalMode>(uint8_t* dst, const uint8_t* colour, const uint8_
       ar = resultAlpha(as, ab);
       w = ar ? (as * 256) / ar : 0;
     }
-    if (ar == 0) {
-      std::memcpy(dst, backdrop, 4);
-      continue;
-    }
-    uint8_t out[4];
-    for (int c = 0; c < 3; ++c) out[c] = static_cast<uint8_t>((backdrop[c] * (256 - w) + w * colour[c]) >> 8);
-    out[3] = static_cast<uint8_t>(ar);
-    std::memcpy(dst, out, 4);
+    normalMix(dst, colour, backdrop, w, ar);
   }
 }
 

@@ -149,6 +149,13 @@ void ScanConverter::reset(int32_t ox, int32_t oy, int32_t rowCount) {
     rowsAllocated = rowCount;
   }
   rowsUsed = rowCount;
+  windowFirst = 0;
+  windowEnd = INT32_MAX;
+}
+
+void ScanConverter::setRowWindow(int32_t first, int32_t end) {
+  windowFirst = first > 0 ? first : 0;
+  windowEnd = end;
 }
 
 void ScanConverter::setColumnLimit(int32_t columns) {
@@ -259,39 +266,56 @@ void ScanConverter::addClippedEdge(int64_t xs, int64_t ys, int64_t xe, int64_t y
 void ScanConverter::addRowPieces(int32_t xs, int32_t ys, int32_t xe, int32_t ye) {
   if (rows == nullptr) return;
   const int32_t rowStart = ys >> 7, rowEnd = ye >> 7;
+  auto kept = [this](int32_t r) { return r >= windowFirst && r < windowEnd; };
   bool ok = true;
   if (rowStart == rowEnd) {
-    ok = rows[rowStart].addSegment(xs, ys, xe, ye);
+    if (kept(rowStart)) ok = rows[rowStart].addSegment(xs, ys, xe, ye);
   } else {
     const int64_t dx = static_cast<int64_t>(xe) - xs;
     const int64_t dy = static_cast<int64_t>(ye) - ys;
-    int32_t xPrev = xs, yPrev = ys;
-    if (dy > 0) {
-      int64_t b = (static_cast<int64_t>(ys) + 128) & ~static_cast<int64_t>(127);
-      int64_t a = ((b - ys) * dx * 256) / dy;
-      const int64_t g = (dx * 32768) / dy;
-      for (int32_t r = rowStart; r < rowEnd && ok; ++r) {
-        const int32_t xb = xs + static_cast<int32_t>(a >> 8);
-        ok = rows[r].addSegment(xPrev, yPrev, xb, static_cast<int32_t>(b));
-        xPrev = xb;
-        yPrev = static_cast<int32_t>(b);
-        b += 128;
-        a += g;
-      }
+    // Step i (0 .. n - 1) ends in row rowStart + i (or - i going up) at the
+    // border b0 + i * 128 (- i * 128) with x = xs + ((a0 + i * g) >> 8); the
+    // steps before a row window are passed over by jumping to their values.
+    const bool down = dy > 0;
+    const int64_t n = down ? rowEnd - rowStart : rowStart - rowEnd;
+    const int64_t b0 = down ? (static_cast<int64_t>(ys) + 128) & ~static_cast<int64_t>(127)
+                            : static_cast<int64_t>(ys) & ~static_cast<int64_t>(127);
+    const int64_t a0 = ((b0 - ys) * dx * 256) / dy;
+    const int64_t g = down ? (dx * 32768) / dy : (-dx * 32768) / dy;
+    const int64_t step = down ? 128 : -128;
+    int64_t first = 0, end = n;
+    if (down) {
+      if (windowFirst > rowStart) first = windowFirst - rowStart;
+      if (static_cast<int64_t>(windowEnd) - rowStart < end) end = static_cast<int64_t>(windowEnd) - rowStart;
     } else {
-      int64_t b = static_cast<int64_t>(ys) & ~static_cast<int64_t>(127);
-      int64_t a = ((b - ys) * dx * 256) / dy;
-      const int64_t g = (-dx * 32768) / dy;
-      for (int32_t r = rowStart; r > rowEnd && ok; --r) {
-        const int32_t xb = xs + static_cast<int32_t>(a >> 8);
-        ok = rows[r].addSegment(xPrev, yPrev, xb, static_cast<int32_t>(b));
-        xPrev = xb;
-        yPrev = static_cast<int32_t>(b);
-        b -= 128;
-        a += g;
-      }
+      if (static_cast<int64_t>(rowStart) - windowEnd + 1 > 0) first = static_cast<int64_t>(rowStart) - windowEnd + 1;
+      if (static_cast<int64_t>(rowStart) - windowFirst + 1 < end) end = static_cast<int64_t>(rowStart) - windowFirst + 1;
     }
-    if (ok) ok = rows[rowEnd].addSegment(xPrev, yPrev, xe, ye);
+    int32_t xPrev = xs, yPrev = ys;
+    int64_t a = a0, b = b0;
+    if (first > 0 && first < n) {
+      a = a0 + (first - 1) * g;
+      b = b0 + (first - 1) * step;
+      xPrev = xs + static_cast<int32_t>(a >> 8);
+      yPrev = static_cast<int32_t>(b);
+      a += g;
+      b += step;
+    }
+    for (int64_t i = first; i < end && ok; ++i) {
+      const int32_t r = static_cast<int32_t>(down ? rowStart + i : rowStart - i);
+      const int32_t xb = xs + static_cast<int32_t>(a >> 8);
+      ok = rows[r].addSegment(xPrev, yPrev, xb, static_cast<int32_t>(b));
+      xPrev = xb;
+      yPrev = static_cast<int32_t>(b);
+      b += step;
+      a += g;
+    }
+    if (ok && kept(rowEnd)) {
+      // From the border of the last step, wherever the window ended the loop.
+      xPrev = xs + static_cast<int32_t>((a0 + (n - 1) * g) >> 8);
+      yPrev = static_cast<int32_t>(b0 + (n - 1) * step);
+      ok = rows[rowEnd].addSegment(xPrev, yPrev, xe, ye);
+    }
   }
   if (!ok) {
     // Out of memory: give up the fill rather than draw a broken one. The

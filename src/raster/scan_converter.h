@@ -91,6 +91,9 @@ class ScanConverter {
   // draw there as long as the limit is at least the target's width minus the
   // origin's column. Stays in force until the next clear.
   void setColumnLimit(int32_t columns);
+  // Keeps the cells of rows first .. end - 1 only (until the next reset):
+  // edges are stepped exactly as without it, the other rows stay empty.
+  void setRowWindow(int32_t first, int32_t end);
   // Empties and frees every allocation.
   void release();
 
@@ -112,6 +115,12 @@ class ScanConverter {
   // ---- outputs (scan_converter_fill.cpp) ----
   void renderMaskNonZero(Raster8& mask);
   void renderMaskEvenOdd(Raster8& mask);
+  // A window of what renderMaskNonZero (or, with evenOdd, renderMaskEvenOdd)
+  // would write over the converter's whole area: converter rows from
+  // firstRow and columns from firstColumn, as many as the mask holds; the
+  // values are the same as in the whole mask. Rows outside the converter
+  // and columns past its cells come out 0.
+  void renderMaskWindow(Raster8& mask, int32_t firstRow, int32_t firstColumn, bool evenOdd);
   void renderMaskAlpha(Raster8& mask, uint32_t alpha);
   void unionIntoMask(Raster8& mask);
   void fillColorNonZero(const SpanFillTarget& t);
@@ -138,6 +147,9 @@ class ScanConverter {
   // Edge pixels always take the area formula when set (no seam rule).
   uint32_t exactEdges;
   int32_t columnLimit;
+  // The rows that keep their cells (setRowWindow); all after a reset.
+  int32_t windowFirst = 0;
+  int32_t windowEnd = INT32_MAX;
 
  private:
   void lineTo64(int64_t x, int64_t y);

@@ -322,6 +322,27 @@ void ScanConverter::renderMaskEvenOdd(Raster8& mask) {
   renderMask(*this, mask, true, true, [](uint8_t* row) { return MaskEvenOdd{row}; });
 }
 
+void ScanConverter::renderMaskWindow(Raster8& mask, int32_t firstRow, int32_t firstColumn, bool evenOdd) {
+  if (mask.pixels == nullptr || mask.width <= 0 || mask.height <= 0 || mask.stride < mask.width) return;
+  const int32_t used = rows != nullptr ? rowsUsed : 0;
+  const bool seam = exactEdges == 0;
+  for (int32_t y = 0; y < mask.height; ++y) {
+    uint8_t* row = mask.rowAt(y);
+    const int64_t r = static_cast<int64_t>(firstRow) + y;
+    int64_t end = 0;
+    if (r >= 0 && r < used) {
+      if (evenOdd) {
+        MaskEvenOdd w{row};
+        end = walkRow(rows[r], -static_cast<int64_t>(firstColumn), mask.width, true, w);
+      } else {
+        MaskNonZero w{row, seam};
+        end = walkRow(rows[r], -static_cast<int64_t>(firstColumn), mask.width, false, w);
+      }
+    }
+    if (end < mask.stride) std::memset(row + end, 0, static_cast<size_t>(mask.stride - end));
+  }
+}
+
 void ScanConverter::renderMaskAlpha(Raster8& mask, uint32_t alpha) {
   if (alpha > 255) alpha = 255;
   renderMask(*this, mask, false, true, [&](uint8_t* row) { return MaskAlpha{row, alpha}; });

@@ -221,3 +221,57 @@ TEST(Dct, EndlessScanListsAreRefused) {
   EXPECT_EQ(many.started, 0);
   EXPECT_EQ(many.f.width, 0);
 }
+
+// Data far too short for the size it declares (7300 x 7600 pixels in 4 coded
+// bytes) is marked hollow; no complete image is.
+TEST(Dct, HollowDataIsRecognised) {
+  Dct hollow(fixtureBytes("perf/hollow.jpg"));
+  ASSERT_NE(hollow.started, 0);
+  EXPECT_EQ(hollow.f.width, 7300);
+  EXPECT_EQ(hollow.f.height, 7600);
+  EXPECT_TRUE(hollow.f.hollow());
+  for (const char* name : {"dct_baseline.jpg", "dct_progressive.jpg", "dct_gray.jpg", "dct_restart.jpg",
+                           "dct_line.jpg", "dct_cmyk.jpg", "dct_2x2.jpg", "dct_2x1.jpg"}) {
+    Dct d(fixture(name));
+    ASSERT_NE(d.started, 0) << name;
+    EXPECT_FALSE(d.f.hollow()) << name;
+  }
+}
+
+// Once the coded data has run out, a single-scan image stops decoding and
+// repeats its last (uniform) row; the rows are still djpeg's, for the hollow
+// image at 1/8 and for real images cut short at full size.
+TEST(Dct, RowsAfterTheDataEndsRepeatAsDjpegDecodesThem) {
+  if (!testsupport::haveTool("djpeg")) GTEST_SKIP() << "djpeg missing";
+  struct Case {
+    std::string name;
+    Bytes data;
+    int denom;
+    bool repeats;
+  };
+  std::vector<Case> cases;
+  cases.push_back({"hollow.jpg", fixtureBytes("perf/hollow.jpg"), 8, true});
+  cases.push_back({"cut_rgb.jpg", fixtureBytes("perf/cut_rgb.jpg"), 1, true});
+  cases.push_back({"cut_gray.jpg", fixtureBytes("perf/cut_gray.jpg"), 1, true});
+  cases.push_back({"cut_gray.jpg", fixtureBytes("perf/cut_gray.jpg"), 2, true});
+  // Later scans of a progressive image still add to the rows: never repeated.
+  Bytes progressive = fixture("dct_progressive.jpg");
+  progressive.resize(progressive.size() / 2);
+  cases.push_back({"dct_progressive.jpg", progressive, 1, false});
+  for (const Case& c : cases) {
+    const std::string path = testsupport::scratchDir() + "/cut_" + std::to_string(c.denom) + c.name;
+    ASSERT_TRUE(testsupport::writeFile(path, c.data.data(), c.data.size()));
+    bool ok;
+    PnmImage ref;
+    Bytes pnm = commandOutput("djpeg -pnm -scale 1/" + std::to_string(c.denom) + " " + path + " 2>/dev/null", &ok);
+    ASSERT_TRUE(readPnm(pnm, ref)) << c.name;
+    Dct d(c.data);
+    ASSERT_NE(d.started, 0) << c.name;
+    if (c.denom > 1) ASSERT_NE(d.f.restartScaled(c.denom), 0) << c.name;
+    ASSERT_EQ(d.f.width, ref.width) << c.name;
+    ASSERT_EQ(d.f.height, ref.height) << c.name;
+    Bytes got = drain(&d.f, 1000);
+    EXPECT_TRUE(got == ref.pixels) << c.name;
+    EXPECT_EQ(d.f.repeatingRows(), c.repeats) << c.name;
+  }
+}

@@ -1,5 +1,7 @@
 #include "filter_test_util.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <cstring>
 
@@ -158,6 +160,12 @@ Bytes commandOutput(const std::string& cmd, bool* ok) {
   int rc = testsupport::runCommand(cmd, &s);
   if (ok) *ok = rc == 0;
   return Bytes(s.begin(), s.end());
+}
+
+Bytes fixtureBytes(const std::string& path) {
+  Bytes b;
+  EXPECT_TRUE(testsupport::readFile(testsupport::fixturePath(path), b)) << path;
+  return b;
 }
 
 }  // namespace filtertest

@@ -51,6 +51,10 @@ bool readPnm(const Bytes& file, PnmImage& out);
 // Runs a shell command and returns its standard output (ok false on failure).
 Bytes commandOutput(const std::string& cmd, bool* ok);
 
+// The bytes of a fixture file (path under tests/fixtures); empty, with a
+// test failure, when it cannot be read.
+Bytes fixtureBytes(const std::string& path);
+
 }  // namespace filtertest
 
 }  // namespace vex

@@ -168,3 +168,33 @@ TEST(Jpx, DamagedAndHostileData) {
   Jpx empty(Bytes{});
   EXPECT_EQ(empty.f.read(buf, 9), 0);
 }
+
+// A codestream declaring 49,154 tiles in about 150 bytes (each tile needs a
+// 14-byte tile-part header at least) is refused before the decoder builds a
+// tile of any kind, bare or in a JP2 file; 576 small tiles that are all there
+// decode as opj_decompress decodes them.
+TEST(Jpx, TileCountsTheDataCannotHoldAreRefused) {
+  for (const char* name : {"hollow.j2k", "hollow.jp2"}) {
+    Jpx j(fixtureBytes(std::string("perf/") + name));
+    EXPECT_EQ(j.f.componentCount, -1) << name;
+    EXPECT_EQ(j.f.image, nullptr) << name;
+    uint8_t buf[16];
+    EXPECT_EQ(j.f.read(buf, 16), 0) << name;
+  }
+  Jpx many(fixtureBytes("perf/many_tiles.j2k"));
+  ASSERT_EQ(many.f.componentCount, 1);
+  ASSERT_NE(many.f.image, nullptr);
+  EXPECT_EQ(many.f.image->comps[0].w, 96u);
+  EXPECT_EQ(many.f.image->comps[0].h, 96u);
+  if (!testsupport::haveTool("opj_decompress")) return;
+  bool ok;
+  Bytes pgm = commandOutput("opj_decompress -i " + testsupport::fixturePath("perf/many_tiles.j2k") + " -o " +
+                                testsupport::scratchDir() + "/many_tiles.pgm >/dev/null && cat " +
+                                testsupport::scratchDir() + "/many_tiles.pgm",
+                            &ok);
+  PnmImage ref;
+  ASSERT_TRUE(ok && readPnm(pgm, ref));
+  Bytes got(static_cast<size_t>(96 * 96));
+  ASSERT_EQ(many.f.read(got.data(), static_cast<int32_t>(got.size())), 96 * 96);
+  EXPECT_TRUE(got == ref.pixels);
+}

@@ -200,3 +200,42 @@ TEST(Blend, SetBlendModeRejectsUnknownNumbers) {
   EXPECT_EQ(16, st.mode);
   EXPECT_EQ(rowColorBlendTable[16], st.rowColor);
 }
+
+// Rows of runs with one pair of alphas (as a group composited over a page
+// gives them): the row function keeps each pair's weight along the run and
+// copies opaque source pixels, and still gives the pixel function's bytes,
+// into the backdrop and into another row.
+TEST(Blend, RowRunsOfOneAlphaPairFollowThePixelFunction) {
+  std::mt19937 rng(5);
+  const uint8_t alphas[][2] = {{255, 255}, {255, 90}, {128, 255}, {128, 255}, {7, 200}, {200, 7},
+                               {1, 1},     {0, 255},  {255, 0},   {64, 0},    {90, 90}};
+  for (int mode = 0; mode < kBlendModeCount; ++mode) {
+    uint8_t src[4 * 88], bd[4 * 88], other[4 * 88], out[4 * 88];
+    for (int i = 0; i < 88; ++i) {
+      const auto& pair = alphas[i / 8];
+      for (int k = 0; k < 3; ++k) {
+        src[4 * i + k] = static_cast<uint8_t>(rng());
+        bd[4 * i + k] = static_cast<uint8_t>(rng());
+        other[4 * i + k] = static_cast<uint8_t>(rng());
+      }
+      src[4 * i + 3] = pair[0];
+      bd[4 * i + 3] = pair[1];
+      other[4 * i + 3] = static_cast<uint8_t>(rng());
+    }
+    for (bool intoBackdrop : {true, false}) {
+      std::memcpy(out, intoBackdrop ? bd : other, sizeof out);
+      rowBlendTable[mode](out, src, intoBackdrop ? out : bd, 88);
+      for (int i = 0; i < 88; ++i) {
+        uint8_t e[4];
+        if (bd[4 * i + 3] == 0) {
+          std::memcpy(e, src + 4 * i, 4);
+        } else if (src[4 * i + 3] == 0) {
+          std::memcpy(e, (intoBackdrop ? bd : other) + 4 * i, 4);
+        } else {
+          pixelBlendTable[mode](e, src + 4 * i, bd + 4 * i);
+        }
+        ASSERT_EQ(word(e), word(out + 4 * i)) << "mode " << mode << " pixel " << i << " into backdrop " << intoBackdrop;
+      }
+    }
+  }
+}

@@ -509,3 +509,50 @@ TEST(ScanConverterHostile, TooManyRowsLeavesAnEmptyConverter) {
   sc.lineTo(100, 100000);  // no rows: nothing is stored
   EXPECT_EQ(nullptr, sc.rows);
 }
+
+// A window of rows and columns (setRowWindow, renderMaskWindow) gives the
+// bytes of the whole mask there exactly, for random polygons and a curve, both
+// fill rules, with and without exact edges, and windows at every edge.
+TEST(ScanConverterCoverage, WindowsMatchTheWholeMask) {
+  std::mt19937 rng(77);
+  const int w = 48, h = 40;
+  std::vector<TestPath> paths;
+  for (int kind = 0; kind < 3; ++kind)
+    for (int n = 0; n < 6; ++n) {
+      coverage::Rings rings = randomPolygon(rng, kind, w);
+      paths.push_back(pathOf(rings));
+    }
+  TestPath curve;
+  curve.addPx(0, 2.3, 35.5);
+  curve.addPx(2, 60.0, -20.0);
+  curve.addPx(2, -15.0, 10.0);
+  curve.addPx(2, 40.7, 38.2);
+  curve.add(4, 0, 0);
+  paths.push_back(curve);
+  const int windows[][4] = {{0, 0, w, h}, {5, 7, 20, 11}, {0, 0, 1, 1}, {w - 3, h - 2, 3, 2}, {17, 0, 9, h},
+                            {0, 21, w, 1}, {31, 13, 17, 27}};
+  for (size_t k = 0; k < paths.size(); ++k)
+    for (Rule rule : {kNonZero, kEvenOdd})
+      for (bool exact : {false, true}) {
+        ScanConverter sc;
+        const Mask whole = render(sc, paths[k].path(), w, h, rule, exact, 3, -2);
+        for (const auto& win : windows) {
+          const int x0 = win[0], y0 = win[1], ww = win[2], wh = win[3];
+          sc.clear();
+          sc.reset(3 * 128, -2 * 128, h);
+          sc.setColumnLimit(w);
+          sc.exactEdges = exact ? 1 : 0;
+          sc.setRowWindow(y0, y0 + wh);
+          sc.addPath(paths[k].path(), 0);
+          Mask part{ww, wh, (ww + 3) & ~3, {}};
+          part.bytes.assign(static_cast<size_t>(part.stride) * wh, 0xCD);
+          Raster8View view(part.bytes.data(), ww, wh, part.stride);
+          sc.renderMaskWindow(view, y0, x0, rule == kEvenOdd);
+          for (int y = 0; y < wh; ++y)
+            for (int x = 0; x < ww; ++x)
+              ASSERT_EQ(part.at(x, y), whole.at(x0 + x, y0 + y))
+                  << "path " << k << " rule " << rule << " exact " << exact << " window " << x0 << "," << y0
+                  << " at " << x << "," << y;
+        }
+      }
+}

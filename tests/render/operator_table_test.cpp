@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include "render/content/operator_table.h"
 
@@ -28,4 +29,18 @@ TEST(OperatorTable, SortedWithFixedIndices) {
   EXPECT_EQ(without, 7);
   EXPECT_EQ(kOperatorTable[findOperator("BDC")].handler, kOperatorTable[findOperator("BMC")].handler);
   EXPECT_EQ(kOperatorTable[findOperator("F")].handler, kOperatorTable[findOperator("f")].handler);
+}
+
+// Every name finds its own entry; names one byte longer or shorter, empty or
+// longer than any operator find nothing.
+TEST(OperatorTable, EveryNameAndNoNearMiss) {
+  for (int32_t i = 0; i < kOperatorCount; ++i) {
+    const std::string name = kOperatorTable[i].name;
+    EXPECT_EQ(findOperator(name.c_str()), i) << name;
+    EXPECT_EQ(findOperator((name + "x").c_str()), -1) << name;
+    if (name.size() > 1 && findOperator(name.substr(0, name.size() - 1).c_str()) >= 0)
+      EXPECT_EQ(kOperatorTable[findOperator(name.substr(0, name.size() - 1).c_str())].name,
+                name.substr(0, name.size() - 1));
+  }
+  for (const char* n : {"", "Tjxx", "scnx", "BDCEMC", "T", "E", "\x01", "\xff\xff\xff"}) EXPECT_EQ(findOperator(n), -1) << n;
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -292,5 +293,46 @@ TEST(Reflow, QueriesCheckLayoutAndIndices) {
 }
 
 }  // namespace
+
+}  // namespace vex
+
+namespace vex {
+
+// A JPEG picture drawn far smaller than its size (1600 x 1200 shown about 200
+// pixels wide) is decoded reduced by the JPEG decoder, as page rendering
+// does, and draws what the full-size decode draws within a small error.
+TEST(Reflow, LargeJpegPicturesDecodeReduced) {
+  Raster32 reduced, full;
+  for (int pass = 0; pass < 2; ++pass) {
+    Reflowed r;
+    ASSERT_TRUE(r.open(testsupport::fixturePath("perf/reflow_jpeg.pdf")));
+    r.run(200);
+    PdfImage* image = nullptr;
+    for (const ReflowItem& item : r.dev.items)
+      if (item.isPicture() && item.entries[0].charCode == kPictureImage)
+        image = static_cast<PdfImage*>(item.entries[0].object);
+    ASSERT_NE(image, nullptr);
+    if (pass == 1) {
+      // The reference: a full-size bitmap decoded beforehand is kept.
+      loadImage(image);
+      ASSERT_NE(decodeImage(image), nullptr);
+    }
+    Raster32& raster = pass == 0 ? reduced : full;
+    ASSERT_TRUE(raster.init(200, static_cast<int32_t>(fixedRound(r.total)) + 1));
+    {
+      BitmapDevice bitmap(&raster, 0xFFFFFFFF);
+      drawReflow(&r.dev, &bitmap, FixedPoint{0, 0});
+    }
+    ASSERT_NE(image->colorBitmap, nullptr);
+    EXPECT_EQ(image->colorReduce, pass == 0 ? 8 : 1);
+    EXPECT_EQ(image->colorBitmap->width, pass == 0 ? 200 : 1600);
+  }
+  ASSERT_EQ(reduced.height, full.height);
+  int64_t sum = 0, n = 0;
+  for (int32_t y = 0; y < full.height; ++y)
+    for (int32_t x = 0; x < 4 * full.width; ++x, ++n)
+      sum += std::abs(static_cast<int>(reduced.rowAt(y)[x]) - static_cast<int>(full.rowAt(y)[x]));
+  EXPECT_LT(static_cast<double>(sum) / static_cast<double>(n), 2.0);
+}
 
 }  // namespace vex

@@ -103,7 +103,12 @@ int runRender(const std::vector<std::string>& rawArgs) {
       for (int32_t x = 0; x < w; ++x) row[x] = g[2 * x];
     } else {
       const uint8_t* p = rgba.rowAt(y);
-      for (int32_t x = 0; x < w; ++x) std::memcpy(&row[3 * static_cast<size_t>(x)], p + 4 * x, 3);
+      uint8_t* q = row.data();
+      for (int32_t x = 0; x < w; ++x, p += 4, q += 3) {
+        q[0] = p[0];
+        q[1] = p[1];
+        q[2] = p[2];
+      }
     }
     return row.data();
   });

@@ -16,7 +16,9 @@ bool writePngRows(const std::string& path, int32_t w, int32_t h, int channels,
   if (ok && setjmp(png_jmpbuf(png)) != 0) ok = false;
   if (ok) {
     png_init_io(png, f);
-    png_set_compression_level(png, 3);
+    // The fastest deflate level: rendered pages are mostly runs of one
+    // colour, which it finds as well as the slower levels.
+    png_set_compression_level(png, 1);
     // Rendered pages are mostly flat colour: without row filters the files
     // are no larger and writing takes half the time.
     png_set_filter(png, 0, PNG_FILTER_NONE);

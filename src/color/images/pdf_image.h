@@ -32,6 +32,7 @@ enum ImageFlags : uint16_t {
   JPX_ALPHA = 0x200,            // JPEG 2000 data with an alpha component
   OPAQUE_MASK = 0x400,          // the stencil is small and all painted (set by devices)
   LOADED = 0x800,               // loadImage has read the dictionary, whatever the size it found
+  HOLLOW_JPEG = 0x1000,         // JPEG data far too short for its size, decoded at 1/8 (set by devices)
 };
 
 constexpr int32_t kImageMaxComponents = 16;

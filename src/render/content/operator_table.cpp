@@ -2,8 +2,6 @@
 // have none: they are recognised and dropped when content is compiled.
 #include "render/content/operator_table.h"
 
-#include <cstring>
-
 #include "render/replay/operator_handlers.h"
 
 namespace vex {
@@ -84,17 +82,51 @@ const OperatorEntry kOperatorTable[kOperatorCount] = {
     {"y", opCurveToY},
 };
 
+namespace {
+
+// Operator names are one to three bytes: packed into a word they index a
+// small open-addressed table, filled once from the sorted table above.
+constexpr int32_t kIndexSlots = 256;
+
+// The name's bytes as a word, or 0 when it is empty or longer than three.
+uint32_t packedName(const char* name) {
+  uint32_t key = 0;
+  for (int32_t i = 0; i < 4; ++i) {
+    if (name[i] == 0) return key;
+    if (i == 3) return 0;
+    key |= static_cast<uint32_t>(static_cast<uint8_t>(name[i])) << (8 * i);
+  }
+  return 0;
+}
+
+uint32_t slotOf(uint32_t key) { return (key * 2654435761u) >> 24; }
+
+struct OperatorIndex {
+  uint32_t keys[kIndexSlots] = {};
+  int8_t index[kIndexSlots];
+  OperatorIndex() {
+    for (int8_t& i : index) i = -1;
+    for (int32_t op = 0; op < kOperatorCount; ++op) {
+      const uint32_t key = packedName(kOperatorTable[op].name);
+      uint32_t slot = slotOf(key);
+      while (index[slot] >= 0) slot = (slot + 1) % kIndexSlots;
+      keys[slot] = key;
+      index[slot] = static_cast<int8_t>(op);
+    }
+  }
+};
+
+}  // namespace
+
 int32_t findOperator(const char* name) {
   if (name == nullptr) return -1;
-  int32_t lo = 0, hi = kOperatorCount - 1;
-  while (lo <= hi) {
-    const int32_t mid = (lo + hi) / 2;
-    const int c = strcmp(name, kOperatorTable[mid].name);
-    if (c == 0) return mid;
-    if (c < 0) hi = mid - 1;
-    else lo = mid + 1;
+  const uint32_t key = packedName(name);
+  if (key == 0) return -1;
+  static const OperatorIndex table;
+  for (uint32_t slot = slotOf(key);; slot = (slot + 1) % kIndexSlots) {
+    if (table.index[slot] < 0) return -1;
+    if (table.keys[slot] == key) return table.index[slot];
   }
-  return -1;
 }
 
 }  // namespace vex

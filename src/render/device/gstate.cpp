@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "base/mem.h"
+#include "base/path.h"
 #include "raster/raster8.h"
 #include "render/device/color_access.h"
 
@@ -49,6 +50,7 @@ void GState::init(const GState* source, GState* below) {
   }
   if (softMask != nullptr) softMaskBorrowed = 1;
   if (clipMask != nullptr) clipMaskBorrowed = 1;
+  if (deferredClip != nullptr) deferredClipBorrowed = 1;
   previous = below;
   depth = below != nullptr ? below->depth + 1 : 1;
   ignoredSaves = 0;
@@ -62,9 +64,19 @@ void GState::release() {
   if (clipMask != nullptr && !clipMaskBorrowed) delete clipMask;
   clipMask = nullptr;
   clipMaskBorrowed = 0;
+  releaseDeferredClip();
   memFree(stroke.dash);
   stroke.dash = nullptr;
   stroke.dashCount = 0;
+}
+
+void GState::releaseDeferredClip() {
+  if (deferredClip != nullptr && !deferredClipBorrowed) {
+    pathReset(*deferredClip);
+    delete deferredClip;
+  }
+  deferredClip = nullptr;
+  deferredClipBorrowed = 0;
 }
 
 }  // namespace vex

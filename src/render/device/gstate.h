@@ -1,7 +1,7 @@
 // The graphics state: one GState record per stack entry with its fill paint
 // and stroke style, the text state, the clip and soft masks. States are
-// copied on q (with their own dash array; masks borrowed from the state
-// below) and released on Q.
+// copied on q (with their own dash array; masks and a deferred clip path
+// borrowed from the state below) and released on Q.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +14,7 @@ class ColorSpaceBase;
 class PdfFont;
 class PdfPatternBase;
 class Raster8;
+struct PathData;
 
 struct PaintColor {
   ColorSpaceBase* space;      // default: the DeviceGray singleton
@@ -66,6 +67,16 @@ struct GState {
   Raster8* clipMask;
   int32_t clipMaskBorrowed;
   int32_t clipMaskX, clipMaskY;
+  // A clip path whose mask is not drawn yet (a device may defer it, so that
+  // paths filled under it take only their own part): the device path (owned
+  // unless borrowed), its fill rule, the pixel rectangle its mask covers and
+  // the clip box once that mask joins an earlier one. clipMask is the mask
+  // from before it.
+  PathData* deferredClip;
+  int32_t deferredClipBorrowed;
+  int32_t deferredNonzero;
+  int32_t deferredRect[4];
+  FixedRect deferredWholeBox;
   GState* previous;
   // Stack bookkeeping: the number of states from the bottom up to this one,
   // and the q operators ignored on this state because the stack was full
@@ -76,8 +87,10 @@ struct GState {
   // With a source: a copy of it (own dash array, masks marked borrowed) on
   // top of `below`. Without: the defaults, identity CTM, no previous state.
   void init(const GState* source, GState* below);
-  // Frees the dash array and the masks this state owns.
+  // Frees the dash array, the masks and the deferred clip this state owns.
   void release();
+  // Drops the deferred clip path (freed when owned).
+  void releaseDeferredClip();
 };
 
 // The deepest q nesting kept; saves beyond it are counted and ignored, and so

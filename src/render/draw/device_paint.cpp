@@ -106,8 +106,54 @@ void scanPathToMask(ScanConverter& sc, const PathData& path, bool nonzero, int32
     sc.renderMaskEvenOdd(mask);
 }
 
+void applyDeferredClip(GState& s, ScanConverter& sc) {
+  if (s.deferredClip == nullptr) return;
+  const int32_t* rect = s.deferredRect;
+  Raster8* k = new Raster8();
+  if (!k->init(rect[2] - rect[0], rect[3] - rect[1])) {
+    delete k;  // the earlier mask stays; the box is already narrowed
+    s.releaseDeferredClip();
+    return;
+  }
+  const auto exact = sc.exactEdges;
+  sc.exactEdges = 0;
+  scanPathToMask(sc, *s.deferredClip, s.deferredNonzero != 0, rect[0], rect[1], *k);
+  sc.exactEdges = exact;
+  if (s.clipMask != nullptr) {
+    k->multiplyMask(s.clipMask, s.clipMaskX - rect[0], s.clipMaskY - rect[1]);
+    releaseClipMask(s);
+    s.clipBox = s.deferredWholeBox;
+  }
+  s.clipMask = k;
+  s.clipMaskBorrowed = 0;
+  s.clipMaskX = rect[0];
+  s.clipMaskY = rect[1];
+  s.releaseDeferredClip();
+}
+
+bool deferredClipPart(GState& s, ScanConverter& sc, const int32_t part[4], Raster8& out) {
+  if (s.deferredClip == nullptr || !out.init(part[2] - part[0], part[3] - part[1])) return false;
+  // Scanned over the whole rectangle of the clip's mask, as applying it would
+  // (edges are stepped from where that rectangle cuts them), keeping only
+  // the part's rows, and drawn as the clip itself would be, whatever the
+  // path being painted set.
+  const int32_t* rect = s.deferredRect;
+  const auto exact = sc.exactEdges;
+  sc.exactEdges = 0;
+  sc.clear();
+  sc.reset(rect[0] * 128, rect[1] * 128, rect[3] - rect[1]);
+  sc.setColumnLimit(rect[2] - rect[0]);
+  sc.setRowWindow(part[1] - rect[1], part[3] - rect[1]);
+  sc.addPath(*s.deferredClip, 0);
+  sc.renderMaskWindow(out, part[1] - rect[1], part[0] - rect[0], s.deferredNonzero == 0);
+  sc.exactEdges = exact;
+  if (s.clipMask != nullptr) out.multiplyMask(s.clipMask, s.clipMaskX - part[0], s.clipMaskY - part[1]);
+  return true;
+}
+
 void clipStateToPath(GState& s, const PathData& path, PathData& devicePath, bool nonzero, ScanConverter& sc,
-                     const FixedRect& wholeBox) {
+                     const FixedRect& wholeBox, bool deferMask) {
+  applyDeferredClip(s, sc);
   FixedRect box = path.bbox;
   transformRect(s.ctm, box);
   intersectRect(box, s.clipBox);
@@ -140,6 +186,22 @@ void clipStateToPath(GState& s, const PathData& path, PathData& devicePath, bool
     return;
   }
   s.clipBox = rectangle ? n : FixedRect{fixedFromInt(x0), fixedFromInt(y0), fixedFromInt(x1), fixedFromInt(y1)};
+  if (deferMask && !rectangle) {
+    PathData* kept = new PathData();
+    pathInit(*kept);
+    copyPath(devicePath, *kept);
+    s.deferredClip = kept;
+    s.deferredClipBorrowed = 0;
+    s.deferredNonzero = nonzero ? 1 : 0;
+    s.deferredRect[0] = x0;
+    s.deferredRect[1] = y0;
+    s.deferredRect[2] = x1;
+    s.deferredRect[3] = y1;
+    s.deferredWholeBox = wholeBox;
+    // What the box would be with the mask made now.
+    if (s.clipMask != nullptr) s.clipBox = wholeBox;
+    return;
+  }
   Raster8* k = new Raster8();
   if (!k->init(x1 - x0, y1 - y0)) {
     delete k;  // the earlier mask stays; the box is already narrowed

@@ -41,8 +41,20 @@ class ScanConverter;
 // earlier one. devicePath is the path mapped through the CTM and is changed
 // (a 4-node rectangle gets its close); wholeBox is the target's box. Paths of
 // fewer than 3 nodes, without area or outside the clip empty the clip.
+// With deferMask a path's mask is left to be drawn later (the state's
+// deferredClip): whole by applyDeferredClip, or a part by deferredClipPart.
+// A deferred clip of the state is applied first.
 void clipStateToPath(GState& state, const PathData& path, PathData& devicePath, bool nonzero, ScanConverter& sc,
-                     const FixedRect& wholeBox);
+                     const FixedRect& wholeBox, bool deferMask = false);
+
+// Draws the state's deferred clip into its clip mask (joined with the
+// earlier mask), as clipStateToPath would have; nothing without one.
+void applyDeferredClip(GState& state, ScanConverter& sc);
+
+// The clip mask the deferred clip would give, over the pixel rectangle part
+// only (which lies inside state.deferredRect) into out; false without a
+// deferred clip or memory.
+bool deferredClipPart(GState& state, ScanConverter& sc, const int32_t part[4], Raster8& out);
 
 // Coverage of a device path over a mask placed at pixel (x0, y0).
 void scanPathToMask(ScanConverter& sc, const PathData& path, bool nonzero, int32_t x0, int32_t y0, Raster8& mask);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "color/images/pdf_image.h"
+#include "filters/dct_filter.h"
 #include "raster/raster8.h"
 #include "render/device/gstate.h"
 #include "render/device/render_device.h"
@@ -50,9 +51,15 @@ Raster8* decodeSoftMaskFor(PdfImage* smask, const Matrix& ctm, int32_t colourRed
 
 }  // namespace
 
-int32_t colourDecodeReduction(const PdfImage* image, const Matrix& ctm, int32_t imageMode) {
-  if (imageMode < 1 || image == nullptr || (image->flags & INLINE) != 0 || image->doc == nullptr ||
-      image->value.kind != KIND_STREAM)
+int32_t colourDecodeReduction(PdfImage* image, const Matrix& ctm, int32_t imageMode) {
+  if (image == nullptr) return 1;
+  // JPEG data that cannot fill more than a sliver of its size shows flat
+  // gray elsewhere: decoded at 1/8 however it is drawn, so neither memory
+  // nor time follows the size it claims.
+  if (image->reader && image->reader->kind == FILTER_DCT && static_cast<const DctFilter*>(image->reader.get())->hollow())
+    image->flags |= HOLLOW_JPEG;
+  if ((image->flags & HOLLOW_JPEG) != 0) return 8;
+  if (imageMode < 1 || (image->flags & INLINE) != 0 || image->doc == nullptr || image->value.kind != KIND_STREAM)
     return 1;
   // JPEG data not read yet, or a bitmap already decoded reduced from it.
   const bool jpeg = image->reader ? image->reader->kind == FILTER_DCT : image->colorReduce > 1;

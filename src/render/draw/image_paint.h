@@ -26,8 +26,9 @@ Matrix matrixPerPixel(const Matrix& ctm, int32_t width, int32_t height);
 // averaging anyway (imageMode 1 or more, axis-aligned or quarter-turned),
 // keeping at least one sample per device pixel on both sides, and only for
 // an image that can be read again from its stream if a later draw needs
-// more. 1 for anything else.
-int32_t colourDecodeReduction(const PdfImage* image, const Matrix& ctm, int32_t imageMode);
+// more. 1 for anything else, but 8 for JPEG data far too short for its size
+// (marked HOLLOW_JPEG on the image, so later draws of its bitmap agree).
+int32_t colourDecodeReduction(PdfImage* image, const Matrix& ctm, int32_t imageMode);
 
 // Prepares a loaded image for a colour decode at reduce: a kept colour
 // bitmap coarser than that is released and the image loaded again (keeping

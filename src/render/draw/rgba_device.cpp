@@ -105,7 +105,7 @@ void RgbaDevice::fillDevicePath(const PathData& path, uint32_t colour, bool nonz
   const FixedRect& b = path.bbox;
   const FixedRect& q = s.clipBox;
   const bool darken = (bitmapDevice->flags & BitmapDeviceBase::kDarken) != 0;
-  if (!darken && s.clipMask == nullptr && s.softMask == nullptr) {
+  if (!darken && s.clipMask == nullptr && s.deferredClip == nullptr && s.softMask == nullptr) {
     const bool inside = b.x0 >= fixedWrapSub(q.x0, FIXED26_ONE) && b.y0 >= fixedWrapSub(q.y0, FIXED26_ONE) &&
                         b.x1 <= fixedWrapAdd(q.x1, FIXED26_ONE) && b.y1 <= fixedWrapAdd(q.y1, FIXED26_ONE);
     const bool wholeBitmap = ceilPixel(fixedWrapSub(q.x1, q.x0)) >= bitmapDevice->width &&
@@ -120,11 +120,27 @@ void RgbaDevice::fillDevicePath(const PathData& path, uint32_t colour, bool nonz
       if (done) return;
     }
   }
+  // Under a deferred clip only the part of its mask below the path is made.
+  const Raster8* clip = s.clipMask;
+  int32_t clipX = s.clipMaskX, clipY = s.clipMaskY;
+  Raster8 part;
+  if (s.deferredClip != nullptr) {
+    const int32_t* d = s.deferredRect;
+    const int32_t bounds[4] = {floorPixel(b.x0) > d[0] ? floorPixel(b.x0) : d[0],
+                               floorPixel(b.y0) > d[1] ? floorPixel(b.y0) : d[1],
+                               ceilPixel(b.x1) < d[2] ? ceilPixel(b.x1) : d[2],
+                               ceilPixel(b.y1) < d[3] ? ceilPixel(b.y1) : d[3]};
+    if (bounds[2] <= bounds[0] || bounds[3] <= bounds[1]) return;
+    if (!deferredClipPart(s, scanConverter, bounds, part)) return;
+    clip = &part;
+    clipX = bounds[0];
+    clipY = bounds[1];
+  }
   FixedRect r = b;
-  intersectRect(r, s.clipMask != nullptr ? maskRect(s.clipMask, s.clipMaskX, s.clipMaskY) : q);
+  intersectRect(r, clip != nullptr ? maskRect(clip, clipX, clipY) : q);
   if (s.softMask != nullptr) {
     intersectRect(r, maskRect(s.softMask, s.softMaskX, s.softMaskY));
-  } else if (rectangle && s.clipMask == nullptr) {
+  } else if (rectangle && clip == nullptr) {
     r = b;
     intersectRect(r, q);
     if (rectIsEmpty(r)) return;
@@ -152,8 +168,8 @@ void RgbaDevice::fillDevicePath(const PathData& path, uint32_t colour, bool nonz
   } else {
     scanPathToMask(scanConverter, path, nonzero, x0, y0, m);
   }
-  if (s.clipMask != nullptr)
-    m.multiplyMask(s.clipMask, s.clipMaskX - x0, s.clipMaskY - y0);
+  if (clip != nullptr)
+    m.multiplyMask(clip, clipX - x0, clipY - y0);
   else
     m.intersectRect(q, origin);
   if (s.softMask != nullptr) m.intersectMask(s.softMask, s.softMaskX - x0, s.softMaskY - y0);
@@ -169,6 +185,7 @@ void RgbaDevice::fillPath(PathData* path, int32_t nonzero, int32_t addToTextClip
   if (rectIsEmpty(box)) return;
   prepareBlend();
   if (top->fill.pattern != nullptr) {
+    applyDeferredClip(*top, scanConverter);
     if (paintWithPattern(*this, path, nonzero != 0, false, fillArgb, devicePath_) && addToTextClip) {
       copyPath(*path, devicePath_);
       transformPath(devicePath_, top->ctm);
@@ -194,6 +211,7 @@ void RgbaDevice::strokePath(PathData* path, int32_t addToTextClip) {
   if (!adjustStrokeWidth(*path, top->ctm, width, top->clipBox)) return;
   prepareBlend();
   if (top->stroke.pattern != nullptr) {
+    applyDeferredClip(*top, scanConverter);
     buildStrokeOutline(*path, *top, width, scratch_, strokeOutline);
     if (strokeOutline.count < 2) return;
     const bool tiling = static_cast<PdfPattern*>(top->stroke.pattern)->patternType == PATTERN_TILING;
@@ -220,7 +238,10 @@ void RgbaDevice::strokePath(PathData* path, int32_t addToTextClip) {
 
 void RgbaDevice::clipPath(PathData* path, int32_t nonzero) {
   if (path == nullptr || path->nodes == nullptr || path->count == 0 || top == nullptr) return;
-  clipStateToPath(*top, *path, devicePath_, nonzero != 0, scanConverter, bitmapBox());
+  // The mask waits for what is drawn under the clip: paths filled or stroked
+  // under it take only their own part of it (one clip per path of a map
+  // would otherwise draw a page-size mask for each).
+  clipStateToPath(*top, *path, devicePath_, nonzero != 0, scanConverter, bitmapBox(), true);
 }
 
 }  // namespace vex

@@ -20,6 +20,7 @@ namespace vex {
 
 void RgbaDevice::drawForm(FormXObject* form, PdfResources* callerResources) {
   if (form == nullptr || top == nullptr || hidden()) return;
+  applyDeferredClip(*top, scanConverter);
   form->load();
   const FormCycleGuard guard(this, form);
   if (!guard.entered()) return;
@@ -87,6 +88,7 @@ void RgbaDevice::drawGroup(FormXObject* form, PdfResources* callerResources) {
 void RgbaDevice::setSoftMask(FormXObject* group, int32_t luminosity, const Fixed26* backdrop, int32_t backdropCount,
                              PdfFunction* transfer, PdfResources* resources) {
   if (group == nullptr || top == nullptr) return;
+  applyDeferredClip(*top, scanConverter);
   renderSoftMask(this, group, luminosity, backdrop, backdropCount, transfer, resources);
 }
 

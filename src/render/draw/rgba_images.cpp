@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "color/images/pdf_image.h"
+#include "filters/jpx_filter.h"
 #include "raster/bitmap_device.h"
 #include "raster/raster32.h"
 #include "raster/raster8.h"
@@ -47,6 +48,7 @@ void RgbaDevice::endOverprint(uint32_t saved) {
 
 int32_t RgbaDevice::drawImage(PdfImage* image) {
   if (hidden() || image == nullptr || top == nullptr || bitmapDevice == nullptr) return 0;
+  applyDeferredClip(*top, scanConverter);
   FixedRect d = {0, 0, FIXED26_ONE, FIXED26_ONE};
   transformRect(top->ctm, d);
   FixedRect visible = d;
@@ -58,6 +60,10 @@ int32_t RgbaDevice::drawImage(PdfImage* image) {
   // and the image read again.
   if (image->grayBitmap != nullptr) releaseImageData(image);
   loadImage(image);
+  // JPEG 2000 data that gave nothing decodes to transparent rows only.
+  if (image->reader && image->reader->kind == FILTER_JPX &&
+      static_cast<const JpxFilter*>(image->reader.get())->componentCount < 1)
+    return 1;
   // A JPEG drawn far smaller than its size is decoded smaller by the JPEG
   // decoder: the device would average it down anyway.
   const int32_t reduce = colourDecodeReduction(image, top->ctm, imageMode);

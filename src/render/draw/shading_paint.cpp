@@ -80,7 +80,10 @@ void RgbaDevice::paintShading(const PathData& area, PdfShadingBase* base, uint32
   bitmapDevice->blendRaster(origin, &p);
 }
 
-void RgbaDevice::shade(PdfShadingBase* shading) { shadeWithDevice(*this, shading, shadeArea_); }
+void RgbaDevice::shade(PdfShadingBase* shading) {
+  if (top != nullptr) applyDeferredClip(*top, scanConverter);
+  shadeWithDevice(*this, shading, shadeArea_);
+}
 
 void GrayDevice::paintShading(const PathData& area, PdfShadingBase* base, uint32_t alpha, bool nonzero,
                               const PathData* limit) {

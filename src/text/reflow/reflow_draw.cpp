@@ -8,6 +8,7 @@
 #include "raster/bitmap_device.h"
 #include "raster/raster32.h"
 #include "render/content/image_access.h"
+#include "render/draw/image_paint.h"
 #include "render/stroke/flatten_path.h"
 #include "render/stroke/stroker.h"
 #include "render/text/font_access.h"
@@ -40,10 +41,22 @@ void drawPicture(PageReflower* dev, BitmapDeviceBase* target, const ReflowParagr
   if (e.charCode == kPictureImage) {
     PdfImage* image = static_cast<PdfImage*>(e.object);
     if (image == nullptr) return;
+    int32_t reduce = 1;
     if (image->width <= 0) loadImage(image);
+    // A picture is drawn h pixels high: a JPEG far larger than that is
+    // decoded smaller by the JPEG decoder, as the page's own drawing does.
+    if (image->width > 0 && image->height > 0) {
+      const int64_t drawnHeight = h < 1 ? 1 : h;
+      const int64_t drawnWidth = static_cast<int64_t>(image->width) * drawnHeight / image->height;
+      Matrix shown{};
+      shown.a = fixedFromInt(static_cast<int32_t>(drawnWidth < 1 ? 1 : drawnWidth > 0x1000000 ? 0x1000000 : drawnWidth));
+      shown.d = fixedFromInt(static_cast<int32_t>(drawnHeight > 0x1000000 ? 0x1000000 : drawnHeight));
+      reduce = colourDecodeReduction(image, shown, 1);
+      keepFineEnoughColour(image, reduce);
+    }
     // Charged once decoded, by what the decode added.
     const uint64_t before = estimateCachedBytes(image);
-    Raster32* bitmap = decodeImage(image);
+    Raster32* bitmap = decodeImageReduced(image, reduce);
     const uint64_t after = estimateCachedBytes(image);
     if (after > before) dev->imageBytes += after - before;
     if (bitmap != nullptr && bitmap->width > 0 && bitmap->height > 0 && bitmap->pixels != nullptr) {
