@@ -209,13 +209,14 @@ void setImageMask(GState& s, const FixedRect& deviceBox, const Raster8* mask, co
   }
   const bool smooth =
       imageMode != 0 && (interpolate || absFixed(m.a) < FIXED26_ONE || absFixed(m.d) < FIXED26_ONE);
-  // The mask spans whole device pixels, as an upright image does: its samples
-  // then fall on the same pixels as the image's own.
-  const FixedRect dest = pixelAlignedDestination(scaledDestination(m, source->width, source->height, x0, y0));
-  if (smooth)
+  const FixedRect dest = scaledDestination(m, source->width, source->height, x0, y0);
+  if (smooth) {
     source->drawScaledSmooth(dest, n);
-  else
-    source->drawScaled(dest, n);
+  } else {
+    // Enlarged, the mask spans whole device pixels as an upright image does:
+    // its sample blocks then fall on the same pixels as the image's own.
+    source->drawScaled(pixelAlignedDestination(dest), n);
+  }
 }
 
 void setImageChildMask(GState& s, PdfImage* image, const FixedRect& deviceBox, const Matrix& ctm,
