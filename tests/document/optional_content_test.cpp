@@ -16,7 +16,10 @@ using namespace vex;
 
 namespace {
 
-// Visibility of every Properties entry of page 1, by name.
+// Visibility of every Properties entry of page 1, by name. A membership
+// dictionary naming one group by reference (not in an array) takes that
+// group's state from the default configuration as an array of one does, and
+// one naming several combines their states by its policy.
 std::map<std::string, int> visibility(const char* fixture) {
   std::map<std::string, int> out;
   ModelFile f;
@@ -36,17 +39,19 @@ std::map<std::string, int> visibility(const char* fixture) {
 
 TEST(OptionalContent, BaseStateOffWithOnList) {
   const std::map<std::string, int> expected = {
-      {"g5", 1},        {"g6", 0},        {"g7", 0},         {"g8", 1},          {"g9", 1},  {"one_g6", 0},
-      {"one_g5", 1},    {"direct_g6", 1}, {"direct_g7", 0},  {"two_alloff", 1},  {"ve", 1}, {"empty", 1},
-      {"selfish", 1}};
+      {"g5", 1},         {"g6", 0},         {"g7", 0},         {"g8", 1},          {"g9", 1},
+      {"one_g6", 0},     {"one_g5", 1},     {"direct_g6", 0},  {"direct_g7", 0},   {"two_alloff", 1},
+      {"two_anyon", 1},  {"two_allon", 0},  {"two_anyoff", 0}, {"on_alloff", 0},   {"ve", 1},
+      {"empty", 1},      {"selfish", 1}};
   EXPECT_EQ(visibility("oc_base_off.pdf"), expected);
 }
 
 TEST(OptionalContent, BaseStateOnWithOffList) {
   const std::map<std::string, int> expected = {
-      {"g5", 1},        {"g6", 0},        {"g7", 0},         {"g8", 1},          {"g9", 1},  {"one_g6", 0},
-      {"one_g5", 1},    {"direct_g6", 1}, {"direct_g7", 0},  {"two_alloff", 1},  {"ve", 1}, {"empty", 1},
-      {"selfish", 1}};
+      {"g5", 1},         {"g6", 0},         {"g7", 0},         {"g8", 1},          {"g9", 1},
+      {"one_g6", 0},     {"one_g5", 1},     {"direct_g6", 0},  {"direct_g7", 0},   {"two_alloff", 1},
+      {"two_anyon", 1},  {"two_allon", 0},  {"two_anyoff", 0}, {"on_alloff", 0},   {"ve", 1},
+      {"empty", 1},      {"selfish", 1}};
   EXPECT_EQ(visibility("oc_base_on.pdf"), expected);
 }
 

@@ -223,6 +223,21 @@ TEST(Type0Decoding, CodeSpacesIdentityAndTextSources) {
     EXPECT_EQ(r[6].cid, 634);
     EXPECT_EQ(r[6].text, u"\u3001");
   }
+  // A one-byte code and a two-byte code of the same value map apart: the
+  // word space <20> is CID 229, not the glyph of <0020> written before it.
+  {
+    const std::string cmap = cmapText(
+        "2 begincodespacerange <20> <20> <0000> <19FF> endcodespacerange "
+        "3 begincidchar <0020> 32 <0041> 65 <20> 229 endcidchar");
+    FontDoc d = type0Doc("/Encoding 5 0 R", kInfo, {{"", true, cmap}});
+    const auto r = decode(d.font(3), std::string("\x00\x41\x20\x00\x20", 5));
+    ASSERT_EQ(r.size(), 3u);
+    EXPECT_EQ(r[0].cid, 65);
+    EXPECT_EQ(r[1].cid, 229);
+    EXPECT_EQ(r[1].used, 1);
+    EXPECT_EQ(r[2].cid, 32);
+    EXPECT_EQ(r[2].used, 2);
+  }
   // A two-byte range that holds one-byte values takes two bytes.
   {
     const std::string cmap = cmapText("1 begincodespacerange <0000> <FFFF> endcodespacerange "

@@ -86,6 +86,23 @@ TEST(CMapParse, MappingBlocks) {
   for (const auto& c : cases) EXPECT_EQ(m.map.lookup(c.code), c.cid) << std::hex << c.code;
 }
 
+TEST(CMapParse, CodesOfDifferentLengthsAreDifferentCodes) {
+  // <20> and <0020> are two codes of a map with one- and two-byte codes: a
+  // one-byte space takes its own entry, written after the two-byte one.
+  ParsedCMap m(kHead + "/CMapName /T def\n2 begincodespacerange <20> <20> <0000> <19FF> endcodespacerange\n"
+                       "3 begincidchar\n<0020> 32\n<0041> 65\n<20> 229\nendcidchar\n"
+                       "1 begincidrange\n<10> <11> 500\nendcidrange\n");
+  const struct {
+    uint32_t code;
+    int32_t bytes, cid;
+  } cases[] = {{0x20, 1, 229}, {0x20, 2, 32}, {0x41, 2, 65},
+               // No entry of the code's length: one of another length maps it.
+               {0x41, 1, 65}, {0x10, 2, 500}, {0x11, 1, 501},
+               // Length unknown: the first entry of the code.
+               {0x20, 0, 32}};
+  for (const auto& c : cases) EXPECT_EQ(m.map.lookup(c.code, c.bytes), c.cid) << std::hex << c.code << " " << c.bytes;
+}
+
 TEST(CMapParse, ArrayRangesStopAtTheBracketOrTheEnd) {
   // lo..hi spans 2^32 codes, but the array holds two values: reading stops
   // at ']' and the later block is still read.

@@ -1,8 +1,12 @@
-// Mask images drawn as the reference renderers draw them: a Mask image
-// without ImageMask true (1-, 2-, 4- and 8-bit gray, 1-bit without a colour
-// space) masks by its samples as opacity, a stencil Mask by its bits; an
-// SMask of 4-bit samples as they are scaled. The fixture is made by
-// tests/fixtures/images/make_mismatch_fixtures.py.
+// Mask images and enlarged images drawn as the reference renderers draw
+// them. mask_images.pdf (tests/fixtures/images/make_mismatch_fixtures.py): a
+// Mask image without ImageMask true (1-, 2-, 4- and 8-bit gray, 1-bit without
+// a colour space) masks by its samples as opacity, a stencil Mask by its
+// bits; an SMask of 4-bit samples as they are scaled.
+// inline_enlarged.pdf (tests/fixtures/images/make_inline_enlarged.py): small
+// inline stencils, gray and RGB images drawn two and four times their size,
+// upright and turned a quarter, keep sharp blocks unless they ask for
+// interpolation.
 #include <gtest/gtest.h>
 
 #include "document/services/services.h"
@@ -19,7 +23,10 @@ TEST(MaskImages, PagesAgreeWithPdftoppmAndMutool) {
   if (!testsupport::haveTool("pdftoppm") || !testsupport::haveTool("mutool")) GTEST_SKIP() << "no oracles";
   EngineContext engine;
   installDrawing(&engine);
-  expectPagesAgree("images/mask_images.pdf", &engine, AgreementBar());
+  for (const char* fixture : {"images/mask_images.pdf", "images/inline_enlarged.pdf"}) {
+    SCOPED_TRACE(fixture);
+    expectPagesAgree(fixture, &engine, AgreementBar());
+  }
 }
 
 }  // namespace

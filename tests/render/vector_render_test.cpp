@@ -34,6 +34,15 @@ TEST(VectorRender, FormsDrawingEachOtherStopAtTheRepeat) {
   expectFixtureAgrees("render/form_cycle.pdf");
 }
 
+// Groups that are not isolated, drawn over anti-aliased strokes on a
+// transparent page (a Multiply highlight, an opaque bar): the group starts
+// from a copy of its backdrop and gives back only what it added, so edges
+// outside its paint are not laid over themselves a second time.
+TEST(GroupRender, NonIsolatedGroupsAgreeWithPdftoppmAndMutool) {
+  if (!testsupport::haveTool("pdftoppm") || !testsupport::haveTool("mutool")) GTEST_SKIP() << "no oracles";
+  expectFixtureAgrees("render/group_backdrop.pdf");
+}
+
 // Images of every depth and colour space, masks, soft masks with and without
 // Matte, colour keys, quarter turns, rotations, skews and mirrors.
 TEST(ImageRender, PagesAgreeWithPdftoppmAndMutool) {

@@ -1,6 +1,6 @@
 // An inline image from its dictionary (abbreviated or full keys, direct
 // values only) and the data the compiled content keeps: colour space (by
-// value or by the resources' name), Decode, and the reader over the data
+// value or by the resources' name), Decode, Interpolate, and the reader over the data
 // through one filter or a chain of them.
 #include <memory>
 
@@ -117,6 +117,12 @@ void parseInlineImage(PdfImage* image, const PdfDict* dict, const uint8_t* data,
   }
   if (const PdfObject* im = findEither(dict, "IM", "ImageMask"); im != nullptr && im->kind == KIND_BOOL && im->boolValue)
     image->flags |= IMAGE_MASK;
+  // Like a stream image, an inline one is smoothed when drawn larger only
+  // when it asks to be: a small pattern enlarged keeps its sharp blocks.
+  if (const PdfObject* i = findEither(dict, "I", "Interpolate"); i != nullptr && i->kind == KIND_BOOL && i->boolValue)
+    image->flags |= INTERPOLATE;
+  else
+    image->flags &= static_cast<uint16_t>(~INTERPOLATE);
   if (const PdfObject* d = findEither(dict, "D", "Decode"); d != nullptr && d->kind == KIND_ARRAY && d->array) {
     const bool indexed = image->colorSpace != nullptr && image->colorSpace->kind == CS_INDEXED;
     readValuePairs(nullptr, d->array, indexed, image->decodeMin, image->decodeMax);

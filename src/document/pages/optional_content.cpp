@@ -92,15 +92,43 @@ int32_t visibleAt(PdfDocument* doc, const PdfObject* value, int32_t depth) {
     if (nameIs(*type, "OCG")) {
       visible = usageVisible(doc, v->dict);
     } else if (nameIs(*type, "OCMD")) {
-      PdfValue ocgs;
-      resolveInto(doc, ocgs.get(), dictFind(v->dict, "OCGs"));
-      if (ocgs->kind == KIND_ARRAY && ocgs->array->count == 1) {
-        // A membership dictionary naming another one is followed only so far.
-        if (depth < kMaxOcDepth) visible = visibleAt(doc, &ocgs->array->items[0], depth + 1);
-      } else if (ocgs->kind == KIND_DICT) {
-        PdfValue t;
-        resolveInto(doc, t.get(), dictFind(ocgs->dict, "Type"));
-        if (nameIs(*t, "OCG")) visible = usageVisible(doc, ocgs->dict);
+      // A membership dictionary names one group or an array of them; its
+      // policy says how their states combine (any on by default). Items that
+      // are not groups take no part; with none left the content stays
+      // visible. Nested membership dictionaries are followed only so far.
+      if (depth < kMaxOcDepth) {
+        PdfValue policy;
+        resolveInto(doc, policy.get(), dictFind(v->dict, "P"));
+        const bool allOn = nameIs(*policy, "AllOn");
+        const bool anyOff = nameIs(*policy, "AnyOff");
+        const bool allOff = nameIs(*policy, "AllOff");
+        const PdfObject* list = dictFind(v->dict, "OCGs");
+        PdfValue ocgs;
+        resolveInto(doc, ocgs.get(), list);
+        const PdfObject* items = list;
+        int32_t count = (list != nullptr && ocgs->kind == KIND_DICT) ? 1 : 0;
+        if (ocgs->kind == KIND_ARRAY) {
+          items = ocgs->array->items;
+          count = ocgs->array->count;
+        }
+        int32_t on = 0, off = 0;
+        for (int32_t i = 0; i < count; ++i) {
+          if (items[i].kind != KIND_REF && items[i].kind != KIND_DICT) continue;
+          if (visibleAt(doc, &items[i], depth + 1) != 0)
+            ++on;
+          else
+            ++off;
+        }
+        if (on + off > 0) {
+          if (allOn)
+            visible = off == 0 ? 1 : 0;
+          else if (anyOff)
+            visible = off > 0 ? 1 : 0;
+          else if (allOff)
+            visible = on == 0 ? 1 : 0;
+          else
+            visible = on > 0 ? 1 : 0;
+        }
       }
     }
   }

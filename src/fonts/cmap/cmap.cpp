@@ -22,39 +22,66 @@ void CMap::clearTables() {
   singleCodes.clear();
 }
 
-bool CMap::findRange(uint32_t code, int32_t* index) const {
+namespace {
+
+bool lengthFits(int32_t entry, int32_t wanted) { return entry == 0 || wanted == 0 || entry == wanted; }
+
+// The length of a code written with the given number of hex digits; 0 when
+// it cannot be a code of a code space (no digits, more than four bytes).
+int32_t codeBytes(int digits) { return digits <= 0 || digits > 8 ? 0 : (digits + 1) / 2; }
+
+}  // namespace
+
+bool CMap::findRange(uint32_t code, int32_t bytes, int32_t* index) const {
   return sortedFind(
       cidRanges, code, index, [](const CidRange& r) { return r.lo; },
-      [](const CidRange& r, uint32_t c) { return r.lo <= c && c <= r.hi; });
+      [bytes](const CidRange& r, uint32_t c) { return r.lo <= c && c <= r.hi && lengthFits(r.bytes, bytes); });
 }
 
-bool CMap::findSingle(uint32_t code, int32_t* index) const {
-  return sortedFind(
-      singleCodes, code, index, [](const SingleCid& s) { return s.code; },
-      [](const SingleCid& s, uint32_t c) { return s.code == c; });
-}
-
-void CMap::addRange(uint32_t lo, uint32_t hi, int32_t firstCid) {
-  int32_t index = 0;
-  if (findRange(lo, &index)) return;
-  if (!cidRanges.insertAt(index, CidRange{lo, hi, firstCid})) cidRanges.clear();
-}
-
-void CMap::addSingle(uint32_t code, int32_t cid) {
-  int32_t index = 0;
-  if (findSingle(code, &index)) return;
-  (void)singleCodes.insertAt(index, SingleCid{code, cid});  // dropped when the table cannot grow
-}
-
-int32_t CMap::lookup(uint32_t code) const {
-  const CMap* m = this;
-  for (int32_t depth = 0; m != nullptr && depth < kMaxCMapDepth; ++depth, m = m->parent) {
-    int32_t i = 0;
-    if (m->findRange(code, &i)) {
-      const CidRange& r = m->cidRanges[i];
-      return static_cast<int32_t>(static_cast<uint32_t>(r.firstCid) + (code - r.lo));
+bool CMap::findSingle(uint32_t code, int32_t bytes, int32_t* index) const {
+  if (!sortedFind(
+          singleCodes, code, index, [](const SingleCid& s) { return s.code; },
+          [](const SingleCid& s, uint32_t c) { return s.code == c; }))
+    return false;
+  // Entries of one code with different lengths lie side by side.
+  int32_t first = *index;
+  while (first > 0 && singleCodes[first - 1].code == code) --first;
+  int32_t i = first;
+  for (; i < singleCodes.size() && singleCodes[i].code == code; ++i) {
+    if (lengthFits(singleCodes[i].bytes, bytes)) {
+      *index = i;
+      return true;
     }
-    if (m->findSingle(code, &i)) return m->singleCodes[i].cid;
+  }
+  *index = i;  // a new length of the code goes after the ones read before it
+  return false;
+}
+
+void CMap::addRange(uint32_t lo, uint32_t hi, int32_t firstCid, int32_t bytes) {
+  int32_t index = 0;
+  if (findRange(lo, 0, &index)) return;
+  if (!cidRanges.insertAt(index, CidRange{lo, hi, firstCid, bytes})) cidRanges.clear();
+}
+
+void CMap::addSingle(uint32_t code, int32_t cid, int32_t bytes) {
+  int32_t index = 0;
+  if (findSingle(code, bytes, &index)) return;
+  (void)singleCodes.insertAt(index, SingleCid{code, cid, bytes});  // dropped when the table cannot grow
+}
+
+int32_t CMap::lookup(uint32_t code, int32_t bytes) const {
+  // First an entry written with the code's own length, then any.
+  for (int32_t wanted : {bytes, 0}) {
+    const CMap* m = this;
+    for (int32_t depth = 0; m != nullptr && depth < kMaxCMapDepth; ++depth, m = m->parent) {
+      int32_t i = 0;
+      if (m->findRange(code, wanted, &i)) {
+        const CidRange& r = m->cidRanges[i];
+        return static_cast<int32_t>(static_cast<uint32_t>(r.firstCid) + (code - r.lo));
+      }
+      if (m->findSingle(code, wanted, &i)) return m->singleCodes[i].cid;
+    }
+    if (bytes == 0) break;
   }
   return 0;
 }
@@ -101,13 +128,15 @@ namespace {
 // the worst order (each landing before all the others) still parses quickly.
 constexpr int32_t kMaxParsedEntries = 0x10000;
 
-void addParsedRange(CMap* cmap, uint32_t lo, uint32_t hi, int32_t firstCid) {
-  if (cmap->cidRanges.size() < kMaxParsedEntries) cmap->addRange(lo, hi, firstCid);
+void addParsedRange(CMap* cmap, uint32_t lo, uint32_t hi, int32_t firstCid, int32_t bytes) {
+  if (cmap->cidRanges.size() < kMaxParsedEntries) cmap->addRange(lo, hi, firstCid, bytes);
 }
 
 void readCidRange(CMap* cmap, CMapScanner& s) {
   if (!s.seek('<')) return;
-  const uint32_t lo = s.hexValue();
+  int digits = 0;
+  const uint32_t lo = s.hexValue(&digits);
+  const int32_t bytes = codeBytes(digits);
   if (!s.seek('<')) return;
   const uint32_t hi = s.hexValue();
   (void)s.skip(1);  // the byte that ended hi's digits
@@ -122,26 +151,27 @@ void readCidRange(CMap* cmap, CMapScanner& s) {
       const int k = s.current();
       if (k < 0 || k == ']') break;
       const int32_t v = readValue(s);
-      addParsedRange(cmap, static_cast<uint32_t>(code), static_cast<uint32_t>(code), v);
+      addParsedRange(cmap, static_cast<uint32_t>(code), static_cast<uint32_t>(code), v, bytes);
     }
     (void)s.seek(']');
     return;
   }
   if (c == '<') {
-    addParsedRange(cmap, lo, hi, static_cast<int32_t>(s.hexValue()));
+    addParsedRange(cmap, lo, hi, static_cast<int32_t>(s.hexValue()), bytes);
     return;
   }
-  addParsedRange(cmap, lo, hi, s.decimalValue());
+  addParsedRange(cmap, lo, hi, s.decimalValue(), bytes);
 }
 
 void readCidChar(CMap* cmap, CMapScanner& s) {
   if (!s.seek('<')) return;
-  const uint32_t code = s.hexValue();
+  int digits = 0;
+  const uint32_t code = s.hexValue(&digits);
   if (!s.seek('>')) return;
   (void)s.skip(1);
   s.skipWhite(true);
   const int32_t cid = s.current() == '<' ? static_cast<int32_t>(s.hexValue()) : s.decimalValue();
-  if (cmap->singleCodes.size() < kMaxParsedEntries) cmap->addSingle(code, cid);
+  if (cmap->singleCodes.size() < kMaxParsedEntries) cmap->addSingle(code, cid, codeBytes(digits));
 }
 
 }  // namespace

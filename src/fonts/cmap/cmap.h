@@ -19,15 +19,20 @@ struct CodeSpaceRange {
   int32_t byteCount = 0;
 };
 
+// bytes is the length the map wrote the codes with (1-4), 0 when unknown
+// (the stored maps): <20> and <0020> are different codes of a map whose code
+// space has one- and two-byte codes.
 struct CidRange {
   uint32_t lo = 0;
   uint32_t hi = 0;
   int32_t firstCid = 0;
+  int32_t bytes = 0;
 };
 
 struct SingleCid {
   uint32_t code = 0;
   int32_t cid = 0;
+  int32_t bytes = 0;
 };
 
 // Longest span an array-form cidrange or bfrange entry is read over, and
@@ -46,15 +51,21 @@ struct CMap {
   int32_t refCount = 1;
 
   void init();
-  // Binary searches: the entry found, or the insertion point.
-  bool findRange(uint32_t code, int32_t* index) const;
-  bool findSingle(uint32_t code, int32_t* index) const;
+  // Binary searches: the entry found for a code of the given length (0: any
+  // length; entries of unknown length fit every length), or the insertion
+  // point.
+  bool findRange(uint32_t code, int32_t bytes, int32_t* index) const;
+  bool findSingle(uint32_t code, int32_t bytes, int32_t* index) const;
   // A range whose first code lies in an existing range is dropped.
-  void addRange(uint32_t lo, uint32_t hi, int32_t firstCid);
-  // An existing entry for the code stays.
-  void addSingle(uint32_t code, int32_t cid);
-  // The CID of a code, through the parent chain; 0 when none maps it.
-  int32_t lookup(uint32_t code) const;
+  void addRange(uint32_t lo, uint32_t hi, int32_t firstCid, int32_t bytes = 0);
+  // An existing entry for the code of the same length stays; one of another
+  // length is another code.
+  void addSingle(uint32_t code, int32_t cid, int32_t bytes = 0);
+  // The CID of a code of the given length (0: any), through the parent
+  // chain; 0 when none maps it. A code no entry of its length maps takes an
+  // entry written with another length (maps that write their codes shorter
+  // or longer than their code space).
+  int32_t lookup(uint32_t code, int32_t bytes = 0) const;
   // Frees the tables (the object and its count stay).
   void clearTables();
 };

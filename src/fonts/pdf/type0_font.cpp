@@ -201,17 +201,19 @@ void PdfFontType0::load() {
 
 namespace {
 
-// The first code-space range of the chain from start (at most
-// kMaxCMapDepth maps) that holds code: its byte count, or 0 when none does.
-int32_t codeSpaceLength(const CMap* start, uint32_t code) {
+// Whether a code-space range of the chain from start (at most kMaxCMapDepth
+// maps) holds code as a code of that many bytes. Ranges of other lengths do
+// not count even where their values overlap: <20> and <0000>-<19FF> make the
+// byte 20 a one-byte code and 00 20 a two-byte one.
+bool codeSpaceHolds(const CMap* start, uint32_t code, int32_t bytes) {
   int32_t depth = 0;
   for (const CMap* m = start; m != nullptr && depth < kMaxCMapDepth; m = m->parent, ++depth) {
     for (int32_t r = 0; r < m->codeSpaceCount; ++r) {
       const CodeSpaceRange& c = m->codeSpaceRanges[r];
-      if (c.lo <= code && code <= c.hi) return c.byteCount;
+      if (c.byteCount == bytes && c.lo <= code && code <= c.hi) return true;
     }
   }
-  return 0;
+  return false;
 }
 
 }  // namespace
@@ -238,10 +240,10 @@ int32_t PdfFontType0::decodeNextChar(const uint8_t* bytes, int32_t remaining, in
       uint32_t v = 0;
       for (int32_t n = 1; n <= 4 && n <= remaining; ++n) {
         v = v << 8 | bytes[n - 1];
-        if (codeSpaceLength(m, v) == n) {
+        if (codeSpaceHolds(m, v, n)) {
           *consumed = n;
           code = v;
-          cid = m->lookup(v);
+          cid = m->lookup(v, n);
           matched = true;
           break;
         }

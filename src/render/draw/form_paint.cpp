@@ -183,4 +183,22 @@ void renderSoftMask(RenderDevice* device, FormXObject* group, int32_t luminosity
   s.softMaskColour = 0;
 }
 
+void removeGroupBackdrop(uint8_t* pixel, const uint8_t* backdrop, int32_t colours) {
+  const int32_t ab = backdrop[colours];
+  if (ab == 0 || ab == 255) return;
+  const int32_t ag = pixel[colours];
+  // The group's own alpha a0 from ag = a0 + ab * (1 - a0).
+  const int32_t a0 = ag <= ab ? 0 : ((ag - ab) * 255 + (255 - ab) / 2) / (255 - ab);
+  if (a0 == 0) {
+    for (int32_t i = 0; i <= colours; ++i) pixel[i] = 0;
+    return;
+  }
+  for (int32_t i = 0; i < colours; ++i) {
+    const int64_t num = static_cast<int64_t>(ag) * pixel[i] * 255 - static_cast<int64_t>(255 - a0) * ab * backdrop[i];
+    const int64_t c = (num + a0 * 255 / 2) / (a0 * 255);
+    pixel[i] = static_cast<uint8_t>(c < 0 ? 0 : (c > 255 ? 255 : c));
+  }
+  pixel[colours] = static_cast<uint8_t>(a0);
+}
+
 }  // namespace vex

@@ -25,6 +25,15 @@ void drawFormInPlace(RenderDevice* device, FormXObject* form, PdfResources* call
 // onto a raster of that rectangle; false when the rectangle is empty.
 bool groupPixelRect(FormXObject* form, const GState& state, int32_t rect[4], Matrix& m);
 
+// A pixel of a group drawn over a copy of its backdrop becomes what the group
+// itself added: its own coverage, and the colour that laid over the backdrop
+// pixel gives what was drawn. Compositing the group then does not lay the
+// backdrop over itself a second time (on a transparent page every
+// anti-aliased edge under a highlight would come out darker). An opaque or
+// empty backdrop pixel leaves the pixel as it is: laid over it, that gives
+// the same result. Pixels are `colours` colour bytes then alpha.
+void removeGroupBackdrop(uint8_t* pixel, const uint8_t* backdrop, int32_t colours);
+
 // Renders the group through a nested gray device and makes the chosen
 // channel (gray for luminosity, alpha otherwise) the top state's soft mask.
 void renderSoftMask(RenderDevice* device, FormXObject* group, int32_t luminosity, const Fixed26* backdrop,

@@ -64,6 +64,13 @@ void GrayDevice::drawGroup(FormXObject* form, PdfResources* callerResources) {
     drew = nested.blank == 0;
   }
   if (!drew) return;
+  if (backdrop) {
+    for (int32_t y = rect[1] > 0 ? rect[1] : 0; y < rect[3] && y < target->height; y++) {
+      const int32_t x0 = rect[0] > 0 ? rect[0] : 0, x1 = rect[2] < target->width ? rect[2] : target->width;
+      for (int32_t x = x0; x < x1; ++x)
+        removeGroupBackdrop(t.rowAt(y - rect[1]) + 2 * (x - rect[0]), target->rowAt(y) + 2 * x, 1);
+    }
+  }
   const int32_t origin[2] = {rect[0], rect[1]};
   if (s.clipMask != nullptr)
     t.applyMask(s.clipMask, s.clipMaskX - rect[0], s.clipMaskY - rect[1]);

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "color/images/pdf_image.h"
 #include "filters/dct_filter.h"
@@ -198,18 +199,31 @@ void setImageMask(GState& s, const FixedRect& deviceBox, const Raster8* mask, co
   s.softMaskX = x0;
   s.softMaskY = y0;
   s.softMaskColour = matte;
-  if (ctm.b != 0 || ctm.c != 0) {
+  Matrix m = ctm;
+  std::unique_ptr<Raster> turned;
+  if (imageMode > 0 && m.a == 0 && m.d == 0 && m.b != 0 && m.c != 0) {
+    // A quarter turn (a page turned on its side) is drawn as the mask turned
+    // upright and scaled, as colour images are: a small mask enlarged keeps
+    // its sharp blocks instead of blending the edges of every sample.
+    turned.reset(mask->rotatedCopy());
+    if (turned != nullptr) m = quarterTurnMatrix(m, mask->height);
+  }
+  const Raster8* source = turned != nullptr ? static_cast<const Raster8*>(turned.get()) : mask;
+  if (m.b != 0 || m.c != 0) {
     const int32_t origin[2] = {x0, y0};
-    drawRasterAffine(*mask, ctm, origin, n);
+    drawRasterAffine(*source, m, origin, n);
     return;
   }
   const bool smooth =
-      imageMode != 0 && (interpolate || absFixed(ctm.a) < FIXED26_ONE || absFixed(ctm.d) < FIXED26_ONE);
-  const FixedRect dest = scaledDestination(ctm, mask->width, mask->height, x0, y0);
-  if (smooth)
-    mask->drawScaledSmooth(dest, n);
-  else
-    mask->drawScaled(dest, n);
+      imageMode != 0 && (interpolate || absFixed(m.a) < FIXED26_ONE || absFixed(m.d) < FIXED26_ONE);
+  const FixedRect dest = scaledDestination(m, source->width, source->height, x0, y0);
+  if (smooth) {
+    source->drawScaledSmooth(dest, n);
+  } else {
+    // Enlarged, the mask spans whole device pixels as an upright image does:
+    // its sample blocks then fall on the same pixels as the image's own.
+    source->drawScaled(pixelAlignedDestination(dest), n);
+  }
 }
 
 void setImageChildMask(GState& s, PdfImage* image, const FixedRect& deviceBox, const Matrix& ctm,

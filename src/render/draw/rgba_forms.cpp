@@ -18,6 +18,23 @@
 
 namespace vex {
 
+namespace {
+
+// The group's pixels less the backdrop they were drawn over (see
+// removeGroupBackdrop), where the rectangle lies on the backdrop.
+void removeBackdrop(Raster32& group, const Raster32& backdrop, const int32_t rect[4]) {
+  const int32_t x0 = rect[0] > 0 ? rect[0] : 0, y0 = rect[1] > 0 ? rect[1] : 0;
+  const int32_t x1 = rect[2] < backdrop.width ? rect[2] : backdrop.width;
+  const int32_t y1 = rect[3] < backdrop.height ? rect[3] : backdrop.height;
+  for (int32_t y = y0; y < y1; ++y) {
+    const uint8_t* b = backdrop.rowAt(y) + static_cast<int64_t>(x0) * 4;
+    uint8_t* g = group.rowAt(y - rect[1]) + static_cast<int64_t>(x0 - rect[0]) * 4;
+    for (int32_t x = x0; x < x1; ++x, b += 4, g += 4) removeGroupBackdrop(g, b, 3);
+  }
+}
+
+}  // namespace
+
 void RgbaDevice::drawForm(FormXObject* form, PdfResources* callerResources) {
   if (form == nullptr || top == nullptr || hidden()) return;
   applyDeferredClip(*top, scanConverter);
@@ -70,6 +87,7 @@ void RgbaDevice::drawGroup(FormXObject* form, PdfResources* callerResources) {
     // Nothing composited unless the group painted something.
     if (!groupBitmap.drew) return;
   }
+  if (backdrop) removeBackdrop(raster, bitmapDevice->work, rect);
   const int32_t origin[2] = {rect[0], rect[1]};
   if (s.clipMask != nullptr)
     raster.applyMask(s.clipMask, s.clipMaskX - rect[0], s.clipMaskY - rect[1]);

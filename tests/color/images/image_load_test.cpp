@@ -207,13 +207,18 @@ TEST(ImageLoad, InlineDictionaries) {
     int32_t width, height, bpc;
     uint16_t flags;
   } rows[] = {
-      {"<< /W 2 /H 2 /CS /G >>", 2, 2, 8, INLINE | INTERPOLATE},
-      {"<< /Width 2 /Height 2 /BitsPerComponent 8 /ColorSpace /DeviceGray /I false >>", 2, 2, 8, INLINE | INTERPOLATE},
-      {"<< /W 1.6 /H 2.4 /BPC 8 /CS /G /D [1 0] >>", 2, 2, 8, INLINE | INTERPOLATE | HAS_DECODE},
+      // Interpolation only where the dictionary asks for it (I or
+      // Interpolate true): an enlarged inline image keeps sharp blocks.
+      {"<< /W 2 /H 2 /CS /G >>", 2, 2, 8, INLINE},
+      {"<< /Width 2 /Height 2 /BitsPerComponent 8 /ColorSpace /DeviceGray /I false >>", 2, 2, 8, INLINE},
+      {"<< /W 2 /H 2 /CS /G /I true >>", 2, 2, 8, INLINE | INTERPOLATE},
+      {"<< /W 2 /H 2 /CS /G /Interpolate true >>", 2, 2, 8, INLINE | INTERPOLATE},
+      {"<< /W 2 /H 2 /CS /G /I 1 >>", 2, 2, 8, INLINE},
+      {"<< /W 1.6 /H 2.4 /BPC 8 /CS /G /D [1 0] >>", 2, 2, 8, INLINE | HAS_DECODE},
       // Sizes that are not numbers count as 0, whatever their payload.
-      {"<< /W /Foo /H (ab) /CS /G >>", 0, 0, 8, INLINE | INTERPOLATE},
-      {"<< /W true /H [1 2] /CS /G >>", 0, 0, 8, INLINE | INTERPOLATE},
-      {"<< /W 2 /H 2 /IM true /BPC 1 >>", 2, 2, 1, INLINE | INTERPOLATE | IMAGE_MASK},
+      {"<< /W /Foo /H (ab) /CS /G >>", 0, 0, 8, INLINE},
+      {"<< /W true /H [1 2] /CS /G >>", 0, 0, 8, INLINE},
+      {"<< /W 2 /H 2 /IM true /BPC 1 >>", 2, 2, 1, INLINE | IMAGE_MASK},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.dict);
