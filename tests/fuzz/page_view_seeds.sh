@@ -123,6 +123,52 @@ seeds = {
                           b" <0000> <FFFF> endcodespacerange 2 beginbfrange <0000> <FFFF> <D800>"
                           b" <0001> <0002> [<0041> <0042>] endbfrange 1 beginbfchar <0003> <D800DC00D800>"
                           b" endbfchar endcmap CMapName currentdict /CMap defineresource pop end end")]),
+    # Cycles through references where a page's drawing resolves them.
+    "edge-oc-cycle": page(b"/OC /P BDC 0 0 100 100 re f EMC", b"<< /Properties << /P 5 0 R >> >>",
+                          objs=[b"<< /Type /OCMD /VE 6 0 R >>", b"[/Not 6 0 R]"]),
+    "edge-oc-membership": page(
+        b"/OC /P BDC 0 0 100 100 re f EMC", b"<< /Properties << /P 5 0 R >> >>",
+        objs=[b"<< /Type /OCMD /OCGs [5 0 R] /P /AllOn /VE [/And 5 0 R [/Or 6 0 R]] >>",
+              b"<< /Type /OCMD /VE [/Or 5 0 R 6 0 R] >>"]),
+    "edge-function-cycle": page(
+        b"/CS cs 0.5 scn 0 0 100 100 re f", b"<< /ColorSpace << /CS [/Separation /X /DeviceRGB 5 0 R] >> >>",
+        objs=[b"<< /FunctionType 3 /Domain [0 1] /Functions [5 0 R 5 0 R] /Bounds [0.5] /Encode [0 1 0 1] >>"]),
+    "edge-icc-cycle": page(b"/CS cs 0.5 0.5 0.5 scn 0 0 100 100 re f", b"<< /ColorSpace << /CS 5 0 R >> >>",
+                           objs=[b"[/ICCBased 6 0 R]", stream(b"/N 3 /Alternate 5 0 R", b"garbage")]),
+    "edge-indexed-cycle": page(b"/CS cs 1 scn 0 0 100 100 re f", b"<< /ColorSpace << /CS 5 0 R >> >>",
+                               objs=[b"[/Indexed 5 0 R 255 <00>]"]),
+    "edge-pattern-space-cycle": page(
+        b"/CS cs 1 /P scn 0 0 100 100 re f", b"<< /ColorSpace << /CS 5 0 R >> /Pattern << /P 6 0 R >> >>",
+        objs=[b"[/Pattern 5 0 R]",
+              stream(b"/PatternType 1 /PaintType 2 /TilingType 1 /BBox [0 0 10 10] /XStep 10 /YStep 10",
+                     b"0 0 5 5 re f")]),
+    "edge-parent-cycle": [
+        b"<< /Type /Catalog /Pages 2 0 R >>", b"<< /Type /Pages /Kids [3 0 R] /Count 1 /Parent 5 0 R >>",
+        b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R >>",
+        stream(b"", b"BT /F1 12 Tf (x) Tj ET /Im Do"), b"<< /Type /Pages /Kids [2 0 R] /Count 1 /Parent 2 0 R >>"],
+    "edge-widget-states": [
+        b"<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [5 0 R] /NeedAppearances true"
+        b" /DA (/Helv 0 Tf 0 g) >> >>",
+        b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R /Annots [5 0 R 6 0 R] >>",
+        stream(b"", b""),
+        b"<< /Type /Annot /Subtype /Widget /FT /Btn /Rect [10 10 50 50] /AS /On /AP << /N << /On 7 0 R"
+        b" /Off 5 0 R >> /D 5 0 R >> /Parent 6 0 R /Kids [5 0 R] /MK << /BG [1 0 0 0 0] >> >>",
+        b"<< /Type /Annot /Subtype /Widget /FT /Tx /Rect [60 10 150 50] /V (hello) /DA (/Helv 1e30 Tf)"
+        b" /Parent 5 0 R /AP << /N 6 0 R >> /F 1023 >>",
+        stream(FORM + b" /BBox [0 0 40 40] /Resources << /XObject << /X 7 0 R >> >>", b"/X Do")],
+    "edge-type3-recursion": page(
+        b"BT /F1 12 Tf 10 10 Td (a) Tj ET", F1,
+        objs=[b"<< /Type /Font /Subtype /Type3 /FontBBox [0 0 1000 1000] /FontMatrix [0.001 0 0 0.001 0 0]"
+              b" /CharProcs << /a 6 0 R >> /Encoding << /Differences [97 /a] >> /FirstChar 97 /LastChar 97"
+              b" /Widths [500] /Resources 7 0 R >>",
+              stream(b"", b"500 0 d0 BT /F1 1000 Tf (a) Tj ET /X Do"),
+              b"<< /Font << /F1 5 0 R >> /XObject << /X 8 0 R >> >>",
+              stream(FORM + b" /BBox [0 0 1000 1000] /Resources 7 0 R", b"BT /F1 12 Tf (a) Tj ET")]),
+    "edge-marked-text": page(
+        b"/Span << /ActualText (\xfe\xff" + b"\xd8\x00" * 100 + b") >> BDC BT /F1 12 Tf 10 10 Td (abc) Tj"
+        b" EMC EMC EMC ET /Span << /ActualText <FEFF> >> BDC BT (d) Tj ET " + b"/P BMC " * 200 +
+        b"BT /F1 12 Tf (e) Tj ET", F1, objs=[HELVETICA]),
     # An image of 2e9 x 2e9 samples: its byte count passed 63 bits in the
     # choice of the row-fed draw.
     "regress-image-size": page(
