@@ -207,7 +207,8 @@ int32_t RgbaDevice::imageSmoothing(bool interpolate) const {
 constexpr int64_t kFedImageBytes = int64_t{1} << 24;
 
 bool RgbaDevice::drawFedImage(const FixedRect& d, PdfImage* image, const Matrix& ctm, bool interpolate) {
-  if (static_cast<int64_t>(image->width) * image->height * 4 <= kFedImageBytes) return false;
+  // Samples, not bytes: four bytes a sample of two 31-bit sizes pass 63 bits.
+  if (static_cast<int64_t>(image->width) * image->height <= kFedImageBytes / 4) return false;
   if (image->maskImage != nullptr || image->softMaskImage != nullptr) return false;
   const Matrix perPixel = matrixPerPixel(ctm, image->width, image->height);
   // Quarter-turned and skewed draws go through their own paths.
