@@ -271,6 +271,7 @@ void PdfFontTrueType::getGlyphPath(int32_t code, int32_t unicode, GlyphPathBuild
     if (slot == nullptr || !slot->loaded()) return;
     uint16_t key = stdOutlineKey(slot, lookup);
     if (key == 0) key = static_cast<uint16_t>(code);
+    if (code >= 0 && code < 256) fitToWidth(code, stdAdvances[code], builder);
     outlineToPath(stdOutlineGlyph(slot, key), builder);
     return;
   }
@@ -281,6 +282,7 @@ void PdfFontTrueType::getGlyphPath(int32_t code, int32_t unicode, GlyphPathBuild
     g = faceGlyph(static_cast<uint32_t>(code));
     if (g == 0 && code > 0x80 && face->hasUnicodeCharmap) g = faceGlyph(0xE000 + static_cast<uint32_t>(code % 16));
   }
+  if (!descriptor.embedded()) fitToWidth(code, faceGlyphAdvance(face, g), builder);
   outlineToPath(getFaceGlyphOutline(face, g), builder);
 }
 

@@ -162,6 +162,7 @@ void PdfFontType1::getGlyphPath(int32_t code, int32_t unicode, GlyphPathBuilder*
       uint32_t g = 0;
       if ((flags & TYPE1_BY_NAME) == 0 && face->hasUnicodeCharmap) g = faceGlyph(static_cast<uint32_t>(unicode) & 0xFFFF);
       if (g == 0) g = codeGlyphs[code];
+      fitToWidth(code, faceGlyphAdvance(face, g), builder);
       outlineToPath(getFaceGlyphOutline(face, g), builder);
     }
     if (equalsBold) setFaceStyle(face, (flags & FONT_FLAG_BOLD) != 0, italicBit, verticalBit);
@@ -176,6 +177,7 @@ void PdfFontType1::getGlyphPath(int32_t code, int32_t unicode, GlyphPathBuilder*
     key = stdOutlineKey(slot, static_cast<uint32_t>(unicode));
     if (key == 0) key = static_cast<uint16_t>(code);
   }
+  fitToWidth(code, stdAdvances[code], builder);
   outlineToPath(stdOutlineGlyph(slot, key), builder);
 }
 
