@@ -81,7 +81,7 @@ TEST(SubstituteFamily, FixtureFontsTakeTheirFamilysStandardFont) {
     int32_t expect;
   } fonts[] = {{6, kStdTimesRoman},  {7, kStdTimesBold},  {8, kStdTimesBoldItalic}, {9, kStdTimesRoman},
                {10, kStdTimesItalic}, {11, kStdCourier},   {12, kStdTimesRoman},      {13, kStdTimesRoman},
-               {15, kStdHelvetica},  {16, kStdHelveticaBold}, {17, kStdHelvetica}};
+               {15, kStdHelvetica},  {16, kStdHelveticaBold}, {17, kStdHelvetica},      {18, kStdTimesRoman}};
   for (const auto& f : fonts) {
     PdfFont* font = file.fontOf(f.object);
     ASSERT_NE(font, nullptr) << f.object;

@@ -5,6 +5,10 @@
 // the serif their name tells rather than in the default sans.
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <string>
+
+#include "document/pages/pdf_page.h"
 #include "document/services/services.h"
 #include "fixture_pages.h"
 #include "fonts/font_service_impl.h"
@@ -37,6 +41,46 @@ void comparePages(const char* fixture) {
 TEST(SubstituteRender, FamilyStyleAndNarrowWidthsAgreeWithPdftoppmAndMutool) {
   if (!haveOracles()) GTEST_SKIP() << "no oracles";
   comparePages("fonts/pdf/substitute_fonts.pdf");
+}
+
+// Rows [from, to) of a picture.
+Pixels rowsOf(const Pixels& p, int32_t from, int32_t to) {
+  Pixels out = p;
+  const size_t row = static_cast<size_t>(p.width) * static_cast<size_t>(p.channels);
+  out.height = to - from;
+  out.data.assign(p.data.begin() + static_cast<std::ptrdiff_t>(row * from), p.data.begin() + static_cast<std::ptrdiff_t>(row * to));
+  return out;
+}
+
+// A TrueType serif drawn by the standard outlines shows WinAnsi codes above
+// 127 by their glyph names (quotes, accents, euro, dash): the band of its
+// line alone, where a wrong glyph weighs more than on the whole page.
+TEST(SubstituteRender, StandardOutlinesShowWinAnsiCodesByName) {
+  if (!haveOracles()) GTEST_SKIP() << "no oracles";
+  EngineContext engine;
+  engine.registry = &globalResources();
+  engine.services.install(contentInterpreter());
+  engine.services.install(fontServiceImpl());
+  loadStdFontOutlineDir(VEX_RESOURCE_DIR "/stdfonts");
+  const std::string pdf = testsupport::fixturePath("fonts/pdf/substitute_fonts.pdf");
+  FixtureFile file;
+  ASSERT_EQ(file.open(pdf.c_str(), &engine), OPEN_OK);
+  PdfPage* page = file.takePage(1);
+  ASSERT_NE(page, nullptr);
+  Pixels ours, pp, mu;
+  EXPECT_EQ(renderOurs(page, 72, true, &ours), 0);
+  file.dropPage(page);
+  ASSERT_TRUE(renderPdftoppm(pdf, 2, 72, true, &pp));
+  ASSERT_TRUE(renderMutool(pdf, 2, 72, true, &mu));
+  ASSERT_EQ(ours.height, pp.height);
+  ASSERT_EQ(ours.height, mu.height);
+  // The last line's baseline lies 40 points above the bottom, at 16 points.
+  const int32_t top = ours.height - 60, bottom = ours.height - 30;
+  const Agreement g = compare(rowsOf(ours, top, bottom), rowsOf(pp, top, bottom), rowsOf(mu, top, bottom));
+  printf("last line: consensus %.1f%% mean %.3f within24 %.3f%%\n", g.consensus * 100, g.mean, g.within * 100);
+  // One wrong glyph in the line moves the mean past 2; right ones stay near 0.4.
+  EXPECT_LT(g.mean, 1.0);
+  EXPECT_GE(g.within, 0.99);
 }
 
 TEST(SubstituteRender, DamagedTrueTypeSubsetsAgreeWithPdftoppmAndMutool) {
