@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 
 #include "font_doc.h"
@@ -70,23 +71,31 @@ TEST(SubstituteFamily, NameAndFlagsChooseTheStandardFont) {
   EXPECT_EQ(substituteStdIndex(longName.c_str(), DESC_NONSYMBOLIC, 0), kStdHelvetica);
 }
 
-// The fonts of the fixture, in object order, and the standard font each is
-// drawn with when nothing of its name is registered.
+// The simple fonts of the fixture (found by their BaseFont, as the reading
+// leaves it) and the standard font each is drawn with when nothing of its
+// name is registered.
 TEST(SubstituteFamily, FixtureFontsTakeTheirFamilysStandardFont) {
   const std::string path = testsupport::fixturePath("fonts/pdf/substitute_fonts.pdf");
   testfonts::FontDocument file;
   ASSERT_TRUE(file.open(path));
-  const struct {
-    int32_t object;
-    int32_t expect;
-  } fonts[] = {{6, kStdTimesRoman},  {7, kStdTimesBold},  {8, kStdTimesBoldItalic}, {9, kStdTimesRoman},
-               {10, kStdTimesItalic}, {11, kStdCourier},   {12, kStdTimesRoman},      {13, kStdTimesRoman},
-               {15, kStdHelvetica},  {16, kStdHelveticaBold}, {17, kStdHelvetica},      {18, kStdTimesRoman}};
-  for (const auto& f : fonts) {
-    PdfFont* font = file.fontOf(f.object);
-    ASSERT_NE(font, nullptr) << f.object;
-    EXPECT_EQ(font->stdMetrics, stdFontMetrics(f.expect)) << font->baseFontName();
+  const std::map<std::string, int32_t> expect = {
+      {"TimesNewRoman", kStdTimesRoman},       {"Times New Roman,Bold", kStdTimesBold},
+      {"TimesNewRoman-BoldItalic", kStdTimesBoldItalic}, {"Georgia", kStdTimesRoman},
+      {"Garamond-Italic", kStdTimesItalic},    {"CourierNew", kStdCourier},
+      {"BCDEFG+TimesNewRomanPSMT", kStdTimesRoman}, {"QuillFace-Regular", kStdTimesRoman},
+      {"ArialNarrow", kStdHelvetica},          {"ArialNarrow-Bold", kStdHelveticaBold},
+      {"Arial-Narrow", kStdHelvetica}};
+  int32_t seen = 0;
+  for (int32_t n = 1; n < 64; ++n) {
+    PdfFont* font = file.fontOf(n);
+    if (font == nullptr || font->kind == FONT_KIND_TYPE0 || font->baseFontName() == nullptr) continue;
+    const auto it = expect.find(font->baseFontName());
+    ASSERT_NE(it, expect.end()) << font->baseFontName();
+    EXPECT_EQ(font->stdMetrics, stdFontMetrics(it->second)) << font->baseFontName();
+    ++seen;
   }
+  // TimesNewRomanPSMT shows on both pages.
+  EXPECT_EQ(seen, 12);
 }
 
 // Without outline files, a standard font (or a font standing in for one)

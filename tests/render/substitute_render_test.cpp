@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <filesystem>
 #include <string>
 
 #include "document/pages/pdf_page.h"
@@ -14,6 +15,7 @@
 #include "fonts/font_service_impl.h"
 #include "fonts/outline/std_font_files.h"
 #include "fonts/registry/global_instance.h"
+#include "fonts/registry/global_resources.h"
 #include "page_oracle.h"
 #include "render/content_interpreter.h"
 #include "test_support.h"
@@ -25,12 +27,42 @@ using namespace rendertest;
 
 bool haveOracles() { return testsupport::haveTool("pdftoppm") && testsupport::haveTool("mutool"); }
 
-void comparePages(const char* fixture) {
+constexpr const char* kDefaultFace = "/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf";
+
+// The registry as the command-line tool fills it for fonts it cannot name:
+// the default face only.
+bool registerDefaultFace() {
+  if (!std::filesystem::exists(kDefaultFace)) return false;
+  GlobalResources& g = globalResources();
+  if (g.fontfileListStart() != 0) return false;
+  g.fontfileListAdd(kDefaultFace);
+  g.fontfileListEnd();
+  return g.setDefaultFont(nullptr, "Nimbus Sans", 0) != 0;
+}
+
+void textEngine(EngineContext* engine, bool stdOutlines) {
+  engine->registry = &globalResources();
+  engine->services.install(contentInterpreter());
+  engine->services.install(fontServiceImpl());
+  if (stdOutlines) loadStdFontOutlineDir(VEX_RESOURCE_DIR "/stdfonts");
+}
+
+// Page index (0-based) of a fixture, ours at 72 dpi in gray.
+void renderFixturePage(const std::string& pdf, int32_t index, bool stdOutlines, Pixels* out) {
   EngineContext engine;
-  engine.registry = &globalResources();
-  engine.services.install(contentInterpreter());
-  engine.services.install(fontServiceImpl());
-  loadStdFontOutlineDir(VEX_RESOURCE_DIR "/stdfonts");
+  textEngine(&engine, stdOutlines);
+  FixtureFile file;
+  ASSERT_EQ(file.open(pdf.c_str(), &engine), OPEN_OK);
+  PdfPage* page = file.takePage(index);
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(renderOurs(page, 72, true, out), 0);
+  file.dropPage(page);
+}
+
+void comparePages(const char* fixture) {
+  ASSERT_TRUE(registerDefaultFace()) << "fonts-urw-base35 missing";
+  EngineContext engine;
+  textEngine(&engine, true);
   // As in text_render_test: the references quantise glyph positions in
   // their caches, so the share within 24 is held at 97.5%.
   AgreementBar bar;
@@ -57,19 +89,9 @@ Pixels rowsOf(const Pixels& p, int32_t from, int32_t to) {
 // line alone, where a wrong glyph weighs more than on the whole page.
 TEST(SubstituteRender, StandardOutlinesShowWinAnsiCodesByName) {
   if (!haveOracles()) GTEST_SKIP() << "no oracles";
-  EngineContext engine;
-  engine.registry = &globalResources();
-  engine.services.install(contentInterpreter());
-  engine.services.install(fontServiceImpl());
-  loadStdFontOutlineDir(VEX_RESOURCE_DIR "/stdfonts");
   const std::string pdf = testsupport::fixturePath("fonts/pdf/substitute_fonts.pdf");
-  FixtureFile file;
-  ASSERT_EQ(file.open(pdf.c_str(), &engine), OPEN_OK);
-  PdfPage* page = file.takePage(1);
-  ASSERT_NE(page, nullptr);
   Pixels ours, pp, mu;
-  EXPECT_EQ(renderOurs(page, 72, true, &ours), 0);
-  file.dropPage(page);
+  renderFixturePage(pdf, 1, true, &ours);
   ASSERT_TRUE(renderPdftoppm(pdf, 2, 72, true, &pp));
   ASSERT_TRUE(renderMutool(pdf, 2, 72, true, &mu));
   ASSERT_EQ(ours.height, pp.height);
@@ -81,6 +103,23 @@ TEST(SubstituteRender, StandardOutlinesShowWinAnsiCodesByName) {
   // One wrong glyph in the line moves the mean past 2; right ones stay near 0.4.
   EXPECT_LT(g.mean, 1.0);
   EXPECT_GE(g.within, 0.99);
+}
+
+// A composite font of no program drawn by the default face: glyphs wider
+// than W are narrowed to it, as mutool draws them (pdftoppm leaves composite
+// fonts as they are, so it is no reference here).
+TEST(SubstituteRender, CompositeFontOfNoProgramNarrowedToW) {
+  if (!testsupport::haveTool("mutool")) GTEST_SKIP() << "no mutool";
+  ASSERT_TRUE(registerDefaultFace()) << "fonts-urw-base35 missing";
+  const std::string pdf = testsupport::fixturePath("fonts/pdf/substitute_fonts.pdf");
+  Pixels ours, mu;
+  renderFixturePage(pdf, 2, false, &ours);
+  ASSERT_TRUE(renderMutool(pdf, 3, 72, true, &mu));
+  const Agreement g = compare(ours, mu, mu);
+  printf("composite page: mean %.3f within24 %.3f%%\n", g.mean, g.within * 100);
+  EXPECT_TRUE(g.sizesMatch);
+  EXPECT_LT(g.mean, 2.0);
+  EXPECT_GE(g.within, 0.975);
 }
 
 TEST(SubstituteRender, DamagedTrueTypeSubsetsAgreeWithPdftoppmAndMutool) {
