@@ -1,6 +1,7 @@
 // Fonts drawn by a stand-in for their own program, against pdftoppm and
 // mutool where the two agree: fonts without a program in the standard font
-// of their family and style (narrow families narrowed to their Widths), and
+// of their family and style (narrow families narrowed to their Widths, the
+// standard outlines found through Differences), and
 // TrueType subsets whose damaged programs the font engine refuses, drawn in
 // the serif their name tells rather than in the default sans.
 #include <gtest/gtest.h>
@@ -120,6 +121,14 @@ TEST(SubstituteRender, CompositeFontOfNoProgramNarrowedToW) {
   EXPECT_TRUE(g.sizesMatch);
   EXPECT_LT(g.mean, 2.0);
   EXPECT_GE(g.within, 0.975);
+}
+
+// Standard fonts whose Differences move names: Times-Roman's code 32 named
+// .notdef draws nothing but spaces words, Symbol's names at codes 1-8 draw
+// from their places in Symbol's own encoding.
+TEST(SubstituteRender, StandardFontDifferencesAgreeWithPdftoppmAndMutool) {
+  if (!haveOracles()) GTEST_SKIP() << "no oracles";
+  comparePages("fonts/pdf/std_differences.pdf");
 }
 
 TEST(SubstituteRender, DamagedTrueTypeSubsetsAgreeWithPdftoppmAndMutool) {

@@ -73,7 +73,11 @@ void PdfSimpleFont::readWidths(const char* const* names, Fixed26 missing) {
   for (int32_t k = firstChar; k <= lastChar && k <= 255; ++k) {
     int32_t width = 0;
     const char* name = names != nullptr ? names[k] : nullptr;
-    widths[k - firstChar] = stdGlyphWidth(stdMetrics, name, &width) ? thousandths(fixedFromInt(width)) : missing;
+    bool known = stdGlyphWidth(stdMetrics, name, &width);
+    // Files that name code 32 .notdef (or nothing) still space their words.
+    if (!known && k == 32 && (name == nullptr || std::strcmp(name, ".notdef") == 0))
+      known = stdGlyphWidth(stdMetrics, "space", &width);
+    widths[k - firstChar] = known ? thousandths(fixedFromInt(width)) : missing;
   }
 }
 

@@ -64,6 +64,17 @@ void glyphName(FontFace* face, uint32_t glyph, char* out, uint32_t size) {
   out[size - 1] = 0;
 }
 
+// The code of a glyph name in a standard font's own encoding, 0 when it has
+// none.
+uint32_t builtInCodeOf(const StdFontMetrics* metrics, const char* name) {
+  if (name == nullptr || metrics->builtInEncoding == nullptr) return 0;
+  for (uint32_t c = 1; c < 256; ++c) {
+    const char* n = metrics->builtInEncoding[c];
+    if (n != nullptr && std::strcmp(n, name) == 0) return c;
+  }
+  return 0;
+}
+
 }  // namespace
 
 void PdfFontType1::load() {
@@ -109,7 +120,10 @@ void PdfFontType1::load() {
     } else if (face == nullptr) {
       if (slot != nullptr && slot->loaded()) {
         u = glyphNameToUnicode(name);
-        g = stdOutlineKey(slot, u);
+        // The Symbol outlines are keyed by the font's own codes: a name
+        // the Differences put elsewhere is found at its built-in code.
+        g = stdMetrics == stdFontMetrics(kStdSymbol) ? stdOutlineKey(slot, builtInCodeOf(stdMetrics, name))
+                                                     : stdOutlineKey(slot, u);
       }
     } else if (name != nullptr) {
       u = glyphNameToUnicode(name);
@@ -118,6 +132,7 @@ void PdfFontType1::load() {
     }
     codeUnicodes[k] = static_cast<uint16_t>(u);
     codeGlyphs[k] = static_cast<uint16_t>(g);
+    notdefCodes[k] = name != nullptr && std::strcmp(name, ".notdef") == 0;
   }
   buildCodeTexts(document, dict.dict, codeUnicodes, codeTexts);
   flags |= FONT_FLAG_LOADED;
@@ -170,9 +185,11 @@ void PdfFontType1::getGlyphPath(int32_t code, int32_t unicode, GlyphPathBuilder*
   }
   const StdOutlineSlot* slot = stdMetrics != nullptr ? &stdMetrics->outline : nullptr;
   if (slot == nullptr || !slot->loaded()) return;
+  if (notdefCodes[code]) return;
   uint16_t key = 0;
   if (stdMetrics == stdFontMetrics(kStdSymbol)) {
-    key = stdOutlineKey(slot, static_cast<uint32_t>(code));
+    key = codeGlyphs[code];
+    if (key == 0) key = stdOutlineKey(slot, static_cast<uint32_t>(code));
   } else {
     key = stdOutlineKey(slot, static_cast<uint32_t>(unicode));
     if (key == 0) key = static_cast<uint16_t>(code);

@@ -32,6 +32,10 @@ class PdfFontType1 : public PdfSimpleFont {
   // Differences name and the program's own glyph name of each code. False
   // when the Encoding gives no recognised base table.
   bool charSetNames(PdfArray* names, bool unique);
+
+  // Codes the encoding names .notdef: the standard outlines draw nothing
+  // for them (rather than the glyph the code would key).
+  bool notdefCodes[256] = {};
 };
 
 }  // namespace vex
