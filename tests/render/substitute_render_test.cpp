@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 
 #include "document/pages/pdf_page.h"
@@ -28,15 +29,17 @@ using namespace rendertest;
 
 bool haveOracles() { return testsupport::haveTool("pdftoppm") && testsupport::haveTool("mutool"); }
 
-constexpr const char* kDefaultFace = "/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf";
+constexpr const char* kUrw = "/usr/share/fonts/opentype/urw-base35/";
 
-// The registry as the command-line tool fills it for fonts it cannot name:
-// the default face only.
-bool registerDefaultFace() {
-  if (!std::filesystem::exists(kDefaultFace)) return false;
+// The registry as the command-line tool fills it: these URW files (the
+// default face, Nimbus Sans, always among them) and the default face.
+bool registerUrwFaces(std::initializer_list<const char*> names = {}) {
+  const std::string sans = std::string(kUrw) + "NimbusSans-Regular.otf";
+  if (!std::filesystem::exists(sans)) return false;
   GlobalResources& g = globalResources();
   if (g.fontfileListStart() != 0) return false;
-  g.fontfileListAdd(kDefaultFace);
+  g.fontfileListAdd(sans.c_str());
+  for (const char* n : names) g.fontfileListAdd((std::string(kUrw) + n + ".otf").c_str());
   g.fontfileListEnd();
   return g.setDefaultFont(nullptr, "Nimbus Sans", 0) != 0;
 }
@@ -61,7 +64,7 @@ void renderFixturePage(const std::string& pdf, int32_t index, bool stdOutlines, 
 }
 
 void comparePages(const char* fixture) {
-  ASSERT_TRUE(registerDefaultFace()) << "fonts-urw-base35 missing";
+  ASSERT_TRUE(registerUrwFaces()) << "fonts-urw-base35 missing";
   EngineContext engine;
   textEngine(&engine, true);
   // As in text_render_test: the references quantise glyph positions in
@@ -111,7 +114,7 @@ TEST(SubstituteRender, StandardOutlinesShowWinAnsiCodesByName) {
 // fonts as they are, so it is no reference here).
 TEST(SubstituteRender, CompositeFontOfNoProgramNarrowedToW) {
   if (!testsupport::haveTool("mutool")) GTEST_SKIP() << "no mutool";
-  ASSERT_TRUE(registerDefaultFace()) << "fonts-urw-base35 missing";
+  ASSERT_TRUE(registerUrwFaces()) << "fonts-urw-base35 missing";
   const std::string pdf = testsupport::fixturePath("fonts/pdf/substitute_fonts.pdf");
   Pixels ours, mu;
   renderFixturePage(pdf, 2, false, &ours);
@@ -129,6 +132,20 @@ TEST(SubstituteRender, CompositeFontOfNoProgramNarrowedToW) {
 TEST(SubstituteRender, StandardFontDifferencesAgreeWithPdftoppmAndMutool) {
   if (!haveOracles()) GTEST_SKIP() << "no oracles";
   comparePages("fonts/pdf/std_differences.pdf");
+}
+
+// Composite fonts of no program that name a Latin family and style draw in
+// the registered URW face of that family and style ("Arial,Bold" in Nimbus
+// Sans Bold, "TimesNewRoman,Italic" in Nimbus Roman Italic), not in the
+// default sans.
+TEST(SubstituteRender, CompositeFontsTakeTheirFamilysFace) {
+  if (!haveOracles()) GTEST_SKIP() << "no oracles";
+  ASSERT_TRUE(registerUrwFaces({"NimbusSans-Bold", "NimbusRoman-Italic"})) << "fonts-urw-base35 missing";
+  EngineContext engine;
+  textEngine(&engine, true);
+  AgreementBar bar;
+  bar.within = 0.975;
+  expectPagesAgree("fonts/pdf/composite_styles.pdf", &engine, bar);
 }
 
 TEST(SubstituteRender, DamagedTrueTypeSubsetsAgreeWithPdftoppmAndMutool) {

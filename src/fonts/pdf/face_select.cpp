@@ -8,6 +8,7 @@
 #include "document/services/resource_registry.h"
 #include "fonts/face/font_face.h"
 #include "fonts/outline/std_font_files.h"
+#include "fonts/pdf/substitute_family.h"
 #include "fonts/pdf_font.h"
 #include "fonts/tables/std_metrics.h"
 
@@ -120,6 +121,13 @@ const char* stdFontFaceName(const StdFontMetrics* metrics) {
   return nullptr;
 }
 
+bool isCjkOrdering(const char* ordering) {
+  for (const char* o : {"GB1", "CNS1", "Japan1", "Korea1"}) {
+    if (std::strcmp(ordering, o) == 0) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 int32_t stdFontAliasIndex(const char* name) {
@@ -223,6 +231,15 @@ FontFace* selectFace(PdfFont* font, int32_t* outBold, int32_t* outItalic) {
     // face the files are made from, when the host registered it.
     const char* urw = stdFontFaceName(font->stdMetrics);
     if (urw != nullptr && doc != nullptr) found = doc->acquireFace(urw);
+    if (found != nullptr) bold = italic = 0;
+  }
+  // A font that names no standard font (a composite one, whose standard
+  // font is not looked up, among them) takes the registered URW face of its
+  // family and style where the host has it: Latin orderings only, the
+  // collections have default faces of their own.
+  if (found == nullptr && font->stdMetrics == nullptr && doc != nullptr && !isCjkOrdering(font->ordering)) {
+    const int32_t index = substituteStdIndex(base, d.flags, d.italicAngle);
+    if (index >= 0 && index < kStdFontFileCount) found = doc->acquireFace(stdFontFiles()[index].urwName);
     if (found != nullptr) bold = italic = 0;
   }
   if (found == nullptr) {
