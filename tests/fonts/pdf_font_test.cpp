@@ -209,6 +209,8 @@ TEST(SimpleFontWidths, ArrayStandardFontOrHalf) {
        "/FontDescriptor << /MissingWidth 250 >> >>"},
       {"<< /Type /Font /Subtype /TrueType /BaseFont /Helvetica /Encoding /WinAnsiEncoding /FirstChar 32 "
        "/LastChar 126 >>"},
+      {"<< /Type /Font /Subtype /Type1 /BaseFont /NotStandard /FontDescriptor << /Flags 4 >> >>"},
+      {"<< /Type /Font /Subtype /Type1 /BaseFont /NotStandard-Bold /FontDescriptor << /Flags 34 >> >>"},
   });
   CharMetrics m;
   PdfFont* helv = d.font(3);
@@ -219,8 +221,15 @@ TEST(SimpleFontWidths, ArrayStandardFontOrHalf) {
   EXPECT_EQ(m.vAdvance, 0);
   helv->getCharMetrics(200, &m);  // above LastChar, no descriptor: MissingWidth 0
   EXPECT_EQ(m.advance, 0);
+  // A font of no standard name without Widths measures by the standard font
+  // of its family (sans without a descriptor's word), as a drawing of it
+  // does; a symbolic one of an unknown family measures 0.5 everywhere.
   d.font(4)->getCharMetrics('A', &m);
+  EXPECT_EQ(m.advance, thousandths(667));
+  d.font(9)->getCharMetrics('A', &m);
   EXPECT_EQ(m.advance, FIXED26_HALF);
+  d.font(10)->getCharMetrics('A', &m);  // Times-Bold
+  EXPECT_EQ(m.advance, thousandths(722));
   d.font(5)->getCharMetrics('A', &m);  // a Differences name the table lacks
   EXPECT_EQ(m.advance, FIXED26_HALF);
   d.font(5)->getCharMetrics('B', &m);

@@ -4,6 +4,7 @@
 #include <new>
 #include <utility>
 
+#include FT_ADVANCES_H
 #include FT_OUTLINE_H
 
 #include "base/io_stream.h"
@@ -255,6 +256,15 @@ const GlyphOutline* loadFaceGlyph(FontFace* face, uint32_t glyph, int32_t* beari
   if (face->bold) FT_Outline_Embolden(&slot->outline, 400);
   if (!convertOutline(&slot->outline, &face->scratch, &face->scratchBlock)) return nullptr;
   return &face->scratch;
+}
+
+Fixed26 faceGlyphAdvance(FontFace* face, uint32_t glyph) {
+  if (face == nullptr || face->ftFace == nullptr || face->ftFace->units_per_EM == 0) return 0;
+  FT_Fixed advance = 0;
+  if (FT_Get_Advance(face->ftFace, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING, &advance) != 0 || advance <= 0)
+    return 0;
+  // Font units are at most 16 bits, so the shift stays far inside 64 bits.
+  return static_cast<Fixed26>((static_cast<int64_t>(advance) << 26) / face->ftFace->units_per_EM);
 }
 
 }  // namespace vex

@@ -9,6 +9,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include "base/fixed26.h"
 #include "base/grow_array.h"
 #include "base/mem_block.h"
 #include "fonts/gsub/gsub_table.h"
@@ -101,6 +102,9 @@ const GlyphOutline* getFaceGlyphOutlineUnscaled(FontFace* face, uint32_t glyph);
 // Loads without caching; the glyph's horizontal bearing X and Y (26.6) go
 // into bearings[0..1].
 const GlyphOutline* loadFaceGlyph(FontFace* face, uint32_t glyph, int32_t* bearings);
+// The advance width of a glyph in ems (unscaled, unhinted), 0 when the face
+// has none for it.
+Fixed26 faceGlyphAdvance(FontFace* face, uint32_t glyph);
 // Appends a copy of a FreeType outline under key; null when the cache
 // cannot grow. A cache that would pass cacheLimitBytes is emptied first, so an
 // outline pointer is good only until the next outline call on the face.

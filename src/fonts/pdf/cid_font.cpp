@@ -4,9 +4,14 @@
 
 #include <cstring>
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_CID_H
+
 #include "base/pdf_value.h"
 #include "document/file/object_store.h"
 #include "document/file/pdf_document.h"
+#include "fonts/face/font_face.h"
 #include "fonts/pdf/face_select.h"
 #include "fonts/pdf/font_descriptor.h"
 
@@ -230,6 +235,30 @@ void PdfCidFont::readCidToGid(const PdfDict* descendant) {
   cidToGidCount = count;
 }
 
+void PdfCidFont::mapCidsThroughCharset() {
+  if (cidToGidCount != 0 || !descriptor.embedded() || face != descriptor.embeddedFace) return;
+  FT_Face ft = face->ftFace;
+  if (ft == nullptr || !FT_IS_SFNT(ft) || ft->num_glyphs <= 1) return;
+  FT_Bool cidKeyed = 0;
+  if (FT_Get_CID_Is_Internally_CID_Keyed(ft, &cidKeyed) != 0 || !cidKeyed) return;
+  // Glyph indexes are 16 bits, and so are the CIDs kept.
+  const int32_t glyphs = ft->num_glyphs < 0x10000 ? static_cast<int32_t>(ft->num_glyphs) : 0x10000;
+  int32_t count = 0;
+  for (int32_t g = 0; g < glyphs; ++g) {
+    FT_UInt cid = 0;
+    if (FT_Get_CID_From_Glyph_Index(ft, static_cast<FT_UInt>(g), &cid) == 0 && cid < 0x10000 &&
+        static_cast<int32_t>(cid) >= count)
+      count = static_cast<int32_t>(cid) + 1;
+  }
+  if (count == 0 || !cidToGid.allocateZeroed(static_cast<size_t>(count))) return;
+  for (int32_t g = glyphs - 1; g >= 1; --g) {
+    FT_UInt cid = 0;
+    if (FT_Get_CID_From_Glyph_Index(ft, static_cast<FT_UInt>(g), &cid) == 0 && cid < static_cast<FT_UInt>(count))
+      cidToGid[cid] = static_cast<uint16_t>(g);
+  }
+  cidToGidCount = count;
+}
+
 void PdfCidFont::load() {
   if (dict.kind != KIND_DICT) return;
   PdfValue fonts;
@@ -263,6 +292,7 @@ void PdfCidFont::load() {
   readCidToGid(d);
   int32_t bold = 0, italic = 0;
   (void)selectFace(this, &bold, &italic);
+  mapCidsThroughCharset();
   flags |= FONT_FLAG_LOADED;
 }
 

@@ -82,6 +82,10 @@ class PdfCidFont : public PdfFont {
   void readWidths(const PdfDict* descendant);
   void readVerticalMetrics(const PdfDict* descendant);
   void readCidToGid(const PdfDict* descendant);
+  // Without a CIDToGIDMap, an OpenType program holding a CID-keyed CFF font
+  // finds its glyphs through the CFF charset (FreeType takes glyph indexes
+  // there, not CIDs).
+  void mapCidsThroughCharset();
   void readSystemInfo(const PdfObject* info);
 };
 

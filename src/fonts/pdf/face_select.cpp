@@ -7,6 +7,8 @@
 #include "document/services/font_services.h"
 #include "document/services/resource_registry.h"
 #include "fonts/face/font_face.h"
+#include "fonts/outline/std_font_files.h"
+#include "fonts/pdf/substitute_family.h"
 #include "fonts/pdf_font.h"
 #include "fonts/tables/std_metrics.h"
 
@@ -111,6 +113,21 @@ void setStyleFlags(PdfFont* font, int32_t bold, int32_t italic) {
   if (italic) font->flags |= FONT_FLAG_ITALIC;
 }
 
+// The registered name of the face a standard font's outlines are made from.
+const char* stdFontFaceName(const StdFontMetrics* metrics) {
+  for (int32_t i = 0; i < kStdFontFileCount; ++i) {
+    if (stdFontMetrics(i) == metrics) return stdFontFiles()[i].urwName;
+  }
+  return nullptr;
+}
+
+bool isCjkOrdering(const char* ordering) {
+  for (const char* o : {"GB1", "CNS1", "Japan1", "Korea1"}) {
+    if (std::strcmp(ordering, o) == 0) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 int32_t stdFontAliasIndex(const char* name) {
@@ -205,11 +222,27 @@ FontFace* selectFace(PdfFont* font, int32_t* outBold, int32_t* outItalic) {
       }
     }
   }
-  if (found == nullptr) {
-    if (font->stdMetrics != nullptr && font->stdMetrics->outline.loaded()) {
+  if (found == nullptr && font->stdMetrics != nullptr) {
+    if (font->stdMetrics->outline.loaded()) {
       setStyleFlags(font, 0, 0);
       return nullptr;
     }
+    // Without the outline files the standard font is drawn by the registered
+    // face the files are made from, when the host registered it.
+    const char* urw = stdFontFaceName(font->stdMetrics);
+    if (urw != nullptr && doc != nullptr) found = doc->acquireFace(urw);
+    if (found != nullptr) bold = italic = 0;
+  }
+  // A font that names no standard font (a composite one, whose standard
+  // font is not looked up, among them) takes the registered URW face of its
+  // family and style where the host has it: Latin orderings only, the
+  // collections have default faces of their own.
+  if (found == nullptr && font->stdMetrics == nullptr && doc != nullptr && !isCjkOrdering(font->ordering)) {
+    const int32_t index = substituteStdIndex(base, d.flags, d.italicAngle);
+    if (index >= 0 && index < kStdFontFileCount) found = doc->acquireFace(stdFontFiles()[index].urwName);
+    if (found != nullptr) bold = italic = 0;
+  }
+  if (found == nullptr) {
     const int32_t fixedPitch = (d.flags & DESC_FIXED_PITCH) != 0;
     const int32_t style = fixedPitch | ((font->flags & FONT_FLAG_VERTICAL) != 0 ? 2 : 0);
     int32_t outStyle = 0;

@@ -1,8 +1,10 @@
 // Choosing a font's face: the embedded program, a registered face of the
 // BaseFont (as it stands, stripped of style endings and subset prefix, or
-// through the Chinese and Latin alias tables), the standard-font outlines,
-// a file from the host's font provider, or the registry's default face. Also
-// the table of names that stand for the 14 standard fonts.
+// through the Chinese and Latin alias tables), the standard-font outlines
+// (or the registered URW face they are made from), the URW face of the
+// family and style the name tells, a file from the host's font provider, or
+// the registry's default face. Also the table of names that stand for the 14
+// standard fonts.
 #pragma once
 
 #include <cstdint>

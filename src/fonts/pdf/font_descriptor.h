@@ -29,10 +29,13 @@ enum FontFileKind : int32_t {
 // Descriptor Flags bits read by the fonts.
 enum : int32_t {
   DESC_FIXED_PITCH = 0x1,
+  DESC_SERIF = 0x2,
   DESC_SYMBOLIC = 0x4,
   DESC_NONSYMBOLIC = 0x20,
+  DESC_ITALIC = 0x40,
   DESC_ALL_CAP = 0x10000,
   DESC_SMALL_CAP = 0x20000,
+  DESC_FORCE_BOLD = 0x40000,
 };
 
 // Largest decoded font program.

@@ -339,8 +339,17 @@ int32_t PdfFontType0::glyphOf(int32_t cid, int32_t unicode) {
 
 void PdfFontType0::getGlyphPath(int32_t cid, int32_t unicode, GlyphPathBuilder* builder) {
   if (face != nullptr) {
-    const int32_t glyph = glyphOf(cid, unicode);
-    outlineToPath(getFaceGlyphOutline(face, static_cast<uint32_t>(glyph) & 0xFFFF), builder);
+    const uint32_t glyph = static_cast<uint32_t>(glyphOf(cid, unicode)) & 0xFFFF;
+    // A face standing in for the font's own program is narrowed to the
+    // advance W gives the CID where its glyph is wider, so that a narrow
+    // family keeps its glyphs apart (horizontal writing only).
+    if (!descriptor.embedded() && (flags & FONT_FLAG_VERTICAL) == 0) {
+      CharMetrics m;
+      getCharMetrics(static_cast<uint32_t>(cid), &m);
+      const Fixed26 own = faceGlyphAdvance(face, glyph);
+      if (m.advance > 0 && own > m.advance) builder->scaleX = fixedMul(builder->scaleX, fixedDiv(m.advance, own));
+    }
+    outlineToPath(getFaceGlyphOutline(face, glyph), builder);
     return;
   }
   const StdOutlineSlot* slot = stdMetrics != nullptr ? &stdMetrics->outline : nullptr;

@@ -9,9 +9,11 @@
 #include "document/file/object_store.h"
 #include "document/file/pdf_document.h"
 #include "fonts/face/font_face.h"
+#include "fonts/outline/glyph_path.h"
 #include "fonts/outline/std_outlines.h"
 #include "fonts/pdf/face_select.h"
 #include "fonts/pdf/font_descriptor.h"
+#include "fonts/pdf/substitute_family.h"
 #include "fonts/simple/simple_encoding.h"
 #include "fonts/tables/std_metrics.h"
 
@@ -28,14 +30,17 @@ Fixed26 thousandths(Fixed26 v) { return fixedMul(v, kThousandth); }
 bool PdfSimpleFont::loadCommon() {
   if (dict.kind != KIND_DICT) return false;
   if (readBaseFont(this, dict.dict) == 0) return false;
-  {
-    const int32_t stdIndex = stdFontAliasIndex(baseFontName());
-    requireStdFontOutlines(stdIndex);
-    stdMetrics = stdFontMetrics(stdIndex);
-  }
   firstChar = static_cast<uint16_t>(readCharCode(document, dict.dict, "FirstChar", 0));
   lastChar = static_cast<uint16_t>(readCharCode(document, dict.dict, "LastChar", 255));
   readFontDescriptorOf(this, dict.dict);
+  int32_t stdIndex = stdFontAliasIndex(baseFontName());
+  // A font without a program of its own that names no standard font still
+  // draws in the standard font of its family and style when nothing of its
+  // name is registered (a serif stays a serif, a bold stays bold).
+  if (stdIndex < 0 && !descriptor.embedded())
+    stdIndex = substituteStdIndex(baseFontName(), descriptor.flags, descriptor.italicAngle);
+  requireStdFontOutlines(stdIndex);
+  stdMetrics = stdFontMetrics(stdIndex);
   return true;
 }
 
@@ -54,6 +59,14 @@ void PdfSimpleFont::readWidths(const char* const* names, Fixed26 missing) {
       else if (item->kind == KIND_REAL) v = item->real;
       widths[i] = thousandths(v);
     }
+    hasWidthsArray = true;
+    if (stdMetrics != nullptr) {
+      for (int32_t k = firstChar; k <= lastChar && k <= 255; ++k) {
+        int32_t width = 0;
+        const char* name = names != nullptr ? names[k] : nullptr;
+        stdAdvances[k] = stdGlyphWidth(stdMetrics, name, &width) ? thousandths(fixedFromInt(width)) : 0;
+      }
+    }
     return;
   }
   if (stdMetrics == nullptr) {
@@ -63,10 +76,11 @@ void PdfSimpleFont::readWidths(const char* const* names, Fixed26 missing) {
   for (int32_t k = firstChar; k <= lastChar && k <= 255; ++k) {
     int32_t width = 0;
     const char* name = names != nullptr ? names[k] : nullptr;
-    // Writers that encode the space as .notdef (or leave it unnamed) still
-    // mean a word gap: code 32 without a width of its own takes the space's.
-    const bool found = stdGlyphWidth(stdMetrics, name, &width) || (k == 32 && stdGlyphWidth(stdMetrics, "space", &width));
-    widths[k - firstChar] = found ? thousandths(fixedFromInt(width)) : missing;
+    bool known = stdGlyphWidth(stdMetrics, name, &width);
+    // Files that name code 32 .notdef (or nothing) still space their words.
+    if (!known && k == 32 && (name == nullptr || std::strcmp(name, ".notdef") == 0))
+      known = stdGlyphWidth(stdMetrics, "space", &width);
+    widths[k - firstChar] = known ? thousandths(fixedFromInt(width)) : missing;
   }
 }
 
@@ -93,6 +107,14 @@ void PdfSimpleFont::getCharMetrics(uint32_t code, CharMetrics* m) {
   }
   const uint32_t i = code - firstChar;
   m->advance = i < 256 ? widths[i] : 0;
+}
+
+void PdfSimpleFont::fitToWidth(int32_t code, Fixed26 substituteAdvance, GlyphPathBuilder* builder) const {
+  if (!hasWidthsArray || descriptor.embedded() || code < firstChar || code > lastChar || substituteAdvance <= 0) return;
+  const int32_t i = code - firstChar;
+  const Fixed26 width = i < 256 ? widths[i] : 0;
+  if (width <= 0 || width >= substituteAdvance) return;
+  builder->scaleX = fixedMul(builder->scaleX, fixedDiv(width, substituteAdvance));
 }
 
 int32_t PdfSimpleFont::nextUsedCode(int32_t code) {

@@ -23,6 +23,11 @@ class PdfSimpleFont : public PdfFont {
   uint16_t codeGlyphs[256] = {};
   uint16_t codeUnicodes[256] = {};
   uint16_t codeTexts[256][4] = {};
+  // The standard font's advance of every code (by its glyph name), read
+  // beside a Widths array for drawing the standard outlines narrower; 0 when
+  // unknown.
+  Fixed26 stdAdvances[256] = {};
+  bool hasWidthsArray = false;
 
  protected:
   // The start of load shared by both classes: BaseFont, the standard font it
@@ -44,6 +49,11 @@ class PdfSimpleFont : public PdfFont {
   // BaseEncoding of an Encoding dictionary) is one the readers know. True
   // with a ToUnicode entry.
   bool encodingConforms() const;
+  // A glyph of a face that stands in for the font's own program is narrowed
+  // to the advance the Widths array gives its code, so that a narrow family
+  // drawn in a wider face keeps its glyphs apart. substituteAdvance is the
+  // glyph's advance in the face drawn (ems); wider Widths leave it as it is.
+  void fitToWidth(int32_t code, Fixed26 substituteAdvance, GlyphPathBuilder* builder) const;
 };
 
 }  // namespace vex

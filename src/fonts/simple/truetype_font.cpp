@@ -134,6 +134,16 @@ void PdfFontTrueType::mapByFaceCharmap(const char* const* names) {
   }
 }
 
+void PdfFontTrueType::mapThroughStdOutlines(const char* const* names) {
+  const StdOutlineSlot* slot = &stdMetrics->outline;
+  for (int32_t k = 0; k < 256; ++k) {
+    const char* name = names[k];
+    const uint32_t u = name != nullptr ? glyphNameToUnicode(name) : 0;
+    codeUnicodes[k] = static_cast<uint16_t>(u != 0 ? u : static_cast<uint32_t>(k));
+    codeGlyphs[k] = stdOutlineKey(slot, codeUnicodes[k]);
+  }
+}
+
 void PdfFontTrueType::load() {
   if (!loadCommon()) return;
   int32_t bold = 0, italic = 0;
@@ -146,7 +156,13 @@ void PdfFontTrueType::load() {
   const bool nonsymbolic = (descriptor.flags & DESC_NONSYMBOLIC) != 0;
   const bool symbolic = (descriptor.flags & DESC_SYMBOLIC) != 0;
   enum { kUnicode, kSymbol, kDone } route = kDone;
-  if (face == nullptr) {
+  // The Symbol and ZapfDingbats outlines are keyed by their own codes, not
+  // by Unicode.
+  const bool textOutlines = face == nullptr && stdMetrics != nullptr && stdMetrics->outline.loaded() &&
+                            stdMetrics != stdFontMetrics(kStdSymbol) && stdMetrics != stdFontMetrics(kStdZapfDingbats);
+  if (textOutlines) {
+    mapThroughStdOutlines(enc.names);
+  } else if (face == nullptr) {
     mapByFaceCharmap(enc.names);
   } else if (enc.valueKind == KIND_NAME) {
     if (enc.baseTable == macRomanEncodingTable || enc.baseTable == winAnsiEncodingTable || nonsymbolic) route = kUnicode;
@@ -303,6 +319,7 @@ void PdfFontTrueType::getGlyphPath(int32_t code, int32_t unicode, GlyphPathBuild
     if (slot == nullptr || !slot->loaded()) return;
     uint16_t key = stdOutlineKey(slot, lookup);
     if (key == 0) key = static_cast<uint16_t>(code);
+    if (code >= 0 && code < 256) fitToWidth(code, stdAdvances[code], builder);
     outlineToPath(stdOutlineGlyph(slot, key), builder);
     return;
   }
@@ -313,6 +330,7 @@ void PdfFontTrueType::getGlyphPath(int32_t code, int32_t unicode, GlyphPathBuild
     g = faceGlyph(static_cast<uint32_t>(code));
     if (g == 0 && code > 0x80 && face->hasUnicodeCharmap) g = faceGlyph(0xE000 + static_cast<uint32_t>(code % 16));
   }
+  if (!descriptor.embedded()) fitToWidth(code, faceGlyphAdvance(face, g), builder);
   outlineToPath(getFaceGlyphOutline(face, g), builder);
 }
 

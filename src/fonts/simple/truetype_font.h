@@ -41,6 +41,9 @@ class PdfFontTrueType : public PdfSimpleFont {
   void mapDirect(const char* const* names);
   void mapThroughSymbolCmap(const char* const* names);
   void mapByFaceCharmap(const char* const* names);
+  // Without a face, the standard-font outlines: every code by the Unicode
+  // value of its encoding's glyph name (codes without a name keep their own).
+  void mapThroughStdOutlines(const char* const* names);
   bool selectCharmap(FT_Encoding encoding);
   uint32_t caseOffset(int32_t unicode) const;
 };

@@ -56,25 +56,23 @@ const char* const* firstCharmapTable(FontFace* face) {
   return standardEncodingTable;
 }
 
-// The Symbol outlines are keyed by the Symbol encoding's codes: a code whose
-// encoding names a Symbol glyph (Differences over the built-in encoding)
-// draws the glyph of that name; other codes stand for themselves.
-uint32_t symbolCodeOf(const char* name, int32_t code) {
-  if (name == nullptr) return static_cast<uint32_t>(code);
-  if (symbolEncodingTable[code] != nullptr && std::strcmp(symbolEncodingTable[code], name) == 0)
-    return static_cast<uint32_t>(code);
-  for (uint32_t c = 0; c < 256; ++c) {
-    if (symbolEncodingTable[c] != nullptr && std::strcmp(symbolEncodingTable[c], name) == 0) return c;
-  }
-  return static_cast<uint32_t>(code);
-}
-
 // The name a face gives one glyph, or "".
 void glyphName(FontFace* face, uint32_t glyph, char* out, uint32_t size) {
   out[0] = 0;
   if (face == nullptr || face->ftFace == nullptr || glyph == 0) return;
   if (FT_Get_Glyph_Name(face->ftFace, glyph, out, size) != 0) out[0] = 0;
   out[size - 1] = 0;
+}
+
+// The code of a glyph name in a standard font's own encoding, 0 when it has
+// none.
+uint32_t builtInCodeOf(const StdFontMetrics* metrics, const char* name) {
+  if (name == nullptr || metrics->builtInEncoding == nullptr) return 0;
+  for (uint32_t c = 1; c < 256; ++c) {
+    const char* n = metrics->builtInEncoding[c];
+    if (n != nullptr && std::strcmp(n, name) == 0) return c;
+  }
+  return 0;
 }
 
 }  // namespace
@@ -122,9 +120,11 @@ void PdfFontType1::load() {
     } else if (face == nullptr) {
       // The text comes from the name whether or not there is a glyph.
       u = glyphNameToUnicode(name);
+      // The Symbol outlines are keyed by the font's own codes: a name the
+      // Differences put elsewhere is found at its built-in code.
       if (slot != nullptr && slot->loaded())
-        g = stdMetrics == stdFontMetrics(kStdSymbol) ? stdOutlineKey(slot, symbolCodeOf(name, k)) : stdOutlineKey(slot, u);
-      if (name != nullptr && std::strcmp(name, ".notdef") == 0) notdefCodes[k >> 3] |= 1u << (k & 7);
+        g = stdMetrics == stdFontMetrics(kStdSymbol) ? stdOutlineKey(slot, builtInCodeOf(stdMetrics, name))
+                                                     : stdOutlineKey(slot, u);
     } else if (name != nullptr) {
       u = glyphNameToUnicode(name);
       g = glyphByName(name);
@@ -132,6 +132,7 @@ void PdfFontType1::load() {
     }
     codeUnicodes[k] = static_cast<uint16_t>(u);
     codeGlyphs[k] = static_cast<uint16_t>(g);
+    notdefCodes[k] = name != nullptr && std::strcmp(name, ".notdef") == 0;
   }
   buildCodeTexts(document, dict.dict, codeUnicodes, enc.names, codeTexts);
   widthsFromFace();
@@ -177,6 +178,7 @@ void PdfFontType1::getGlyphPath(int32_t code, int32_t unicode, GlyphPathBuilder*
       uint32_t g = 0;
       if ((flags & TYPE1_BY_NAME) == 0 && face->hasUnicodeCharmap) g = faceGlyph(static_cast<uint32_t>(unicode) & 0xFFFF);
       if (g == 0) g = codeGlyphs[code];
+      fitToWidth(code, faceGlyphAdvance(face, g), builder);
       outlineToPath(getFaceGlyphOutline(face, g), builder);
     }
     if (equalsBold) setFaceStyle(face, (flags & FONT_FLAG_BOLD) != 0, italicBit, verticalBit);
@@ -184,15 +186,16 @@ void PdfFontType1::getGlyphPath(int32_t code, int32_t unicode, GlyphPathBuilder*
   }
   const StdOutlineSlot* slot = stdMetrics != nullptr ? &stdMetrics->outline : nullptr;
   if (slot == nullptr || !slot->loaded()) return;
+  if (notdefCodes[code]) return;
   uint16_t key = 0;
   if (stdMetrics == stdFontMetrics(kStdSymbol)) {
     key = codeGlyphs[code];
     if (key == 0) key = stdOutlineKey(slot, static_cast<uint32_t>(code));
   } else {
-    if ((notdefCodes[code >> 3] & (1u << (code & 7))) != 0) return;
     key = stdOutlineKey(slot, static_cast<uint32_t>(unicode));
     if (key == 0) key = static_cast<uint16_t>(code);
   }
+  fitToWidth(code, stdAdvances[code], builder);
   outlineToPath(stdOutlineGlyph(slot, key), builder);
 }
 

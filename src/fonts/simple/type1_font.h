@@ -33,9 +33,9 @@ class PdfFontType1 : public PdfSimpleFont {
   // when the Encoding gives no recognised base table.
   bool charSetNames(PdfArray* names, bool unique);
 
-  // Codes the encoding names .notdef: drawn from the standard-font outlines
-  // they show nothing (the code is no glyph key of that file).
-  uint8_t notdefCodes[32] = {};
+  // Codes the encoding names .notdef: the standard outlines draw nothing
+  // for them (rather than the glyph the code would key).
+  bool notdefCodes[256] = {};
 };
 
 }  // namespace vex
