@@ -8,6 +8,7 @@
 #include "base/pdf_value.h"
 #include "document/file/object_store.h"
 #include "document/file/pdf_document.h"
+#include "document/services/resource_registry.h"
 #include "fonts/face/font_face.h"
 #include "fonts/outline/glyph_path.h"
 #include "fonts/outline/std_outlines.h"
@@ -25,6 +26,16 @@ constexpr uint32_t kVertTag = 0x76657274;  // "vert"
 
 Fixed26 thousandths(Fixed26 v) { return fixedMul(v, kThousandth); }
 
+// A face registered under the font's own name draws it, and measures it
+// when the font gives no widths: no standard font stands in then.
+bool faceOfNameRegistered(PdfDocument* doc, const char* name) {
+  if (doc == nullptr || doc->resources == nullptr || name == nullptr) return false;
+  char path[1024];
+  int32_t index = -1;
+  doc->resources->findFontFile(name, path, sizeof path, &index);
+  return path[0] != 0;
+}
+
 }  // namespace
 
 bool PdfSimpleFont::loadCommon() {
@@ -37,7 +48,7 @@ bool PdfSimpleFont::loadCommon() {
   // A font without a program of its own that names no standard font still
   // draws in the standard font of its family and style when nothing of its
   // name is registered (a serif stays a serif, a bold stays bold).
-  if (stdIndex < 0 && !descriptor.embedded())
+  if (stdIndex < 0 && !descriptor.embedded() && !faceOfNameRegistered(document, baseFontName()))
     stdIndex = substituteStdIndex(baseFontName(), descriptor.flags, descriptor.italicAngle);
   requireStdFontOutlines(stdIndex);
   stdMetrics = stdFontMetrics(stdIndex);
