@@ -6,7 +6,9 @@
 // inline_enlarged.pdf (tests/fixtures/images/make_inline_enlarged.py): small
 // inline stencils, gray and RGB images drawn two and four times their size,
 // upright and turned a quarter, keep sharp blocks unless they ask for
-// interpolation.
+// interpolation. decode_keys.pdf (tests/fixtures/images/make_decode_keys.py):
+// RGB images whose Decode array turns components around, and inline images
+// that give a key both abbreviated and in full (the full name holds).
 #include <gtest/gtest.h>
 
 #include "document/services/services.h"
@@ -23,7 +25,7 @@ TEST(MaskImages, PagesAgreeWithPdftoppmAndMutool) {
   if (!testsupport::haveTool("pdftoppm") || !testsupport::haveTool("mutool")) GTEST_SKIP() << "no oracles";
   EngineContext engine;
   installDrawing(&engine);
-  for (const char* fixture : {"images/mask_images.pdf", "images/inline_enlarged.pdf"}) {
+  for (const char* fixture : {"images/mask_images.pdf", "images/inline_enlarged.pdf", "images/decode_keys.pdf"}) {
     SCOPED_TRACE(fixture);
     expectPagesAgree(fixture, &engine, AgreementBar());
   }

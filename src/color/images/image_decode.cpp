@@ -167,21 +167,43 @@ class RowConverter {
       if (!packed_.allocate(static_cast<size_t>(outWidth) * job_.components)) return false;
     }
     job_.packed = packed_.get();
+    // A Decode array that turns 8-bit components of several around (1 0) is
+    // applied to the samples before the space's row converter sees them;
+    // CMYK rows apply theirs as they convert.
+    inverted_ = false;
+    if ((image->flags & HAS_DECODE) != 0 && image->bitsPerComponent == 8 && job_.components > 1 &&
+        job_.components <= kImageMaxComponents && job_.converter != Converter::cmyk8) {
+      for (int32_t k = 0; k < job_.components; ++k) {
+        invert_[k] = image->decodeMax[k] < image->decodeMin[k];
+        inverted_ = inverted_ || invert_[k];
+      }
+    }
     return row_.allocate(static_cast<size_t>(rowBytes));
   }
   // The next output row; then skips the rows the step leaves out when more
   // rows follow.
   void next(uint32_t* dst, bool more) {
-    if (readImageRow(image_->reader.get(), row_.get(), rowBytes_) <= 0)
+    if (readImageRow(image_->reader.get(), row_.get(), rowBytes_) <= 0) {
       std::memset(dst, 0, static_cast<size_t>(job_.outWidth) * 4);
-    else
+    } else {
+      if (inverted_) invertSamples();
       convertRow(&job_, row_.get(), dst);
+    }
     if (more) skipImageRows(image_->reader.get(), row_.get(), rowBytes_, job_.step - 1);
   }
 
  private:
+  void invertSamples() {
+    uint8_t* p = row_.get();
+    const int32_t n = job_.components;
+    for (int32_t i = 0; i < rowBytes_; ++i)
+      if (invert_[i % n]) p[i] = static_cast<uint8_t>(255 - p[i]);
+  }
+
   PdfImage* image_ = nullptr;
   int32_t rowBytes_ = 0;
+  bool inverted_ = false;
+  bool invert_[kImageMaxComponents] = {};
   RowJob job_;
   MemBlock<uint8_t> packed_, row_;
 };

@@ -78,11 +78,13 @@ void convertGrayColours(GrayJob* job, const uint8_t* row, uint8_t* dst) {
     }
     return;
   }
-  if (job->rows && n == 4 && (image->flags & HAS_DECODE) != 0) {
+  if (job->rows && n > 1 && n <= kImageMaxComponents && (image->flags & HAS_DECODE) != 0) {
+    // Components a Decode array turns around (1 0), as the colour decode
+    // does for images of several components.
     for (int32_t x = 0; x < width; ++x) {
       ColorValue c;
-      for (int32_t k = 0; k < 4; ++k) {
-        const int32_t v = row[4 * static_cast<int64_t>(x) + k];
+      for (int32_t k = 0; k < n; ++k) {
+        const int32_t v = row[n * static_cast<int64_t>(x) + k];
         c.c[k] = image->decodeMax[k] < image->decodeMin[k] ? 255 - v : v;
       }
       dst[2 * x] = job->cs->toGray(c);

@@ -19,9 +19,11 @@ namespace {
 // The most bytes one stage of an inline filter chain hands to the next.
 constexpr int32_t kInlineChainLimit = 0x400000;
 
+// A dictionary that gives a key both ways is read by its full name, as
+// other readers do.
 const PdfObject* findEither(const PdfDict* dict, const char* shortKey, const char* fullKey) {
-  const PdfObject* v = dictFind(dict, shortKey);
-  return v != nullptr ? v : dictFind(dict, fullKey);
+  const PdfObject* v = dictFind(dict, fullKey);
+  return v != nullptr ? v : dictFind(dict, shortKey);
 }
 
 const char* nameText(const PdfObject* v) {

@@ -219,6 +219,10 @@ TEST(ImageLoad, InlineDictionaries) {
       {"<< /W /Foo /H (ab) /CS /G >>", 0, 0, 8, INLINE},
       {"<< /W true /H [1 2] /CS /G >>", 0, 0, 8, INLINE},
       {"<< /W 2 /H 2 /IM true /BPC 1 >>", 2, 2, 1, INLINE | IMAGE_MASK},
+      // A key given both ways is read by its full name.
+      {"<< /W 4 /Width 2 /H 1 /Height 3 /BPC 4 /BitsPerComponent 8 /CS /G >>", 2, 3, 8, INLINE},
+      {"<< /W 2 /H 2 /CS /G /I false /Interpolate true >>", 2, 2, 8, INLINE | INTERPOLATE},
+      {"<< /W 2 /H 2 /IM false /ImageMask true /BPC 1 >>", 2, 2, 1, INLINE | IMAGE_MASK},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.dict);
