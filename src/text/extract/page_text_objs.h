@@ -122,6 +122,9 @@ class PageTextObjs : public TextDrawingDevice {
  private:
   // Room for n more records (in steps of 64); false when memory ran out.
   bool reserveRecords(int32_t n);
+  // Whether the text being shown runs along the page's y axis (see
+  // needsLineBreak); false outside a text operation's state.
+  bool textTurned() const;
   PdfFont* currentFont() const { return top != nullptr ? top->font : nullptr; }
   // The mode switch at the start of every text operation.
   void setVerticalMode(int32_t vertical);
