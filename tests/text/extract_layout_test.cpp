@@ -1,7 +1,8 @@
 // Line and word separators of the character extractor where the text does
 // not run plainly left to right: words drawn again at the start of their
-// line, and lines turned up the page with a slant. Each page's expected text
-// is checked against an independent reader as well.
+// line, lines turned up the page with a slant, lines that a paragraph
+// section joins, and gaps beside ligatures and quotation marks. Each page's
+// expected text is checked against an independent reader as well.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -54,9 +55,14 @@ const Case kCases[] = {
     // One glyph per text object up a slanted, turned line: one line, with
     // the word gaps measured along it.
     {"text/turned_slanted.pdf", "Turned slanted words", "mutool draw -q -F txt -o -"},
+    // A paragraph or table row kept on one line: its lines join as words.
+    {"text/paragraph_lines.pdf", "Title\none two three four\ncell below", "pdftotext -raw -enc UTF-8"},
+    // Gaps beside a ligature or a quotation mark are measured as Latin
+    // text's, not by a MissingWidth of 600.
+    {"text/latin_gaps.pdf", "the flavor\nas \xE2\x80\x9C" "A", "pdftotext -raw -enc UTF-8"},
 };
 
-TEST(ExtractLayout, TextRunningBackOrUpThePage) {
+TEST(ExtractLayout, LinesAndWordsWhereTextDoesNotRunPlainly) {
   for (const Case& c : kCases) {
     const std::string pdf = testsupport::fixturePath(c.file);
     const texttest::Extraction got = extractPage(pdf, 0);

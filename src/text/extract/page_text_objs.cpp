@@ -37,6 +37,11 @@ uint32_t foldFullwidth(uint32_t u) {
   return u;
 }
 
+// Units whose word gaps are measured as Latin text's: below U+0250, and the
+// general punctuation (quotation marks, dashes) that Latin text sets between
+// its words; other scripts' gaps are measured by the font's MissingWidth.
+bool spacedLikeLatin(uint32_t u) { return u < 592 || (u >= 0x2010 && u <= 0x205E); }
+
 Fixed26 magnitude(Fixed26 v) { return v < 0 ? fixedWrapSub(0, v) : v; }
 
 int32_t midY(const CharRecord& r) { return static_cast<int32_t>((static_cast<int64_t>(r.y0) + r.y1) >> 1); }
@@ -158,6 +163,7 @@ bool PageTextObjs::needsWordGap(PdfFont* font, uint32_t code, const FixedRect& b
   if (font == nullptr || code == 32 || records.empty()) return false;
   const CharRecord& last = records[records.size() - 1];
   if (isSeparatorUnit(last.unicode)) return false;
+  if (lineJoined) return true;
   if (verticalText) {
     const Fixed26 lastY0 = fromHundredths(last.y0);
     const Fixed26 lastW = fromHundredths(static_cast<int32_t>(static_cast<int64_t>(last.x1) - last.x0));
@@ -174,7 +180,7 @@ bool PageTextObjs::needsWordGap(PdfFont* font, uint32_t code, const FixedRect& b
     d = below > above ? below : above;
   }
   int64_t t;
-  if (code < 592 && last.unicode < 592) {
+  if (spacedLikeLatin(code) && spacedLikeLatin(last.unicode)) {
     t = fixedRound(fixedWrapMulRaw(165, size) / 10);
   } else {
     Fixed26 m = font->descriptor.missingWidth;
@@ -195,14 +201,27 @@ bool PageTextObjs::textTurned() const {
 }
 
 bool PageTextObjs::needsLineBreak(const FixedRect& box) {
+  lineJoined = false;
   if (records.empty()) return false;
   MarkedContentNode* node = markedContent;
+  bool oneLine = false;
   if (node != nullptr) {
-    if (node->structure == 2) return false;
+    oneLine = node->structure == 2;
     if (node->structure == 1) node->structure = 2;
   }
   const CharRecord& last = records[records.size() - 1];
   if (last.unicode == 10) return false;
+  if (oneLine) {
+    // A heading, paragraph or row keeps its lines on one line; where one of
+    // them would have ended, the next begins a new word.
+    lineJoined = breaksLine(box);
+    return false;
+  }
+  return breaksLine(box);
+}
+
+bool PageTextObjs::breaksLine(const FixedRect& box) const {
+  const CharRecord& last = records[records.size() - 1];
   const bool turned = textTurned();
   const bool forwardX = !turned && top != nullptr && top->ctm.a > 0;
   const bool alongX = verticalText ? !turned : turned;
