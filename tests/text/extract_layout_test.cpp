@@ -57,9 +57,9 @@ const Case kCases[] = {
     {"text/turned_slanted.pdf", "Turned slanted words", "mutool draw -q -F txt -o -"},
     // A paragraph or table row kept on one line: its lines join as words.
     {"text/paragraph_lines.pdf", "Title\none two three four\ncell below", "pdftotext -raw -enc UTF-8"},
-    // Gaps beside a ligature or a quotation mark are measured as Latin
-    // text's, not by a MissingWidth of 600.
-    {"text/latin_gaps.pdf", "the flavor\nas \xE2\x80\x9C" "A", "pdftotext -raw -enc UTF-8"},
+    // Gaps beside a ligature, a quotation mark or a mathematical letter
+    // are measured as Latin text's, not by a MissingWidth of 600.
+    {"text/latin_gaps.pdf", "the flavor\nas \xE2\x80\x9C" "A\nversion, \xF0\x9D\x91\x92", "pdftotext -raw -enc UTF-8"},
 };
 
 TEST(ExtractLayout, LinesAndWordsWhereTextDoesNotRunPlainly) {

@@ -37,10 +37,13 @@ uint32_t foldFullwidth(uint32_t u) {
   return u;
 }
 
-// Units whose word gaps are measured as Latin text's: below U+0250, and the
-// general punctuation (quotation marks, dashes) that Latin text sets between
-// its words; other scripts' gaps are measured by the font's MissingWidth.
-bool spacedLikeLatin(uint32_t u) { return u < 592 || (u >= 0x2010 && u <= 0x205E); }
+// Characters whose word gaps are measured as Latin text's: below U+0250,
+// the general punctuation (quotation marks, dashes) that Latin text sets
+// between its words, and the mathematical letters and digits set among
+// them; other scripts' gaps are measured by the font's MissingWidth.
+bool spacedLikeLatin(uint32_t u) {
+  return u < 592 || (u >= 0x2010 && u <= 0x205E) || (u >= 0x1D400 && u <= 0x1D7FF);
+}
 
 Fixed26 magnitude(Fixed26 v) { return v < 0 ? fixedWrapSub(0, v) : v; }
 
@@ -180,7 +183,13 @@ bool PageTextObjs::needsWordGap(PdfFont* font, uint32_t code, const FixedRect& b
     d = below > above ? below : above;
   }
   int64_t t;
-  if (spacedLikeLatin(code) && spacedLikeLatin(last.unicode)) {
+  // The last character, its surrogate pair joined.
+  uint32_t lastChar = last.unicode;
+  if (lastChar >= 0xDC00 && lastChar <= 0xDFFF && records.size() >= 2) {
+    const uint32_t high = records[records.size() - 2].unicode;
+    if (high >= 0xD800 && high <= 0xDBFF) lastChar = 0x10000 + ((high - 0xD800) << 10) + (lastChar - 0xDC00);
+  }
+  if (spacedLikeLatin(code) && spacedLikeLatin(lastChar)) {
     t = fixedRound(fixedWrapMulRaw(165, size) / 10);
   } else {
     Fixed26 m = font->descriptor.missingWidth;
