@@ -90,10 +90,11 @@ TEST(ExtractRules, NestedSectionsAndStrayEmc) {
 }
 
 TEST(ExtractRules, StructureSectionsKeepOneLine) {
-  // The section's first glyph may start a line; none breaks inside it.
+  // The section's first glyph may start a line; none breaks inside it, and
+  // a line it joins on begins a new word.
   const std::string lines = "(one) Tj 0 -20 Td (two) Tj ";
   const auto p = run("p.pdf", "BT /F1 12 Tf 50 300 Td (x) Tj 0 -20 Td /P BMC " + lines + "EMC ET");
-  EXPECT_EQ(units(p), "x<CR><LF>onetwo");
+  EXPECT_EQ(units(p), "x<CR><LF>one two");
   const auto span = run("span.pdf", "BT /F1 12 Tf 50 300 Td (x) Tj 0 -20 Td /Span BMC " + lines + "EMC ET");
   EXPECT_EQ(units(span), "x<CR><LF>one<CR><LF>two");
 }

@@ -37,6 +37,16 @@ uint32_t foldFullwidth(uint32_t u) {
   return u;
 }
 
+// Characters whose word gaps are measured as Latin text's: below U+0250,
+// the general punctuation (quotation marks, dashes) that Latin text sets
+// between its words, and the mathematical letters and digits set among
+// them; other scripts' gaps are measured by the font's MissingWidth.
+bool spacedLikeLatin(uint32_t u) {
+  return u < 592 || (u >= 0x2010 && u <= 0x205E) || (u >= 0x1D400 && u <= 0x1D7FF);
+}
+
+Fixed26 magnitude(Fixed26 v) { return v < 0 ? fixedWrapSub(0, v) : v; }
+
 int32_t midY(const CharRecord& r) { return static_cast<int32_t>((static_cast<int64_t>(r.y0) + r.y1) >> 1); }
 
 }  // namespace
@@ -156,6 +166,7 @@ bool PageTextObjs::needsWordGap(PdfFont* font, uint32_t code, const FixedRect& b
   if (font == nullptr || code == 32 || records.empty()) return false;
   const CharRecord& last = records[records.size() - 1];
   if (isSeparatorUnit(last.unicode)) return false;
+  if (lineJoined) return true;
   if (verticalText) {
     const Fixed26 lastY0 = fromHundredths(last.y0);
     const Fixed26 lastW = fromHundredths(static_cast<int32_t>(static_cast<int64_t>(last.x1) - last.x0));
@@ -163,9 +174,22 @@ bool PageTextObjs::needsWordGap(PdfFont* font, uint32_t code, const FixedRect& b
     const Fixed26 m = lastW < boxW ? lastW : boxW;
     return fixedWrapSub(lastY0, box.y1) > fixedShiftRight(m, 1);
   }
-  const int64_t d = static_cast<int64_t>(toHundredths(box.x0)) - last.x1;
+  int64_t d = static_cast<int64_t>(toHundredths(box.x0)) - last.x1;
+  if (textTurned()) {
+    // A turned line runs up or down the page: the gap is the distance
+    // between the two boxes along y, whichever way the line reads.
+    const int64_t below = static_cast<int64_t>(last.y0) - toHundredths(box.y1);
+    const int64_t above = static_cast<int64_t>(toHundredths(box.y0)) - last.y1;
+    d = below > above ? below : above;
+  }
   int64_t t;
-  if (code < 592 && last.unicode < 592) {
+  // The last character, its surrogate pair joined.
+  uint32_t lastChar = last.unicode;
+  if (lastChar >= 0xDC00 && lastChar <= 0xDFFF && records.size() >= 2) {
+    const uint32_t high = records[records.size() - 2].unicode;
+    if (high >= 0xD800 && high <= 0xDBFF) lastChar = 0x10000 + ((high - 0xD800) << 10) + (lastChar - 0xDC00);
+  }
+  if (spacedLikeLatin(code) && spacedLikeLatin(lastChar)) {
     t = fixedRound(fixedWrapMulRaw(165, size) / 10);
   } else {
     Fixed26 m = font->descriptor.missingWidth;
@@ -175,21 +199,40 @@ bool PageTextObjs::needsWordGap(PdfFont* font, uint32_t code, const FixedRect& b
   return d > t;
 }
 
+// The text base matrix is the CTM while a text operation runs. Text is
+// turned when both its axes lie nearer the other page axis: a quarter turn,
+// and also a quarter turn with a slant (oblique text set on a vertical
+// line), whose glyphs would otherwise each break the line.
+bool PageTextObjs::textTurned() const {
+  if (top == nullptr) return false;
+  const Matrix& m = top->ctm;
+  return magnitude(m.b) > magnitude(m.a) && magnitude(m.c) > magnitude(m.d);
+}
+
 bool PageTextObjs::needsLineBreak(const FixedRect& box) {
+  lineJoined = false;
   if (records.empty()) return false;
   MarkedContentNode* node = markedContent;
+  bool oneLine = false;
   if (node != nullptr) {
-    if (node->structure == 2) return false;
+    oneLine = node->structure == 2;
     if (node->structure == 1) node->structure = 2;
   }
   const CharRecord& last = records[records.size() - 1];
   if (last.unicode == 10) return false;
-  // The text base matrix is the CTM while a text operation runs.
-  bool turned = false;
-  if (top != nullptr) {
-    const Matrix& m = top->ctm;
-    turned = m.b != 0 && m.c != 0 && m.a >= -255 && m.a <= 255 && m.d >= -255 && m.d <= 255;
+  if (oneLine) {
+    // A heading, paragraph or row keeps its lines on one line; where one of
+    // them would have ended, the next begins a new word.
+    lineJoined = breaksLine(box);
+    return false;
   }
+  return breaksLine(box);
+}
+
+bool PageTextObjs::breaksLine(const FixedRect& box) const {
+  const CharRecord& last = records[records.size() - 1];
+  const bool turned = textTurned();
+  const bool forwardX = !turned && top != nullptr && top->ctm.a > 0;
   const bool alongX = verticalText ? !turned : turned;
   const Fixed26 lastLow = fromHundredths(alongX ? last.x0 : last.y0);
   const Fixed26 lastHigh = fromHundredths(alongX ? last.x1 : last.y1);
@@ -199,7 +242,13 @@ bool PageTextObjs::needsLineBreak(const FixedRect& box) {
   const Fixed26 lastExtent = fixedWrapSub(lastHigh, lastLow), extent = fixedWrapSub(high, low);
   const Fixed26 m = lastExtent < extent ? lastExtent : extent;
   // 5 x overlap < 3 x m, in 64 bits without wrapping (extents are far below 2^60).
-  return static_cast<__int128>(overlap) * 5 < static_cast<__int128>(m) * 3;
+  if (static_cast<__int128>(overlap) * 5 < static_cast<__int128>(m) * 3) return true;
+  // On the same line, a left-to-right glyph that lies wholly left of the
+  // last one starts the line again (text drawn twice, or out of order): run
+  // on, the two pieces would read as one word. Right-to-left runs move
+  // leftwards by nature and keep their own placement.
+  if (verticalText || !forwardX || rtlRun != 0 || rightToLeft != 0) return false;
+  return box.x1 <= fromHundredths(last.x0);
 }
 
 void PageTextObjs::appendSpaceRecord() {

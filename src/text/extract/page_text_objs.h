@@ -122,6 +122,15 @@ class PageTextObjs : public TextDrawingDevice {
  private:
   // Room for n more records (in steps of 64); false when memory ran out.
   bool reserveRecords(int32_t n);
+  // Whether the text being shown runs along the page's y axis (see
+  // needsLineBreak); false outside a text operation's state.
+  bool textTurned() const;
+  // The geometric part of needsLineBreak: whether the glyph leaves the last
+  // record's line (there is a last record).
+  bool breaksLine(const FixedRect& box) const;
+  // Set by needsLineBreak when a structure section kept a glyph on the line
+  // it would have left: needsWordGap then answers yes.
+  bool lineJoined = false;
   PdfFont* currentFont() const { return top != nullptr ? top->font : nullptr; }
   // The mode switch at the start of every text operation.
   void setVerticalMode(int32_t vertical);

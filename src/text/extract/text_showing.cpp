@@ -103,6 +103,18 @@ void separatorTests(ShowCall& c, uint32_t code, const FixedRect& box) {
   if (dev->needsWordGap(c.font, code, box, size)) dev->appendSpaceRecord();
 }
 
+// The value the word-gap test classes a glyph by: the first character of
+// its text (a surrogate pair joined), so that a ligature given as its
+// letters ("fl" for U+FB02) counts as the Latin it reads as, not as a wide
+// script with a wider gap.
+uint32_t gapClassUnit(const TextCode& code) {
+  if (code.unitCount <= 0) return code.unicode;
+  const uint32_t u = code.units[0];
+  if (code.unitCount >= 2 && u >= 0xD800 && u <= 0xDBFF && code.units[1] >= 0xDC00 && code.units[1] <= 0xDFFF)
+    return 0x10000 + ((u - 0xD800) << 10) + (code.units[1] - 0xDC00u);
+  return u;
+}
+
 // Shows the codes of one string.
 void showString(ShowCall& c, const PdfObject* string) {
   if (string == nullptr || string->kind != KIND_STRING || string->length <= 0) return;
@@ -133,7 +145,7 @@ void showString(ShowCall& c, const PdfObject* string) {
     if (c.testNext) {
       c.testNext = false;
       // Vertical Type 3 text gets breaks from the mode switch only.
-      if (!(c.family == Family::Type3 && c.vertical)) separatorTests(c, code.unicode, box);
+      if (!(c.family == Family::Type3 && c.vertical)) separatorTests(c, gapClassUnit(code), box);
     }
     if (box.x1 <= box.x0) box.x1 = fixedWrapAdd(box.x0, FIXED26_HALF);
     dev->appendChars(code.units, code.unitCount, box);
