@@ -25,13 +25,13 @@ struct GlyphPathKey {
   bool operator==(const GlyphPathKey&) const = default;
 };
 
-// Bounded: at most kMaxGlyphs glyphs and kMaxNodes path nodes; a glyph that
-// would pass either bound empties the cache first (a glyph of more nodes
-// than the whole bound is not kept).
+// Bounded: at most kMaxGlyphs glyphs and kMaxNodes path nodes (about 250 KB
+// a font with the tables); a glyph that would pass either bound empties the
+// cache first (a glyph of more nodes than the whole bound is not kept).
 class GlyphPathCache {
  public:
   static constexpr int32_t kMaxGlyphs = 1024;
-  static constexpr int32_t kMaxNodes = 16384;
+  static constexpr int32_t kMaxNodes = 8192;
 
   GlyphPathCache() = default;
   GlyphPathCache(const GlyphPathCache&) = delete;
