@@ -40,6 +40,7 @@ int32_t PdfFont::checkConformance() {
 
 void PdfFont::useReleased() {
   if (face != nullptr) clearGlyphCache(face);
+  glyphPaths.clear();
 }
 
 }  // namespace vex

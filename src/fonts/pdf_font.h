@@ -12,6 +12,7 @@
 #include "base/pdf_object.h"
 #include "document/create/new_objects.h"
 #include "document/services/font_services.h"
+#include "fonts/outline/glyph_path_cache.h"
 #include "fonts/pdf/font_descriptor.h"
 
 namespace vex {
@@ -134,6 +135,8 @@ class PdfFont : public PdfFontBase {
   uint32_t flags = 0;
   char ordering[32] = {};
   const StdFontMetrics* stdMetrics = nullptr;
+  // Glyph paths already walked, for text drawn again at the same size.
+  GlyphPathCache glyphPaths;
 };
 
 inline void beginFontUse(PdfFont* font) { (void)font; }

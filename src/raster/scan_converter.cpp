@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "base/mem.h"
+#include "base/mem_block.h"
 #include "base/path.h"
 #include "raster/scan_converter_cells.h"
 
@@ -34,7 +35,7 @@ inline int64_t midpoint(int64_t a, int64_t b) { return (a + b + 1) >> 1; }
 bool ScanRow::appendCell(int32_t column, int32_t cover, int32_t area) {
   if (count >= capacity) {
     if (count >= kCompactCells && cells != nullptr) {
-      scancells::sortCellArray(cells, count);
+      sortCells(*this);
       count = scancells::mergeSortedCells(cells, count, [](ScanCell&, const ScanCell&) {});
     }
     if (count >= capacity - capacity / 4) {
@@ -73,7 +74,46 @@ void ScanRow::freeCells() {
   prepared = 0;
 }
 
-void sortCells(ScanRow& row) { scancells::sortCellArray(row.cells, row.count); }
+namespace {
+
+// One stable counting pass of the cells by one byte of (column - base).
+void radixPass(const ScanCell* from, ScanCell* to, int32_t count, int32_t base, int shift) {
+  int32_t starts[256] = {};
+  for (int32_t i = 0; i < count; ++i) ++starts[(static_cast<uint32_t>(from[i].column - base) >> shift) & 255];
+  int32_t sum = 0;
+  for (int32_t& s : starts) {
+    const int32_t n = s;
+    s = sum;
+    sum += n;
+  }
+  for (int32_t i = 0; i < count; ++i) to[starts[(static_cast<uint32_t>(from[i].column - base) >> shift) & 255]++] = from[i];
+}
+
+// Long rows whose columns span less than 65536 are sorted by two counting
+// passes instead of the quicksort; false (nothing done) for other rows or
+// when the scratch block cannot be had. Cells of one column only ever sum
+// into one, so their order among themselves does not matter.
+bool radixSortCells(ScanCell* cells, int32_t count) {
+  if (count < 64) return false;
+  int32_t lo = cells[0].column, hi = lo;
+  for (int32_t i = 1; i < count; ++i) {
+    const int32_t c = cells[i].column;
+    if (c < lo) lo = c;
+    if (c > hi) hi = c;
+  }
+  if (int64_t{hi} - lo >= 65536) return false;
+  MemBlock<ScanCell> scratch;
+  if (!scratch.allocate(static_cast<size_t>(count))) return false;
+  radixPass(cells, scratch.get(), count, lo, 0);
+  radixPass(scratch.get(), cells, count, lo, 8);
+  return true;
+}
+
+}  // namespace
+
+void sortCells(ScanRow& row) {
+  if (!radixSortCells(row.cells, row.count)) scancells::sortCellArray(row.cells, row.count);
+}
 
 void ScanConverter::prepareRow(ScanRow& row) {
   if (row.cells != nullptr && row.count > 1) {

@@ -13,27 +13,13 @@
 #include "fonts/outline/std_font_files.h"
 #include "fonts/outline/std_outlines.h"
 #include "fonts/tables/std_metrics.h"
+#include "test_outline.h"
 #include "test_support.h"
 
 namespace vex {
 namespace {
 
-constexpr uint8_t ON = 1, QUAD = 0, CUBIC = 2;
-
-struct Outline {
-  std::vector<int32_t> points;  // x, y pairs
-  std::vector<uint8_t> tags;
-  std::vector<int16_t> ends;
-  GlyphOutline view() {
-    GlyphOutline g;
-    g.nContours = static_cast<int16_t>(ends.size());
-    g.nPoints = static_cast<int16_t>(tags.size());
-    g.points = points.data();
-    g.tags = tags.data();
-    g.contourEnds = ends.data();
-    return g;
-  }
-};
+using namespace outlinetest;
 
 // Node types and end points in outline units (scale 16384 = identity).
 std::string nodes(Outline o) {

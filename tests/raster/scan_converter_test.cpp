@@ -5,12 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <tuple>
 #include <vector>
 
+#include "base/mem.h"
 #include "base/path.h"
 #include "coverage_reference.h"
 #include "raster/raster8.h"
@@ -251,6 +254,44 @@ TEST(ScanConverterCells, SortHandlesEveryLength) {
     for (int i = 0; i < n; ++i) ASSERT_TRUE(row.appendCell(static_cast<int>(rng() % 23) - 3, 1, 1));
     sortCells(row);
     for (int i = 1; i < n; ++i) ASSERT_LE(row.cells[i - 1].column, row.cells[i].column) << n;
+    row.freeCells();
+  }
+}
+
+// Long rows go through the counting sort when their columns span less than
+// 65536, through the quicksort otherwise: either way the row comes out in
+// column order holding the very cells it held.
+TEST(ScanConverterCells, SortKeepsEveryCellAtEverySpan) {
+  struct Case {
+    int n;
+    int32_t low;
+    int64_t span;  // columns drawn from [low, low + span)
+  } cases[] = {{63, -5, 40},           {64, -5, 40},      {65, 0, 1},        {300, 0, 256},
+               {300, -1000, 257},     {1000, 7, 65535},  {1000, 7, 65536},  {1000, -70000, 140000},
+               {2000, INT32_MIN, 3},  {2000, INT32_MAX - 300, 301}, {5000, 100, 1300}};
+  std::mt19937 rng(11);
+  for (const Case& c : cases) {
+    ScanRow row{nullptr, 0, 0, 256, 0};
+    std::vector<std::tuple<int32_t, int32_t, int32_t>> want;
+    for (int i = 0; i < c.n; ++i) {
+      const int32_t column = static_cast<int32_t>(c.low + static_cast<int64_t>(rng() % c.span));
+      const int32_t cover = static_cast<int32_t>(rng() % 512) - 256, area = static_cast<int32_t>(rng());
+      // Below the merging length: appendCell keeps every cell as given.
+      row.cells = static_cast<ScanCell*>(memRealloc(row.cells, sizeof(ScanCell) * (c.n + 1)));
+      ASSERT_NE(row.cells, nullptr);
+      row.cells[row.count++] = ScanCell{column, cover, area};
+      want.emplace_back(column, cover, area);
+    }
+    row.capacity = c.n;
+    sortCells(row);
+    std::vector<std::tuple<int32_t, int32_t, int32_t>> got;
+    for (int i = 0; i < c.n; ++i) {
+      if (i > 0) ASSERT_LE(row.cells[i - 1].column, row.cells[i].column) << c.n << " cells over " << c.span;
+      got.emplace_back(row.cells[i].column, row.cells[i].cover, row.cells[i].area);
+    }
+    std::sort(want.begin(), want.end());
+    std::sort(got.begin(), got.end());
+    EXPECT_TRUE(want == got) << c.n << " cells over " << c.span;
     row.freeCells();
   }
 }

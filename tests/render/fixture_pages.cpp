@@ -9,6 +9,9 @@
 #include "document/file/object_store.h"
 #include "document/pages/pdf_page.h"
 #include "filters/stream_filter.h"
+#include "fonts/font_service_impl.h"
+#include "fonts/outline/std_font_files.h"
+#include "fonts/registry/global_instance.h"
 #include "render/content/content_parser.h"
 #include "render/content_interpreter.h"
 #include "test_support.h"
@@ -42,6 +45,13 @@ void FixtureFile::dropPage(PdfPage* page) {
   if (page == nullptr) return;
   MutexHold hold(&model->mutex);
   page->release();
+}
+
+void installTextDrawing(EngineContext* engine, const char* stdFontDir) {
+  engine->registry = &globalResources();
+  engine->services.install(contentInterpreter());
+  engine->services.install(fontServiceImpl());
+  loadStdFontOutlineDir(stdFontDir);
 }
 
 void installDrawing(EngineContext* engine) {

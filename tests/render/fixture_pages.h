@@ -38,6 +38,11 @@ class FixtureFile {
 // and the colour services.
 void installDrawing(EngineContext* engine);
 
+// Installs what drawing text pages needs: the global font registry, the
+// content interpreter, the font classes and the standard-font outlines of
+// the folder stdFontDir.
+void installTextDrawing(EngineContext* engine, const char* stdFontDir);
+
 // tests/fixtures/render/content/*.pdf, sorted.
 std::vector<std::string> contentFixtures();
 

@@ -25,12 +25,7 @@ namespace {
 using namespace rendertest;
 
 // Pages replayed by the content interpreter with the font classes.
-void textEngine(EngineContext* engine) {
-  engine->registry = &globalResources();
-  engine->services.install(contentInterpreter());
-  engine->services.install(fontServiceImpl());
-  loadStdFontOutlineDir(VEX_RESOURCE_DIR "/stdfonts");
-}
+void textEngine(EngineContext* engine) { installTextDrawing(engine, VEX_RESOURCE_DIR "/stdfonts"); }
 
 // Opens a fixture with the text engine and takes one of its pages.
 PdfPage* openTextFixture(const char* name, int32_t index, EngineContext* engine, FixtureFile* file) {

@@ -1,6 +1,7 @@
 // 8-bit masks of images (255 painted, bottom row first): stencils and the
 // stencil child of a Mask from 1-bit samples, soft masks from 1-, 2-, 4-, 8-
 // and 16-bit DeviceGray samples.
+#include <bit>
 #include <cstring>
 
 #include "color/color_space.h"
@@ -27,6 +28,18 @@ Raster8* newMaskRaster(PdfImage* image) {
 
 void expandBits(const uint8_t* row, int32_t width, uint8_t zero, uint8_t one, uint8_t* dst) {
   for (int32_t x = 0; x < width; ++x) dst[x] = packedSample(row, 1, x) ? one : zero;
+}
+
+// The sum of the packed samples [x, end) of a row of 1-, 2- or 4-bit
+// samples; whole bytes of 1-bit samples are counted by their set bits.
+uint64_t packedRunSum(const uint8_t* row, int32_t bpc, int32_t x, int32_t end) {
+  uint64_t s = 0;
+  if (bpc == 1) {
+    for (; x < end && (x & 7) != 0; ++x) s += packedSample(row, 1, x);
+    for (; end - x >= 8; x += 8) s += static_cast<uint64_t>(std::popcount(static_cast<uint32_t>(row[x >> 3])));
+  }
+  for (; x < end; ++x) s += packedSample(row, bpc, x);
+  return s;
 }
 
 }  // namespace
@@ -106,7 +119,25 @@ Raster8* decodeSoftMaskReduced(PdfImage* image, int32_t reduceX, int32_t reduceY
       if (rx == 1) {
         for (int32_t x = 0; x < outW; ++x) sums[x] += sample(src, x);
       } else {
-        for (int32_t x = 0; x < image->width; ++x) sums[x / rx] += sample(src, x);
+        // Column by column, each block of rx samples summed in one run: no
+        // division per sample, and whole bytes summed straight (an
+        // inverted block sums to cols x 255 less its samples).
+        int32_t x = 0;
+        for (int32_t bx = 0; bx < outW; ++bx) {
+          const int32_t end = image->width - x < rx ? image->width : x + rx;
+          uint64_t s = 0;
+          if (bpc >= 8) {
+            const int32_t n = end - x;
+            for (; x < end; ++x) s += src[static_cast<int64_t>(x) * bytes];
+            if (inverted) s = 255u * static_cast<uint64_t>(n) - s;
+          } else {
+            const int32_t n = end - x;
+            s = scale * packedRunSum(src, bpc, x, end);
+            x = end;
+            if (inverted) s = 255u * static_cast<uint64_t>(n) - s;
+          }
+          sums[bx] += s;
+        }
       }
     }
     uint8_t* dst = mask->rowAt(rasterRowOf(outH, by));

@@ -97,7 +97,10 @@ class OutlineWalk {
         }
       }
     }
-    pathClose(b_->path);
+    if (b_->recordCloses)
+      pathAppendNode(b_->path, PATH_CLOSE, 0, 0);
+    else
+      pathClose(b_->path);
   }
 
   const GlyphOutline* o_;

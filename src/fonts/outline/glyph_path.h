@@ -17,6 +17,10 @@ struct GlyphPathBuilder {
   Fixed26 scaleY = 0;
   Fixed26 offsetX = 0;
   Fixed26 offsetY = 0;
+  // Every contour's close is stored as a close node, whatever the path held
+  // before: the walk is being recorded to be replayed into another path
+  // (placeGlyphSteps), whose own appenders then decide.
+  bool recordCloses = false;
   PathData path{};
 };
 

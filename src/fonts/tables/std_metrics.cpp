@@ -78,13 +78,12 @@ struct StdFontTable {
   }
 };
 
+// Built at its first use (thread-safe as a function-local static): a
+// command that meets no standard font never pays for the chains.
 StdFontTable& table() {
   static StdFontTable t;
   return t;
 }
-
-// Built when the library loads, like the other static tables.
-[[maybe_unused]] const StdFontTable& kBuiltAtLoad = table();
 
 }  // namespace
 

@@ -1,8 +1,6 @@
 // The font calls of text showing, answered by the PdfFont classes.
 #include "render/text/font_access.h"
 
-#include <utility>
-
 #include "fonts/outline/glyph_path.h"
 #include "fonts/simple/type3_font.h"
 #include "render/device/render_device.h"
@@ -45,15 +43,21 @@ bool getCharMetrics(PdfFont* font, uint32_t code, CharMetrics* metrics) {
 
 void getGlyphPath(PdfFont* font, uint32_t code, uint32_t unicode, GlyphPlacement* placement) {
   if (font == nullptr || placement == nullptr) return;
+  const GlyphPathKey key{static_cast<int32_t>(code), static_cast<int32_t>(unicode), placement->scaleX,
+                         placement->scaleY, font->flags};
+  if (font->glyphPaths.place(key, placement->x, placement->y, placement->glyphPath)) return;
+  // The glyph is walked at the origin and its steps replayed at the glyph's
+  // place, whether they are kept or not: a kept glyph places the same nodes.
   GlyphPathBuilder builder;
   builder.scaleX = placement->scaleX;
   builder.scaleY = placement->scaleY;
-  builder.offsetX = placement->x;
-  builder.offsetY = placement->y;
-  // The builder appends to the placement's own path block.
-  std::swap(builder.path, placement->glyphPath);
+  builder.recordCloses = true;
   font->getGlyphPath(static_cast<int32_t>(code), static_cast<int32_t>(unicode), &builder);
-  std::swap(builder.path, placement->glyphPath);
+  if (builder.path.nodes != nullptr) {
+    placeGlyphSteps(builder.path.nodes, builder.path.count, placement->x, placement->y, placement->glyphPath);
+    font->glyphPaths.store(key, builder.path);
+  }
+  pathReset(builder.path);
 }
 
 namespace {
