@@ -102,16 +102,6 @@ std::vector<std::string> unknownDisagreements(const std::string& report, const s
   return out;
 }
 
-std::map<std::string, std::string> passwords() {
-  std::map<std::string, std::string> out;
-  std::ifstream in(testsupport::corpusDir() + "/passwords.tsv");
-  std::string line;
-  while (std::getline(in, line)) {
-    size_t tab = line.find('\t');
-    if (tab != std::string::npos && line.compare(0, tab, "file") != 0) out[line.substr(0, tab)] = line.substr(tab + 1);
-  }
-  return out;
-}
 
 struct FileResult {
   std::string path;
@@ -195,7 +185,7 @@ TEST_P(Corpus, OpensOrRefusesAndMatchesQpdf) {
   std::vector<std::string> more = testsupport::corpusFiles("qpdf", ".pdf");
   files.insert(files.end(), more.begin(), more.end());
   if (files.empty()) GTEST_SKIP() << "no corpus";
-  std::map<std::string, std::string> pw = passwords();
+  std::map<std::string, std::string> pw = testsupport::corpusPasswords();
   std::string dir = testsupport::scratchDir();
   std::string root = testsupport::corpusDir() + "/";
   bool oracle = haveQpdfOracle();

@@ -50,16 +50,6 @@ std::vector<Counted> table() {
   return out;
 }
 
-std::map<std::string, std::string> passwords() {
-  std::map<std::string, std::string> out;
-  std::ifstream in(testsupport::corpusDir() + "/passwords.tsv");
-  std::string line;
-  while (std::getline(in, line)) {
-    const size_t tab = line.find('\t');
-    if (tab != std::string::npos && line.compare(0, tab, "file") != 0) out[line.substr(0, tab)] = line.substr(tab + 1);
-  }
-  return out;
-}
 
 // The page count the engine gives, or a negative open code.
 int32_t pageCount(const std::string& path, const std::string& password) {
@@ -76,7 +66,7 @@ TEST(PageCountCorpus, EveryFileQpdfOpensHasQpdfsPageCount) {
   ASSERT_GT(counts.size(), 1000u) << "corpus_page_counts.tsv";
   std::vector<uint8_t> probe;
   if (!testsupport::readFile(testsupport::corpusDir() + "/" + counts[0].rel, probe)) GTEST_SKIP() << "no corpus";
-  const std::map<std::string, std::string> pw = passwords();
+  const std::map<std::string, std::string> pw = testsupport::corpusPasswords();
   int compared = 0;
   for (const Counted& c : counts) {
     const bool known = kKnownDisagreements.count(c.rel) != 0;

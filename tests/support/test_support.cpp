@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 
 namespace vex {
@@ -22,6 +23,19 @@ std::string corpusDir() {
   struct stat st;
   if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return "";
   return dir;
+}
+
+std::map<std::string, std::string> corpusPasswords() {
+  std::map<std::string, std::string> out;
+  const std::string dir = corpusDir();
+  if (dir.empty()) return out;
+  std::ifstream in(dir + "/passwords.tsv");
+  std::string line;
+  while (std::getline(in, line)) {
+    const size_t tab = line.find('\t');
+    if (tab != std::string::npos && line.compare(0, tab, "file") != 0) out[line.substr(0, tab)] = line.substr(tab + 1);
+  }
+  return out;
 }
 
 static void walk(const std::string& dir, const std::string& suffix, std::vector<std::string>& out) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,10 @@ std::string corpusDir();
 
 // Every file below the corpus subfolder (sorted), or empty without a corpus.
 std::vector<std::string> corpusFiles(const std::string& subdir, const std::string& suffix = "");
+
+// The corpus's passwords.tsv: file path relative to the corpus root ->
+// a password that opens it; empty without a corpus.
+std::map<std::string, std::string> corpusPasswords();
 
 // A fresh scratch directory for this test process (removed at exit).
 std::string scratchDir();
