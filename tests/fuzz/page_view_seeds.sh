@@ -169,6 +169,12 @@ seeds = {
         b"/Span << /ActualText (\xfe\xff" + b"\xd8\x00" * 100 + b") >> BDC BT /F1 12 Tf 10 10 Td (abc) Tj"
         b" EMC EMC EMC ET /Span << /ActualText <FEFF> >> BDC BT (d) Tj ET " + b"/P BMC " * 200 +
         b"BT /F1 12 Tf (e) Tj ET", F1, objs=[HELVETICA]),
+    # An image without Width and Height drawn three times: each draw read it
+    # again, the colour space of the last reading leaking (found by fuzzing
+    # this target; mended on its own before).
+    "regress-image-no-size": page(
+        b"q 100 0 0 100 0 0 cm /Im Do /Im Do /Im Do Q", b"<< /XObject << /Im 5 0 R >> >>",
+        objs=[stream(b"/Type /XObject /Subtype /Image /ColorSpace /DeviceRGB /BitsPerComponent 8", b"\x00" * 12)]),
     # An image of 2e9 x 2e9 samples: its byte count passed 63 bits in the
     # choice of the row-fed draw.
     "regress-image-size": page(
