@@ -2,7 +2,11 @@
 // every target is computed in 64 bits and checked before the C library sees it.
 #define _FILE_OFFSET_BITS 64
 
+#include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <cstdio>
 #include <cstring>
@@ -30,6 +34,11 @@ int FileStream::open(const char* name, int mode) {
   if (!name) return 2;
   if (mode == 1) {
     file = fopen(name, "rb");
+    window = file ? static_cast<uint8_t*>(memAlloc(kWindowBytes)) : nullptr;
+    windowed = window != nullptr;
+    windowStart = 0;
+    windowLength = 0;
+    position = 0;
   } else if (mode == 2 || mode == 3) {
     file = fopen(name, "rb+");
     if (file) fseeko(file, 0, SEEK_SET);
@@ -42,6 +51,10 @@ int FileStream::open(const char* name, int mode) {
 
 int64_t FileStream::getSize() {
   if (!file) return 0 - baseOffset;
+  if (windowed) {
+    struct stat st;
+    return fstat(fileno(file), &st) == 0 ? static_cast<int64_t>(st.st_size) - baseOffset : 0 - baseOffset;
+  }
   const off_t here = ftello(file);
   fseeko(file, 0, SEEK_END);
   const off_t length = ftello(file);
@@ -51,6 +64,7 @@ int64_t FileStream::getSize() {
 
 int64_t FileStream::tell() {
   if (!file) return 0 - baseOffset;
+  if (windowed) return position - baseOffset;
   return static_cast<int64_t>(ftello(file)) - baseOffset;
 }
 
@@ -60,8 +74,10 @@ int FileStream::seek(int origin, int64_t offset) {
   if (origin == SEEK_FROM_START) {
     from = baseOffset;
   } else if (origin == SEEK_FROM_CURRENT) {
-    from = ftello(file);
+    from = windowed ? position : ftello(file);
     if (from < 0) return 0;
+  } else if (origin == SEEK_FROM_END && windowed) {
+    from = getSize() + baseOffset;
   } else if (origin == SEEK_FROM_END) {
     const off_t here = ftello(file);
     if (here < 0 || fseeko(file, 0, SEEK_END) != 0) return 0;
@@ -75,6 +91,12 @@ int FileStream::seek(int origin, int64_t offset) {
   // Nothing before the base offset belongs to the stream: a target there fails
   // just as a negative position does on a file without leading bytes.
   if (__builtin_add_overflow(from, offset, &target) || target < baseOffset || target < 0) return 0;
+  if (windowed) {
+    // As the C library allows, a position past the end is kept; reads there
+    // give nothing.
+    position = target;
+    return 1;
+  }
   if (fseeko(file, static_cast<off_t>(target), SEEK_SET) != 0) return 0;
   lastDirection = NONE;
   return 1;
@@ -86,13 +108,50 @@ bool FileStream::turnTo(Direction d) {
   return true;
 }
 
+int64_t FileStream::readWindowed(uint8_t* dest, int64_t count) {
+  const int fd = fileno(file);
+  int64_t done = 0;
+  while (done < count) {
+    const int64_t at = position;
+    if (at >= windowStart && at < windowStart + windowLength) {
+      const int64_t held = windowStart + windowLength - at;
+      const int64_t n = held < count - done ? held : count - done;
+      std::memcpy(dest + done, window + (at - windowStart), static_cast<size_t>(n));
+      done += n;
+      position += n;
+      continue;
+    }
+    // A large read goes straight to the caller; a small one refills the window.
+    const int64_t want = count - done;
+    const bool direct = want >= kWindowBytes;
+    const size_t ask = direct ? static_cast<size_t>(want > (int64_t(1) << 30) ? int64_t(1) << 30 : want)
+                              : static_cast<size_t>(kWindowBytes);
+    ssize_t got;
+    do {
+      got = pread(fd, direct ? dest + done : window, ask, static_cast<off_t>(at));
+    } while (got < 0 && errno == EINTR);
+    if (got <= 0) break;
+    if (direct) {
+      done += got;
+      position += got;
+    } else {
+      windowStart = at;
+      windowLength = static_cast<int32_t>(got);
+    }
+  }
+  return done;
+}
+
 int64_t FileStream::read(void* dest, int64_t count) {
-  if (!file || count <= 0 || !turnTo(READING)) return 0;
+  if (!file || count <= 0) return 0;
+  if (windowed) return readWindowed(static_cast<uint8_t*>(dest), count);
+  if (!turnTo(READING)) return 0;
   return static_cast<int64_t>(fread(dest, 1, static_cast<size_t>(count), file));
 }
 
 int64_t FileStream::write(const void* src, int64_t count) {
-  if (!file || count <= 0 || !turnTo(WRITING)) return 0;
+  // A file opened for reading takes no bytes.
+  if (!file || count <= 0 || windowed || !turnTo(WRITING)) return 0;
   return static_cast<int64_t>(fwrite(src, 1, static_cast<size_t>(count), file));
 }
 
@@ -100,6 +159,12 @@ void FileStream::close() {
   if (file) fclose(file);
   file = nullptr;
   lastDirection = NONE;
+  memFree(window);
+  window = nullptr;
+  windowed = false;
+  windowStart = 0;
+  windowLength = 0;
+  position = 0;
   memFree(path);
   path = nullptr;
   baseOffset = 0;

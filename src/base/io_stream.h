@@ -30,7 +30,8 @@ class IoStream {
   virtual int flush() { return 0; }
 };
 
-// A file of the C library's buffered file interface, with 64-bit positions.
+// A file of the C library's file interface, with 64-bit positions; opened for
+// reading only, it reads through a window of its own (below).
 class FileStream : public IoStream {
  public:
   char* path = nullptr;  // owned copy (memAlloc) of the last name given to open
@@ -69,6 +70,19 @@ class FileStream : public IoStream {
   enum Direction : uint8_t { NONE, READING, WRITING };
   Direction lastDirection = NONE;
   bool turnTo(Direction d);
+
+  // A file opened for reading only is read through a window of its own at
+  // an explicit position: a document seeks before nearly every object, and
+  // the C library's stream drops its buffer and asks the system again on
+  // every seek. Seeks then only set the position; reads copy from the window
+  // while it holds them.
+  static constexpr int32_t kWindowBytes = 65536;
+  bool windowed = false;
+  uint8_t* window = nullptr;  // memAlloc, kWindowBytes
+  int64_t windowStart = 0;    // file offset of window[0]
+  int32_t windowLength = 0;
+  int64_t position = 0;  // file offset of the next read while windowed
+  int64_t readWindowed(uint8_t* dest, int64_t count);
 };
 
 // A fixed block the stream neither owns nor frees. Reads and writes stop at

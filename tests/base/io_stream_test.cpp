@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <string>
@@ -73,13 +74,19 @@ TEST(FileStream, OpenModes) {
 }
 
 TEST(FileStream, BaseOffsetAndSeekResults) {
-  const std::string path = scratchFile("base.bin", randomBytes(1000, 2));
+  const std::vector<uint8_t> content = randomBytes(1000, 2);
+  const std::string path = scratchFile("base.bin", content);
   FileStream s;
   ASSERT_EQ(s.open(path.c_str(), 1), 0);
   s.baseOffset = 100;
   EXPECT_EQ(s.getSize(), 900);
   EXPECT_EQ(s.seek(0, 0), 1);
-  EXPECT_EQ(ftello(s.file), 100);
+  // Position 0 is file byte 100 (a read-only stream keeps its own position,
+  // so the byte read shows it, not the C library's stream).
+  uint8_t first = 0;
+  EXPECT_EQ(s.read(&first, 1), 1);
+  EXPECT_EQ(first, content[100]);
+  EXPECT_EQ(s.seek(0, 0), 1);
   EXPECT_EQ(s.tell(), 0);
 
   struct Case {
@@ -168,6 +175,59 @@ TEST(FileStream, PositionsPastFourGiB) {
   EXPECT_EQ(s.tell(), size - (3LL << 30) - 4);
   EXPECT_EQ(s.seek(1, -(size - (3LL << 30))), 0);  // would land before the base
   s.close();
+  unlink(path.c_str());
+}
+
+// A read-only stream reads through a window of its own: reads that start
+// inside it, run across its end, reach past the file's end, or are larger
+// than it give the file's bytes at the position, and the position follows.
+TEST(FileStream, ReadOnlyWindowGivesTheFileBytes) {
+  const int64_t size = 200000;  // three windows and a part
+  const std::vector<uint8_t> content = randomBytes(static_cast<size_t>(size), 11);
+  const std::string path = scratchFile("window.bin", content);
+  FileStream s;
+  ASSERT_EQ(s.open(path.c_str(), 1), 0);
+  struct Case {
+    int64_t at;
+    int64_t count;
+  } cases[] = {
+      {0, 10},           {5, 20},          {65530, 20},  // across the first window's end
+      {100, 65536},      {70000, 150000},  // as large as a window; larger, to the end
+      {199990, 100},     {size, 5},        {size + 50, 5},  // short at the end; none past it
+      {131072, 1},       {131071, 2},      {0, size},  // backwards, then all of it
+  };
+  std::vector<uint8_t> buf(static_cast<size_t>(size) + 200);
+  for (const Case& c : cases) {
+    ASSERT_EQ(s.seek(0, c.at), 1) << c.at;
+    const int64_t want = std::max<int64_t>(0, std::min<int64_t>(c.count, size - c.at));
+    EXPECT_EQ(s.read(buf.data(), c.count), want) << c.at << "+" << c.count;
+    if (want > 0) EXPECT_EQ(memcmp(buf.data(), content.data() + c.at, static_cast<size_t>(want)), 0) << c.at;
+    EXPECT_EQ(s.tell(), c.at + want) << c.at;
+  }
+  // Relative seeks from the window's position.
+  ASSERT_EQ(s.seek(0, 1000), 1);
+  ASSERT_EQ(s.read(buf.data(), 10), 10);
+  ASSERT_EQ(s.seek(1, -5), 1);
+  EXPECT_EQ(s.tell(), 1005);
+  ASSERT_EQ(s.read(buf.data(), 1), 1);
+  EXPECT_EQ(buf[0], content[1005]);
+  ASSERT_EQ(s.seek(2, -1), 1);
+  ASSERT_EQ(s.read(buf.data(), 1), 1);
+  EXPECT_EQ(buf[0], content[static_cast<size_t>(size) - 1]);
+  // Bytes appended after the window was filled are read when reached.
+  {
+    FILE* f = fopen(path.c_str(), "ab");
+    ASSERT_NE(f, nullptr);
+    fputs("TAIL", f);
+    fclose(f);
+  }
+  EXPECT_EQ(s.getSize(), size + 4);
+  ASSERT_EQ(s.seek(0, size - 2), 1);
+  char tail[7] = {};
+  EXPECT_EQ(s.read(tail, 6), 6);
+  EXPECT_EQ(std::string(tail + 2, 4), "TAIL");
+  s.close();
+  EXPECT_EQ(s.read(buf.data(), 1), 0);
   unlink(path.c_str());
 }
 
