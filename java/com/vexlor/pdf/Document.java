@@ -37,4 +37,13 @@ public class Document {
      * style; 0 for a read-only document or an unknown face.
      */
     public static native long newFontCID(long doc, String name, int style);
+
+    /**
+     * Runs a script on the calling thread in a fresh engine, with host (a
+     * ScriptHost, or any object with its five methods) for alerts, console
+     * output, closes, temporary files and errors nothing caught. False for a
+     * missing argument, a document not opened for writing, or an uncaught
+     * error. Nothing of one run is left for the next.
+     */
+    public static native boolean runJS(long doc, String script, Object host);
 }
