@@ -37,4 +37,8 @@ public class Document {
      * style; 0 for a read-only document or an unknown face.
      */
     public static native long newFontCID(long doc, String name, int style);
+
+    /** Page size in points (0 for an index without a page). */
+    public static native float getPageWidth(long doc, int index);
+    public static native float getPageHeight(long doc, int index);
 }

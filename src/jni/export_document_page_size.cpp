@@ -1,0 +1,26 @@
+// Document.getPageWidth and getPageHeight: a page's size in points from the
+// page-size cache, measured and recorded when the cache does not know it.
+#include "api/page_size_lookup.h"
+#include "jni/jni_support.h"
+
+using namespace vex;
+
+extern "C" {
+
+JNIEXPORT jfloat JNICALL Java_com_vexlor_pdf_Document_getPageWidth(JNIEnv*, jclass, jlong doc, jint index) {
+  DocHandle* d = fromHandle<DocHandle>(doc);
+  if (d == nullptr) return 0.0f;
+  int32_t w = 0, h = 0;
+  lookupPageSize(d, index, &w, &h);
+  return static_cast<float>(w) / 100.0f;
+}
+
+JNIEXPORT jfloat JNICALL Java_com_vexlor_pdf_Document_getPageHeight(JNIEnv*, jclass, jlong doc, jint index) {
+  DocHandle* d = fromHandle<DocHandle>(doc);
+  if (d == nullptr) return 0.0f;
+  int32_t w = 0, h = 0;
+  lookupPageSize(d, index, &w, &h);
+  return static_cast<float>(h) / 100.0f;
+}
+
+}  // extern "C"
