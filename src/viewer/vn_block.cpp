@@ -8,6 +8,7 @@
 #include "api/page_devices.h"
 #include "api/page_handle.h"
 #include "api/page_size_lookup.h"
+#include "viewer/page_hold.h"
 #include "document/pages/pdf_page.h"
 #include "raster/bitmap_device.h"
 #include "raster/raster16.h"
@@ -39,28 +40,6 @@ void releaseShared(SharedObject* shared, BlockBitmapHost& host) {
 }
 
 namespace {
-
-void letGo(VNBlock* b) {
-  if (b->contentHeld) releasePageContent(b->document, b->page);
-  b->contentHeld = false;
-  if (b->page != nullptr) b->document->releasePage(b->page);
-  b->page = nullptr;
-}
-
-// The page with one use of its content, kept until destroy: a block
-// rendered again reuses both. False when the content cannot be loaded (the
-// page is then given back).
-bool holdContent(VNBlock* b) {
-  if (b->page == nullptr) b->page = b->document->getPage(b->pageIndex);
-  if (!b->contentHeld) {
-    if (loadPageContent(b->document, b->page, &b->cancel) == 0) {
-      letGo(b);
-      return false;
-    }
-    b->contentHeld = true;
-  }
-  return true;
-}
 
 bool stopped(const VNBlock* b) { return (b->cancel.load(std::memory_order_acquire) & RENDER_CANCELLED) != 0; }
 
@@ -122,7 +101,7 @@ VNBlock* newBlock(const VNBlock& shape, SharedObject* config) {
 
 void destroyBlock(VNBlock* block, BlockBitmapHost& host) {
   if (block == nullptr) return;
-  letGo(block);
+  letGoOfPage(block);
   if (void* kept = block->bitmap.exchange(nullptr, std::memory_order_acq_rel)) host.discardKept(kept);
   releaseShared(block->bitmapConfig, host);
   block->bitmapConfig = nullptr;
@@ -157,7 +136,7 @@ void renderBlock(VNBlock* b, BlockBitmapHost& host, int32_t mode, bool drawAnnot
   if (!stopped(b)) {
     BitmapDevice device(raster.get());
     std::unique_ptr<RenderDeviceBase> rgba = newRgbaPageDevice(&device, mode, clipOf(raster->width, raster->height));
-    if (rgba && holdContent(b)) {
+    if (rgba && holdPageContent(b)) {
       renderPage(b->document, b->page, rgba.get(), blockMatrix(*b), drawAnnots, &b->cancel);
       drawn = true;
     }
@@ -186,7 +165,7 @@ void renderBlockGray(VNBlock* b, BlockBitmapHost& host, int32_t mode, bool drawA
   // draws.
   if (gray.initZeroed(target.width, target.height) && gray.hasPixels() && !stopped(b)) {
     std::unique_ptr<RenderDeviceBase> device = newGrayPageDevice(&gray, mode, clipOf(target.width, target.height));
-    if (device && !stopped(b) && holdContent(b)) {
+    if (device && !stopped(b) && holdPageContent(b)) {
       renderPage(b->document, b->page, device.get(), blockMatrix(*b), drawAnnots, &b->cancel);
       layGrayOnWhite(gray);
       for (int32_t row = 0; row < target.height; row++) {

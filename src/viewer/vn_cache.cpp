@@ -8,6 +8,7 @@
 #include "api/page_devices.h"
 #include "api/page_handle.h"
 #include "api/page_size_lookup.h"
+#include "viewer/page_hold.h"
 #include "raster/bitmap_device.h"
 #include "render/draw/page_raster.h"
 
@@ -35,34 +36,12 @@ void finishRender(VNCache* c) {
   c->status.compare_exchange_strong(rendering, CELL_DONE, std::memory_order_release, std::memory_order_relaxed);
 }
 
-void letGo(VNCache* c) {
-  if (c->contentHeld) releasePageContent(c->document, c->page);
-  c->contentHeld = false;
-  if (c->page != nullptr) c->document->releasePage(c->page);
-  c->page = nullptr;
-}
-
-// The page with one use of its content, both kept from one render to the
-// next (a second render takes neither again); false when the content cannot
-// be loaded, the page then given back.
-bool holdContent(VNCache* c) {
-  if (c->page == nullptr) c->page = c->document->getPage(c->pageIndex);
-  if (!c->contentHeld) {
-    if (loadPageContent(c->document, c->page, &c->cancel) == 0) {
-      letGo(c);
-      return false;
-    }
-    c->contentHeld = true;
-  }
-  return true;
-}
-
 FixedRect cellClip(const VNCache* c) { return {0, 0, fixedFromInt(c->w), fixedFromInt(c->h)}; }
 
 void drawPage(VNCache* c, RenderDeviceBase* device, bool release, bool drawAnnots) {
-  if (holdContent(c)) {
+  if (holdPageContent(c)) {
     renderPage(c->document, c->page, device, cellMatrix(*c), drawAnnots, &c->cancel);
-    if (release) letGo(c);
+    if (release) letGoOfPage(c);
   }
 }
 
@@ -83,7 +62,7 @@ VNCache* newCell(DocHandle* doc, int32_t pageIndex, float zoom, int32_t x, int32
 
 void destroyCell(VNCache* cell) {
   if (cell == nullptr) return;
-  letGo(cell);
+  letGoOfPage(cell);
   delete cell;
 }
 

@@ -21,9 +21,7 @@ namespace {
 // with every handed-out record freed as the application would.
 struct PageUnderTest {
   PageUnderTest(DocHandle* doc, int32_t index, int32_t cw, int32_t ch, bool gray = false) : config{gray} {
-    SharedObject* shared = shareObject(&config, host);
-    page = createViewerPage(doc, index, cw, ch, shared, host);
-    releaseShared(shared, host);
+    page = newTestPage(doc, index, cw, ch, &config, host);
   }
   ~PageUnderTest() {
     if (page != nullptr) destroyViewerPage(page, listener, host);
@@ -537,9 +535,7 @@ TEST(ViewerPage, DestroyHandsOutBlocksInUseAndTheLastHolderReleasesTheConfigurat
   FakeConfig config{false};
   FakeHost host;
   RecordingListener l;
-  SharedObject* shared = shareObject(&config, host);
-  VNPage* page = createViewerPage(d.doc(), 0, 100, 100, shared, host);
-  releaseShared(shared, host);
+  VNPage* page = newTestPage(d.doc(), 0, 100, 100, &config, host);
   ASSERT_NE(page, nullptr);
   layoutPage(page, 0, 0, 1.0f);
   clipsPage(page, l, true);

@@ -6,6 +6,7 @@
 #include "raster/raster32.h"
 #include "fixture_pages.h"
 #include "test_support.h"
+#include "viewer/vn_page.h"
 
 namespace vex {
 namespace viewertest {
@@ -128,6 +129,14 @@ void FakeHost::discardKept(void* bitmap) {
 }
 
 void FakeHost::releaseObject(void*) { objectsReleased++; }
+
+VNPage* newTestPage(DocHandle* doc, int32_t index, int32_t cellWidth, int32_t cellHeight, FakeConfig* config,
+                    FakeHost& host) {
+  SharedObject* shared = shareObject(config, host);
+  VNPage* page = createViewerPage(doc, index, cellWidth, cellHeight, shared, host);
+  releaseShared(shared, host);
+  return page;
+}
 
 RecordingTarget::RecordingTarget(int32_t w, int32_t h) : w_(w), h_(h) {
   pixels.assign(static_cast<size_t>(w) * h * 4, 0);

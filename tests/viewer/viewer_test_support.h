@@ -15,6 +15,9 @@
 #include "viewer/viewer_host.h"
 
 namespace vex {
+
+struct VNPage;
+
 namespace viewertest {
 
 // tests/fixtures/viewer/viewer_pages.pdf: 0 tall 300 x 900, 1 wide 900 x 300,
@@ -89,6 +92,11 @@ class FakeHost : public BlockBitmapHost {
   // Run inside newBitmap and inside unlockColour (before it returns).
   std::function<void()> onNewBitmap, onUnlock;
 };
+
+// A viewer page whose blocks use config through the host; the page holds
+// the configuration (the caller's hold is let go). Null when refused.
+VNPage* newTestPage(DocHandle* doc, int32_t index, int32_t cellWidth, int32_t cellHeight, FakeConfig* config,
+                    FakeHost& host);
 
 struct FakeBitmap {
   int32_t w, h;

@@ -197,9 +197,7 @@ TEST(ViewerThreads, ScrollZoomAndBlockRangesWhileRendersRun) {
     {
       Pool pool(4);
       App app(&host, &pool);
-      SharedObject* shared = shareObject(&config, host);
-      VNPage* page = createViewerPage(d.doc(), index, 96, 96, shared, host);
-      releaseShared(shared, host);
+      VNPage* page = newTestPage(d.doc(), index, 96, 96, &config, host);
       ASSERT_NE(page, nullptr);
       std::mt19937 rng(7 + index);
       const float zooms[] = {0.5f, 1.0f, 1.7f, 2.5f, 0.8f};
@@ -262,9 +260,7 @@ TEST(ViewerThreads, ABlockGivenBackMidRenderEndsWithoutABitmap) {
     FakeConfig config{false};
     FakeHost host;
     RecordingListener l;
-    SharedObject* shared = shareObject(&config, host);
-    VNPage* page = createViewerPage(d.doc(), 0, 100, 100, shared, host);
-    releaseShared(shared, host);
+    VNPage* page = newTestPage(d.doc(), 0, 100, 100, &config, host);
     blkStart1(page, l);
     VNBlock* b = page->blocks[0];
     std::mutex m;

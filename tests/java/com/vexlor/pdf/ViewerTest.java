@@ -271,20 +271,21 @@ class ViewerTest {
         Page.close(page);
     }
 
-    @Test
-    void scrollAndZoomMatchWholePageRenders() throws InterruptedException {
+    static void scrollEveryPage(boolean gray) throws InterruptedException {
         long doc = Document.open(TestLib.fixture("viewer/viewer_pages.pdf").getPath(), null);
         assertTrue(doc > 0);
-        for (int index = 0; index < 4; index++) scroll(doc, index, false);
+        for (int index = 0; index < 4; index++) scroll(doc, index, gray);
         Document.close(doc);
     }
 
     @Test
+    void scrollAndZoomMatchWholePageRenders() throws InterruptedException {
+        scrollEveryPage(false);
+    }
+
+    @Test
     void grayScrollMatchesInvertedGrayRenders() throws InterruptedException {
-        long doc = Document.open(TestLib.fixture("viewer/viewer_pages.pdf").getPath(), null);
-        assertTrue(doc > 0);
-        for (int index = 0; index < 4; index++) scroll(doc, index, true);
-        Document.close(doc);
+        scrollEveryPage(true);
     }
 
     @Test
