@@ -4,6 +4,7 @@
 
 #include "base/pdf_value.h"
 #include "api/doc_handle.h"
+#include "api/page_size_lookup.h"
 #include "document/create/new_objects.h"
 #include "document/file/mutex_hold.h"
 #include "document/file/object_store.h"
@@ -152,18 +153,7 @@ namespace {
 // cache, measured (and recorded) when the cache does not know it.
 Fixed26 pageTop(DocHandle* h, int32_t p) {
   int32_t width = 0, height = 0;
-  if (h->getCachedPageSize(p, &width, &height) != 1) {
-    int32_t objNum = 0;
-    {
-      MutexHold hold(&h->mutex);
-      int32_t i = p;
-      const PdfPage* page = h->pageTree.getPageLocked(&i);
-      measurePageSize(page, &width, &height);
-      if (page != nullptr) objNum = page->objNum;
-    }
-    if (h->pageSizes.records != nullptr && p >= 0 && p < h->pageSizes.count)
-      h->pageSizes.store(p, objNum, width, height);
-  }
+  lookupPageSize(h, p, &width, &height);
   return (static_cast<int64_t>(height) << 26) / 100;
 }
 

@@ -46,4 +46,7 @@ public class Document {
      * error. Nothing of one run is left for the next.
      */
     public static native boolean runJS(long doc, String script, Object host);
+    /** Page size in points (0 for an index without a page). */
+    public static native float getPageWidth(long doc, int index);
+    public static native float getPageHeight(long doc, int index);
 }
