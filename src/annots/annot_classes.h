@@ -122,7 +122,5 @@ using AnnotStrikeOut = AnnotPlain<ANNOT_STRIKEOUT>;
 using AnnotStamp = AnnotPlain<ANNOT_STAMP>;
 using AnnotCaret = AnnotPlain<ANNOT_CARET, false>;
 using AnnotInk = AnnotPlain<ANNOT_INK>;
-using AnnotText = AnnotPlain<ANNOT_TEXT>;
-using AnnotFileAttachment = AnnotPlain<ANNOT_FILE_ATTACHMENT, false>;
 
 }  // namespace vex
