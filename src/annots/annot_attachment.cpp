@@ -2,11 +2,9 @@
 
 #include <cstring>
 
-#include "annots/annot_edit.h"
 #include "annots/annot_icons.h"
 #include "base/pdf_value.h"
 #include "document/file/object_store.h"
-#include "document/pages/form_xobject.h"
 
 namespace vex {
 
@@ -54,23 +52,14 @@ void AnnotFileAttachment::setIcon(int32_t index) {
   if (index < 0 || index >= ATTACHMENT_ICON_COUNT) index = 0;
   if (index == icon) return;
   icon = index;
-  AnnotDictEdit edit(doc, refNum, refGen);
-  if (!edit || !edit.check(dictSetName(edit.dict(), "Name", attachmentIconNames[index])) || !edit.commit()) return;
+  if (!writeIconName(attachmentIconNames[index])) return;
   const uint32_t c = colorWord;
   setColor(&c);
 }
 
 bool AnnotFileAttachment::setIconName(const char* iconName, const FormXObject* appearanceForm) {
-  if (iconName == nullptr || appearanceForm == nullptr) return false;
-  const bool indirect = appearanceForm->value.kind == KIND_STREAM && appearanceForm->value.stream->objNum > 0;
-  if (!indirect || !AnnotDictEdit(doc, refNum, refGen)) return false;
-  if (!setNormalAppearance(appearanceForm->value.stream->objNum, appearanceForm->value.stream->gen)) return false;
-  AnnotDictEdit edit(doc, refNum, refGen);
-  if (!edit || !edit.check(dictSetName(edit.dict(), "Name", iconName)) || !edit.commit()) return false;
+  if (!setIconForm(iconName, appearanceForm)) return false;
   icon = attachmentIconFromName(iconName);
-  (void)setRect(rect);
-  const uint32_t c = colorWord;
-  PdfAnnot::setColor(&c);
   return true;
 }
 

@@ -2,12 +2,10 @@
 
 #include <cstring>
 
-#include "annots/annot_edit.h"
 #include "annots/annot_icons.h"
 #include "base/pdf_value.h"
 #include "document/file/object_store.h"
 #include "document/file/value_readers.h"
-#include "document/pages/form_xobject.h"
 
 namespace vex {
 
@@ -65,24 +63,14 @@ void AnnotText::setIcon(int32_t index) {
   if (index < 0 || index >= TEXT_ICON_COUNT) index = 0;
   if (index == icon) return;
   icon = index;
-  AnnotDictEdit edit(doc, refNum, refGen);
-  if (!edit || !edit.check(dictSetName(edit.dict(), "Name", textIconNames[index])) || !edit.commit()) return;
+  if (!writeIconName(textIconNames[index])) return;
   const uint32_t c = colorWord;
   setColor(&c);
 }
 
 bool AnnotText::setIconName(const char* iconName, const FormXObject* appearanceForm) {
-  if (iconName == nullptr || appearanceForm == nullptr) return false;
-  const bool indirect = appearanceForm->value.kind == KIND_STREAM && appearanceForm->value.stream->objNum > 0;
-  // Everything that can refuse is asked before anything is written.
-  if (!indirect || !AnnotDictEdit(doc, refNum, refGen)) return false;
-  if (!setNormalAppearance(appearanceForm->value.stream->objNum, appearanceForm->value.stream->gen)) return false;
-  AnnotDictEdit edit(doc, refNum, refGen);
-  if (!edit || !edit.check(dictSetName(edit.dict(), "Name", iconName)) || !edit.commit()) return false;
+  if (!setIconForm(iconName, appearanceForm)) return false;
   icon = textIconFromName(iconName);
-  (void)setRect(rect);
-  const uint32_t c = colorWord;
-  PdfAnnot::setColor(&c);
   return true;
 }
 
