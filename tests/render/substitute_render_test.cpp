@@ -134,6 +134,14 @@ TEST(SubstituteRender, StandardFontDifferencesAgreeWithPdftoppmAndMutool) {
   comparePages("fonts/pdf/std_differences.pdf");
 }
 
+// TrueType fonts of no program, Encoding or Widths that name standard fonts
+// measure their codes by the standard font's own encoding (every advance was
+// 0, each line's glyphs drawn on top of each other).
+TEST(SubstituteRender, StandardTrueTypeWithoutWidthsAgreesWithPdftoppmAndMutool) {
+  if (!haveOracles()) GTEST_SKIP() << "no oracles";
+  comparePages("fonts/pdf/std_truetype.pdf");
+}
+
 // Composite fonts of no program that name a Latin family and style draw in
 // the registered URW face of that family and style ("Arial,Bold" in Nimbus
 // Sans Bold, "TimesNewRoman,Italic" in Nimbus Roman Italic), not in the

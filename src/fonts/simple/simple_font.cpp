@@ -87,6 +87,10 @@ void PdfSimpleFont::readWidths(const char* const* names, Fixed26 missing) {
   for (int32_t k = firstChar; k <= lastChar && k <= 255; ++k) {
     int32_t width = 0;
     const char* name = names != nullptr ? names[k] : nullptr;
+    // A code the font's encoding leaves unnamed (a TrueType font naming
+    // Courier without an Encoding) measures as the standard font's own
+    // encoding names it.
+    if (name == nullptr && stdMetrics->builtInEncoding != nullptr) name = stdMetrics->builtInEncoding[k];
     bool known = stdGlyphWidth(stdMetrics, name, &width);
     // Files that name code 32 .notdef (or nothing) still space their words.
     if (!known && k == 32 && (name == nullptr || std::strcmp(name, ".notdef") == 0))
