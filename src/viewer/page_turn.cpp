@@ -260,8 +260,10 @@ void generalFold(FoldPainter& f, Pt p, Fixed26 dx, Fixed26 dy, Fixed26 s) {
   const Fixed26 a = W - p.x, b = H - p.y;
   const Pt M{mid(W, p.x), mid(H, p.y)};
   const Pt Q = mid(M, p);
-  Fixed26 t = fixedDiv(a, b);
-  if (t <= 0) t = 1;
+  // The slope a / b: for whole-pixel touch points within (1/H, 2^18) already
+  // (a <= W + far, b <= H); the bounds keep fractional ones from the
+  // quotients' and products' limits.
+  const Fixed26 t = std::clamp<Fixed26>(fixedDiv(a, b), 1, fromPixels(int64_t{1} << 18));
   // The fold line L1 through M and the rolled edge's line L0 through Q, both
   // at right angles to (a, b), crossing the bottom (U) and right (V) sides.
   const Pt U1{clampFar(M.x - clampFar(fixedDiv(H - M.y, t))), H};
@@ -368,12 +370,11 @@ void drawFold(Raster32& target, const Raster32& page1, const Raster32& page2, Fi
     return;
   FoldPainter f(target, page1, page2, colour, mirror, boxes);
   const Fixed26 W = f.W, H = f.H;
-  // A touch point further out than twice the frame's half-perimeter puts
-  // the fold line and everything drawn from it outside the frame: bringing
-  // it in to there changes no pixel and keeps every product in range.
-  const Fixed26 R = 2 * (W + H) + fromPixels(128);
-  Fixed26 tx = std::clamp(touch.x, -R, W + R);
-  Fixed26 ty = std::clamp(touch.y, -R, H + R);
+  // Touch points are taken within the range of a 32-bit pixel coordinate
+  // (what the viewer passes), so every difference from the corner fits.
+  const Fixed26 limit = fromPixels(int64_t{1} << 31);
+  const Fixed26 tx = std::clamp(touch.x, -limit, limit);
+  Fixed26 ty = std::clamp(touch.y, -limit, limit);
   if (mirror) ty = H - ty;
   const Fixed26 dx = W - tx, dy = H - ty;
   Fixed26 d;
@@ -386,7 +387,12 @@ void drawFold(Raster32& target, const Raster32& page1, const Raster32& page2, Fi
     d = fixedFromFloat(std::sqrt(fx * fx + fy * fy));
   }
   const Fixed26 s = d <= fromPixels(80) ? fixedShiftRight(d, 2) : fromPixels(20);
-  const Pt p{std::min(tx, W), std::clamp<Fixed26>(ty, 0, H)};
+  // A fold point further left than twice the frame's half-perimeter puts
+  // the fold line, and everything drawn beyond it, outside the frame:
+  // bringing it in to there changes no pixel and keeps the products of the
+  // fold within Fixed26.
+  const Fixed26 far = 2 * (W + H) + fromPixels(128);
+  const Pt p{std::clamp(tx, -far, W), std::clamp<Fixed26>(ty, 0, H)};
   if (tx >= W)
     horizontalFold(f, p.y, s);
   else if (p.y >= H)

@@ -113,6 +113,24 @@ TEST(PageTurn, TheGeneralFoldShowsPage2AtTheCornerAndTheBackNearTheTouch) {
   EXPECT_EQ(std::memcmp(g.pixels, p2.pixels, static_cast<size_t>(W) * H * 4), 0);
 }
 
+TEST(PageTurn, AFoldFarOutsideTheFrameRevealsPage2Exactly) {
+  // Touch points whose fold line misses the frame: however far, and however
+  // steep the fold (products of the far coordinates would overflow), the
+  // frame is page 2, for both corners.
+  Page p1(1), p2(2);
+  const int32_t far = 1000000;
+  const int32_t touches[][2] = {{-far, H - 2}, {-far, H - 1}, {-far, 0},    {-far, -far},
+                                {-300, H - 1}, {-far, far},   {-far, H + 1}, {-far, H / 2}};
+  for (const auto& t : touches) {
+    SCOPED_TRACE(testing::Message() << "touch " << t[0] << "," << t[1]);
+    Frame f, g;
+    drawPageTurn(f, p1, p2, at(t[0], t[1]), kBack);
+    EXPECT_EQ(std::memcmp(f.pixels, p2.pixels, static_cast<size_t>(W) * H * 4), 0);
+    drawPageTurnAlt(g, p1, p2, at(t[0], H - t[1]), kBack);
+    EXPECT_EQ(std::memcmp(g.pixels, p2.pixels, static_cast<size_t>(W) * H * 4), 0);
+  }
+}
+
 TEST(PageTurn, TheHorizontalFoldHasItsShadowAboveTheFoldLine) {
   Page p1(1), p2(2);
   Frame f;
