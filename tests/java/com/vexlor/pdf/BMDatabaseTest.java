@@ -85,6 +85,34 @@ class BMDatabaseTest {
     }
 
     @Test
+    void namesOfAnyBytesInTheFileReachJavaSafely() throws Exception {
+        // Records written by another writer: a standard 4-byte UTF-8 sequence
+        // and bytes that are no UTF-8 at all (under -Xcheck:jni a string
+        // made from them unchecked would be refused).
+        File f = fresh("bm-foreign.db");
+        byte[] header = {'V', 'X', 'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+        byte[][] names = {{(byte) 0xF0, (byte) 0x9F, (byte) 0x98, (byte) 0x80}, {'a', (byte) 0xFF, (byte) 0xC3}};
+        java.io.ByteArrayOutputStream out = new java.io.ByteArrayOutputStream();
+        out.write(header);
+        for (byte[] name : names) {
+            int length = 4 + 1 + 2 + name.length + 1; // page, flag, "k" NUL, name NUL
+            out.write(new byte[] {(byte) length, 0, 0, 0, 7, 0, 0, 0, 0, 'k', 0});
+            out.write(name);
+            out.write(0);
+        }
+        Files.write(f.toPath(), out.toByteArray());
+        long db = BMDatabase.openAndCreate(f.getPath());
+        long rec = BMDatabase.recOpen(db, "k");
+        assertEquals(2, BMDatabase.recGetCount(rec));
+        assertEquals("\ud83d\ude00", BMDatabase.recItemGetName(rec, 0));
+        String odd = BMDatabase.recItemGetName(rec, 1);
+        assertEquals('a', odd.charAt(0));
+        assertEquals(7, BMDatabase.recItemGetPage(rec, 1));
+        BMDatabase.recClose(rec);
+        BMDatabase.close(db);
+    }
+
+    @Test
     void aDocumentPassedByMistakeIsLeftAlone() throws Exception {
         File f = fresh("bm-not-a-db.pdf");
         byte[] pdf = "%PDF-1.4\n%%EOF\n".getBytes(StandardCharsets.US_ASCII);
