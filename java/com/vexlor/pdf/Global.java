@@ -44,4 +44,12 @@ public class Global {
     public static native void toDIBRect(long matrix, float[] pdfRect, float[] dibRect);
     public static native void toPDFRect(long matrix, float[] dibRect, float[] pdfRect);
     public static native float sqrtf(float x);
+
+    /**
+     * One frame of the page-turn effect into the bitmap: dib1 the page being
+     * turned, dib2 the page under it, (x, y) the touch point; style 1 turns the
+     * bottom-right corner, other styles the top-right one, a negative style
+     * inverts the colours; color is the back of the page.
+     */
+    public static native void drawScroll(Bitmap bitmap, long dib1, long dib2, int x, int y, int style, int color);
 }
