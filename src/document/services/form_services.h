@@ -4,7 +4,8 @@
 // from which the forms' FormField derives). The form classes install their
 // FormServices (see services.h); until then every request answers "not
 // available": no form object is made, no field is found or added, and
-// export gives no text.
+// export gives no text. Making the form object writes nothing: the form
+// makes its AcroForm dictionary indirect (or creates it) at its first edit.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +14,7 @@ namespace vex {
 
 class AcroForm;  // the document's interactive form, defined by the forms code
 class PdfDocument;
+class PdfResources;
 struct ByteString;
 struct PdfObject;
 
@@ -46,10 +48,12 @@ class FormServices {
   // form object and leaves its AcroForm entry as it is.
   virtual bool available() const { return false; }
 
-  // A new form object read from the AcroForm entry (a reference or a
-  // dictionary), the catalog value and the catalog's reference; null when
-  // no form can be made.
-  virtual AcroForm* createForm(PdfDocument* doc, const PdfObject* acroForm, const PdfObject* catalog,
+  // A new form object read from the AcroForm entry (a reference, a
+  // dictionary, or null when the catalog has none), the document's cached
+  // catalog (kept by the form, which adds or rewrites its AcroForm entry at
+  // the first edit) and the catalog's reference; null when no form can be
+  // made. Nothing is written.
+  virtual AcroForm* createForm(PdfDocument* doc, const PdfObject* acroForm, PdfObject* catalog,
                                int32_t rootObjNum, int32_t rootGen) {
     (void)doc, (void)acroForm, (void)catalog, (void)rootObjNum, (void)rootGen;
     return nullptr;
@@ -93,6 +97,10 @@ class FormServices {
   virtual void resetForm(AcroForm* form, const void* fieldList, int32_t flags) {
     (void)form, (void)fieldList, (void)flags;
   }
+
+  // The form's default resources (DR), owned by the form; none when it has
+  // none. Appearances without Resources of their own draw with them.
+  virtual PdfResources* defaultResources(AcroForm* form) { (void)form; return nullptr; }
 };
 
 }  // namespace vex
