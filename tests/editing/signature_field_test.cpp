@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 
 #include "base/io_stream.h"
@@ -85,17 +86,20 @@ TEST(SignatureFields, ValueTextsDateAndFlags) {
   FormField* sig = form->topFields[0].get();
   SignatureFieldInfo info;
   EXPECT_FALSE(form->topFields[1]->buildSignatureValue(&info, 8192, "n", "r", "l", "c"));  // not a signature field
-  ASSERT_TRUE(sig->buildSignatureValue(&info, 8192, "J\xC3\xA9r\xC3\xB4me", "why", "here", "me@x"));
+  // A zone half an hour off the hour: the date carries its minutes.
+  const char* oldZone = std::getenv("TZ");
+  const std::string savedZone = oldZone != nullptr ? oldZone : "";
+  setenv("TZ", "<+0530>-5:30", 1);
+  tzset();
+  const bool built = sig->buildSignatureValue(&info, 8192, "J\xC3\xA9r\xC3\xB4me", "why", "here", "me@x");
+  oldZone != nullptr ? setenv("TZ", savedZone.c_str(), 1) : unsetenv("TZ");
+  tzset();
+  ASSERT_TRUE(built);
   ASSERT_NE(info.dateText, nullptr);
-  // D:YYYYMMDDHHmmSS followed by Z or the zone's hours and minutes.
   const std::string date(info.dateText, static_cast<size_t>(info.dateLength));
-  ASSERT_GE(date.size(), 17u);
+  ASSERT_EQ(date.size(), 23u) << date;
   EXPECT_EQ(date.substr(0, 2), "D:");
-  if (date.size() == 23) {
-    EXPECT_TRUE(date[16] == '+' || date[16] == '-') << date;
-    EXPECT_EQ(date[19], '\'');
-    EXPECT_EQ(date[22], '\'');
-  }
+  EXPECT_EQ(date.substr(16), "+05'30'");
   PdfValue value;
   d.built.doc->getIndirectObject(value.get(), info.signatureReference.objNum, 0);
   ASSERT_EQ(value->kind, KIND_DICT);

@@ -12,6 +12,7 @@ well-formed for xmllint and hold every text value qpdf reads; with --submit,
 urllib.parse.parse_qsl of `vexdoc fields --submit` gives every named text
 field's name and value. Files without fields are passed over. Prints one
 line a difference; exit 1 on any, 77 when qpdf is missing."""
+import concurrent.futures
 import json
 import re
 import shutil
@@ -168,17 +169,13 @@ def text_values(theirs):
     return values
 
 
-def check_xml(vexdoc, path, theirs, report):
-    out = subprocess.run([vexdoc, "fields", path, "--xml"], capture_output=True, timeout=300)
-    if out.returncode != 0:
-        report.append("%s: vexdoc fields --xml failed" % path)
-        return
-    lint = subprocess.run(["xmllint", "--noout", "-"], input=out.stdout, capture_output=True, timeout=300)
+def check_xml(path, xml, theirs, report):
+    lint = subprocess.run(["xmllint", "--noout", "-"], input=xml, capture_output=True, timeout=300)
     if lint.returncode != 0:
         report.append("%s: xmllint: %s" % (path, lint.stderr.decode("utf-8", "replace")[:300]))
         return
     texts = set()
-    for e in ET.fromstring(out.stdout).iter():
+    for e in ET.fromstring(xml).iter():
         if e.text:
             texts.add(e.text)
     for q, v in text_values(theirs):
@@ -188,12 +185,7 @@ def check_xml(vexdoc, path, theirs, report):
             report.append("%s %s: value %r not in the XML" % (path, q["object"], v))
 
 
-def check_submit(vexdoc, path, theirs, report):
-    out = subprocess.run([vexdoc, "fields", path, "--submit"], capture_output=True, timeout=300)
-    if out.returncode != 0:
-        report.append("%s: vexdoc fields --submit failed" % path)
-        return
-    text = out.stdout.decode("utf-8").rstrip("\n")
+def check_submit(path, text, theirs, report):
     pairs = set(urllib.parse.parse_qsl(text, keep_blank_values=True))
     for q, v in text_values(theirs):
         name = q["partialname"]
@@ -203,6 +195,28 @@ def check_submit(vexdoc, path, theirs, report):
             continue
         if (name, v) not in pairs:
             report.append("%s %s: pair %r=%r not submitted" % (path, q["object"], name, v))
+
+
+def check_file(vexdoc, path, xml, submit):
+    """The differences of one file, or None when qpdf lists no field."""
+    theirs = qpdf_form(path)
+    if not theirs:
+        return None
+    report = []
+    compare_tree(vexdoc, path, theirs, report)
+    if xml or submit:
+        # One run: the XML (escaped, so on one line) first, then the submit text.
+        args = [vexdoc, "fields", path] + (["--xml"] if xml else []) + (["--submit"] if submit else [])
+        out = subprocess.run(args, capture_output=True, timeout=300)
+        if out.returncode != 0:
+            report.append("%s: vexdoc fields --xml --submit failed" % path)
+            return report
+        first, _, rest = out.stdout.partition(b"\n") if xml else (b"", b"", out.stdout)
+        if xml:
+            check_xml(path, first, theirs, report)
+        if submit:
+            check_submit(path, rest.decode("utf-8").rstrip("\n"), theirs, report)
+    return report
 
 
 def main():
@@ -217,16 +231,11 @@ def main():
         return 77
     report = []
     checked = 0
-    for path in files:
-        theirs = qpdf_form(path)
-        if not theirs:
-            continue
-        checked += 1
-        compare_tree(vexdoc, path, theirs, report)
-        if xml:
-            check_xml(vexdoc, path, theirs, report)
-        if submit:
-            check_submit(vexdoc, path, theirs, report)
+    with concurrent.futures.ThreadPoolExecutor(max_workers=3) as pool:
+        for result in pool.map(lambda p: check_file(vexdoc, p, xml, submit), files):
+            if result is not None:
+                checked += 1
+                report.extend(result)
     for line in report:
         print(line)
     print("checked %d files with fields, %d differences" % (checked, len(report)))

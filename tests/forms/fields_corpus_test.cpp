@@ -1,13 +1,15 @@
 // The corpus's forms: every file with an AcroForm opens with the form
 // classes installed and leaves no changed object, its XML and submit text
 // are made under the sanitizers, its signed fields agree with pdfsig, and
-// `vexdoc fields` agrees with qpdf (tests/forms/check_fields.py: names,
+// `vexdoc fields` agrees with qpdf (one file in three unless
+// VEX_FULL_CORPUS=1) (tests/forms/check_fields.py: names,
 // types, flags, values, defaults, options; the XML well-formed for xmllint
 // and holding qpdf's text values; the submit text giving them back through
 // parse_qsl). Skipped where the corpus or a tool is absent.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -90,7 +92,15 @@ TEST(FieldsCorpus, OpeningChangesNothingAndSignedFieldsAgreeWithPdfsig) {
 }
 
 TEST(FieldsCorpus, VexdocFieldsAgreeWithQpdf) {
-  const std::vector<std::string> files = corpusForms();
+  // One file in three (every file with VEX_FULL_CORPUS=1): the sanitized
+  // tool runs twice a file.
+  const char* full = std::getenv("VEX_FULL_CORPUS");
+  const bool all = full != nullptr && std::string(full) == "1";
+  std::vector<std::string> files;
+  const std::vector<std::string> forms = corpusForms();
+  for (size_t i = 0; i < forms.size(); ++i) {
+    if (all || i % 3 == 0) files.push_back(forms[i]);
+  }
   if (files.empty()) GTEST_SKIP() << "no corpus";
   if (vexdocTool().empty() || !haveTool("qpdf") || !haveTool("xmllint")) GTEST_SKIP() << "vexdoc, qpdf or xmllint missing";
   std::string args;

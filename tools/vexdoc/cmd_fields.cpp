@@ -2,7 +2,7 @@
 // field indented two spaces per level: the full name (JSON string), the
 // kind, then key=value items with JSON values (V and DV, options, selection,
 // MaxLen, signed, the XFA submit target or reset). --xml prints the form
-// XML, --submit the submit text.
+// XML and --submit the submit text instead (both: the XML first).
 #include <cstdio>
 #include <string>
 
@@ -166,7 +166,7 @@ int runFields(const std::vector<std::string>& argv) {
       files.push_back(a);
     }
   }
-  if (files.size() != 1 || (xml && submit)) return commandError("usage: fields FILE [--xml | --submit] [--password P]");
+  if (files.size() != 1) return commandError("usage: fields FILE [--xml] [--submit] [--password P]");
   EngineContext engine;
   setupPageEngine(&engine, false);
   if (d.open(files[0], true, &engine) != OPEN_CODE_OK) return 1;
@@ -177,14 +177,13 @@ int runFields(const std::vector<std::string>& argv) {
     char* text = form != nullptr ? form->exportFormXml(nullptr, 0) : nullptr;
     std::printf("%s\n", text != nullptr ? text : "<?xml version=\"1.0\" encoding=\"UTF-8\"?><fields></fields>");
     memFree(text);
-    return 0;
   }
   if (submit) {
     char* text = form != nullptr ? formSubmitText(form, nullptr, 0) : nullptr;
     std::printf("%s\n", text != nullptr ? text : "");
     memFree(text);
-    return 0;
   }
+  if (xml || submit) return 0;
   if (form == nullptr) return 0;
   if (form->hasXfa != 0) std::printf("# xfa\n");
   for (const auto& f : form->topFields) {
@@ -193,7 +192,7 @@ int runFields(const std::vector<std::string>& argv) {
   return 0;
 }
 
-CommandRegistration reg({"fields", "FILE [--xml | --submit] [--password P]",
+CommandRegistration reg({"fields", "FILE [--xml] [--submit] [--password P]",
                          "print the form's field tree, or its XML or submit text", runFields});
 
 }  // namespace
