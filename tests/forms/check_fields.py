@@ -205,13 +205,18 @@ def check_file(vexdoc, path, xml, submit):
     report = []
     compare_tree(vexdoc, path, theirs, report)
     if xml or submit:
-        # One run: the XML (escaped, so on one line) first, then the submit text.
+        # One run: the XML (ending with its root's end tag and a line break)
+        # first, then the submit text.
         args = [vexdoc, "fields", path] + (["--xml"] if xml else []) + (["--submit"] if submit else [])
         out = subprocess.run(args, capture_output=True, timeout=300)
         if out.returncode != 0:
             report.append("%s: vexdoc fields --xml --submit failed" % path)
             return report
-        first, _, rest = out.stdout.partition(b"\n") if xml else (b"", b"", out.stdout)
+        first, rest = b"", out.stdout
+        if xml:
+            end = out.stdout.find(b"</fields>\n")
+            end = len(out.stdout) if end < 0 else end + len(b"</fields>\n")
+            first, rest = out.stdout[:end], out.stdout[end:]
         if xml:
             check_xml(path, first, theirs, report)
         if submit:
