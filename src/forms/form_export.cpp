@@ -169,33 +169,27 @@ void submitTree(const FormField* f, TextOut* out, const FieldSelection* selectio
 
 }  // namespace
 
-char* FormField::writeXmlTree(int32_t* outLength) const {
+namespace {
+
+// One field's text (the field and, with kids, its subtree) as a new block,
+// or null when it writes nothing.
+char* fieldText(const FormField* f, bool xml, bool withKids, int32_t* outLength) {
   TextOut out;
-  xmlTree(this, &out, nullptr, true, 0);
-  if (out.empty()) return outLength != nullptr ? (*outLength = 0, nullptr) : nullptr;
-  return out.release(outLength);
+  if (xml) {
+    if (withKids || f->kind != FIELD_KIND_NONE) xmlTree(f, &out, nullptr, withKids, 0);
+  } else {
+    submitTree(f, &out, nullptr, withKids, 0);
+  }
+  if (outLength != nullptr) *outLength = 0;
+  return out.empty() ? nullptr : out.release(outLength);
 }
 
-char* FormField::writeXml(int32_t* outLength) const {
-  TextOut out;
-  if (kind != FIELD_KIND_NONE) xmlTree(this, &out, nullptr, false, 0);
-  if (out.empty()) return outLength != nullptr ? (*outLength = 0, nullptr) : nullptr;
-  return out.release(outLength);
-}
+}  // namespace
 
-char* FormField::writeSubmitTree(int32_t* outLength) const {
-  TextOut out;
-  submitTree(this, &out, nullptr, true, 0);
-  if (out.empty()) return outLength != nullptr ? (*outLength = 0, nullptr) : nullptr;
-  return out.release(outLength);
-}
-
-char* FormField::writeSubmit(int32_t* outLength) const {
-  TextOut out;
-  submitTree(this, &out, nullptr, false, 0);
-  if (out.empty()) return outLength != nullptr ? (*outLength = 0, nullptr) : nullptr;
-  return out.release(outLength);
-}
+char* FormField::writeXmlTree(int32_t* outLength) const { return fieldText(this, true, true, outLength); }
+char* FormField::writeXml(int32_t* outLength) const { return fieldText(this, true, false, outLength); }
+char* FormField::writeSubmitTree(int32_t* outLength) const { return fieldText(this, false, true, outLength); }
+char* FormField::writeSubmit(int32_t* outLength) const { return fieldText(this, false, false, outLength); }
 
 char* AcroForm::exportFormXml(const PdfArray* list, int32_t flags) {
   FieldSelection selection;

@@ -99,6 +99,12 @@ TEST(FormExport, SelectionRuleAndRoots) {
   FormDoc d(withForm(fields, "20 0 R 21 0 R"));
   AcroForm* form = d.form();
   EXPECT_EQ(takeText(formSubmitText(form, nullptr, 0)), "a=1&b=2&c=3");
+  // One field: kids' elements come before the field's own value.
+  const FormField* b = form->topFields[1].get();
+  EXPECT_EQ(takeText(b->writeXmlTree(nullptr)), "<b><c>3</c>2</b>");
+  EXPECT_EQ(takeText(b->writeXml(nullptr)), "<b>2</b>");
+  EXPECT_EQ(takeText(b->writeSubmitTree(nullptr)), "b=2&c=3");
+  EXPECT_EQ(takeText(b->writeSubmit(nullptr)), "b=2");
   PdfValue list;
   PdfArray* a = setArrayValue(list.get());
   arrayAppendRef(a, 22, 0);
