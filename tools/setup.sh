@@ -18,7 +18,7 @@ PACKAGES=(
   default-jdk-headless junit5
   # oracles and fixture makers
   qpdf poppler-utils mupdf-tools ghostscript jbig2dec libtiff-tools libharfbuzz-bin
-  libjpeg-turbo-progs libopenjp2-tools openssl liblcms2-utils imagemagick xxd
+  libjpeg-turbo-progs libopenjp2-tools openssl liblcms2-utils imagemagick xxd libxml2-utils
   python3-pikepdf python3-fonttools python3-reportlab python3-cairo python3-cairo texlive-base
   # data the tools turn into engine resources, and locales for formatting tests
   poppler-data fonts-urw-base35 libgs-common locales

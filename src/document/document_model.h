@@ -70,8 +70,8 @@ class DocumentModel {
   // Dests dictionary and the PageLabels tree once; the caller holds the
   // document mutex.
   void loadNameTrees();
-  // The form object, built on first use (the catalog's AcroForm is made
-  // indirect); the caller holds the mutex. Null without forms.
+  // The form object, built on first use without writing anything; the
+  // caller holds the mutex. Null without forms.
   AcroForm* getForm();
 
   // Held by every operation that changes, creates, loads lazily or renders;

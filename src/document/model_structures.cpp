@@ -68,39 +68,13 @@ void DocumentModel::loadNameTrees() {
 AcroForm* DocumentModel::getForm() {
   if (form != nullptr) return form;
   FormServices* forms = core.services().forms();
-  // Without the form classes there is no form object to make, and the
-  // catalog is left as it is.
+  // Without the form classes there is no form object to make.
   if (!forms->available()) return nullptr;
   if (catalog.kind != KIND_DICT || core.root.kind != KIND_REF) return nullptr;
-  const PdfObject* entry = dictFind(catalog.dict, "AcroForm");
-  if (entry == nullptr) {
-    PdfValue dict;
-    PdfDict* d = setDictValue(dict.get());
-    PdfValue fields;
-    setArrayValue(fields.get());
-    const int32_t n = d != nullptr && dictSet(d, "Fields", fields.get()) ? core.takeNewObjectNumber() : 0;
-    fields.reset();
-    if (n > 0 && storeObjectMove(&core, n, 0, dict.get())) {
-      dictSetRef(catalog.dict, "AcroForm", n, 0);
-      storeDictCopy(&core, core.root.objNum, core.root.gen, catalog.dict);
-    }
-    dict.reset();
-    entry = dictFind(catalog.dict, "AcroForm");
-  }
-  form = forms->createForm(&core, entry, &catalog, core.root.objNum, core.root.gen);
-  if (form == nullptr) return nullptr;
-  int32_t num = 0, gen = 0;
-  forms->getFormRef(form, &num, &gen);
-  entry = dictFind(catalog.dict, "AcroForm");
-  if (num == 0 && entry != nullptr && entry->kind == KIND_DICT) {
-    // A direct AcroForm moves into an object of its own.
-    const int32_t m = core.takeNewObjectNumber();
-    if (m > 0 && storeObjectCopy(&core, m, 0, entry)) {
-      forms->setFormRef(form, m, 0);
-      dictSetRef(catalog.dict, "AcroForm", m, 0);
-      storeDictCopy(&core, core.root.objNum, core.root.gen, catalog.dict);
-    }
-  }
+  // The catalog load asks for the form, so making it writes nothing: a
+  // missing or direct AcroForm is created or made indirect by the form at
+  // its first edit, through the cached catalog it is given.
+  form = forms->createForm(&core, dictFind(catalog.dict, "AcroForm"), &catalog, core.root.objNum, core.root.gen);
   return form;
 }
 

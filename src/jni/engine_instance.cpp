@@ -1,10 +1,7 @@
 #include "jni/engine_instance.h"
 
-#include "annots/annot_factory.h"
-#include "color/color_service_impl.h"
-#include "fonts/font_service_impl.h"
 #include "fonts/registry/global_instance.h"
-#include "render/content_interpreter.h"
+#include "forms/form_services_impl.h"
 
 namespace vex {
 
@@ -13,12 +10,9 @@ const EngineContext& bindingEngine() {
     EngineContext e;
     e.registry = &globalResources();
     // Pages are compiled and replayed by the content interpreter, with
-    // colour spaces, graphics states, images and fonts from their
-    // subsystems.
-    e.services.install(contentInterpreter());
-    e.services.install(colorServiceImpl());
-    e.services.install(fontServiceImpl());
-    e.services.install(annotServiceImpl());
+    // colour spaces, graphics states, images, fonts, annotations, forms and
+    // signatures from their subsystems.
+    installEngineServices(&e.services);
     return e;
   }();
   return engine;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "annots/annot_factory.h"
+#include "forms/form_services_impl.h"
 #include "test_support.h"
 #include "text_fixture.h"
 
@@ -18,7 +18,7 @@ namespace {
 const EngineContext* annotTextEngine() {
   static EngineContext* engine = [] {
     EngineContext* e = new EngineContext(*texttest::textEngine());
-    e->services.install(annotServiceImpl());
+    installEngineServices(&e->services);
     return e;
   }();
   return engine;

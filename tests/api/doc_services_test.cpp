@@ -1,6 +1,7 @@
 // Document services: rotation and box changes that keep the page-size cache
 // in step, the style bits of CID fonts, imports past the end with their
-// size record, and the AcroForm made indirect for the form object.
+// size record, and the form object made without writing (the AcroForm
+// made indirect, or created, at the first added field).
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -83,23 +84,31 @@ TEST(DocServices, ImportPastTheEndAppendsWithItsSize) {
   EXPECT_EQ(dest.h->importPage(nullptr, 0, 0), 0);
 }
 
-TEST(DocServices, FormObjectMakesTheAcroFormIndirect) {
+TEST(DocServices, FormObjectIsMadeWithoutWritingAndTheFirstFieldMakesTheAcroForm) {
   TestFormsEngine forms;
-  // No AcroForm: a new one {Fields []} and the catalog that refers to it.
-  navtest::BuiltDoc none({}, 2, forms.engine());
+  // No AcroForm: opening makes the form object and changes nothing; the
+  // first added field makes a new AcroForm {Fields [...]} and the catalog
+  // that refers to it.
+  navtest::BuiltDoc none({{30, "<< /FT /Tx /T (a) >>"}}, 2, forms.engine());
   ASSERT_NE(none.h->form, nullptr);  // the catalog load asked for it
+  EXPECT_EQ(dictFind(none.h->catalog.dict, "AcroForm"), nullptr);
+  EXPECT_EQ(none.h->core.changed.size(), 0);
+  FormServices* services = none.doc->services().forms();
+  ASSERT_NE(services->addField(none.h->form, 30, 0), nullptr);
   const PdfObject* entry = dictFind(none.h->catalog.dict, "AcroForm");
   ASSERT_NE(entry, nullptr);
   ASSERT_EQ(entry->kind, KIND_REF);
-  EXPECT_EQ(none.h->core.changed.size(), 2);
   PdfObject v;
   none.doc->getIndirectObject(&v, entry);
   ASSERT_EQ(v.kind, KIND_DICT);
-  EXPECT_EQ(dictFind(v.dict, "Fields")->array->count, 0);
+  EXPECT_EQ(dictFind(v.dict, "Fields")->array->count, 1);
   clearValue(&v);
   // A direct AcroForm moves into an object of its own with the same entries.
-  navtest::BuiltDoc direct({{1, "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [] /NeedAppearances true >> >>"}},
+  navtest::BuiltDoc direct({{1, "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [] /NeedAppearances true >> >>"},
+                            {30, "<< /FT /Tx /T (a) >>"}},
                            2, forms.engine());
+  EXPECT_EQ(direct.h->core.changed.size(), 0);
+  ASSERT_NE(services->addField(direct.h->form, 30, 0), nullptr);
   entry = dictFind(direct.h->catalog.dict, "AcroForm");
   ASSERT_EQ(entry->kind, KIND_REF);
   direct.doc->getIndirectObject(&v, entry);
@@ -107,7 +116,7 @@ TEST(DocServices, FormObjectMakesTheAcroFormIndirect) {
   EXPECT_NE(dictFind(v.dict, "NeedAppearances"), nullptr);
   clearValue(&v);
   int32_t num = 0, gen = 0;
-  direct.doc->services().forms()->getFormRef(direct.h->form, &num, &gen);
+  services->getFormRef(direct.h->form, &num, &gen);
   EXPECT_EQ(num, entry->objNum);
   PdfObject catalog;
   direct.doc->getIndirectObject(&catalog, 1, 0);

@@ -25,9 +25,14 @@ struct TestForm {
   PdfDocument* doc = nullptr;
   int32_t objNum = 0;
   int32_t gen = 0;
+  PdfObject* catalog = nullptr;
+  int32_t rootNum = 0;
+  int32_t rootGen = 0;
+  PdfObject direct;  // a direct AcroForm until it is made indirect
   std::vector<TestField*> fields;
   ~TestForm() {
     for (TestField* f : fields) delete f;
+    clearValue(&direct);
   }
 };
 
@@ -56,14 +61,18 @@ TestField* loadField(PdfDocument* doc, int32_t objNum, int32_t gen) {
 
 }  // namespace
 
-AcroForm* TestFormServices::createForm(PdfDocument* doc, const PdfObject* acroForm, const PdfObject* catalog,
+AcroForm* TestFormServices::createForm(PdfDocument* doc, const PdfObject* acroForm, PdfObject* catalog,
                                        int32_t rootObjNum, int32_t rootGen) {
-  (void)catalog, (void)rootObjNum, (void)rootGen;
   TestForm* form = new TestForm();
   form->doc = doc;
+  form->catalog = catalog;
+  form->rootNum = rootObjNum;
+  form->rootGen = rootGen;
   if (acroForm != nullptr && acroForm->kind == KIND_REF) {
     form->objNum = acroForm->objNum;
     form->gen = acroForm->gen;
+  } else if (acroForm != nullptr && acroForm->kind == KIND_DICT) {
+    copyValue(&form->direct, acroForm);
   }
   PdfObject d, fields;
   resolveInto(doc, &d, acroForm);
@@ -94,6 +103,24 @@ void TestFormServices::setFormRef(AcroForm* form, int32_t objNum, int32_t gen) {
 FormFieldBase* TestFormServices::addField(AcroForm* acro, int32_t objNum, int32_t gen) {
   TestForm* form = of(acro);
   if (objNum == 0) return nullptr;
+  if (form->objNum == 0 && form->catalog != nullptr && form->catalog->kind == KIND_DICT) {
+    PdfObject d;
+    if (form->direct.kind == KIND_DICT) {
+      copyValue(&d, &form->direct);
+    } else {
+      PdfObject list;
+      setArrayValue(&list);
+      dictSet(setDictValue(&d), "Fields", &list);
+      clearValue(&list);
+    }
+    const int32_t n = form->doc->takeNewObjectNumber();
+    if (n > 0 && storeObjectMove(form->doc, n, 0, &d)) {
+      form->objNum = n;
+      dictSetRef(form->catalog->dict, "AcroForm", n, 0);
+      storeDictCopy(form->doc, form->rootNum, form->rootGen, form->catalog->dict);
+    }
+    clearValue(&d);
+  }
   TestField* f = loadField(form->doc, objNum, gen);
   form->fields.push_back(f);
   PdfObject d;

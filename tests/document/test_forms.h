@@ -1,6 +1,7 @@
 // A test-only stand-in for the form classes: a form over the AcroForm's
 // top-level Fields, with field names, added fields written back to Fields
-// and renamed fields written back as T. Enough for page import's field
+// and renamed fields written back as T; a missing or direct AcroForm is
+// made an object of its own at the first added field. Enough for page import's field
 // merge; the tests that need it open their documents with TestFormsEngine.
 #pragma once
 
@@ -12,7 +13,7 @@ namespace vex {
 class TestFormServices : public FormServices {
  public:
   bool available() const override { return true; }
-  AcroForm* createForm(PdfDocument* doc, const PdfObject* acroForm, const PdfObject* catalog, int32_t rootObjNum,
+  AcroForm* createForm(PdfDocument* doc, const PdfObject* acroForm, PdfObject* catalog, int32_t rootObjNum,
                        int32_t rootGen) override;
   void deleteForm(AcroForm* form) override;
   void getFormRef(const AcroForm* form, int32_t* objNum, int32_t* gen) override;

@@ -9,10 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "annots/annot_factory.h"
 #include "annots/annot_tint.h"
 #include "api/document_file.h"
-#include "color/color_service_impl.h"
 #include "command.h"
 #include "host_fonts.h"
 #include "doc_args.h"
@@ -21,9 +19,8 @@
 #include "raster/raster16.h"
 #include "raster/raster32.h"
 #include "document/services/services.h"
-#include "fonts/font_service_impl.h"
 #include "fonts/registry/global_instance.h"
-#include "render/content_interpreter.h"
+#include "forms/form_services_impl.h"
 #include "render/draw/page_raster.h"
 
 namespace vex {
@@ -85,10 +82,7 @@ int runRender(const std::vector<std::string>& rawArgs) {
   // content through their appearances.
   EngineContext engine;
   engine.registry = &globalResources();
-  engine.services.install(contentInterpreter());
-  engine.services.install(colorServiceImpl());
-  engine.services.install(fontServiceImpl());
-  engine.services.install(annotServiceImpl());
+  installEngineServices(&engine.services);
   setUpHostFonts();
   CommandDocument doc;
   if (!doc.takeOptions(&args)) return 1;

@@ -5,13 +5,10 @@
 #include <climits>
 #include <string>
 
-#include "annots/annot_factory.h"
-#include "color/color_service_impl.h"
-#include "fonts/font_service_impl.h"
 #include "fonts/outline/std_font_files.h"
 #include "fonts/outline/std_outlines.h"
 #include "fonts/registry/global_instance.h"
-#include "render/content_interpreter.h"
+#include "forms/form_services_impl.h"
 
 namespace vex {
 
@@ -34,10 +31,7 @@ std::string resourceDir() {
 }  // namespace
 
 void setupPageEngine(EngineContext* engine, bool withOutlines) {
-  engine->services.install(contentInterpreter());
-  engine->services.install(fontServiceImpl());
-  engine->services.install(colorServiceImpl());
-  engine->services.install(annotServiceImpl());
+  installEngineServices(&engine->services);
   GlobalResources& global = globalResources();
   const std::string dir = resourceDir();
   const std::string cmaps = dir + "/cmap_resources.bin", umaps = dir + "/unicode_maps.bin";

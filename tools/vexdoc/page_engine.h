@@ -1,5 +1,5 @@
-// The engine the page commands (text, reflow) open documents with: content
-// interpreter, font and colour services, the global font registry, and the
+// The engine the page commands (text, reflow, fields) open documents with:
+// every subsystem's services, the global font registry, and the
 // CMap and standard-font files of the build tree when they are there.
 #pragma once
 

@@ -4,7 +4,8 @@
 // from which the forms' FormField derives). The form classes install their
 // FormServices (see services.h); until then every request answers "not
 // available": no form object is made, no field is found or added, and
-// export gives no text.
+// export gives no text. Making the form object writes nothing: the form
+// makes its AcroForm dictionary indirect (or creates it) at its first edit.
 #pragma once
 
 #include <cstdint>
@@ -47,10 +48,12 @@ class FormServices {
   // form object and leaves its AcroForm entry as it is.
   virtual bool available() const { return false; }
 
-  // A new form object read from the AcroForm entry (a reference or a
-  // dictionary), the catalog value and the catalog's reference; null when
-  // no form can be made.
-  virtual AcroForm* createForm(PdfDocument* doc, const PdfObject* acroForm, const PdfObject* catalog,
+  // A new form object read from the AcroForm entry (a reference, a
+  // dictionary, or null when the catalog has none), the document's cached
+  // catalog (kept by the form, which adds or rewrites its AcroForm entry at
+  // the first edit) and the catalog's reference; null when no form can be
+  // made. Nothing is written.
+  virtual AcroForm* createForm(PdfDocument* doc, const PdfObject* acroForm, PdfObject* catalog,
                                int32_t rootObjNum, int32_t rootGen) {
     (void)doc, (void)acroForm, (void)catalog, (void)rootObjNum, (void)rootGen;
     return nullptr;
