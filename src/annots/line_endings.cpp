@@ -22,6 +22,19 @@ LineEndingStyle lineEndingFromName(const char* name) {
   return LINE_END_NONE;
 }
 
+float directionAngle(const FixedPoint& from, const FixedPoint& to) {
+  const float dx = fixedToFloat(fixedWrapSub(to.x, from.x));
+  const float dy = fixedToFloat(fixedWrapSub(to.y, from.y));
+  return std::atan2(dy, dx);
+}
+
+Fixed26 cosFixed(float phi) { return fixedFromFloat(std::cos(phi)); }
+Fixed26 sinFixed(float phi) { return fixedFromFloat(std::sin(phi)); }
+
+FixedPoint pointAtAngle(const FixedPoint& p, Fixed26 length, float phi) {
+  return {fixedWrapAdd(p.x, fixedMul(length, cosFixed(phi))), fixedWrapAdd(p.y, fixedMul(length, sinFixed(phi)))};
+}
+
 namespace {
 
 // The angles are single-precision values: the shapes' coordinates are the
@@ -30,22 +43,16 @@ namespace {
 constexpr float ANGLE_PI_6 = static_cast<float>(M_PI / 6);
 constexpr float ANGLE_PI_3 = static_cast<float>(M_PI / 3);
 constexpr float ANGLE_2PI_3 = static_cast<float>(2 * M_PI / 3);
-constexpr float ANGLE_PI_2 = static_cast<float>(M_PI / 2);
-constexpr float ANGLE_PI = static_cast<float>(M_PI);
+constexpr float ANGLE_PI_2 = LINE_ANGLE_HALF_PI;
+constexpr float ANGLE_PI = LINE_ANGLE_PI;
+static_assert(LINE_ANGLE_HALF_PI == static_cast<float>(M_PI / 2) && LINE_ANGLE_PI == static_cast<float>(M_PI));
 
 // 1.732 (the inset of the closed arrowheads' arms) and the circle's control
 // distance per unit radius.
 constexpr Fixed26 SQRT3_APPROX = 116232552;
 constexpr Fixed26 CIRCLE_KAPPA = 37029596;
 
-// Cosine and sine scaled to Fixed26, truncated toward zero.
-Fixed26 cosFixed(float phi) { return fixedFromFloat(std::cos(phi)); }
-Fixed26 sinFixed(float phi) { return fixedFromFloat(std::sin(phi)); }
-
-// p + length at angle phi; the length is the first operand of the products.
-FixedPoint polar(const FixedPoint& p, Fixed26 length, float phi) {
-  return {fixedWrapAdd(p.x, fixedMul(length, cosFixed(phi))), fixedWrapAdd(p.y, fixedMul(length, sinFixed(phi)))};
-}
+FixedPoint polar(const FixedPoint& p, Fixed26 length, float phi) { return pointAtAngle(p, length, phi); }
 
 // Appenders that stop at the first failed growth: once a path lost its block,
 // later nodes would start a fresh block without the nodes before them.
@@ -132,9 +139,7 @@ Status buildLineEnding(PathData& outline, PathData& interior, FixedPoint& end, c
   const Fixed26 w = width;
   const FixedPoint e = end;
   // Direction toward the other point; equal points give atan2(0, 0) = 0.
-  const float dx = fixedToFloat(fixedWrapSub(toward.x, e.x));
-  const float dy = fixedToFloat(fixedWrapSub(toward.y, e.y));
-  const float theta = std::atan2(dy, dx);
+  const float theta = directionAngle(e, toward);
 
   const Fixed26 w2 = fixedWrapMulRaw(w, 2);
   const Fixed26 w3 = fixedWrapMulRaw(w, 3);

@@ -38,6 +38,18 @@ const char* lineEndingName(LineEndingStyle style);
 // outside the table.
 LineEndingStyle lineEndingFromName(const char* name);
 
+// The single-precision angle arithmetic of the endings, shared with the
+// Line's leader lines: the direction from one point toward another
+// (atan2 of the differences scaled to single precision; 0 for equal
+// points), a cosine or sine as a Fixed26 truncated toward zero, and the
+// point p + length at angle phi (length the first operand of the products).
+constexpr float LINE_ANGLE_HALF_PI = 1.5707964f;
+constexpr float LINE_ANGLE_PI = 3.1415927f;
+float directionAngle(const FixedPoint& from, const FixedPoint& to);
+Fixed26 cosFixed(float phi);
+Fixed26 sinFixed(float phi);
+FixedPoint pointAtAngle(const FixedPoint& p, Fixed26 length, float phi);
+
 // Appends the ending of `style` at `end`, turned by the direction from `end`
 // toward `toward`, to the two paths (outline to stroke, interior to fill for
 // the closed shapes), sized by `width`. Arrowheads, squares, circles and
