@@ -1,5 +1,6 @@
 #include "annots/annot_classes.h"
 
+#include "annots/annot_edit.h"
 #include "annots/annot_tint.h"
 #include "base/pdf_value.h"
 #include "document/file/object_store.h"
@@ -37,6 +38,8 @@ void AnnotLink::clear() {
 void AnnotLink::draw(RenderDeviceBase* device, const Matrix& matrix, const FixedRect& target) {
   drawAppearance(device, matrix, target);
   if (device == nullptr || (action == nullptr && pageAction == nullptr)) return;
+  // A link the document hides is not shown as one either.
+  if ((flags & (ANNOT_FLAG_INVISIBLE | ANNOT_FLAG_HIDDEN)) != 0) return;
   tintAnnotRect(asRenderDevice(device), target);
 }
 
@@ -51,6 +54,13 @@ void AnnotPopup::load(PdfDocument* document, AcroForm* acroForm, const PdfDict* 
     parentRefNum = parent->objNum;
     parentRefGen = parent->gen;
   }
+}
+
+bool AnnotPopup::setOpen(bool on) {
+  AnnotDictEdit edit(doc, refNum, refGen);
+  if (!edit || !edit.check(dictSetBool(edit.dict(), "Open", on ? 1 : 0)) || !edit.commit()) return false;
+  open = on ? 1 : 0;
+  return true;
 }
 
 void AnnotPopup::clearOwn() {

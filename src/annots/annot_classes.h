@@ -1,7 +1,9 @@
-// The subtype classes, one per Subtype name, with what loading and drawing
-// need of each: the Link's actions and tint, the Popup's parent link, the
-// shape box of Square and Circle, the widget's action and tint. The other
-// classes add nothing yet to the base annotation.
+// The subtype classes, one per Subtype name: the Link's actions and tint,
+// the Popup's open state and parent link, the shape box of Square and
+// Circle, the widget's action and tint, and the printing-aid classes
+// (PrinterMark, TrapNet, Watermark) that add nothing to the base. Notes
+// (annot_text.h), attachments (annot_attachment.h) and media (annot_media.h)
+// have headers of their own.
 #pragma once
 
 #include <cstdint>
@@ -13,33 +15,29 @@
 namespace vex {
 
 
-class AnnotLink : public PdfAnnot {
+class AnnotLink : public AnnotWithoutTexts {
  public:
-  AnnotLink() : PdfAnnot(ANNOT_LINK) {}
+  AnnotLink() : AnnotWithoutTexts(ANNOT_LINK) {}
   ~AnnotLink() override;
   void load(PdfDocument* document, AcroForm* acroForm, const PdfDict* dict) override;
   void clear() override;
   // The appearance, then the tint over the target when the link has an action
-  // or a page action (whatever its flags).
+  // or a page action and is not Invisible or Hidden.
   void draw(RenderDeviceBase* device, const Matrix& matrix, const FixedRect& target) override;
-  const ByteString* getSubject() const override { return nullptr; }
-  const ByteString* getContents() const override { return nullptr; }
-  const ByteString* getTitle() const override { return nullptr; }
 
   std::unique_ptr<Action> action;      // A, or a GoTo made from Dest
   std::unique_ptr<Action> pageAction;  // PA
 };
 
-class AnnotPopup : public PdfAnnot {
+class AnnotPopup : public AnnotWithoutTexts {
  public:
-  AnnotPopup() : PdfAnnot(ANNOT_POPUP) {}
+  AnnotPopup() : AnnotWithoutTexts(ANNOT_POPUP) {}
   ~AnnotPopup() override { clearOwn(); }
   void load(PdfDocument* document, AcroForm* acroForm, const PdfDict* dict) override;
   void clear() override;
   int32_t popupParentObjNum() const override { return parentRefNum; }
-  const ByteString* getSubject() const override { return nullptr; }
-  const ByteString* getContents() const override { return nullptr; }
-  const ByteString* getTitle() const override { return nullptr; }
+  // Open as a boolean; true when written.
+  bool setOpen(bool on);
 
   int32_t open = 0;
   int32_t parentRefNum = 0;
@@ -74,9 +72,9 @@ class AnnotCircle : public AnnotSquare {
   AnnotCircle() : AnnotSquare(ANNOT_CIRCLE) {}
 };
 
-class AnnotWidget : public PdfAnnot {
+class AnnotWidget : public AnnotWithoutTexts {
  public:
-  AnnotWidget() : PdfAnnot(ANNOT_WIDGET) {}
+  AnnotWidget() : AnnotWithoutTexts(ANNOT_WIDGET) {}
   ~AnnotWidget() override;
   void load(PdfDocument* document, AcroForm* acroForm, const PdfDict* dict) override;
   void clear() override;
@@ -85,24 +83,34 @@ class AnnotWidget : public PdfAnnot {
   void draw(RenderDeviceBase* device, const Matrix& matrix, const FixedRect& target) override;
   // Without a field: bit 0x200 of F.
   int32_t isReadOnly() const override { return flags & 0x200; }
-  const ByteString* getSubject() const override { return nullptr; }
-  const ByteString* getContents() const override { return nullptr; }
-  const ByteString* getTitle() const override { return nullptr; }
 
   std::unique_ptr<Action> action;  // A, else the D entry of AA
 };
 
-// The classes whose own state is not read yet: they load and draw as the base.
-template <int32_t Code, bool AnswersTexts = true>
+// Printing aids: drawn through their appearance like every annotation,
+// answering nothing for the texts and not exported.
+class AnnotPrinterMark : public AnnotWithoutTexts {
+ public:
+  AnnotPrinterMark() : AnnotWithoutTexts(ANNOT_PRINTER_MARK) {}
+};
+class AnnotTrapNet : public AnnotWithoutTexts {
+ public:
+  AnnotTrapNet() : AnnotWithoutTexts(ANNOT_TRAP_NET) {}
+};
+class AnnotWatermark : public AnnotWithoutTexts {
+ public:
+  AnnotWatermark() : AnnotWithoutTexts(ANNOT_WATERMARK) {}
+};
+
+// The classes whose own state is not read yet: they load and draw as the
+// base (Exports false: exportDict copies nothing).
+template <int32_t Code, bool Exports = true>
 class AnnotPlain : public PdfAnnot {
  public:
   AnnotPlain() : PdfAnnot(Code) {}
-  const ByteString* getSubject() const override { return AnswersTexts ? PdfAnnot::getSubject() : nullptr; }
-  const ByteString* getContents() const override { return AnswersTexts ? PdfAnnot::getContents() : nullptr; }
-  const ByteString* getTitle() const override { return AnswersTexts ? PdfAnnot::getTitle() : nullptr; }
+  bool exportDict(PdfDict* out) override { return Exports ? PdfAnnot::exportDict(out) : false; }
 };
 
-using AnnotText = AnnotPlain<ANNOT_TEXT>;
 using AnnotFreeText = AnnotPlain<ANNOT_FREE_TEXT>;
 using AnnotLine = AnnotPlain<ANNOT_LINE>;
 using AnnotPolygon = AnnotPlain<ANNOT_POLYGON>;
@@ -112,16 +120,9 @@ using AnnotUnderline = AnnotPlain<ANNOT_UNDERLINE>;
 using AnnotSquiggly = AnnotPlain<ANNOT_SQUIGGLY>;
 using AnnotStrikeOut = AnnotPlain<ANNOT_STRIKEOUT>;
 using AnnotStamp = AnnotPlain<ANNOT_STAMP>;
-using AnnotCaret = AnnotPlain<ANNOT_CARET>;
+using AnnotCaret = AnnotPlain<ANNOT_CARET, false>;
 using AnnotInk = AnnotPlain<ANNOT_INK>;
-using AnnotFileAttachment = AnnotPlain<ANNOT_FILE_ATTACHMENT>;
-using AnnotSound = AnnotPlain<ANNOT_SOUND>;
-using AnnotMovie = AnnotPlain<ANNOT_MOVIE, false>;
-using AnnotScreen = AnnotPlain<ANNOT_SCREEN, false>;
-using AnnotPrinterMark = AnnotPlain<ANNOT_PRINTER_MARK, false>;
-using AnnotTrapNet = AnnotPlain<ANNOT_TRAP_NET, false>;
-using AnnotWatermark = AnnotPlain<ANNOT_WATERMARK, false>;
-using Annot3D = AnnotPlain<ANNOT_3D, false>;
-using AnnotRichMedia = AnnotPlain<ANNOT_RICH_MEDIA>;
+using AnnotText = AnnotPlain<ANNOT_TEXT>;
+using AnnotFileAttachment = AnnotPlain<ANNOT_FILE_ATTACHMENT, false>;
 
 }  // namespace vex

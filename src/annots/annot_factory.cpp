@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "annots/annot_classes.h"
+#include "annots/annot_media.h"
 #include "base/pdf_value.h"
 #include "document/file/object_store.h"
 

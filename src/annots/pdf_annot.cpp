@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "annots/annot_values.h"
+#include "base/io_stream.h"
 #include "base/pdf_value.h"
 #include "document/create/blend_mode_names.h"
 #include "document/file/object_store.h"
@@ -53,6 +54,8 @@ void PdfAnnot::clear() { clearBase(); }
 void PdfAnnot::clearBase() {
   delete appearance;
   appearance = nullptr;
+  localStream_.reset();
+  localData_.reset();
   stateNames.clear();
   clearByteString(&contents);
   clearByteString(&subject);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "base/byte_string.h"
 #include "base/geometry.h"
@@ -15,7 +16,10 @@
 namespace vex {
 
 class AcroForm;
+class Action;
 class FormXObject;
+class IoStream;
+class MemoryStream;
 class PdfDocument;
 class PdfResources;
 struct PdfDict;
@@ -62,6 +66,15 @@ enum : int32_t {
 
 constexpr uint32_t ANNOT_DEFAULT_COLOR = 0xFF000000u;
 
+// Alphas from this one up count as opaque in generated appearances: they get
+// no transparency graphics state.
+constexpr uint32_t ANNOT_OPAQUE_ALPHA = 250;
+
+// Additional-action triggers of AA by index: "E", "X", "D", "U", "Fo", "Bl",
+// "PO", "PC", "PV", "PI". getAdditionalAction takes the indexes 0 to 8.
+constexpr int32_t ANNOT_TRIGGER_COUNT = 10;
+extern const char* const additionalActionTriggers[ANNOT_TRIGGER_COUNT];
+
 class PdfAnnot : public PdfAnnotBase {
  public:
   explicit PdfAnnot(int32_t typeCode);
@@ -85,11 +98,76 @@ class PdfAnnot : public PdfAnnotBase {
   int32_t annotFlags() const override { return flags; }
   void setPopup(PdfAnnotBase* p) override { popup = static_cast<PdfAnnot*>(p); }
 
+  // ---- Edits ----
+  // Every edit loads the dictionary afresh by ref, changes it and records it
+  // as a changed object (AnnotDictEdit). A direct annotation (ref 0) or one
+  // whose dictionary no longer loads changes nothing in the document; the
+  // results say whether the dictionary was written. Where the document gives
+  // no slot for the change, the in-memory copy stays as it was too.
+
+  // C as three reals and CA as a real from the word 0xAARRGGBB, then the
+  // word is kept. Classes with generated appearances rebuild them first.
+  virtual void setColor(const uint32_t* color);
+  // Rect; refused for a direct or Locked annotation.
+  virtual bool setRect(const FixedRect& r);
   virtual int32_t isReadOnly() const { return flags & ANNOT_FLAG_READ_ONLY; }
-  // Null for the classes that answer nothing.
+  // Sets or clears ReadOnly (0x40): nothing at all for a direct annotation;
+  // else flags changes and F is written when the dictionary loads. True
+  // when F was written.
+  virtual bool setReadOnly(bool on);
+  // The texts as stored in the file; null for the classes that answer
+  // nothing (their setters then refuse without touching the dictionary).
+  // An empty text removes the key.
   virtual const ByteString* getSubject() const { return &subject; }
+  virtual bool setSubject(const ByteString* text);
   virtual const ByteString* getContents() const { return &contents; }
+  virtual bool setContents(const ByteString* text);
   virtual const ByteString* getTitle() const { return &title; }
+  virtual bool setTitle(const ByteString* text);
+  // The dictionary as exported (every reference resolved, without P, AP, AS,
+  // StructParent, OC, Popup, IRT and R; RC as a string). False when the
+  // dictionary does not load or the class is not exportable.
+  virtual bool exportDict(PdfDict* out);
+  // The annotation's XFDF element; the base class writes nothing.
+  virtual void writeXfdf(IoStream* out) { (void)out; }
+  // Removes CA and makes the flags visible and printable: Invisible, Hidden
+  // and NoView cleared, Print set. True when written.
+  virtual bool makeVisible();
+
+  // P; pageRef keeps the reference even when the dictionary cannot be
+  // written. True when written.
+  bool setPage(int32_t objNum, int32_t gen);
+  // Popup (a reference to the annotation's Popup annotation).
+  bool setPopupRef(int32_t objNum, int32_t gen);
+  // NM; refused for a direct annotation. The kept name changes even when
+  // the dictionary no longer loads.
+  bool setName(const ByteString* text);
+  // M; refused for a direct or Locked annotation.
+  bool setModifyDate(const ByteString* text);
+  // Locked (0x80), by the rule of setReadOnly.
+  bool setLocked(bool on);
+  // Invisible and Hidden (0x1 | 0x2) together: flags changes even when the
+  // dictionary cannot be written. True when F was written.
+  bool setHidden(bool on);
+  // The JavaScript action of AA under trigger index (0-8), owned by the
+  // caller; null for other actions, other indexes or no AA.
+  Action* getAdditionalAction(int32_t index) const;
+
+  // ---- Normal appearance ----
+  // Without a cached appearance: a new form of content "%empty" over rect
+  // becomes the appearance (AP << /N form >>). For an annotation whose
+  // dictionary cannot be written the form is kept in memory only, so that
+  // viewing such a page adds no objects to the document. False when the
+  // annotation has an appearance or none could be made.
+  bool createEmptyAppearance();
+  // The existing form (objNum, gen) becomes the appearance: AS removed, AP
+  // << /N form >>; the cached form is replaced and loaded. False for object
+  // number 0 or when the dictionary change cannot be recorded.
+  bool setNormalAppearance(int32_t objNum, int32_t gen);
+  // A new empty form entered as AP /N /stateName (a single N stream is
+  // dropped), returned to the caller to write and delete; appearance and
+  // state are not changed. Null when no form could be made.
+  FormXObject* addAppearanceState(const char* stateName);
 
   // The reference of Popup.
   void getPopupRef(int32_t* objNum, int32_t* gen) const {
@@ -126,14 +204,59 @@ class PdfAnnot : public PdfAnnotBase {
 
  protected:
   // The resources an appearance without Resources of its own draws with: the
-  // form's default resources. None until the form classes give them.
-  virtual PdfResources* fallbackResources() const { return nullptr; }
+  // default resources (DR) of the document's form; none without a form.
+  PdfResources* fallbackResources() const;
   // The base draw: the normal appearance only (the subclasses add tints).
   void drawAppearance(RenderDeviceBase* device, const Matrix& matrix, const FixedRect& target);
+
+  // ---- Generated appearances (the classes' setColor) ----
+  // For an alpha below ANNOT_OPAQUE_ALPHA: a graphics state {Type ExtGState,
+  // ca, CA = alpha / 255} plus the entries of extra (or null) is entered in
+  // the appearance's resources under the first free name of gs00, gs01, ...
+  // (a new object for a recorded appearance, a direct dictionary for one in
+  // memory), and its name is written to name; "" for an opaque alpha. False
+  // when there is no appearance or the state could not be made.
+  bool addAppearanceGState(uint32_t alpha, const PdfDict* extra, char name[8]);
+  // The content replaces the appearance's content, with box as its BBox (the
+  // Matrix is dropped). False when there is no appearance or nothing was
+  // stored.
+  bool setAppearanceContent(const FixedRect& box, const char* text, int32_t length);
+  // The icon appearance of notes and attachments: the fill colour line of
+  // color, the graphics-state line when its alpha is not opaque, then the
+  // icon stream, stored with box. False without an appearance.
+  bool writeIconAppearance(uint32_t color, const char* iconStream, const FixedRect& box);
+  // True while the appearance is the in-memory form of an annotation that
+  // cannot be written.
+  bool appearanceInMemory() const { return localStream_ != nullptr; }
 
  private:
   void clearBase();
   void loadAppearance(const PdfDict* dict);
+  bool setFlagBit(int32_t bits, bool on);
+  bool setText(const char* key, ByteString* kept, const ByteString* text);
+  // A form kept in memory (no object number): dict (copied) with the content
+  // as its plain data. Replaces the appearance; false when not made.
+  bool bindLocalForm(const PdfDict* dict, const char* text, int32_t length);
+
+  // The data of an in-memory appearance (the form's stream borrows it).
+  std::unique_ptr<MemoryStream> localStream_;
+  MemBlock<uint8_t> localData_;
+};
+
+// The classes that answer nothing for Subject, Contents and Title (the
+// getters give null, the setters refuse) and are not exported.
+class AnnotWithoutTexts : public PdfAnnot {
+ public:
+  const ByteString* getSubject() const override { return nullptr; }
+  bool setSubject(const ByteString* text) override { return (void)text, false; }
+  const ByteString* getContents() const override { return nullptr; }
+  bool setContents(const ByteString* text) override { return (void)text, false; }
+  const ByteString* getTitle() const override { return nullptr; }
+  bool setTitle(const ByteString* text) override { return (void)text, false; }
+  bool exportDict(PdfDict* out) override { return (void)out, false; }
+
+ protected:
+  explicit AnnotWithoutTexts(int32_t typeCode) : PdfAnnot(typeCode) {}
 };
 
 // The placement that maps a form's box (its BBox through its Matrix) onto

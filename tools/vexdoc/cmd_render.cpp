@@ -1,6 +1,8 @@
-// vexdoc render FILE [--page N] [--dpi D] [--gray] --out X.png: renders one
-// page as the application's page rendering does (white page, content replayed
-// under the page matrix) and writes it as a PNG.
+// vexdoc render FILE [--page N] [--dpi D] [--gray] [--tint AARRGGBB]
+// [--no-annots] --out X.png: renders one page as the application's page
+// rendering does (white page, content replayed under the page matrix, then
+// the annotations) and writes it as a PNG.
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -34,7 +36,20 @@ struct RenderOptions {
   int32_t page = 1;
   double dpi = 72;
   bool gray = false;
+  // The picture is the page itself, not a viewer's screen: links and form
+  // fields get no highlighting tint unless one is asked for.
+  uint32_t tint = 0;
+  bool annots = true;
 };
+
+// Exactly eight hexadecimal digits, 0xAARRGGBB.
+bool parseColourWord(const std::string& text, uint32_t* word) {
+  if (text.size() != 8) return false;
+  for (char c : text)
+    if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
+  *word = static_cast<uint32_t>(std::strtoul(text.c_str(), nullptr, 16));
+  return true;
+}
 
 bool parseOptions(const std::vector<std::string>& args, RenderOptions* o) {
   for (size_t i = 0; i < args.size(); ++i) {
@@ -48,6 +63,10 @@ bool parseOptions(const std::vector<std::string>& args, RenderOptions* o) {
       o->out = args[++i];
     } else if (a == "--gray") {
       o->gray = true;
+    } else if (a == "--tint" && hasValue) {
+      if (!parseColourWord(args[++i], &o->tint)) return false;
+    } else if (a == "--no-annots") {
+      o->annots = false;
     } else if (a.rfind("--", 0) == 0 || !o->file.empty()) {
       return false;
     } else {
@@ -63,20 +82,20 @@ int runRender(const std::vector<std::string>& rawArgs) {
   // colour services (spaces, graphics states, images) and the font classes
   // with the fonts an application would register (substitutes, defaults,
   // CMaps, standard-font outlines), and the annotations drawn after the
-  // content through their appearances. The picture is the page itself, not a
-  // viewer's screen: links and form fields get no highlighting tint.
+  // content through their appearances.
   EngineContext engine;
   engine.registry = &globalResources();
   engine.services.install(contentInterpreter());
   engine.services.install(colorServiceImpl());
   engine.services.install(fontServiceImpl());
   engine.services.install(annotServiceImpl());
-  annotTintColor.store(0, std::memory_order_release);
   setUpHostFonts();
   CommandDocument doc;
   if (!doc.takeOptions(&args)) return 1;
   RenderOptions o;
-  if (!parseOptions(args, &o)) return commandError("usage: render FILE [--page N] [--dpi D] [--gray] --out X.png");
+  if (!parseOptions(args, &o))
+    return commandError("usage: render FILE [--page N] [--dpi D] [--gray] [--tint AARRGGBB] [--no-annots] --out X.png");
+  annotTintColor.store(o.tint, std::memory_order_release);
   if (doc.open(o.file, true, &engine) != 0) return 1;
   DocHandle* h = doc.file.handle;
   const int32_t count = h->getPageCount();
@@ -89,7 +108,8 @@ int runRender(const std::vector<std::string>& rawArgs) {
   // second page-size buffer is made.
   Raster16 gray;
   Raster32 rgba;
-  const int32_t result = o.gray ? renderPageGray(page, o.dpi, gray) : renderPageRgba(page, o.dpi, rgba);
+  const int32_t result =
+      o.gray ? renderPageGray(page, o.dpi, gray, o.annots) : renderPageRgba(page, o.dpi, rgba, o.annots);
   h->releasePage(page);
   const std::string which = "page " + std::to_string(o.page);
   if (result == -100) return commandError(which + " could not be rendered (no usable size or no memory)");
@@ -116,8 +136,10 @@ int runRender(const std::vector<std::string>& rawArgs) {
   return 0;
 }
 
-CommandRegistration reg({"render", "FILE [--page N] [--dpi D] [--gray] --out X.png",
-                         "render a page to a PNG (page 1 at 72 dpi by default)", runRender});
+CommandRegistration reg({"render", "FILE [--page N] [--dpi D] [--gray] [--tint AARRGGBB] [--no-annots] --out X.png",
+                         "render a page to a PNG (page 1 at 72 dpi by default; --tint lays a colour over links "
+                         "and form fields, --no-annots draws the page content only)",
+                         runRender});
 
 }  // namespace
 

@@ -27,16 +27,18 @@ bool fontFile(const std::string& name) {
   return ext == "ttf" || ext == "otf" || ext == "ttc";
 }
 
-}  // namespace
+std::string& annotFontChoice() {
+  static std::string name = kDefaultAnnotFont;
+  return name;
+}
 
-void setUpHostFonts() {
-  static bool done = false;
-  if (done) return;
-  done = true;
+// Registers this machine's font files; false when the font list cannot be
+// started.
+bool registerHostFonts() {
   GlobalResources& g = globalResources();
   deferStdFontOutlineDir(VEX_RESOURCE_DIR "/stdfonts");
   g.setCMapsPath(VEX_RESOURCE_DIR "/cmap_resources.bin", VEX_RESOURCE_DIR "/unicode_maps.bin");
-  if (g.fontfileListStart() != 0) return;
+  if (g.fontfileListStart() != 0) return false;
   for (const char* dir : kFontDirs) {
     DIR* d = opendir(dir);
     if (d == nullptr) continue;
@@ -57,6 +59,19 @@ void setUpHostFonts() {
   }
   g.setDefaultFont("Japan1", "IPAGothic", 0);
   g.setDefaultFont("Japan1", "IPAGothic", 1);
+  return true;
+}
+
+}  // namespace
+
+void chooseAnnotFont(const std::string& name) { annotFontChoice() = name; }
+
+bool setUpHostFonts() {
+  static bool done = false, annotFontSet = false;
+  if (done) return annotFontSet;
+  done = true;
+  annotFontSet = registerHostFonts() && globalResources().setAnnotFont(annotFontChoice().c_str()) != 0;
+  return annotFontSet;
 }
 
 }  // namespace vex

@@ -13,6 +13,7 @@ namespace vex {
 
 class AcroForm;  // the document's interactive form, defined by the forms code
 class PdfDocument;
+class PdfResources;
 struct ByteString;
 struct PdfObject;
 
@@ -93,6 +94,10 @@ class FormServices {
   virtual void resetForm(AcroForm* form, const void* fieldList, int32_t flags) {
     (void)form, (void)fieldList, (void)flags;
   }
+
+  // The form's default resources (DR), owned by the form; none when it has
+  // none. Appearances without Resources of their own draw with them.
+  virtual PdfResources* defaultResources(AcroForm* form) { (void)form; return nullptr; }
 };
 
 }  // namespace vex

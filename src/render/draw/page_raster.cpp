@@ -26,7 +26,7 @@ bool pageRasterGeometry(const PdfPage& page, double dpi, int32_t* width, int32_t
   return true;
 }
 
-int32_t renderPageRgba(PdfPage* page, double dpi, Raster32& out) {
+int32_t renderPageRgba(PdfPage* page, double dpi, Raster32& out, bool drawAnnots) {
   int32_t w, h;
   Matrix m;
   if (page == nullptr || !pageRasterGeometry(*page, dpi, &w, &h, &m)) return -100;
@@ -37,13 +37,13 @@ int32_t renderPageRgba(PdfPage* page, double dpi, Raster32& out) {
   int32_t result;
   {
     RgbaDevice device(&bitmap, 1);
-    result = page->runPageContent(&device, m, true, nullptr);
+    result = page->runPageContent(&device, m, drawAnnots, nullptr);
   }
   page->unloadContent();
   return bitmap.finish(&out) ? result : -100;
 }
 
-int32_t renderPageGray(PdfPage* page, double dpi, Raster16& out) {
+int32_t renderPageGray(PdfPage* page, double dpi, Raster16& out, bool drawAnnots) {
   int32_t w, h;
   Matrix m;
   if (page == nullptr || !pageRasterGeometry(*page, dpi, &w, &h, &m) || !out.initZeroed(w, h)) return -100;
@@ -55,7 +55,7 @@ int32_t renderPageGray(PdfPage* page, double dpi, Raster16& out) {
   {
     GrayDevice device;
     device.setTarget(&out);
-    result = page->runPageContent(&device, m, true, nullptr);
+    result = page->runPageContent(&device, m, drawAnnots, nullptr);
   }
   page->unloadContent();
   layGrayOnWhite(out);

@@ -24,11 +24,12 @@ bool pageRasterGeometry(const PdfPage& page, double dpi, int32_t* width, int32_t
 
 // The replay result: 0 complete, > 0 stopped at a malformed operator, < 0
 // not available, cancelled or (-100) no raster could be made. The content is
-// loaded for the call. The RGBA raster holds bytes R, G, B, A.
-int32_t renderPageRgba(PdfPage* page, double dpi, Raster32& out);
+// loaded for the call. The RGBA raster holds bytes R, G, B, A. Without
+// drawAnnots only the page content is drawn.
+int32_t renderPageRgba(PdfPage* page, double dpi, Raster32& out, bool drawAnnots = true);
 // Gray and alpha per pixel: the page drawn over nothing, then laid on white
 // (every alpha byte 255).
-int32_t renderPageGray(PdfPage* page, double dpi, Raster16& out);
+int32_t renderPageGray(PdfPage* page, double dpi, Raster16& out, bool drawAnnots = true);
 
 // Lays a gray page drawn over nothing (a zeroed raster) on white paper: each
 // pixel's gray over white by its alpha, then every alpha byte 255. Every gray

@@ -1,0 +1,230 @@
+// The normal appearance of an annotation as its classes make and change it:
+// a new empty form, an existing form set as the appearance, a new state
+// form, and the steps of a generated appearance (transparency state, new
+// content). An annotation whose dictionary cannot be written (a direct one)
+// keeps a generated appearance in memory only: it is drawn, but nothing is
+// added to the document, so viewing its page never grows the next save.
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "annots/annot_edit.h"
+#include "annots/appearance_content.h"
+#include "annots/pdf_annot.h"
+#include "base/io_stream.h"
+#include "base/mem.h"
+#include "base/pdf_value.h"
+#include "document/create/new_objects.h"
+#include "document/file/object_store.h"
+#include "document/file/pdf_document.h"
+#include "document/pages/form_xobject.h"
+#include "document/pages/pdf_resources.h"
+#include "document/services/form_services.h"
+
+namespace vex {
+
+namespace {
+
+constexpr char kEmptyContent[] = "%empty\r\n";
+constexpr int32_t kEmptyLength = 8;
+constexpr int32_t kMaxGStateNames = 100;  // gs00 .. gs99
+
+// A resources sub-dictionary of the form's stream (resolved copy), or null.
+bool streamResourceHas(PdfDocument* doc, const FormXObject* form, const char* key, const char* name) {
+  if (form->value.kind != KIND_STREAM) return false;
+  PdfValue res;
+  resolveInto(doc, res.get(), dictFind(&form->value.stream->dict, "Resources"));
+  if (res->kind != KIND_DICT) return false;
+  PdfValue sub;
+  resolveInto(doc, sub.get(), dictFind(res->dict, key));
+  return sub->kind == KIND_DICT && dictFind(sub->dict, name) != nullptr;
+}
+
+bool gstateNameTaken(PdfDocument* doc, const FormXObject* form, const char* name) {
+  if (form->resources != nullptr && findResourceByName(&form->resources->gstates, name) != nullptr) return true;
+  return streamResourceHas(doc, form, "ExtGState", name);
+}
+
+// {Type ExtGState, ca, CA} plus the extra entries.
+bool makeGStateDict(PdfObject* out, uint32_t alpha, const PdfDict* extra) {
+  PdfDict* d = setDictValue(out);
+  if (d == nullptr) return false;
+  if (extra != nullptr && !copyDict(d, extra)) return false;
+  const Fixed26 a = static_cast<Fixed26>((static_cast<int64_t>(alpha & 0xFF) << 26) / 255);
+  return dictSetName(d, "Type", "ExtGState") && dictSetReal(d, "ca", a) && dictSetReal(d, "CA", a);
+}
+
+}  // namespace
+
+PdfResources* PdfAnnot::fallbackResources() const {
+  if (form == nullptr) return nullptr;
+  return servicesOf(doc).forms()->defaultResources(form);
+}
+
+bool PdfAnnot::bindLocalForm(const PdfDict* dict, const char* text, int32_t length) {
+  if (doc == nullptr || text == nullptr || length <= 0) return false;
+  MemBlock<uint8_t> data;
+  if (!data.allocate(static_cast<size_t>(length))) return false;
+  std::memcpy(data.get(), text, static_cast<size_t>(length));
+  std::unique_ptr<MemoryStream> source(new (std::nothrow) MemoryStream(data.get(), length));
+  if (source == nullptr) return false;
+  PdfValue value;
+  PdfStream* s = new (std::nothrow) PdfStream();
+  if (s == nullptr) return false;
+  value->kind = KIND_STREAM;
+  value->stream = s;
+  if (dict != nullptr && !copyDict(&s->dict, dict)) return false;
+  dictRemove(&s->dict, "Filter");
+  dictRemove(&s->dict, "DecodeParms");
+  if (!dictSetInt(&s->dict, "Length", length)) return false;
+  s->dataOffset = 0;
+  s->dataLength = length;
+  s->plainData = 1;
+  s->source = source.get();
+  FormXObject* made = (new FormXObject())->bind(doc, value.get());
+  // The old form reads the old data: it goes first.
+  delete appearance;
+  appearance = made;
+  localStream_ = std::move(source);
+  localData_ = std::move(data);
+  appearance->load();
+  return true;
+}
+
+bool PdfAnnot::createEmptyAppearance() {
+  if (appearance != nullptr || doc == nullptr) return false;
+  AnnotDictEdit edit(doc, refNum, refGen);
+  if (!edit) {
+    // Nothing can point at a new form: it lives in memory with the page.
+    PdfValue d;
+    PdfDict* dict = setDictValue(d.get());
+    if (dict == nullptr || !dictSetName(dict, "Type", "XObject") || !dictSetName(dict, "Subtype", "Form") ||
+        !dictSetRect(dict, "BBox", &rect))
+      return false;
+    return bindLocalForm(dict, kEmptyContent, kEmptyLength);
+  }
+  const ObjectRef ref = newFormXObject(doc, rect, reinterpret_cast<const uint8_t*>(kEmptyContent), kEmptyLength, {0, 0});
+  if (ref.objNum == 0) return false;
+  PdfValue ap;
+  PdfDict* apDict = setDictValue(ap.get());
+  edit.check(apDict != nullptr && dictSetRef(apDict, "N", ref.objNum, ref.gen) && dictSet(edit.dict(), "AP", ap.get()));
+  if (!edit.commit()) return false;
+  PdfValue refValue;
+  setRefValue(refValue.get(), ref.objNum, ref.gen);
+  appearance = (new FormXObject())->bind(doc, refValue.get());
+  return true;
+}
+
+bool PdfAnnot::setNormalAppearance(int32_t objNum, int32_t gen) {
+  if (objNum == 0 || doc == nullptr) return false;
+  AnnotDictEdit edit(doc, refNum, refGen);
+  if (edit) {
+    PdfValue ap;
+    PdfDict* apDict = setDictValue(ap.get());
+    dictRemove(edit.dict(), "AS");
+    edit.check(apDict != nullptr && dictSetRef(apDict, "N", objNum, gen) && dictSet(edit.dict(), "AP", ap.get()));
+    if (!edit.commit()) return false;
+  }
+  PdfValue refValue;
+  setRefValue(refValue.get(), objNum, gen);
+  FormXObject* made = (new FormXObject())->bind(doc, refValue.get());
+  delete appearance;
+  appearance = made;
+  localStream_.reset();
+  localData_.reset();
+  state.reset();
+  appearance->load();
+  return true;
+}
+
+FormXObject* PdfAnnot::addAppearanceState(const char* stateName) {
+  if (stateName == nullptr || doc == nullptr) return nullptr;
+  const ObjectRef ref = newFormXObject(doc, rect, reinterpret_cast<const uint8_t*>(kEmptyContent), kEmptyLength, {0, 0});
+  if (ref.objNum == 0) return nullptr;
+  AnnotDictEdit edit(doc, refNum, refGen);
+  if (edit) {
+    PdfValue ap, n;
+    resolveInto(doc, ap.get(), dictFind(edit.dict(), "AP"));
+    if (ap->kind != KIND_DICT) setDictValue(ap.get());
+    if (ap->kind == KIND_DICT) resolveInto(doc, n.get(), dictFind(ap->dict, "N"));
+    // A single N stream is dropped for the state dictionary.
+    if (n->kind != KIND_DICT) setDictValue(n.get());
+    edit.check(ap->kind == KIND_DICT && n->kind == KIND_DICT && dictSetRef(n->dict, stateName, ref.objNum, ref.gen) &&
+               dictSet(ap->dict, "N", n.get()) && dictSet(edit.dict(), "AP", ap.get()));
+    (void)edit.commit();
+  }
+  PdfValue refValue;
+  setRefValue(refValue.get(), ref.objNum, ref.gen);
+  return (new FormXObject())->bind(doc, refValue.get());
+}
+
+bool PdfAnnot::addAppearanceGState(uint32_t alpha, const PdfDict* extra, char name[8]) {
+  name[0] = '\0';
+  if (appearance == nullptr || doc == nullptr) return false;
+  if (alpha >= ANNOT_OPAQUE_ALPHA) return true;
+  appearance->load();
+  char candidate[8] = "gs00";
+  for (int32_t i = 1; gstateNameTaken(doc, appearance, candidate); ++i) {
+    if (i >= kMaxGStateNames) return false;
+    std::snprintf(candidate, sizeof candidate, "gs%02d", static_cast<int>(i));
+  }
+  PdfValue gs;
+  if (!makeGStateDict(gs.get(), alpha, extra)) return false;
+
+  if (appearanceInMemory()) {
+    // A direct state in the form's own Resources; the form is bound again
+    // over the same data so that its resource tables see it.
+    if (appearance->value.kind != KIND_STREAM) return false;
+    PdfValue dict;
+    PdfDict* d = setDictValue(dict.get());
+    if (d == nullptr || !copyDict(d, &appearance->value.stream->dict)) return false;
+    PdfValue res, sub;
+    resolveInto(doc, res.get(), dictFind(d, "Resources"));
+    if (res->kind != KIND_DICT) setDictValue(res.get());
+    if (res->kind != KIND_DICT) return false;
+    resolveInto(doc, sub.get(), dictFind(res->dict, "ExtGState"));
+    if (sub->kind != KIND_DICT) setDictValue(sub.get());
+    if (sub->kind != KIND_DICT || !dictSet(sub->dict, candidate, gs.get()) || !dictSet(res->dict, "ExtGState", sub.get()) ||
+        !dictSet(d, "Resources", res.get()))
+      return false;
+    MemBlock<char> text;
+    const int32_t length = static_cast<int32_t>(localStream_->size);
+    if (!text.allocate(static_cast<size_t>(length) + 1)) return false;
+    std::memcpy(text.get(), localData_.get(), static_cast<size_t>(length));
+    if (!bindLocalForm(d, text.get(), length)) return false;
+    std::memcpy(name, candidate, sizeof candidate);
+    return true;
+  }
+
+  const ObjectRef ref = addNewObject(doc, gs.get());
+  if (ref.objNum == 0) return false;
+  if (!appearance->putGState(doc, candidate, ref.objNum, ref.gen)) return false;
+  std::memcpy(name, candidate, sizeof candidate);
+  return true;
+}
+
+bool PdfAnnot::setAppearanceContent(const FixedRect& box, const char* text, int32_t length) {
+  if (appearance == nullptr || text == nullptr || length <= 0) return false;
+  if (!appearanceInMemory()) return appearance->setContent(box, text, length);
+  if (appearance->value.kind != KIND_STREAM) return false;
+  PdfValue dict;
+  PdfDict* d = setDictValue(dict.get());
+  if (d == nullptr || !copyDict(d, &appearance->value.stream->dict)) return false;
+  dictRemove(d, "Matrix");
+  if (!dictSetRect(d, "BBox", &box)) return false;
+  return bindLocalForm(d, text, length);
+}
+
+bool PdfAnnot::writeIconAppearance(uint32_t color, const char* iconStream, const FixedRect& box) {
+  if (appearance == nullptr || iconStream == nullptr) return false;
+  char gsName[8];
+  if (!addAppearanceGState(color >> 24, nullptr, gsName)) return false;
+  ContentText content;
+  appendIconFillColor(&content, color);
+  if (gsName[0] != '\0') content.appendGState(gsName);
+  content.append(iconStream);
+  if (!content.ok()) return false;
+  return setAppearanceContent(box, content.text(), content.length());
+}
+
+}  // namespace vex
