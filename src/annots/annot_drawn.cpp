@@ -1,0 +1,78 @@
+#include "annots/annot_drawn.h"
+
+#include "annots/annot_edit.h"
+#include "annots/appearance_content.h"
+#include "base/pdf_value.h"
+
+namespace vex {
+
+bool AnnotDrawn::makeDrawnState(uint32_t alpha, const BorderStyle& border, char name[8]) {
+  name[0] = '\0';
+  const bool dashed = border.style == BORDER_DASHED;
+  if (alpha >= ANNOT_OPAQUE_ALPHA && !dashed) return true;
+  PdfDict extra;
+  if (dashed) {
+    PdfArray dash, lengths;
+    bool ok = true;
+    for (int32_t i = 0; ok && i < border.dash.size(); ++i) ok = arrayAppendReal(&lengths, border.dash.data()[i]);
+    ok = ok && arrayAppendArray(&dash, &lengths) && arrayAppendInt(&dash, 0) && dictSetArray(&extra, "D", &dash) &&
+         dictSetInt(&extra, "LC", 0) && dictSetInt(&extra, "LJ", 0);
+    if (!ok) return false;
+  }
+  return addAppearanceGState(alpha, dashed ? &extra : nullptr, name, true);
+}
+
+bool AnnotDrawn::storeDrawnContent(const FixedRect& box, const PathData& path, const BorderStyle& border,
+                                   uint32_t color, const char* gsName, int32_t capJoin, const PathData* fillPath,
+                                   uint32_t fill, int32_t minFillNodes, const char* extra, int32_t extraLength) {
+  if (path.count <= 0) return true;
+  const char* gs = gsName != nullptr && gsName[0] != '\0' ? gsName : nullptr;
+  MemBlock<char> stroke = buildStrokeContent(path, &border.width, &color, gs, capJoin, capJoin);
+  if (stroke.get() == nullptr) return false;
+  ContentText content;
+  content.append(stroke.get());
+  if (fillPath != nullptr && (fill >> 24) != 0 && fillPath->count >= minFillNodes) {
+    MemBlock<char> filled = buildFillContent(*fillPath, true, &fill, gs);
+    if (filled.get() == nullptr) return false;
+    content.append(filled.get());
+  }
+  if (extra != nullptr && extraLength > 0) content.append(extra, extraLength);
+  if (!content.ok()) return false;
+  return setAppearanceContent(box, content.text(), content.length());
+}
+
+bool AnnotDrawn::writeBorder(const BorderStyle& border) {
+  AnnotDictEdit edit(doc, refNum, refGen);
+  if (!edit) return false;
+  PdfValue bs;
+  PdfDict* d = setDictValue(bs.get());
+  edit.check(d != nullptr && writeBorderStyle(border, d) && dictSet(edit.dict(), "BS", bs.get()));
+  return edit.commit();
+}
+
+bool AnnotDrawn::setDashFromFloats(BorderStyle* border, const float* values, int32_t count) {
+  border->dash.clear();
+  border->dashCount = 0;
+  border->hasDash = true;
+  if (values == nullptr || count <= 0) {
+    border->style = BORDER_SOLID;
+    return true;
+  }
+  if (!border->dash.reserve(count)) {
+    border->hasDash = false;
+    border->style = BORDER_SOLID;
+    return false;
+  }
+  for (int32_t i = 0; i < count; ++i) (void)border->dash.append(fixedFromFloat(values[i]));
+  border->dashCount = count;
+  border->style = BORDER_DASHED;
+  return true;
+}
+
+FixedRect rectForWidthChange(const FixedRect& rect, Fixed26 oldWidth, Fixed26 newWidth) {
+  const Fixed26 half = fixedShiftRight(fixedWrapSub(newWidth, oldWidth), 1);
+  return {fixedWrapSub(rect.x0, half), fixedWrapSub(rect.y0, half), fixedWrapAdd(rect.x1, half),
+          fixedWrapAdd(rect.y1, half)};
+}
+
+}  // namespace vex
