@@ -227,4 +227,22 @@ bool PdfAnnot::writeIconAppearance(uint32_t color, const char* iconStream, const
   return setAppearanceContent(box, content.text(), content.length());
 }
 
+bool PdfAnnot::writeIconName(const char* iconName) {
+  AnnotDictEdit edit(doc, refNum, refGen);
+  return edit && edit.check(dictSetName(edit.dict(), "Name", iconName)) && edit.commit();
+}
+
+bool PdfAnnot::setIconForm(const char* iconName, const FormXObject* iconForm) {
+  if (iconName == nullptr || iconForm == nullptr) return false;
+  const bool indirect = iconForm->value.kind == KIND_STREAM && iconForm->value.stream->objNum > 0;
+  // Everything that can refuse is asked before anything is written.
+  if (!indirect || !AnnotDictEdit(doc, refNum, refGen)) return false;
+  if (!setNormalAppearance(iconForm->value.stream->objNum, iconForm->value.stream->gen)) return false;
+  if (!writeIconName(iconName)) return false;
+  (void)setRect(rect);
+  const uint32_t c = colorWord;
+  PdfAnnot::setColor(&c);
+  return true;
+}
+
 }  // namespace vex

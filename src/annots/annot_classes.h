@@ -100,7 +100,5 @@ using AnnotSquiggly = AnnotPlain<ANNOT_SQUIGGLY>;
 using AnnotStrikeOut = AnnotPlain<ANNOT_STRIKEOUT>;
 using AnnotStamp = AnnotPlain<ANNOT_STAMP>;
 using AnnotCaret = AnnotPlain<ANNOT_CARET, false>;
-using AnnotText = AnnotPlain<ANNOT_TEXT>;
-using AnnotFileAttachment = AnnotPlain<ANNOT_FILE_ATTACHMENT, false>;
 
 }  // namespace vex

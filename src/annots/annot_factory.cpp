@@ -2,8 +2,10 @@
 
 #include <cstring>
 
+#include "annots/annot_attachment.h"
 #include "annots/annot_classes.h"
 #include "annots/annot_media.h"
+#include "annots/annot_text.h"
 #include "base/pdf_value.h"
 #include "document/file/object_store.h"
 

@@ -227,6 +227,13 @@ class PdfAnnot : public PdfAnnotBase {
   // color, the graphics-state line when its alpha is not opaque, then the
   // icon stream, stored with box. False without an appearance.
   bool writeIconAppearance(uint32_t color, const char* iconStream, const FixedRect& box);
+  // Name becomes iconName (recorded); false when it cannot be written.
+  bool writeIconName(const char* iconName);
+  // The icon setters that take a caller's ready form: after checking that
+  // the form is an indirect stream and the dictionary can be written, the
+  // form becomes the appearance and Name the given name, then Rect, C and CA
+  // are written again. False, with nothing written, when a check fails.
+  bool setIconForm(const char* iconName, const FormXObject* iconForm);
   // True while the appearance is the in-memory form of an annotation that
   // cannot be written.
   bool appearanceInMemory() const { return localStream_ != nullptr; }

@@ -1,0 +1,215 @@
+// Generated note and attachment appearances (tests/fixtures/annots/
+// icons.pdf and edits.pdf, made by make_edits.py): the icon read from Name,
+// the content (fill colour line, gsNN line, icon stream), the BBox and the
+// 20 x 20 Rect of notes, the transparency state and its naming, setIcon and
+// setIconName (whose checks come before anything is written), and a direct
+// annotation whose appearance stays in memory: loading its page again adds
+// no objects to the document.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "annot_test_page.h"
+#include "annots/annot_attachment.h"
+#include "annots/annot_icons.h"
+#include "annots/annot_text.h"
+#include "base/pdf_value.h"
+#include "document/create/new_objects.h"
+#include "document/file/object_store.h"
+#include "document/file/pdf_document.h"
+#include "document/pages/form_xobject.h"
+#include "filters/stream_filter.h"
+
+namespace vex {
+namespace {
+
+// The decoded content of the annotation's appearance.
+std::string contentOf(PdfDocument* doc, const PdfAnnot* a) {
+  if (a->appearance == nullptr || a->appearance->value.kind != KIND_STREAM) return "<none>";
+  std::unique_ptr<StreamFilter> reader(doc->openStreamReader(a->appearance->value.stream));
+  if (reader == nullptr) return "<unreadable>";
+  std::string out;
+  uint8_t buf[512];
+  for (int32_t n; (n = reader->read(buf, sizeof buf)) > 0;) out.append(reinterpret_cast<char*>(buf), n);
+  return out;
+}
+
+Fixed26 bboxEntry(const PdfAnnot* a, int i) {
+  const PdfObject* b = dictFind(&a->appearance->value.stream->dict, "BBox");
+  if (b == nullptr || b->kind != KIND_ARRAY || b->array->count != 4) return -1;
+  const PdfObject& v = b->array->items[i];
+  return v.kind == KIND_INT ? fixedFromInt(v.intValue) : v.real;
+}
+
+// The ExtGState the appearance's resources hold under name (resolved).
+PdfValue gstateOf(PdfDocument* doc, const PdfAnnot* a, const char* name) {
+  PdfValue res, sub, gs;
+  resolveInto(doc, res.get(), dictFind(&a->appearance->value.stream->dict, "Resources"));
+  if (res->kind == KIND_DICT) resolveInto(doc, sub.get(), dictFind(res->dict, "ExtGState"));
+  if (sub->kind == KIND_DICT) resolveInto(doc, gs.get(), dictFind(sub->dict, name));
+  return gs;
+}
+
+TEST(AnnotIconAppearance, NotesWithoutAppearanceGetTheirIconInTheirColour) {
+  annottest::NamedAnnots page;
+  ASSERT_TRUE(page.openPage("annots/icons.pdf", 0));
+  for (int32_t i = 0; i < TEXT_ICON_COUNT; ++i) {
+    for (int half = 0; half < 2; ++half) {
+      const std::string nm = std::string("Text-") + textIconNames[i] + "-" + std::to_string(half);
+      auto* a = page.named<AnnotText>(nm, ANNOT_TEXT);
+      ASSERT_NE(a, nullptr);
+      EXPECT_EQ(a->icon, i) << nm;
+      ASSERT_NE(a->appearance, nullptr) << nm;
+      const std::string content = contentOf(page.doc(), a);
+      const std::string first = content.substr(0, content.find('\n') + 1);
+      EXPECT_NE(first.find(" rg\r\n"), std::string::npos) << nm;
+      EXPECT_EQ(content.find("/gs00 gs\r\n") == first.size(), half == 1) << nm << ": " << content.substr(0, 60);
+      EXPECT_NE(content.find(textIconStreams[i]), std::string::npos) << nm;
+      EXPECT_EQ(bboxEntry(a, 2), 20 * FIXED26_ONE) << nm;
+      EXPECT_EQ(bboxEntry(a, 3), 20 * FIXED26_ONE) << nm;
+      EXPECT_EQ(a->rect.x1 - a->rect.x0, 20 * FIXED26_ONE) << nm;
+      EXPECT_EQ(a->rect.y1 - a->rect.y0, 20 * FIXED26_ONE) << nm;
+      if (half == 1) {
+        EXPECT_EQ(a->colorWord >> 24, 128u) << nm;
+        PdfValue gs = gstateOf(page.doc(), a, "gs00");
+        ASSERT_EQ(gs->kind, KIND_DICT) << nm;
+        const Fixed26 want = (static_cast<int64_t>(128) << 26) / 255;
+        EXPECT_EQ(dictFind(gs->dict, "ca")->real, want) << nm;
+        EXPECT_EQ(dictFind(gs->dict, "CA")->real, want) << nm;
+      }
+    }
+  }
+  // Yellow, opaque: the first line of the content.
+  auto* note = page.named<AnnotText>("Text-Note-0", ANNOT_TEXT);
+  ASSERT_NE(note, nullptr);
+  EXPECT_EQ(contentOf(page.doc(), note).substr(0, 31), "1.000000 1.000000 0.000000 rg\r\n");
+}
+
+TEST(AnnotIconAppearance, AttachmentsUseTheirIconBoxesAndKeepTheirRect) {
+  annottest::NamedAnnots page;
+  ASSERT_TRUE(page.openPage("annots/icons.pdf", 0));
+  const int32_t width[] = {14, 20, 7, 20}, height[] = {20, 20, 17, 17};
+  for (int32_t i = 0; i < ATTACHMENT_ICON_COUNT; ++i) {
+    for (int half = 0; half < 2; ++half) {
+      const std::string nm = std::string("FileAttachment-") + attachmentIconNames[i] + "-" + std::to_string(half);
+      auto* a = page.named<AnnotFileAttachment>(nm, ANNOT_FILE_ATTACHMENT);
+      ASSERT_NE(a, nullptr);
+      EXPECT_EQ(a->icon, i) << nm;
+      ASSERT_NE(a->appearance, nullptr) << nm;
+      EXPECT_EQ(bboxEntry(a, 2), fixedFromInt(width[i])) << nm;
+      EXPECT_EQ(bboxEntry(a, 3), fixedFromInt(height[i])) << nm;
+      EXPECT_EQ(a->rect.x1 - a->rect.x0, 30 * FIXED26_ONE) << nm;
+      const std::string content = contentOf(page.doc(), a);
+      EXPECT_NE(content.find(attachmentIconStreams[i]), std::string::npos) << nm;
+      EXPECT_EQ(content.find("/gs00 gs") != std::string::npos, half == 1) << nm;
+      EXPECT_EQ(a->fileSpec.kind, FILESPEC_DICT) << nm;
+    }
+  }
+}
+
+TEST(AnnotIconAppearance, SetColorAndSetIconRegenerate) {
+  annottest::NamedAnnots page;
+  ASSERT_TRUE(page.openPage("annots/edits.pdf", 0));
+  auto* text = page.named<AnnotText>("text", ANNOT_TEXT);
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->icon, 1);  // Comment
+  // setIcon(20) is setIcon(0): Name /Note and the Note stream.
+  text->setIcon(20);
+  EXPECT_EQ(text->icon, 0);
+  EXPECT_NE(contentOf(page.doc(), text).find(textIconStreams[0]), std::string::npos);
+  // Alpha 250 is opaque; 249 makes a state of 249/255.
+  uint32_t c = 0xFA00FF00u;
+  text->setColor(&c);
+  EXPECT_EQ(contentOf(page.doc(), text).find(" gs\r\n"), std::string::npos);
+  c = 0xF900FF00u;
+  text->setColor(&c);
+  PdfValue gs = gstateOf(page.doc(), text, "gs00");
+  ASSERT_EQ(gs->kind, KIND_DICT);
+  EXPECT_EQ(dictFind(gs->dict, "ca")->real, (static_cast<int64_t>(249) << 26) / 255);
+  text->reload();
+  EXPECT_EQ(text->icon, 0);
+  EXPECT_EQ(text->colorWord, c);
+  EXPECT_NE(contentOf(page.doc(), text).find("/gs00 gs"), std::string::npos);
+
+  // gs00 and gs01 are taken in this appearance's resources: gs02.
+  auto* busy = page.named<AnnotText>("busy", ANNOT_TEXT);
+  ASSERT_NE(busy, nullptr);
+  busy->setColor(&c);
+  EXPECT_NE(contentOf(page.doc(), busy).find("/gs02 gs\r\n"), std::string::npos);
+  EXPECT_EQ(gstateOf(page.doc(), busy, "gs02")->kind, KIND_DICT);
+
+  auto* attachment = page.named<AnnotFileAttachment>("attachment", ANNOT_FILE_ATTACHMENT);
+  ASSERT_NE(attachment, nullptr);
+  EXPECT_EQ(attachment->icon, 3);
+  EXPECT_EQ(bboxEntry(attachment, 3), 17 * FIXED26_ONE);
+  attachment->setIcon(9);  // out of range: PushPin
+  EXPECT_EQ(attachment->icon, 0);
+  attachment->reload();
+  EXPECT_EQ(attachment->icon, 0);
+  EXPECT_EQ(bboxEntry(attachment, 2), 14 * FIXED26_ONE);
+}
+
+TEST(AnnotIconAppearance, SetIconNameChecksBeforeItWrites) {
+  annottest::NamedAnnots page;
+  ASSERT_TRUE(page.openPage("annots/edits.pdf", 0));
+  auto* text = page.named<AnnotText>("text", ANNOT_TEXT);
+  ASSERT_NE(text, nullptr);
+  PdfDocument* doc = page.doc();
+  // A form that is no indirect stream: refused, Name and icon unchanged.
+  FormXObject loose;
+  EXPECT_FALSE(text->setIconName("Key", &loose));
+  EXPECT_FALSE(text->setIconName(nullptr, &loose));
+  PdfValue d;
+  doc->getIndirectObject(d.get(), text->refNum, text->refGen);
+  EXPECT_STREQ(dictFind(d->dict, "Name")->name, "Comment");
+  EXPECT_EQ(text->icon, 1);
+  // A ready form: Name, AP and the cached form follow.
+  std::unique_ptr<FormXObject> ready(newEmptyForm(doc));
+  ASSERT_NE(ready, nullptr);
+  ASSERT_TRUE(text->setIconName("Custom", ready.get()));
+  EXPECT_EQ(text->icon, 0);
+  doc->getIndirectObject(d.get(), text->refNum, text->refGen);
+  EXPECT_STREQ(dictFind(d->dict, "Name")->name, "Custom");
+  PdfValue ap;
+  resolveInto(doc, ap.get(), dictFind(d->dict, "AP"));
+  ASSERT_EQ(ap->kind, KIND_DICT);
+  EXPECT_EQ(dictFind(ap->dict, "N")->objNum, ready->value.stream->objNum);
+
+  auto* attachment = page.named<AnnotFileAttachment>("attachment", ANNOT_FILE_ATTACHMENT);
+  ASSERT_NE(attachment, nullptr);
+  EXPECT_FALSE(attachment->setIconName("Graph", &loose));
+  EXPECT_EQ(attachment->icon, 3);
+  ASSERT_TRUE(attachment->setIconName("Graph", ready.get()));
+  EXPECT_EQ(attachment->icon, 1);
+}
+
+TEST(AnnotIconAppearance, DirectNoteKeepsItsAppearanceInMemory) {
+  annottest::NamedAnnots page;
+  ASSERT_TRUE(page.openPage("annots/edits.pdf", 0));
+  const int32_t afterFirstLoad = page.doc()->changed.size();
+  const int32_t nextNumber = page.doc()->nextObjectNumber;
+  auto* direct = page.named<AnnotText>("directtext", ANNOT_TEXT);
+  ASSERT_NE(direct, nullptr);
+  EXPECT_EQ(direct->refNum, 0);
+  ASSERT_NE(direct->appearance, nullptr);
+  // Drawn from memory: blue note at alpha 128 with its state.
+  const std::string content = contentOf(page.doc(), direct);
+  EXPECT_EQ(content.substr(0, 41), "0.000000 0.000000 1.000000 rg\r\n/gs00 gs\r\n");
+  EXPECT_EQ(gstateOf(page.doc(), direct, "gs00")->kind, KIND_DICT);
+  EXPECT_EQ(direct->appearance->value.stream->objNum, 0);
+  // Each view of the page loads the annotations again: nothing is added.
+  for (int view = 0; view < 3; ++view) ASSERT_TRUE(page.openPage("annots/edits.pdf", 0));
+  EXPECT_EQ(page.doc()->changed.size(), afterFirstLoad);
+  EXPECT_EQ(page.doc()->nextObjectNumber, nextNumber);
+  direct = page.named<AnnotText>("directtext", ANNOT_TEXT);
+  ASSERT_NE(direct, nullptr);
+  const uint32_t c = 0xFFFF0000u;
+  direct->setColor(&c);
+  EXPECT_EQ(contentOf(page.doc(), direct).substr(0, 31), "1.000000 0.000000 0.000000 rg\r\n");
+  EXPECT_EQ(page.doc()->changed.size(), afterFirstLoad);
+}
+
+}  // namespace
+}  // namespace vex
