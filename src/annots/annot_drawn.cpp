@@ -2,7 +2,9 @@
 
 #include "annots/annot_edit.h"
 #include "annots/appearance_content.h"
+#include "annots/annot_values.h"
 #include "base/pdf_value.h"
+#include "document/file/object_store.h"
 
 namespace vex {
 
@@ -38,7 +40,7 @@ bool AnnotDrawn::storeDrawnContent(const FixedRect& box, const PathData& path, c
   }
   if (extra != nullptr && extraLength > 0) content.append(extra, extraLength);
   if (!content.ok()) return false;
-  return setAppearanceContent(box, content.text(), content.length());
+  return setAppearanceContent(orderedBox(box), content.text(), content.length());
 }
 
 bool AnnotDrawn::writeBorder(const BorderStyle& border) {
@@ -67,6 +69,43 @@ bool AnnotDrawn::setDashFromFloats(BorderStyle* border, const float* values, int
   border->dashCount = count;
   border->style = BORDER_DASHED;
   return true;
+}
+
+void readDrawnBorder(PdfDocument* doc, const PdfDict* dict, BorderStyle* border) {
+  PdfValue bs;
+  resolveInto(doc, bs.get(), dictFind(dict, "BS"));
+  if (bs->kind == KIND_DICT) {
+    readBorderStyle(border, doc, bs->dict);
+    return;
+  }
+  PdfValue old;
+  resolveInto(doc, old.get(), dictFind(dict, "Border"));
+  if (old->kind != KIND_ARRAY || old->array->count < 3) return;
+  Fixed26 width = 0;
+  if (!readNumberValue(doc, &old->array->items[2], &width) || width < 0) return;
+  border->width = width;
+  if (old->array->count < 4) return;
+  PdfValue dash;
+  resolveInto(doc, dash.get(), &old->array->items[3]);
+  if (dash->kind != KIND_ARRAY || dash->array->count == 0) return;
+  border->dash.clear();
+  border->dashCount = 0;
+  border->hasDash = true;
+  if (!border->dash.reserve(dash->array->count)) {
+    border->hasDash = false;
+    return;
+  }
+  for (int32_t i = 0; i < dash->array->count; ++i) {
+    Fixed26 v = 0;
+    (void)readNumberValue(doc, &dash->array->items[i], &v);
+    (void)border->dash.append(v);
+  }
+  border->dashCount = dash->array->count;
+  border->style = BORDER_DASHED;
+}
+
+FixedRect orderedBox(const FixedRect& b) {
+  return {b.x0 < b.x1 ? b.x0 : b.x1, b.y0 < b.y1 ? b.y0 : b.y1, b.x0 < b.x1 ? b.x1 : b.x0, b.y0 < b.y1 ? b.y1 : b.y0};
 }
 
 FixedRect rectForWidthChange(const FixedRect& rect, Fixed26 oldWidth, Fixed26 newWidth) {

@@ -44,6 +44,15 @@ class AnnotDrawn : public PdfAnnot {
   bool setRectOfDrawing(const FixedRect& box) { return PdfAnnot::setRect(box); }
 };
 
+// The border of BS (a dictionary, a reference resolved); without BS, the
+// width and dash of an old-style Border array [h v width [dash]], which
+// files without BS still carry and other viewers draw with.
+void readDrawnBorder(PdfDocument* doc, const PdfDict* dict, BorderStyle* border);
+
+// The box with its corners ordered (a Rect given with x1 < x0 or y1 < y0
+// still names a rectangle).
+FixedRect orderedBox(const FixedRect& box);
+
 // A width change as the setters make it: every Rect edge moves out by half
 // the difference (an arithmetic shift of the 64-bit difference).
 FixedRect rectForWidthChange(const FixedRect& rect, Fixed26 oldWidth, Fixed26 newWidth);

@@ -26,9 +26,7 @@ void AnnotInk::load(PdfDocument* document, AcroForm* acroForm, const PdfDict* di
   pathReset(points);
   pathReset(strokes);
   if (readInkPoints(doc, dictFind(dict, "InkList"), points) == Status::ok) (void)smoothInkPoints(points, strokes);
-  PdfValue bs;
-  resolveInto(doc, bs.get(), dictFind(dict, "BS"));
-  if (bs->kind == KIND_DICT) readBorderStyle(&border, doc, bs->dict);
+  readDrawnBorder(doc, dict, &border);
   if (appearance != nullptr) return;
   // Without a Rect the strokes give one; without strokes the Rect stays.
   if ((rect.x0 >= rect.x1 || rect.y0 >= rect.y1) && strokes.count > 0)

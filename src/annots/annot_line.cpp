@@ -78,9 +78,7 @@ void AnnotLine::load(PdfDocument* document, AcroForm* acroForm, const PdfDict* d
   leaderLength = numberOr0(doc, dictFind(dict, "LL"));
   leaderOffset = numberOr0(doc, dictFind(dict, "LLO"));
   leaderExtension = numberOr0(doc, dictFind(dict, "LLE"));
-  PdfValue bs;
-  resolveInto(doc, bs.get(), dictFind(dict, "BS"));
-  if (bs->kind == KIND_DICT) readBorderStyle(&border, doc, bs->dict);
+  readDrawnBorder(doc, dict, &border);
   PdfValue cap;
   resolveInto(doc, cap.get(), dictFind(dict, "Cap"));
   if (cap->kind == KIND_BOOL && cap->boolValue != 0) {

@@ -40,9 +40,7 @@ void AnnotPolygon::load(PdfDocument* document, AcroForm* acroForm, const PdfDict
     startStyle_ = styleOf(doc, &le->array->items[0]);
     endStyle_ = styleOf(doc, &le->array->items[1]);
   }
-  PdfValue bs;
-  resolveInto(doc, bs.get(), dictFind(dict, "BS"));
-  if (bs->kind == KIND_DICT) readBorderStyle(&border, doc, bs->dict);
+  readDrawnBorder(doc, dict, &border);
   pathReset(vertices);
   (void)readPolyVertices(doc, dict, !isPolyLine(), vertices);  // a failure leaves no vertices
   if (appearance == nullptr && createEmptyAppearance()) {

@@ -44,9 +44,7 @@ void AnnotSquare::load(PdfDocument* document, AcroForm* acroForm, const PdfDict*
   // Taken as they are: negative margins widen the shape box beyond the Rect.
   if (dictFind(dict, "RD") != nullptr) margins = readMargins(doc, dictFind(dict, "RD"));
   fillColor = readInteriorColor(doc, dictFind(dict, "IC"), colorWord, fillColor);
-  PdfValue bs;
-  resolveInto(doc, bs.get(), dictFind(dict, "BS"));
-  if (bs->kind == KIND_DICT) readBorderStyle(&border, doc, bs->dict);
+  readDrawnBorder(doc, dict, &border);
   if (appearance == nullptr && createEmptyAppearance()) {
     const uint32_t c = colorWord;
     setColor(&c);
