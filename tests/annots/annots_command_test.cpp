@@ -1,0 +1,77 @@
+// vexdoc annots: the listing agrees with pikepdf's reading of the fixtures
+// (tests/annots/check_annots.py), and --save appends the note and
+// attachment appearances that loading generated, which qpdf, pikepdf and
+// pdftoppm read back (tests/annots/check_saved_icons.py over
+// tests/fixtures/annots/icons.pdf, made by make_edits.py).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+
+namespace vex {
+namespace {
+
+using namespace testsupport;
+
+bool haveOracles() {
+  static const bool have = haveTool("qpdf") && haveTool("pdftoppm") &&
+                           runCommand("/usr/bin/python3 -c 'import pikepdf' >/dev/null 2>&1") == 0;
+  return have;
+}
+
+std::string script(const char* name) { return shellQuote(std::string(VEX_SOURCE_DIR) + "/tests/annots/" + name); }
+
+class AnnotsCommand : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (vexdocTool().empty()) GTEST_SKIP() << "vexdoc not built";
+    if (!haveOracles()) GTEST_SKIP() << "qpdf, pdftoppm or pikepdf missing";
+  }
+};
+
+TEST_F(AnnotsCommand, ListingAgreesWithPikepdf) {
+  std::string out;
+  EXPECT_EQ(runCommand("/usr/bin/python3 " + script("check_annots.py") + " " + shellQuote(vexdocTool()) + " " +
+                           shellQuote(fixturePath("annots")) + " 2>&1",
+                       &out),
+            0)
+      << out;
+}
+
+TEST_F(AnnotsCommand, SavedIconAppearancesReadBack) {
+  const std::string in = fixturePath("annots/icons.pdf"), out = scratchDir() + "/icons-saved.pdf";
+  std::string listing;
+  ASSERT_EQ(runCommand(shellQuote(vexdocTool()) + " annots " + shellQuote(in) + " --save " + shellQuote(out) +
+                           " 2>/dev/null",
+                       &listing),
+            0);
+  EXPECT_NE(listing.find("p1 #0 Text/1 "), std::string::npos) << listing;
+  // An incremental update: the input comes first, unchanged.
+  std::vector<uint8_t> a, b;
+  ASSERT_TRUE(readFile(in, a));
+  ASSERT_TRUE(readFile(out, b));
+  ASSERT_GT(b.size(), a.size());
+  EXPECT_TRUE(std::equal(a.begin(), a.end(), b.begin()));
+  std::string report;
+  EXPECT_EQ(runCommand("/usr/bin/python3 " + script("check_saved_icons.py") + " " + shellQuote(out) + " 2>&1", &report),
+            0)
+      << report;
+  EXPECT_EQ(report, "ok\n");
+}
+
+TEST_F(AnnotsCommand, UsageAndPages) {
+  const std::string tool = shellQuote(vexdocTool());
+  const std::string edits = shellQuote(fixturePath("annots/edits.pdf"));
+  EXPECT_NE(runCommand(tool + " annots >/dev/null 2>&1"), 0);
+  EXPECT_NE(runCommand(tool + " annots " + edits + " --page 9 >/dev/null 2>&1"), 0);
+  EXPECT_NE(runCommand(tool + " annots " + edits + " --save " + edits + " >/dev/null 2>&1"), 0);
+  std::string page2;
+  ASSERT_EQ(runCommand(tool + " annots " + edits + " --page 2 2>/dev/null", &page2), 0);
+  EXPECT_EQ(page2.find("p1 "), std::string::npos);
+  EXPECT_NE(page2.find("p2 #6 RichMedia/26 "), std::string::npos) << page2;
+}
+
+}  // namespace
+}  // namespace vex
