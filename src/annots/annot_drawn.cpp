@@ -1,10 +1,12 @@
 #include "annots/annot_drawn.h"
 
 #include "annots/annot_edit.h"
+#include "annots/line_endings.h"
 #include "annots/appearance_content.h"
 #include "annots/annot_values.h"
 #include "base/pdf_value.h"
 #include "document/file/object_store.h"
+#include "document/pages/form_xobject.h"
 
 namespace vex {
 
@@ -102,6 +104,49 @@ void readDrawnBorder(PdfDocument* doc, const PdfDict* dict, BorderStyle* border)
   }
   border->dashCount = dash->array->count;
   border->style = BORDER_DASHED;
+}
+
+void AnnotDrawn::changeFillColor(uint32_t* fillColor, uint32_t fill) {
+  if (fill == *fillColor) return;
+  *fillColor = (fill >> 24) != 0 ? (fill & 0x00FFFFFFu) | (colorWord & 0xFF000000u) : fill;
+  regenerate();
+  AnnotDictEdit edit(doc, refNum, refGen);
+  if (!edit) return;
+  edit.check(writeInteriorColor(edit.dict(), fill));
+  (void)edit.commit();
+}
+
+void AnnotDrawn::changeStrokeWidth(BorderStyle* border, Fixed26 width) {
+  if (width < 0 || width == border->width) return;
+  const FixedRect grown = rectForWidthChange(rect, border->width, width);
+  // The Rect changes only with its entry, so that memory and file agree.
+  if (grown.x0 < grown.x1 && grown.y0 < grown.y1) (void)setRectOfDrawing(grown);
+  border->width = width;
+  (void)writeBorder(*border);
+  regenerate();
+}
+
+void AnnotDrawn::changeStrokeDash(BorderStyle* border, const float* values, int32_t count) {
+  (void)setDashFromFloats(border, values, count);
+  (void)writeBorder(*border);
+  regenerate();
+}
+
+void AnnotDrawn::writeLineEndings(int32_t startStyle, int32_t endStyle) {
+  AnnotDictEdit edit(doc, refNum, refGen);
+  if (!edit) return;
+  PdfArray names;
+  edit.check(arrayAppendName(&names, lineEndingName(startStyle)) && arrayAppendName(&names, lineEndingName(endStyle)) &&
+             dictSetArray(edit.dict(), "LE", &names));
+  (void)edit.commit();
+}
+
+bool AnnotDrawn::planRectChange(const FixedRect& r, const BorderStyle& border, RectChange* change, Fixed26* width) {
+  if (appearance == nullptr) return false;
+  appearance->load();
+  if (!rectChangeFor(rect, r, {appearance->bbox.x0, appearance->bbox.y0}, change)) return false;
+  *width = scaledWidth(border.width, *change);
+  return *width > 0;
 }
 
 FixedRect orderedBox(const FixedRect& b) {

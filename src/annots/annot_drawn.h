@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "annots/annot_geometry.h"
 #include "annots/border_style.h"
 #include "annots/pdf_annot.h"
 #include "base/path.h"
@@ -42,6 +43,31 @@ class AnnotDrawn : public PdfAnnot {
   // The base setRect with a box as it stands: refused for a Locked or
   // direct annotation, as the base does.
   bool setRectOfDrawing(const FixedRect& box) { return PdfAnnot::setRect(box); }
+
+  // The appearance generated again in the annotation's own colour.
+  void regenerate() {
+    const uint32_t c = colorWord;
+    setColor(&c);
+  }
+
+  // The setters the classes share. A fill with a non-zero alpha takes the
+  // annotation colour's alpha; IC is written from the given word (removed
+  // for alpha 0). A width change refuses negative widths and moves every
+  // Rect edge out by half the change (written only together with the
+  // entry); a dash change makes the border dashed with values, solid
+  // without. Each writes BS or IC and regenerates the appearance.
+  void changeFillColor(uint32_t* fillColor, uint32_t fill);
+  void changeStrokeWidth(BorderStyle* border, Fixed26 width);
+  void changeStrokeDash(BorderStyle* border, const float* values, int32_t count);
+  // LE = [start end] by name, recorded.
+  void writeLineEndings(int32_t startStyle, int32_t endStyle);
+
+  // What a Rect change of Line, Polygon, PolyLine and Ink needs before it
+  // changes anything: the mapping from the current Rect (scaled about the
+  // appearance box's lower-left corner) and the scaled width. False, and
+  // nothing to do, without an appearance, for a current Rect of no width
+  // or height, or when the scaled width would not be positive.
+  bool planRectChange(const FixedRect& r, const BorderStyle& border, RectChange* change, Fixed26* width);
 };
 
 // The border of BS (a dictionary, a reference resolved); without BS, the

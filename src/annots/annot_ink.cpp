@@ -32,8 +32,7 @@ void AnnotInk::load(PdfDocument* document, AcroForm* acroForm, const PdfDict* di
   if ((rect.x0 >= rect.x1 || rect.y0 >= rect.y1) && strokes.count > 0)
     (void)setRectOfDrawing(widenBox(strokes.bbox, fixedShiftRight(border.width, 1)));
   if (createEmptyAppearance()) {
-    const uint32_t c = colorWord;
-    setColor(&c);
+    regenerate();
   }
 }
 
@@ -46,13 +45,10 @@ void AnnotInk::setColor(const uint32_t* color) {
 }
 
 bool AnnotInk::setRect(const FixedRect& r) {
-  if (appearance == nullptr) return false;
-  appearance->load();
-  RectChange change;
-  if (!rectChangeFor(rect, r, {appearance->bbox.x0, appearance->bbox.y0}, &change)) return false;
   // Everything is computed before anything changes: a refusal changes nothing.
-  const Fixed26 width = scaledWidth(border.width, change);
-  if (width <= 0) return false;
+  RectChange change;
+  Fixed26 width = 0;
+  if (!planRectChange(r, border, &change, &width)) return false;
   OwnedPath mapped;
   if (copyInkPoints(points, mapped.p) != Status::ok) return false;
   transformPath(mapped.p, change.map);
@@ -68,8 +64,7 @@ void AnnotInk::setInkPoints(const PathData& newPoints) {
     pathReset(points);
     pathReset(strokes);
   }
-  const uint32_t c = colorWord;
-  setColor(&c);
+  regenerate();
   AnnotDictEdit edit(doc, refNum, refGen);
   if (!edit) return;
   PdfArray list;
@@ -83,22 +78,11 @@ void AnnotInk::setInkPath(const PathData& path) {
   setInkPoints(derived.p);
 }
 
+// Widths of 0 are refused too; the strokes stay, the Rect follows the width.
 void AnnotInk::setStrokeWidth(Fixed26 width) {
-  if (width <= 0 || width == border.width) return;
-  // Every edge moves out by half the change; the strokes stay.
-  const FixedRect grown = rectForWidthChange(rect, border.width, width);
-  if (grown.x0 < grown.x1 && grown.y0 < grown.y1) (void)setRectOfDrawing(grown);
-  border.width = width;
-  if (!writeBorder(border)) return;
-  const uint32_t c = colorWord;
-  setColor(&c);
+  if (width != 0) changeStrokeWidth(&border, width);
 }
 
-void AnnotInk::setStrokeDash(const float* values, int32_t count) {
-  (void)setDashFromFloats(&border, values, count);
-  if (!writeBorder(border)) return;
-  const uint32_t c = colorWord;
-  setColor(&c);
-}
+void AnnotInk::setStrokeDash(const float* values, int32_t count) { changeStrokeDash(&border, values, count); }
 
 }  // namespace vex

@@ -87,8 +87,7 @@ void AnnotLine::load(PdfDocument* document, AcroForm* acroForm, const PdfDict* d
     captionMode = cp->kind == KIND_NAME && std::strcmp(cp->name, "Top") == 0 ? LINE_CAPTION_TOP : LINE_CAPTION_INLINE;
   }
   if (appearance == nullptr && createEmptyAppearance()) {
-    const uint32_t c = colorWord;
-    setColor(&c);
+    regenerate();
   }
 }
 
@@ -168,13 +167,10 @@ void AnnotLine::setColor(const uint32_t* color) {
 }
 
 bool AnnotLine::setRect(const FixedRect& r) {
-  if (appearance == nullptr) return false;
-  appearance->load();
-  RectChange change;
-  if (!rectChangeFor(rect, r, {appearance->bbox.x0, appearance->bbox.y0}, &change)) return false;
   // Everything is computed before anything changes: a refusal changes nothing.
-  const Fixed26 width = scaledWidth(border.width, change);
-  if (width <= 0) return false;
+  RectChange change;
+  Fixed26 width = 0;
+  if (!planRectChange(r, border, &change, &width)) return false;
   mapPoint(change.map, start);
   mapPoint(change.map, end);
   border.width = width;
@@ -196,54 +192,27 @@ bool AnnotLine::setRect(const FixedRect& r) {
       written = edit.commit();
     }
   }
-  const uint32_t c = colorWord;
-  setColor(&c);
+  regenerate();
   return written;
 }
 
 void AnnotLine::setFillColor(uint32_t fill) {
-  if (appearance == nullptr || fill == fillColor) return;
-  fillColor = (fill >> 24) != 0 ? (fill & 0x00FFFFFFu) | (colorWord & 0xFF000000u) : fill;
-  const uint32_t c = colorWord;
-  setColor(&c);
-  AnnotDictEdit edit(doc, refNum, refGen);
-  if (!edit) return;
-  edit.check(writeInteriorColor(edit.dict(), fill));
-  (void)edit.commit();
+  if (appearance != nullptr) changeFillColor(&fillColor, fill);
 }
 
 void AnnotLine::setStyle(LineEndingStyle* which, LineEndingStyle style) {
   if (static_cast<uint32_t>(style) > LINE_END_SLASH || appearance == nullptr || style == *which) return;
   *which = style;
-  const uint32_t c = colorWord;
-  setColor(&c);
-  AnnotDictEdit edit(doc, refNum, refGen);
-  if (!edit) return;
-  PdfArray names;
-  edit.check(arrayAppendName(&names, lineEndingName(startStyle)) && arrayAppendName(&names, lineEndingName(endStyle)) &&
-             dictSetArray(edit.dict(), "LE", &names));
-  (void)edit.commit();
+  regenerate();
+  writeLineEndings(startStyle, endStyle);
 }
 
 void AnnotLine::setStartStyle(LineEndingStyle style) { setStyle(&startStyle, style); }
 void AnnotLine::setEndStyle(LineEndingStyle style) { setStyle(&endStyle, style); }
 
-void AnnotLine::setStrokeWidth(Fixed26 width) {
-  if (width < 0 || width == border.width) return;
-  // Every edge moves out by half the change; the points stay.
-  const FixedRect grown = rectForWidthChange(rect, border.width, width);
-  if (grown.x0 < grown.x1 && grown.y0 < grown.y1) (void)setRectOfDrawing(grown);
-  border.width = width;
-  const uint32_t c = colorWord;
-  setColor(&c);
-  (void)writeBorder(border);
-}
+// The points stay: only the Rect follows the width.
+void AnnotLine::setStrokeWidth(Fixed26 width) { changeStrokeWidth(&border, width); }
 
-void AnnotLine::setStrokeDash(const float* values, int32_t count) {
-  (void)setDashFromFloats(&border, values, count);
-  const uint32_t c = colorWord;
-  setColor(&c);
-  (void)writeBorder(border);
-}
+void AnnotLine::setStrokeDash(const float* values, int32_t count) { changeStrokeDash(&border, values, count); }
 
 }  // namespace vex

@@ -44,8 +44,7 @@ void AnnotPolygon::load(PdfDocument* document, AcroForm* acroForm, const PdfDict
   pathReset(vertices);
   (void)readPolyVertices(doc, dict, !isPolyLine(), vertices);  // a failure leaves no vertices
   if (appearance == nullptr && createEmptyAppearance()) {
-    const uint32_t c = colorWord;
-    setColor(&c);
+    regenerate();
   }
 }
 
@@ -73,13 +72,10 @@ void AnnotPolygon::setColor(const uint32_t* color) {
 }
 
 bool AnnotPolygon::setRect(const FixedRect& r) {
-  if (appearance == nullptr) return false;
-  appearance->load();
-  RectChange change;
-  if (!rectChangeFor(rect, r, {appearance->bbox.x0, appearance->bbox.y0}, &change)) return false;
   // Everything is computed before anything changes: a refusal changes nothing.
-  const Fixed26 width = scaledWidth(border.width, change);
-  if (width <= 0) return false;
+  RectChange change;
+  Fixed26 width = 0;
+  if (!planRectChange(r, border, &change, &width)) return false;
   OwnedPath mapped;
   copyPath(vertices, mapped.p);
   transformPath(mapped.p, change.map);
@@ -93,8 +89,7 @@ bool AnnotPolygon::setRect(const FixedRect& r) {
 void AnnotPolygon::setVertices(const PathData& path) {
   if (&path == &vertices) return;
   flattenPathCopy(path, vertices, 1);
-  const uint32_t c = colorWord;
-  setColor(&c);
+  regenerate();
   AnnotDictEdit edit(doc, refNum, refGen);
   if (!edit) return;
   PdfArray list;
@@ -102,46 +97,18 @@ void AnnotPolygon::setVertices(const PathData& path) {
   (void)edit.commit();
 }
 
-void AnnotPolygon::setFillColor(uint32_t fill) {
-  if (fill == fillColor) return;
-  fillColor = (fill >> 24) != 0 ? (fill & 0x00FFFFFFu) | (colorWord & 0xFF000000u) : fill;
-  const uint32_t c = colorWord;
-  setColor(&c);
-  AnnotDictEdit edit(doc, refNum, refGen);
-  if (!edit) return;
-  edit.check(writeInteriorColor(edit.dict(), fill));
-  (void)edit.commit();
-}
+void AnnotPolygon::setFillColor(uint32_t fill) { changeFillColor(&fillColor, fill); }
 
-void AnnotPolygon::setStrokeWidth(Fixed26 width) {
-  if (width < 0 || width == border.width) return;
-  // Every edge moves out by half the change; the vertices stay.
-  const FixedRect grown = rectForWidthChange(rect, border.width, width);
-  if (grown.x0 < grown.x1 && grown.y0 < grown.y1) (void)setRectOfDrawing(grown);
-  border.width = width;
-  if (!writeBorder(border)) return;
-  const uint32_t c = colorWord;
-  setColor(&c);
-}
+// The vertices stay: only the Rect follows the width.
+void AnnotPolygon::setStrokeWidth(Fixed26 width) { changeStrokeWidth(&border, width); }
 
-void AnnotPolygon::setStrokeDash(const float* values, int32_t count) {
-  (void)setDashFromFloats(&border, values, count);
-  if (!writeBorder(border)) return;
-  const uint32_t c = colorWord;
-  setColor(&c);
-}
+void AnnotPolygon::setStrokeDash(const float* values, int32_t count) { changeStrokeDash(&border, values, count); }
 
 void AnnotPolygon::setStyle(LineEndingStyle* which, LineEndingStyle style) {
   if (static_cast<uint32_t>(style) > LINE_END_SLASH || appearance == nullptr || style == *which) return;
   *which = style;
-  const uint32_t c = colorWord;
-  setColor(&c);
-  AnnotDictEdit edit(doc, refNum, refGen);
-  if (!edit) return;
-  PdfArray names;
-  edit.check(arrayAppendName(&names, lineEndingName(startStyle_)) &&
-             arrayAppendName(&names, lineEndingName(endStyle_)) && dictSetArray(edit.dict(), "LE", &names));
-  (void)edit.commit();
+  regenerate();
+  writeLineEndings(startStyle_, endStyle_);
 }
 
 }  // namespace vex

@@ -46,8 +46,7 @@ void AnnotSquare::load(PdfDocument* document, AcroForm* acroForm, const PdfDict*
   fillColor = readInteriorColor(doc, dictFind(dict, "IC"), colorWord, fillColor);
   readDrawnBorder(doc, dict, &border);
   if (appearance == nullptr && createEmptyAppearance()) {
-    const uint32_t c = colorWord;
-    setColor(&c);
+    regenerate();
   }
 }
 
@@ -81,32 +80,11 @@ void AnnotSquare::setColor(const uint32_t* color) {
 }
 
 void AnnotSquare::setFillColor(uint32_t fill) {
-  if (appearance == nullptr || fill == fillColor) return;
-  fillColor = (fill >> 24) != 0 ? (fill & 0x00FFFFFFu) | (colorWord & 0xFF000000u) : fill;
-  const uint32_t c = colorWord;
-  setColor(&c);
-  AnnotDictEdit edit(doc, refNum, refGen);
-  if (!edit) return;
-  edit.check(writeInteriorColor(edit.dict(), fill));
-  (void)edit.commit();
+  if (appearance != nullptr) changeFillColor(&fillColor, fill);
 }
 
-void AnnotSquare::setStrokeWidth(Fixed26 width) {
-  if (width < 0 || width == border.width) return;
-  const FixedRect grown = rectForWidthChange(rect, border.width, width);
-  // The Rect changes only with its entry, so memory and file stay together.
-  if (grown.x0 < grown.x1 && grown.y0 < grown.y1) (void)PdfAnnot::setRect(grown);
-  border.width = width;
-  const uint32_t c = colorWord;
-  setColor(&c);
-  (void)writeBorder(border);
-}
+void AnnotSquare::setStrokeWidth(Fixed26 width) { changeStrokeWidth(&border, width); }
 
-void AnnotSquare::setStrokeDash(const float* values, int32_t count) {
-  (void)setDashFromFloats(&border, values, count);
-  const uint32_t c = colorWord;
-  setColor(&c);
-  (void)writeBorder(border);
-}
+void AnnotSquare::setStrokeDash(const float* values, int32_t count) { changeStrokeDash(&border, values, count); }
 
 }  // namespace vex
