@@ -37,13 +37,6 @@ using namespace rendertest;
 constexpr int kSecondsPerFile = 60;
 constexpr int kSampleEvery = 8;
 
-bool hasAnnots(const std::string& path) {
-  std::vector<uint8_t> bytes;
-  if (!testsupport::readFile(path, bytes)) return false;
-  static const std::string key = "/Annots";
-  return std::search(bytes.begin(), bytes.end(), key.begin(), key.end()) != bytes.end();
-}
-
 // 0 when the page drew (or the file does not open: that is the open tests'
 // business); 21 when a render failed to run; 23 on a leak.
 int childMain(const std::string& path) {
@@ -96,7 +89,7 @@ TEST(AnnotCorpus, FirstPagesDrawTheirAnnotationsWithoutFault) {
   const bool full = fullEnv != nullptr && *fullEnv != 0 && *fullEnv != '0';
   int32_t tried = 0, index = 0;
   for (const std::string& f : files) {
-    if (!hasAnnots(f)) continue;
+    if (!annottest::fileHasAnnots(f)) continue;
     if (!full && index++ % kSampleEvery != 0) continue;
     ++tried;
     EXPECT_EQ(runFile(f), 0) << f;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "annot_test_page.h"
+#include "annots/annot_attachment.h"
 #include "annots/annot_media.h"
 #include "test_support.h"
 
@@ -155,6 +156,22 @@ TEST_F(AnnotMedia, SavedAssetsHoldTheBytesPdfdetachExtracts) {
   const std::string inMissingDir = scratchDir() + "/no/such/dir/clip.mp4";
   EXPECT_FALSE(rm->saveAssetByName(inMissingDir.c_str(), name));
   EXPECT_FALSE(exists(inMissingDir));
+}
+
+TEST_F(AnnotMedia, AttachmentStreamHoldsTheBytesPdfdetachExtracts) {
+  annottest::NamedAnnots first;
+  ASSERT_TRUE(first.openPage("annots/edits.pdf", 0));
+  auto* a = first.named<AnnotFileAttachment>("attachment", ANNOT_FILE_ATTACHMENT);
+  ASSERT_NE(a, nullptr);
+  ASSERT_EQ(a->fileSpec.kind, FILESPEC_DICT);
+  EXPECT_EQ(nameOf(a->fileSpec.firstName()), "attached.bin");
+  const std::string out = scratchDir() + "/attached.bin";
+  ASSERT_TRUE(saveStreamToFile(first.doc(), &a->fileSpec.embeddedFile, out.c_str()));
+  const std::string bytes = fileBytes(out);
+  EXPECT_EQ(bytes.substr(0, 15), "attached file: ");
+  EXPECT_EQ(bytes.size(), 15u + 56 * 50);
+  const std::string ref = detached("attached.bin");
+  if (!ref.empty()) EXPECT_EQ(bytes, ref);
 }
 
 TEST_F(AnnotMedia, AFailedWriteGivesFalseAndLeavesNoFile) {

@@ -4,6 +4,10 @@
 // is the one used.
 #pragma once
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "annots/annot_factory.h"
 #include "color/color_service_impl.h"
 #include "document/services/services.h"
@@ -11,6 +15,7 @@
 #include "fonts/outline/std_font_files.h"
 #include "fonts/registry/global_instance.h"
 #include "render/content_interpreter.h"
+#include "test_support.h"
 
 namespace vex {
 namespace annottest {
@@ -22,6 +27,15 @@ inline void annotEngine(EngineContext* engine) {
   engine->services.install(fontServiceImpl());
   engine->services.install(annotServiceImpl());
   loadStdFontOutlineDir(VEX_RESOURCE_DIR "/stdfonts");
+}
+
+// Whether the file's bytes name /Annots anywhere (a quick filter for the
+// corpus tests; object streams may hide some).
+inline bool fileHasAnnots(const std::string& path) {
+  std::vector<uint8_t> bytes;
+  if (!testsupport::readFile(path, bytes)) return false;
+  static const std::string key = "/Annots";
+  return std::search(bytes.begin(), bytes.end(), key.begin(), key.end()) != bytes.end();
 }
 
 }  // namespace annottest

@@ -221,7 +221,9 @@ def check_file(vexdoc, path, scratch):
     reference = out if os.path.exists(out) and 'saved:' in stderr else path
     problems = compare(path, lines, reference)
     if os.path.exists(out):
-        if reference == out:
+        # Without annotations the saved update holds nothing of the
+        # annotation code (the save's own ModDate and ID only).
+        if reference == out and lines:
             check = subprocess.run(['qpdf', '--check'] + (['--password=' + pw] if pw else []) + [out],
                                    capture_output=True)
             orig = subprocess.run(['qpdf', '--check'] + (['--password=' + pw] if pw else []) + [path],
