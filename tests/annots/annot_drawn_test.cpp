@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "annot_stream_text.h"
 #include "annot_test_page.h"
 #include "annots/annot_classes.h"
 #include "annots/annot_line_geometry.h"
@@ -70,14 +71,7 @@ class DrawnAnnots : public ::testing::Test {
         bbox->push_back(o.kind == KIND_INT ? o.intValue : num(o.real));
       }
     }
-    StreamFilter* reader = page_.doc()->openStreamReader(n->stream);
-    if (reader == nullptr) return "<no reader>";
-    int32_t length = 0;
-    uint8_t* data = readStreamFully(reader, 0x1000000, &length);
-    delete reader;
-    std::string out = data != nullptr ? std::string(reinterpret_cast<char*>(data), static_cast<size_t>(length)) : "";
-    memFree(data);
-    return out;
+    return annottest::streamText(page_.doc(), n.get());
   }
 
   annottest::NamedAnnots page_;

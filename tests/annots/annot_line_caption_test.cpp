@@ -7,6 +7,7 @@
 #include <string>
 #include <sys/stat.h>
 
+#include "annot_stream_text.h"
 #include "annot_test_page.h"
 #include "annots/annot_classes.h"
 #include "base/mem.h"
@@ -21,17 +22,6 @@ namespace vex {
 namespace {
 
 constexpr const char* kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-
-std::string streamText(PdfDocument* doc, const PdfObject* n) {
-  StreamFilter* reader = doc->openStreamReader(n->stream);
-  if (reader == nullptr) return "";
-  int32_t length = 0;
-  uint8_t* data = readStreamFully(reader, 0x1000000, &length);
-  delete reader;
-  std::string out = data != nullptr ? std::string(reinterpret_cast<char*>(data), static_cast<size_t>(length)) : "";
-  memFree(data);
-  return out;
-}
 
 TEST(AnnotLineCaption, CaptionTextInTheAnnotationFont) {
   struct stat st;
@@ -54,7 +44,7 @@ TEST(AnnotLineCaption, CaptionTextInTheAnnotationFont) {
   ASSERT_EQ(ap->kind, KIND_DICT);
   resolveInto(page.doc(), n.get(), dictFind(ap->dict, "N"));
   ASSERT_EQ(n->kind, KIND_STREAM);
-  const std::string text = streamText(page.doc(), n.get());
+  const std::string text = annottest::streamText(page.doc(), n.get());
   for (const char* piece : {"1.000000 1.000000 1.000000 rg\r\n", "f\r\n0.000000 0.000000 0.000000 rg\r\nBT\r\n",
                             "/VXF001 8.000000 Tf\r\n", "8.000000 TL\r\n", " Td\r\n", "ET\r\n"})
     EXPECT_NE(text.find(piece), std::string::npos) << piece << "\n" << text;
