@@ -74,23 +74,6 @@ void AnnotPopup::clear() {
   PdfAnnot::clear();
 }
 
-void AnnotSquare::load(PdfDocument* document, AcroForm* acroForm, const PdfDict* dict) {
-  PdfAnnot::load(document, acroForm, dict);
-  if (dict == nullptr) return;
-  // Taken as they are: negative margins widen the shape box beyond the Rect.
-  readRectArray(doc, &margins, dictFind(dict, "RD"));
-}
-
-void AnnotSquare::clear() {
-  clearOwn();
-  PdfAnnot::clear();
-}
-
-void AnnotSquare::getRect(FixedRect* out) const {
-  *out = {fixedWrapAdd(rect.x0, margins.x0), fixedWrapAdd(rect.y0, margins.y0), fixedWrapSub(rect.x1, margins.x1),
-          fixedWrapSub(rect.y1, margins.y1)};
-}
-
 AnnotWidget::~AnnotWidget() = default;
 
 void AnnotWidget::load(PdfDocument* document, AcroForm* acroForm, const PdfDict* dict) {

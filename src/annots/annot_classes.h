@@ -9,6 +9,10 @@
 #include <cstdint>
 #include <memory>
 
+#include "annots/annot_ink.h"
+#include "annots/annot_line.h"
+#include "annots/annot_poly.h"
+#include "annots/annot_shapes.h"
 #include "annots/pdf_annot.h"
 #include "document/navigation/action.h"
 
@@ -47,30 +51,8 @@ class AnnotPopup : public AnnotWithoutTexts {
   void clearOwn();
 };
 
-// Square and Circle draw into the shape box: the Rect inset by the RD
-// margins (left, bottom, right, top in array order).
-class AnnotSquare : public PdfAnnot {
- public:
-  AnnotSquare() : AnnotSquare(ANNOT_SQUARE) {}
-  ~AnnotSquare() override { clearOwn(); }
-  void load(PdfDocument* document, AcroForm* acroForm, const PdfDict* dict) override;
-  void clear() override;
-  // The shape box.
-  void getRect(FixedRect* out) const override;
-
-  FixedRect margins = {0, 0, 0, 0};
-
- protected:
-  explicit AnnotSquare(int32_t typeCode) : PdfAnnot(typeCode) {}
-
- private:
-  void clearOwn() { margins = {0, 0, 0, 0}; }
-};
-
-class AnnotCircle : public AnnotSquare {
- public:
-  AnnotCircle() : AnnotSquare(ANNOT_CIRCLE) {}
-};
+// Square and Circle: annot_shapes.h; Line: annot_line.h; Polygon and
+// PolyLine: annot_poly.h; Ink: annot_ink.h.
 
 class AnnotWidget : public AnnotWithoutTexts {
  public:
@@ -112,15 +94,11 @@ class AnnotPlain : public PdfAnnot {
 };
 
 using AnnotFreeText = AnnotPlain<ANNOT_FREE_TEXT>;
-using AnnotLine = AnnotPlain<ANNOT_LINE>;
-using AnnotPolygon = AnnotPlain<ANNOT_POLYGON>;
-using AnnotPolyLine = AnnotPlain<ANNOT_POLYLINE>;
 using AnnotHighlight = AnnotPlain<ANNOT_HIGHLIGHT>;
 using AnnotUnderline = AnnotPlain<ANNOT_UNDERLINE>;
 using AnnotSquiggly = AnnotPlain<ANNOT_SQUIGGLY>;
 using AnnotStrikeOut = AnnotPlain<ANNOT_STRIKEOUT>;
 using AnnotStamp = AnnotPlain<ANNOT_STAMP>;
 using AnnotCaret = AnnotPlain<ANNOT_CARET, false>;
-using AnnotInk = AnnotPlain<ANNOT_INK>;
 
 }  // namespace vex

@@ -216,7 +216,9 @@ class PdfAnnot : public PdfAnnotBase {
   // (a new object for a recorded appearance, a direct dictionary for one in
   // memory), and its name is written to name; "" for an opaque alpha. False
   // when there is no appearance or the state could not be made.
-  bool addAppearanceGState(uint32_t alpha, const PdfDict* extra, char name[8]);
+  // With always set the state is made for an opaque alpha too (a dashed
+  // border's state carries its dash).
+  bool addAppearanceGState(uint32_t alpha, const PdfDict* extra, char name[8], bool always = false);
   // The content replaces the appearance's content, with box as its BBox (the
   // Matrix is dropped). False when there is no appearance or nothing was
   // stored.

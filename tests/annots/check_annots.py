@@ -144,7 +144,10 @@ def expected_entries(pdf):
 
 
 def close(a, b):
-    return abs(a - b) <= max(0.002, abs(b) * 1e-6)
+    # A dictionary that loading rewrote (a generated appearance) is saved with
+    # the writer's reals: two decimals from 10 up, so the saved Rect may be
+    # up to half a hundredth from the one in memory.
+    return abs(a - b) <= max(0.002, 0.0051 if abs(b) >= 10 else 0, abs(b) * 1e-6)
 
 
 def compare(path, lines, reference):

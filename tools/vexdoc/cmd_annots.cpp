@@ -2,7 +2,8 @@
 // page's Annots, as the annotation classes read it: page and index, Subtype
 // and type code, Rect, F as flag words, the colour word, Contents and T as
 // UTF-8, NM, the popup link, a link's action or destination and an
-// attachment's file name; "null" where no annotation object is made. With
+// attachment's file name, the geometry of the drawn classes
+// (annot_geometry_text.h); "null" where no annotation object is made. With
 // --save, OUT is a copy of FILE with what loading the annotations generated
 // (the appearances of notes and attachments that had none) appended as an
 // incremental update.
@@ -15,6 +16,7 @@
 #include "annots/annot_attachment.h"
 #include "annots/annot_classes.h"
 #include "annots/annot_text.h"
+#include "annot_geometry_text.h"
 #include "api/doc_handle.h"
 #include "base/pdf_text.h"
 #include "command.h"
@@ -158,6 +160,7 @@ void printAnnot(int32_t pageNumber, int32_t index, PdfAnnot* a) {
   } else if (a->type == ANNOT_TEXT) {
     line += " icon=" + std::to_string(static_cast<const AnnotText*>(a)->icon);
   }
+  line += annotGeometryText(a);
   std::printf("%s\n", line.c_str());
 }
 

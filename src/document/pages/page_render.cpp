@@ -75,7 +75,7 @@ int32_t PdfPage::runPageContent(RenderDeviceBase* device, const Matrix& matrix, 
       PdfAnnotBase* a = annots[i];
       if (a == nullptr || (text && skipForText(a))) continue;
       FixedRect rect;
-      a->getRect(&rect);
+      a->getDrawRect(&rect);
       if ((a->annotFlags() & ANNOT_FLAG_NO_ROTATE) == 0) {
         a->draw(device, record.matrix, rect);
       } else {
@@ -133,7 +133,7 @@ int32_t PdfPage::renderThumb(Raster32* target, int32_t out[4]) {
 int32_t PdfPage::renderAnnotToBmp(PdfAnnotBase* annot, Raster32* target, bool swapRB) {
   if (annot == nullptr || target == nullptr || target->width <= 0 || target->height <= 0) return 0;
   FixedRect rect;
-  annot->getRect(&rect);
+  annot->getDrawRect(&rect);
   Matrix m;
   FixedRect drawn, extent;
   if ((annot->annotFlags() & ANNOT_FLAG_NO_ROTATE) == 0) {

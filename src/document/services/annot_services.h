@@ -40,6 +40,10 @@ class PdfAnnotBase {
   }
   // The Rect in user space.
   virtual void getRect(FixedRect* rect) const { rectSetEmpty(*rect); }
+  // The box the renderer places the appearance on: the Rect, which for most
+  // classes is what getRect gives (Square and Circle answer their shape box
+  // there, and still draw on the Rect).
+  virtual void getDrawRect(FixedRect* rect) const { getRect(rect); }
   // Clears the annotation and loads it again from its dictionary.
   virtual void reload() {}
   // For a widget, its form field; null otherwise.

@@ -26,6 +26,9 @@ class GlobalResourcesBase {
   // Releases the font-file list and the CMap store (run before the owner
   // deletes the copy).
   virtual void destroy() {}
+  // The face name generated annotation and widget text is set in (none when
+  // the application set none).
+  virtual const char* annotFontName() const { return nullptr; }
 
   // The registered face of that name, opened on first use and counted; null
   // for an unknown name.

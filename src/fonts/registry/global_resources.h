@@ -62,7 +62,7 @@ class GlobalResources : public GlobalResourcesBase {
   void freeFontFace(FontFace* face) override;
   void findFontFile(const char* name, char* outPath, int32_t outSize, int32_t* outIndex) const override;
   FontFace* defaultFont(const char* ordering, int32_t fixed) const override;
-  const char* annotFontName() const { return annotFont_.get(); }
+  const char* annotFontName() const override { return annotFont_.get(); }
 
   CMapStore* cmaps = nullptr;    // owned
   FontFileList* fonts = nullptr;  // owned
