@@ -25,7 +25,7 @@ namespace {
 class DrOnlyForms : public FormServices {
  public:
   bool available() const override { return true; }
-  AcroForm* createForm(PdfDocument* doc, const PdfObject*, const PdfObject*, int32_t, int32_t) override {
+  AcroForm* createForm(PdfDocument* doc, const PdfObject*, PdfObject*, int32_t, int32_t) override {
     doc_ = doc;
     return reinterpret_cast<AcroForm*>(&marker_);
   }

@@ -78,7 +78,9 @@ TEST(FieldsCorpus, OpeningChangesNothingAndSignedFieldsAgreeWithPdfsig) {
     for (const auto& f : form->topFields) {
       if (f != nullptr) ours += countSigned(f.get());
     }
-    if (path.find("xfa_filled_imm1344e.pdf") != std::string::npos) EXPECT_EQ(form->hasXfa, 1);
+    if (path.find("xfa_filled_imm1344e.pdf") != std::string::npos) {
+      EXPECT_EQ(form->hasXfa, 1);
+    }
     if (!pdfsig || !contains(path, "/Sig")) continue;
     std::string out;
     runCommand("pdfsig " + shellQuote(path) + " 2>/dev/null | grep -c '^Signature #'", &out);
@@ -88,7 +90,9 @@ TEST(FieldsCorpus, OpeningChangesNothingAndSignedFieldsAgreeWithPdfsig) {
   }
   EXPECT_GT(opened, 100);
   EXPECT_GT(withForm, 50);
-  if (pdfsig) EXPECT_GE(signedFiles, 4);
+  if (pdfsig) {
+    EXPECT_GE(signedFiles, 4);
+  }
 }
 
 TEST(FieldsCorpus, VexdocFieldsAgreeWithQpdf) {
