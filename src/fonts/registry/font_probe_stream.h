@@ -1,0 +1,38 @@
+// A font file read only for its table directory and names, when the host
+// registers its fonts. Registering reads a few hundred bytes of each of
+// dozens of files: a small window read at the position asked for costs the
+// system far less than a document reader's large one.
+#pragma once
+
+#include <cstdint>
+
+#include "base/io_stream.h"
+
+namespace vex {
+
+class FontProbeStream : public IoStream {
+ public:
+  explicit FontProbeStream(const char* path);
+  ~FontProbeStream() override;
+  FontProbeStream(const FontProbeStream&) = delete;
+  FontProbeStream& operator=(const FontProbeStream&) = delete;
+
+  bool isOpen() const { return fd_ >= 0; }
+  int64_t getSize() override;
+  int64_t tell() override { return position_ - baseOffset; }
+  int seek(int origin, int64_t offset) override;
+  int64_t read(void* dest, int64_t count) override;
+  int64_t write(const void*, int64_t) override { return 0; }
+  void close() override;
+
+ private:
+  static constexpr int32_t kWindowBytes = 4096;
+  int fd_ = -1;
+  int64_t size_ = -1;
+  int64_t position_ = 0;  // file offset of the next read
+  int64_t windowStart_ = 0;
+  int32_t windowLength_ = 0;
+  uint8_t window_[kWindowBytes];
+};
+
+}  // namespace vex
