@@ -52,31 +52,15 @@ int64_t FontProbeStream::read(void* dest, int64_t count) {
   uint8_t* out = static_cast<uint8_t*>(dest);
   int64_t done = 0;
   while (done < count) {
-    const int64_t at = position_;
-    if (at >= windowStart_ && at < windowStart_ + windowLength_) {
-      const int64_t held = windowStart_ + windowLength_ - at;
-      const int64_t n = held < count - done ? held : count - done;
-      std::memcpy(out + done, window_ + (at - windowStart_), static_cast<size_t>(n));
-      done += n;
-      position_ += n;
-      continue;
-    }
     const int64_t want = count - done;
-    const bool direct = want >= kWindowBytes;
-    const size_t ask = direct ? static_cast<size_t>(want > (int64_t(1) << 30) ? int64_t(1) << 30 : want)
-                              : static_cast<size_t>(kWindowBytes);
     ssize_t got;
     do {
-      got = pread(fd_, direct ? out + done : window_, ask, static_cast<off_t>(at));
+      got = pread(fd_, out + done, static_cast<size_t>(want > (int64_t(1) << 30) ? int64_t(1) << 30 : want),
+                  static_cast<off_t>(position_));
     } while (got < 0 && errno == EINTR);
     if (got <= 0) break;
-    if (direct) {
-      done += got;
-      position_ += got;
-    } else {
-      windowStart_ = at;
-      windowLength_ = static_cast<int32_t>(got);
-    }
+    done += got;
+    position_ += got;
   }
   return done;
 }

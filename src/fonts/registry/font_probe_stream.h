@@ -1,7 +1,7 @@
 // A font file read only for its table directory and names, when the host
 // registers its fonts. Registering reads a few hundred bytes of each of
-// dozens of files: a small window read at the position asked for costs the
-// system far less than a document reader's large one.
+// dozens of files: reading just the bytes asked for, where they are, costs
+// the system far less than filling a document reader's 64 KiB window.
 #pragma once
 
 #include <cstdint>
@@ -26,13 +26,9 @@ class FontProbeStream : public IoStream {
   void close() override;
 
  private:
-  static constexpr int32_t kWindowBytes = 4096;
   int fd_ = -1;
   int64_t size_ = -1;
   int64_t position_ = 0;  // file offset of the next read
-  int64_t windowStart_ = 0;
-  int32_t windowLength_ = 0;
-  uint8_t window_[kWindowBytes];
 };
 
 }  // namespace vex
