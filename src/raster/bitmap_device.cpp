@@ -291,6 +291,18 @@ void pixelBox(const FixedRect& r, int64_t lo[2], int64_t hi[2]) {
   hi[1] = ceilPixel(r.y0 < r.y1 ? r.y1 : r.y0);
 }
 
+bool allZero(const uint8_t* p, size_t n) {
+  uint64_t any = 0;
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t v;
+    std::memcpy(&v, p + i, 8);
+    any |= v;
+  }
+  for (; i < n; ++i) any |= p[i];
+  return any == 0;
+}
+
 }  // namespace
 
 void BitmapDeviceBase::markScaledDraw(const FixedRect& rect) {
@@ -385,8 +397,20 @@ bool InPlaceBitmapDevice::finish(Raster32* out) {
   // and blue exchanged, pixel by pixel where it stands.
   uint8_t bg[4];
   std::memcpy(bg, &background, 4);
+  uint32_t paper;
+  {
+    const uint8_t px[4] = {bg[2], bg[1], bg[0], bg[3]};
+    std::memcpy(&paper, px, 4);
+  }
+  const size_t rowBytes = static_cast<size_t>(work.width) * 4;
   for (int32_t y = 0; y < work.height; ++y) {
     uint8_t* p = work.rowAt(y);
+    // Rows nothing was drawn on (most of a page's paper) are the background
+    // throughout, found by one pass over their words.
+    if (allZero(p, rowBytes)) {
+      for (int32_t x = 0; x < work.width; ++x) std::memcpy(p + 4 * static_cast<size_t>(x), &paper, 4);
+      continue;
+    }
     for (int32_t x = 0; x < work.width; ++x, p += 4) {
       const uint32_t a = p[3];
       if (a == 0) {

@@ -110,22 +110,9 @@ int runRender(const std::vector<std::string>& rawArgs) {
   if (result < 0) return commandError(which + ": rendering is not available");
   if (result > 0) std::fprintf(stderr, "vexdoc: %s: content stopped at a malformed operator\n", which.c_str());
   const int32_t w = o.gray ? gray.width : rgba.width, ht = o.gray ? gray.height : rgba.height;
-  std::vector<uint8_t> row(static_cast<size_t>(w) * 3);
-  const bool written = writePngRows(o.out, w, ht, o.gray ? 1 : 3, [&](int32_t y) -> const uint8_t* {
-    if (o.gray) {
-      const uint8_t* g = gray.rowAt(y);
-      for (int32_t x = 0; x < w; ++x) row[x] = g[2 * x];
-    } else {
-      const uint8_t* p = rgba.rowAt(y);
-      uint8_t* q = row.data();
-      for (int32_t x = 0; x < w; ++x, p += 4, q += 3) {
-        q[0] = p[0];
-        q[1] = p[1];
-        q[2] = p[2];
-      }
-    }
-    return row.data();
-  });
+  const bool written = writePngRows(
+      o.out, w, ht, o.gray ? 1 : 3,
+      [&](int32_t y) -> const uint8_t* { return o.gray ? gray.rowAt(y) : rgba.rowAt(y); }, o.gray ? 2 : 4);
   if (!written) return commandError("cannot write " + o.out);
   return 0;
 }

@@ -7,6 +7,7 @@
 #include "fonts/cmap/cmap_store.h"
 #include "fonts/face/font_face.h"
 #include "fonts/registry/font_file_list.h"
+#include "fonts/registry/font_probe_stream.h"
 #include "fonts/sfnt/sfnt_file.h"
 #include "security/aes.h"
 
@@ -24,8 +25,8 @@ bool copyText(MemBlock<char>* dest, const char* text) {
 // Registers the names of one face of a font file, the records from the last
 // to the first; a name ending in " Regular" is also registered without it.
 void harvestNames(FontFileList* list, const char* path, int32_t faceIndex) {
-  FileStream file(path, 1);
-  if (file.file == nullptr) return;
+  FontProbeStream file(path);
+  if (!file.isOpen()) return;
   SfntFile sfnt;
   initSfntFile(&sfnt);
   (void)openSfntFile(&sfnt, &file);
@@ -126,8 +127,8 @@ int32_t GlobalResources::fontfileListStart() {
 
 void GlobalResources::fontfileListAdd(const char* path) {
   if (fonts == nullptr || path == nullptr) return;
-  FileStream file(path, 1);
-  if (file.file == nullptr) return;
+  FontProbeStream file(path);
+  if (!file.isOpen()) return;
   SfntFile sfnt;
   initSfntFile(&sfnt);
   (void)openSfntFile(&sfnt, &file);

@@ -29,7 +29,10 @@ void removeBackdrop(Raster32& group, const Raster32& backdrop, const int32_t rec
   for (int32_t y = y0; y < y1; ++y) {
     const uint8_t* b = backdrop.rowAt(y) + static_cast<int64_t>(x0) * 4;
     uint8_t* g = group.rowAt(y - rect[1]) + static_cast<int64_t>(x0 - rect[0]) * 4;
-    for (int32_t x = x0; x < x1; ++x, b += 4, g += 4) removeGroupBackdrop(g, b, 3);
+    // Over paper left bare or covered outright there is nothing to take
+    // out (removeGroupBackdrop's own first test, without a call a pixel).
+    for (int32_t x = x0; x < x1; ++x, b += 4, g += 4)
+      if (b[3] != 0 && b[3] != 255) removeGroupBackdrop(g, b, 3);
   }
 }
 
