@@ -158,10 +158,10 @@ FormXObject* PdfAnnot::addAppearanceState(const char* stateName) {
   return (new FormXObject())->bind(doc, refValue.get());
 }
 
-bool PdfAnnot::addAppearanceGState(uint32_t alpha, const PdfDict* extra, char name[8]) {
+bool PdfAnnot::addAppearanceGState(uint32_t alpha, const PdfDict* extra, char name[8], bool everyAlpha) {
   name[0] = '\0';
   if (appearance == nullptr || doc == nullptr) return false;
-  if (alpha >= ANNOT_OPAQUE_ALPHA) return true;
+  if (alpha >= ANNOT_OPAQUE_ALPHA && !everyAlpha) return true;
   appearance->load();
   char candidate[8] = "gs00";
   for (int32_t i = 1; gstateNameTaken(doc, appearance, candidate); ++i) {

@@ -215,8 +215,9 @@ class PdfAnnot : public PdfAnnotBase {
   // the appearance's resources under the first free name of gs00, gs01, ...
   // (a new object for a recorded appearance, a direct dictionary for one in
   // memory), and its name is written to name; "" for an opaque alpha. False
-  // when there is no appearance or the state could not be made.
-  bool addAppearanceGState(uint32_t alpha, const PdfDict* extra, char name[8]);
+  // when there is no appearance or the state could not be made. With
+  // everyAlpha the state is made for opaque alphas too.
+  bool addAppearanceGState(uint32_t alpha, const PdfDict* extra, char name[8], bool everyAlpha = false);
   // The content replaces the appearance's content, with box as its BBox (the
   // Matrix is dropped). False when there is no appearance or nothing was
   // stored.
