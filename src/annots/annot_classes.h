@@ -94,10 +94,6 @@ class AnnotPlain : public PdfAnnot {
 };
 
 using AnnotFreeText = AnnotPlain<ANNOT_FREE_TEXT>;
-using AnnotHighlight = AnnotPlain<ANNOT_HIGHLIGHT>;
-using AnnotUnderline = AnnotPlain<ANNOT_UNDERLINE>;
-using AnnotSquiggly = AnnotPlain<ANNOT_SQUIGGLY>;
-using AnnotStrikeOut = AnnotPlain<ANNOT_STRIKEOUT>;
 using AnnotStamp = AnnotPlain<ANNOT_STAMP>;
 using AnnotCaret = AnnotPlain<ANNOT_CARET, false>;
 

@@ -4,6 +4,7 @@
 
 #include "annots/annot_attachment.h"
 #include "annots/annot_classes.h"
+#include "annots/annot_markup.h"
 #include "annots/annot_media.h"
 #include "annots/annot_text.h"
 #include "base/pdf_value.h"

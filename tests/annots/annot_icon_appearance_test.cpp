@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "annot_test_content.h"
 #include "annot_test_page.h"
 #include "annots/annot_attachment.h"
 #include "annots/annot_icons.h"
@@ -25,32 +26,9 @@
 namespace vex {
 namespace {
 
-// The decoded content of the annotation's appearance.
-std::string contentOf(PdfDocument* doc, const PdfAnnot* a) {
-  if (a->appearance == nullptr || a->appearance->value.kind != KIND_STREAM) return "<none>";
-  std::unique_ptr<StreamFilter> reader(doc->openStreamReader(a->appearance->value.stream));
-  if (reader == nullptr) return "<unreadable>";
-  std::string out;
-  uint8_t buf[512];
-  for (int32_t n; (n = reader->read(buf, sizeof buf)) > 0;) out.append(reinterpret_cast<char*>(buf), n);
-  return out;
-}
-
-Fixed26 bboxEntry(const PdfAnnot* a, int i) {
-  const PdfObject* b = dictFind(&a->appearance->value.stream->dict, "BBox");
-  if (b == nullptr || b->kind != KIND_ARRAY || b->array->count != 4) return -1;
-  const PdfObject& v = b->array->items[i];
-  return v.kind == KIND_INT ? fixedFromInt(v.intValue) : v.real;
-}
-
-// The ExtGState the appearance's resources hold under name (resolved).
-PdfValue gstateOf(PdfDocument* doc, const PdfAnnot* a, const char* name) {
-  PdfValue res, sub, gs;
-  resolveInto(doc, res.get(), dictFind(&a->appearance->value.stream->dict, "Resources"));
-  if (res->kind == KIND_DICT) resolveInto(doc, sub.get(), dictFind(res->dict, "ExtGState"));
-  if (sub->kind == KIND_DICT) resolveInto(doc, gs.get(), dictFind(sub->dict, name));
-  return gs;
-}
+using annottest::bboxEntry;
+using annottest::contentOf;
+using annottest::gstateOf;
 
 TEST(AnnotIconAppearance, NotesWithoutAppearanceGetTheirIconInTheirColour) {
   annottest::NamedAnnots page;

@@ -5,6 +5,7 @@
 // tests/fixtures/annots/icons.pdf, made by make_edits.py).
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,37 @@ TEST_F(AnnotsCommand, SavedIconAppearancesReadBack) {
             0)
       << report;
   EXPECT_EQ(report, "ok\n");
+}
+
+// Markup appearances made at load (tests/fixtures/annots/markup.pdf, made by
+// make_markup.py), read back by qpdf, pikepdf and pdftoppm
+// (tests/annots/check_saved_markup.py); a corpus Squiggly without
+// appearance gets one that qpdf accepts.
+TEST_F(AnnotsCommand, SavedMarkupAppearancesReadBack) {
+  const std::string in = fixturePath("annots/markup.pdf"), out = scratchDir() + "/markup-saved.pdf";
+  ASSERT_EQ(runCommand(shellQuote(vexdocTool()) + " annots " + shellQuote(in) + " --save " + shellQuote(out) +
+                           " >/dev/null 2>&1"),
+            0);
+  std::string report;
+  EXPECT_EQ(runCommand("/usr/bin/python3 " + script("check_saved_markup.py") + " " + shellQuote(out) + " 2>&1", &report),
+            0)
+      << report;
+  EXPECT_EQ(report, "ok\n");
+
+  if (corpusDir().empty()) return;
+  const std::string corpus = corpusDir() + "/pdfjs/annotation-squiggly-without-appearance.pdf";
+  const std::string saved = scratchDir() + "/squiggly-saved.pdf";
+  ASSERT_EQ(runCommand(shellQuote(vexdocTool()) + " annots " + shellQuote(corpus) + " --save " + shellQuote(saved) +
+                           " >/dev/null 2>&1"),
+            0);
+  EXPECT_EQ(runCommand("qpdf --check " + shellQuote(saved) + " >/dev/null 2>&1"), 0);
+  std::string ap;
+  ASSERT_EQ(runCommand("/usr/bin/python3 -c 'import pikepdf,sys; a=pikepdf.open(sys.argv[1]).pages[0].Annots[0]; "
+                       "print(a.AP.N.read_bytes().count(b\" l\\r\\n\"))' " +
+                           shellQuote(saved),
+                       &ap),
+            0);
+  EXPECT_GT(std::atoi(ap.c_str()), 50) << ap;
 }
 
 TEST_F(AnnotsCommand, UsageAndPages) {

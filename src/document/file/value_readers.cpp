@@ -8,10 +8,6 @@
 
 namespace vex {
 
-namespace {
-
-// An integer or real item as a Fixed26; a reference is loaded first; any
-// other kind gives 0.
 Fixed26 numberItem(PdfDocument* doc, const PdfObject* item) {
   if (item->kind == KIND_INT) return fixedFromInt(item->intValue);
   if (item->kind == KIND_REAL) return item->real;
@@ -21,6 +17,8 @@ Fixed26 numberItem(PdfDocument* doc, const PdfObject* item) {
   Fixed26 v = tmp->kind == KIND_INT ? fixedFromInt(tmp->intValue) : tmp->kind == KIND_REAL ? tmp->real : 0;
   return v;
 }
+
+namespace {
 
 void rectFromArray(PdfDocument* doc, FixedRect* dest, const PdfArray* a) {
   if (!a || !a->items || a->count < 4) {

@@ -16,6 +16,10 @@ class PdfDocument;
 // else gives {0, null}. dest must not own bytes on entry.
 void loadByteString(PdfDocument* doc, ByteString* dest, const PdfObject* value);
 
+// An integer or real item as a Fixed26; a reference is loaded first; any
+// other kind gives 0.
+Fixed26 numberItem(PdfDocument* doc, const PdfObject* item);
+
 // An array of at least four numbers gives x0, y0, x1, y1 in array order (items
 // that are not numbers give 0); a shorter array the zero rectangle; a value
 // that does not resolve to an array the empty box. A null value leaves dest
