@@ -77,7 +77,10 @@ int rewriteUnderLock(DocHandle* handle, IoStream* output, EncryptorBase* encrypt
         clearValue(&out->id);
       }
     } else if (encryptor != nullptr) {
-      copyValue(&out->id, &doc->id);
+      // The copy is encrypted with the document's key, which came from the
+      // first ID string: the copy carries that ID, direct (an ID object of
+      // the source is not copied).
+      resolveInto(doc, &out->id, &doc->id);
     }
     if (doc->root.kind != KIND_NULL) {
       clearValue(&handle->catalog);

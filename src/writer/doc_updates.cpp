@@ -74,8 +74,13 @@ void updateDocumentId(PdfDocument* doc) {
   }
   uint8_t digest[16];
   md5.final(digest);
+  // The file key of an encrypted document came from the first ID string,
+  // an empty one when the file had no ID: a new ID keeps that first string,
+  // or readers would derive another key and refuse the password.
+  const bool keyedByEmptyId = doc->securityFilter[0] != 0 && doc->encrypt.kind != KIND_NULL;
   PdfArray* ids = setArrayValue(&doc->id);
-  if (ids == nullptr || !arrayAppendString(ids, digest, 16) || !arrayAppendString(ids, digest, 16)) {
+  if (ids == nullptr || !arrayAppendString(ids, digest, keyedByEmptyId ? 0 : 16) ||
+      !arrayAppendString(ids, digest, 16)) {
     clearValue(&doc->id);
   }
 }
