@@ -243,118 +243,53 @@ void ScanConverter::lineTo64(int64_t xAbs, int64_t yAbs) {
   currentY = y;
   if (rowsUsed <= 0 || rows == nullptr) return;
 
-  int64_t xs = xp, ys = yp, xe = x, ye = y;
-  // Top clip at y = 0.
-  if (ys < 0 && ye < 0) return;
-  if (ye < 0) {
-    xe = xs - mulDiv(xe - xs, ys, ye - ys);
-    ye = 0;
-  } else if (ys < 0) {
-    xs = xe - mulDiv(xe - xs, ye, ye - ys);
-    ys = 0;
-  }
-  // Bottom clip at the last sub-scanline but one, so the end row stays below
-  // the row count.
-  const int64_t yMax = static_cast<int64_t>(rowsUsed) * 128 - 1;
-  if (ye > yMax) {
-    if (ys >= yMax) return;
-    xe = xs + mulDiv(yMax - ys, xe - xs, ye - ys);
-    ye = yMax;
-  } else if (ys > yMax) {
-    xs = xe + mulDiv(yMax - ye, xe - xs, ye - ys);
-    ys = yMax;
-  }
-  if (ys == ye) return;
-  addClippedEdge(xs, ys, xe, ye);
+  addEdge(xp, yp, x, y);
 }
 
-// The edge lies within the rows; x may still be anywhere. Parts left of
-// x = -128 and right of the column limit are folded onto those verticals,
-// which keeps the cover of every row and the cells of columns -1 to the limit.
-void ScanConverter::addClippedEdge(int64_t xs, int64_t ys, int64_t xe, int64_t ye) {
-  const int64_t xMin = -128;
-  const int64_t xMax = static_cast<int64_t>(columnLimit) * 128;
-  if (xs >= xMin && xs <= xMax && xe >= xMin && xe <= xMax) {
-    addRowPieces(static_cast<int32_t>(xs), static_cast<int32_t>(ys), static_cast<int32_t>(xe),
-                 static_cast<int32_t>(ye));
-    return;
-  }
-  // The edge cut where it crosses x = xMin or x = xMax, in the order met from
-  // the start; each part lies on one side and is projected by clamping x.
-  int64_t px[4], py[4];
-  int n = 0;
-  px[n] = xs;
-  py[n++] = ys;
-  const int64_t order[2] = {xs < xe ? xMin : xMax, xs < xe ? xMax : xMin};
-  for (int64_t bx : order) {
-    if ((xs < bx && bx < xe) || (xe < bx && bx < xs)) {
-      px[n] = bx;
-      py[n++] = ys + mulDiv(bx - xs, ye - ys, xe - xs);
-    }
-  }
-  px[n] = xe;
-  py[n++] = ye;
-  auto clampX = [&](int64_t v) { return static_cast<int32_t>(v < xMin ? xMin : (v > xMax ? xMax : v)); };
-  for (int i = 0; i + 1 < n; ++i) {
-    if (py[i] != py[i + 1])
-      addRowPieces(clampX(px[i]), static_cast<int32_t>(py[i]), clampX(px[i + 1]), static_cast<int32_t>(py[i + 1]));
-  }
-}
-
-// Steps an edge (within the rows and the x bounds) row by row; the x at each
-// row border carries 8 extra fraction bits.
-void ScanConverter::addRowPieces(int32_t xs, int32_t ys, int32_t xe, int32_t ye) {
+// Steps the edge row by row over the rows kept (the converter's, within the
+// row window). Every row border's x comes from the edge's own end points
+// (x = xs + ((a0 + i * g) >> 8), 8 extra fraction bits), however far the edge
+// reaches beyond the rows: an edge cut at the top or bottom row first and
+// stepped from the rounded cut point with a new slope gives other pieces, so
+// a picture moved by whole pixels (whose edges the target cuts elsewhere)
+// would not move its anti-aliased edges unchanged. Values stay within 64
+// bits for end points within 2^46 (the steps passed over are jumped, and
+// i * g stays within 256 |dx|).
+void ScanConverter::addEdge(int64_t xs, int64_t ys, int64_t xe, int64_t ye) {
   if (rows == nullptr) return;
-  const int32_t rowStart = ys >> 7, rowEnd = ye >> 7;
-  auto kept = [this](int32_t r) { return r >= windowFirst && r < windowEnd; };
+  const int64_t keepFirst = windowFirst > 0 ? windowFirst : 0;
+  const int64_t keepEnd = windowEnd < rowsUsed ? windowEnd : rowsUsed;
+  const int64_t rowStart = ys >> 7, rowEnd = ye >> 7;
+  const bool down = ye > ys;
+  const int64_t top = down ? rowStart : rowEnd, bottom = down ? rowEnd : rowStart;
+  if (bottom < keepFirst || top >= keepEnd) return;
   bool ok = true;
   if (rowStart == rowEnd) {
-    if (kept(rowStart)) ok = rows[rowStart].addSegment(xs, ys, xe, ye);
+    ok = addPiece(rows[rowStart], xs, static_cast<int32_t>(ys), xe, static_cast<int32_t>(ye));
   } else {
-    const int64_t dx = static_cast<int64_t>(xe) - xs;
-    const int64_t dy = static_cast<int64_t>(ye) - ys;
+    const int64_t dx = xe - xs;
+    const int64_t dy = ye - ys;
     // Step i (0 .. n - 1) ends in row rowStart + i (or - i going up) at the
-    // border b0 + i * 128 (- i * 128) with x = xs + ((a0 + i * g) >> 8); the
-    // steps before a row window are passed over by jumping to their values.
-    const bool down = dy > 0;
+    // border b0 + i * 128 (- i * 128).
     const int64_t n = down ? rowEnd - rowStart : rowStart - rowEnd;
-    const int64_t b0 = down ? (static_cast<int64_t>(ys) + 128) & ~static_cast<int64_t>(127)
-                            : static_cast<int64_t>(ys) & ~static_cast<int64_t>(127);
+    const int64_t b0 = down ? (ys + 128) & ~static_cast<int64_t>(127) : ys & ~static_cast<int64_t>(127);
     const int64_t a0 = ((b0 - ys) * dx * 256) / dy;
     const int64_t g = down ? (dx * 32768) / dy : (-dx * 32768) / dy;
     const int64_t step = down ? 128 : -128;
-    int64_t first = 0, end = n;
-    if (down) {
-      if (windowFirst > rowStart) first = windowFirst - rowStart;
-      if (static_cast<int64_t>(windowEnd) - rowStart < end) end = static_cast<int64_t>(windowEnd) - rowStart;
-    } else {
-      if (static_cast<int64_t>(rowStart) - windowEnd + 1 > 0) first = static_cast<int64_t>(rowStart) - windowEnd + 1;
-      if (static_cast<int64_t>(rowStart) - windowFirst + 1 < end) end = static_cast<int64_t>(rowStart) - windowFirst + 1;
-    }
-    int32_t xPrev = xs, yPrev = ys;
-    int64_t a = a0, b = b0;
-    if (first > 0 && first < n) {
-      a = a0 + (first - 1) * g;
-      b = b0 + (first - 1) * step;
-      xPrev = xs + static_cast<int32_t>(a >> 8);
-      yPrev = static_cast<int32_t>(b);
-      a += g;
-      b += step;
-    }
+    // The steps (and the last piece, step n) whose rows are kept.
+    int64_t first = down ? keepFirst - rowStart : rowStart - (keepEnd - 1);
+    int64_t end = down ? keepEnd - rowStart : rowStart - keepFirst + 1;
+    if (first < 0) first = 0;
+    if (end > n + 1) end = n + 1;
+    int64_t xPrev = first == 0 ? xs : xs + ((a0 + (first - 1) * g) >> 8);
+    int64_t yPrev = first == 0 ? ys : b0 + (first - 1) * step;
     for (int64_t i = first; i < end && ok; ++i) {
       const int32_t r = static_cast<int32_t>(down ? rowStart + i : rowStart - i);
-      const int32_t xb = xs + static_cast<int32_t>(a >> 8);
-      ok = rows[r].addSegment(xPrev, yPrev, xb, static_cast<int32_t>(b));
+      const int64_t xb = i < n ? xs + ((a0 + i * g) >> 8) : xe;
+      const int64_t yb = i < n ? b0 + i * step : ye;
+      ok = addPiece(rows[r], xPrev, static_cast<int32_t>(yPrev), xb, static_cast<int32_t>(yb));
       xPrev = xb;
-      yPrev = static_cast<int32_t>(b);
-      b += step;
-      a += g;
-    }
-    if (ok && kept(rowEnd)) {
-      // From the border of the last step, wherever the window ended the loop.
-      xPrev = xs + static_cast<int32_t>((a0 + (n - 1) * g) >> 8);
-      yPrev = static_cast<int32_t>(b0 + (n - 1) * step);
-      ok = rows[rowEnd].addSegment(xPrev, yPrev, xe, ye);
+      yPrev = yb;
     }
   }
   if (!ok) {
@@ -362,6 +297,21 @@ void ScanConverter::addRowPieces(int32_t xs, int32_t ys, int32_t xe, int32_t ye)
     // converter is left without rows; later edges and outputs do nothing.
     dropAllRows();
   }
+}
+
+// A piece inside one row. Parts left of x = -128 and right of the column
+// limit fold onto those verticals, which keeps the cover of every row and the
+// cells of columns -1 to the limit - 1 as the unfolded piece gives them.
+bool ScanConverter::addPiece(ScanRow& row, int64_t x0, int32_t y0, int64_t x1, int32_t y1) {
+  const int64_t xMin = -128;
+  const int64_t xMax = static_cast<int64_t>(columnLimit) * 128;
+  if (x0 >= xMin && x0 <= xMax && x1 >= xMin && x1 <= xMax)
+    return row.addSegment(static_cast<int32_t>(x0), y0, static_cast<int32_t>(x1), y1);
+  bool ok = true;
+  scancells::walkSegmentFolded(x0, y0, x1, y1, columnLimit, [&](int32_t column, int32_t cover, int32_t area) {
+    if (ok) ok = row.appendCell(column, cover, area);
+  });
+  return ok;
 }
 
 // ---- curves ----

@@ -157,8 +157,8 @@ class ScanConverter {
   void cubicTo64(int64_t c1x, int64_t c1y, int64_t c2x, int64_t c2y, int64_t x, int64_t y, int32_t depth);
   void moveTo64(int64_t x, int64_t y);
   void closeSubpath();
-  void addClippedEdge(int64_t xs, int64_t ys, int64_t xe, int64_t ye);
-  void addRowPieces(int32_t xs, int32_t ys, int32_t xe, int32_t ye);
+  void addEdge(int64_t xs, int64_t ys, int64_t xe, int64_t ye);
+  bool addPiece(ScanRow& row, int64_t x0, int32_t y0, int64_t x1, int32_t y1);
   void dropAllRows();
 };
 

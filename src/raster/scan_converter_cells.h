@@ -105,6 +105,71 @@ inline void walkSegment(int32_t x0, int32_t y0, int32_t x1, int32_t y1, Emit&& e
   }
 }
 
+// walkSegment for a piece whose x values may lie anywhere (64 bits, within
+// 2^46 in magnitude), with the columns left of -1 and from `limit` on folded:
+// the cells walkSegment would give there leave their cover in one cell of
+// column -1 (or `limit`) with the area of a vertical on that column's left
+// border (256 x cover). The borders are the ones walkSegment steps from x0,
+// reached in one jump, so the cells of columns -1 to limit - 1 are the same
+// whatever the limit, and no more than limit + 3 cells are emitted.
+template <class Emit>
+inline void walkSegmentFolded(int64_t x0, int32_t y0, int64_t x1, int32_t y1, int32_t limit, Emit&& emit) {
+  const int32_t dy = y1 - y0;
+  if (dy == 0) return;
+  const int64_t dx = x1 - x0;
+  // Cell k (0 .. last) lies in column first + k * dir; the cover of cells 0 ..
+  // k ends at height ends(k) (k < last) and at y1 for k = last.
+  int64_t first = 0, last = 0, dir = 1, m0 = 0, g = 0, border0 = 0;
+  if ((x0 >> 7) == (x1 >> 7)) {
+    first = x0 >> 7;
+  } else if (dx > 0) {
+    border0 = (x0 + 128) & ~static_cast<int64_t>(127);
+    first = x0 >> 7;
+    if (border0 < x1) {
+      m0 = ((border0 - x0) * dy * 256) / dx;
+      g = (static_cast<int64_t>(dy) * 32768) / dx;
+      last = (x1 - border0 + 127) / 128;
+    }
+  } else {
+    border0 = x0 & ~static_cast<int64_t>(127);
+    first = x0 >> 7;
+    dir = -1;
+    m0 = ((border0 - x0) * dy * 256) / dx;
+    g = -(static_cast<int64_t>(dy) * 32768) / dx;
+    last = (border0 - x1 + 127) / 128;
+  }
+  // Height at the border that ends cell k (k < last).
+  auto ends = [&](int64_t k) { return y0 + static_cast<int32_t>((m0 + k * g) >> 8); };
+  auto heightAfter = [&](int64_t k) { return k < 0 ? y0 : (k >= last ? y1 : ends(k)); };
+  // The range of cells in columns -1 .. limit - 1.
+  int64_t lo, hi;
+  if (dir > 0) {
+    lo = -1 - first, hi = static_cast<int64_t>(limit) - 1 - first;
+  } else {
+    lo = first - (static_cast<int64_t>(limit) - 1), hi = first + 1;
+  }
+  if (lo < 0) lo = 0;
+  if (hi > last) hi = last;
+  auto fold = [&](int64_t fromK, int64_t toK, bool left) {  // cells fromK .. toK - 1
+    if (fromK >= toK) return;
+    const int32_t cover = heightAfter(toK - 1) - heightAfter(fromK - 1);
+    if (cover != 0) emit(left ? -1 : limit, cover, 256 * cover);
+  };
+  // Cells before the range lie left of it going right, right of it going left.
+  fold(0, lo < last + 1 ? lo : last + 1, dir > 0);
+  for (int64_t k = lo; k <= hi; ++k) {
+    const int32_t cover = heightAfter(k) - heightAfter(k - 1);
+    if (cover == 0) continue;
+    const int64_t column = first + k * dir;
+    // x where the cell starts, and where it ends (a border, or x1).
+    const int64_t from = k == 0 ? x0 : (dir > 0 ? border0 + (k - 1) * 128 : border0 - (k - 1) * 128);
+    const int64_t to = k == last ? x1 : (dir > 0 ? border0 + k * 128 : border0 - k * 128);
+    const int64_t right = (column + 1) * 128;
+    emit(static_cast<int32_t>(column), cover, static_cast<int32_t>((2 * right - from - to) * cover));
+  }
+  fold(hi + 1 > lo ? hi + 1 : lo, last + 1, dir < 0);
+}
+
 // ---- sorting by column ----
 
 template <class Cell>

@@ -170,7 +170,9 @@ TEST(ScanConverterCells, EdgesAndBorders) {
   EXPECT_EQ(100, cover);
 }
 
-TEST(ScanConverterCells, LastRowStopsOneSubScanlineShort) {
+// An edge ending on the bottom border of the last row covers that row to its
+// bottom: the pixel is as full as the rows above it.
+TEST(ScanConverterCells, LastRowIsCoveredToItsBottomBorder) {
   TestPath p;
   p.addPx(0, 1, 0);
   p.addPx(1, 3, 0);
@@ -181,10 +183,10 @@ TEST(ScanConverterCells, LastRowStopsOneSubScanlineShort) {
   sc.addPath(p.path(), 0);
   auto cells = preparedCells(sc, 1);
   ASSERT_EQ(2u, cells.size());
-  EXPECT_EQ(127, std::abs(cells[0].cover));
+  EXPECT_EQ(128, std::abs(cells[0].cover));
   Mask m = render(p.path(), 4, 2);
   EXPECT_EQ(255, m.at(1, 0));
-  EXPECT_EQ(253, m.at(1, 1));  // 127/128 of the last row
+  EXPECT_EQ(255, m.at(1, 1));
 }
 
 TEST(ScanConverterCells, CurveDepthFollowsControlBox) {

@@ -247,15 +247,11 @@ class ViewerTest {
                             }
                         }
                     }
-                    // Within 1 level, but for anti-aliased edge pixels of the
-                    // slanted bars (up to 0.5% of the channel values, by up to
-                    // 3 levels): the rasteriser does not draw an edge quite the
-                    // same when the whole picture moves by whole pixels (two
-                    // Page.render calls of windows 1 or 64 pixels apart differ
-                    // so by 2 levels), and every cell is such a moved window.
-                    int compared = (right - left) * (bottom - top) * bpp;
-                    assertTrue(worst <= 4 && offBy2 * 100 <= compared, "page " + index + " zoom " + zoom + " window " + vx + "," + vy
-                            + (gray ? " gray" : "") + ": off by " + worst + " (" + offBy2 + " pixels by more than 1)");
+                    // Within 1 level: each cell's matrix is rounded in single
+                    // precision in its own frame; whole-pixel moves of the
+                    // window change nothing else.
+                    assertTrue(worst <= 1, "page " + index + " zoom " + zoom + " window " + vx + "," + vy
+                            + (gray ? " gray" : "") + ": off by " + worst + " (" + offBy2 + " values by more than 1)");
                 }
                 if (!gray) BMP.free(target, bmp);
             }
