@@ -85,7 +85,7 @@ TEST_F(AnnotsCommand, SavedMarkupAppearancesReadBack) {
             0);
   EXPECT_EQ(runCommand("qpdf --check " + shellQuote(saved) + " >/dev/null 2>&1"), 0);
   std::string ap;
-  ASSERT_EQ(runCommand("/usr/bin/python3 -c 'import pikepdf,sys; a=pikepdf.open(sys.argv[1]).pages[0].Annots[0]; "
+  ASSERT_EQ(runCommand("/usr/bin/python3 -c 'import pikepdf,sys; p=pikepdf.open(sys.argv[1]); a=p.pages[0].Annots[0]; "
                        "print(a.AP.N.read_bytes().count(b\" l\\r\\n\"))' " +
                            shellQuote(saved),
                        &ap),
