@@ -1,4 +1,4 @@
-// File-attachment annotations: the embedded file's specification (FS) and
+// File-attachment annotations: the attached file (the FS dictionary) and
 // the icon named by Name, with a normal appearance generated from the
 // built-in attachment icons in the annotation's colour (at load when the
 // annotation has none, and whenever the colour or the icon changes).

@@ -52,8 +52,8 @@ class AnnotScreen : public AnnotWithoutTexts {
   ~AnnotScreen() override;
   void load(PdfDocument* document, AcroForm* acroForm, const PdfDict* dict) override;
   void clear() override;
-  // For a Rendition action: the first non-empty name of its media file
-  // specification, and its embedded stream; null otherwise.
+  // For a Rendition action: the first non-empty file name its media clip
+  // gives, and the clip's embedded stream; null otherwise.
   const ByteString* getMediaFileName() const;
   const PdfStream* getMediaStream() const;
 

@@ -1,6 +1,6 @@
 // The media annotations of tests/fixtures/annots/edits.pdf page 2 (made by
-// make_edits.py): Sound format defaults and encoding, Movie file
-// specifications, Screen media queries, the 3D stream behind a reference
+// make_edits.py): Sound format defaults and encoding, the files Movie
+// annotations name, Screen media queries, the 3D stream behind a reference
 // dictionary, RichMedia configurations and instances, and saving assets
 // (the bytes pdfdetach extracts; false and no file for a missing folder or
 // a write that fails).
