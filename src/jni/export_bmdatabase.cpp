@@ -53,7 +53,12 @@ JNIEXPORT jlong JNICALL Java_com_vexlor_pdf_BMDatabase_openAndCreate(JNIEnv* env
 }
 
 JNIEXPORT void JNICALL Java_com_vexlor_pdf_BMDatabase_close(JNIEnv*, jclass, jlong db) {
-  delete fromHandle<BookmarkDatabase>(db);
+  BookmarkDatabase* d = takeHandle<BookmarkDatabase>(db);
+  if (d == nullptr) return;
+  // Its lists stay closable: they keep their records, and only reading the
+  // file again needed the database.
+  orphanOwnedHandles(d, handleType<BookmarkList>(), nullptr);
+  delete d;
 }
 
 JNIEXPORT jlong JNICALL Java_com_vexlor_pdf_BMDatabase_recOpen(JNIEnv* env, jclass, jlong db, jstring key) {
@@ -61,11 +66,11 @@ JNIEXPORT jlong JNICALL Java_com_vexlor_pdf_BMDatabase_recOpen(JNIEnv* env, jcla
   if (d == nullptr || key == nullptr) return 0;
   JavaModifiedUtf8 k(env, key);
   if (k.get() == nullptr) return 0;
-  return toHandle(BookmarkList::open(d, k.get(), k.length()));
+  return toHandle(BookmarkList::open(d, k.get(), k.length()), d);
 }
 
 JNIEXPORT void JNICALL Java_com_vexlor_pdf_BMDatabase_recClose(JNIEnv*, jclass, jlong rec) {
-  delete fromHandle<BookmarkList>(rec);
+  delete takeHandle<BookmarkList>(rec);
 }
 
 JNIEXPORT jint JNICALL Java_com_vexlor_pdf_BMDatabase_recGetCount(JNIEnv*, jclass, jlong rec) {

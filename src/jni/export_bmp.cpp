@@ -28,7 +28,7 @@ JNIEXPORT jlong JNICALL Java_com_vexlor_pdf_BMP_get(JNIEnv* env, jclass, jobject
 }
 
 JNIEXPORT void JNICALL Java_com_vexlor_pdf_BMP_free(JNIEnv* env, jclass, jobject, jlong bmp) {
-  BmpLock* b = fromHandle<BmpLock>(bmp);
+  BmpLock* b = takeHandle<BmpLock>(bmp);
   if (b == nullptr) return;
   unlockBitmap(env, b->bitmap);
   env->DeleteGlobalRef(b->bitmap);

@@ -16,10 +16,13 @@ using namespace vex;
 extern "C" {
 
 JNIEXPORT jlong JNICALL Java_com_vexlor_pdf_DIB_get(JNIEnv*, jclass, jlong dib, jint w, jint h) {
-  return toHandle(dibGet(fromHandle<DibBuffer>(dib), w, h));
+  // 0 asks for a new buffer; any other handle must be a live DIB.
+  DibBuffer* old = fromHandle<DibBuffer>(dib);
+  if (dib != 0 && old == nullptr) return 0;
+  return replaceHandle(dib, dibGet(old, w, h));
 }
 
-JNIEXPORT void JNICALL Java_com_vexlor_pdf_DIB_free(JNIEnv*, jclass, jlong dib) { memFree(fromHandle<DibBuffer>(dib)); }
+JNIEXPORT void JNICALL Java_com_vexlor_pdf_DIB_free(JNIEnv*, jclass, jlong dib) { memFree(takeHandle<DibBuffer>(dib)); }
 
 JNIEXPORT jint JNICALL Java_com_vexlor_pdf_DIB_glGenTexture(JNIEnv*, jclass, jlong dib, jboolean linear) {
   DibBuffer* d = fromHandle<DibBuffer>(dib);
@@ -103,6 +106,8 @@ JNIEXPORT jlong JNICALL Java_com_vexlor_pdf_DIB_restoreRaw(JNIEnv* env, jclass, 
   const RawDumpHeader& h = reader.header();
   if (h.format != PIXEL_RGBA_8888 || static_cast<int64_t>(h.stride) != 4 * static_cast<int64_t>(h.width)) return dib;
   DibBuffer* d = fromHandle<DibBuffer>(dib);
+  // A handle other than 0 must be a live DIB: a stale one is not grown again.
+  if (dib != 0 && d == nullptr) return dib;
   if (d == nullptr || d->width != h.width || d->height != h.height) {
     const size_t bytes = static_cast<size_t>(reader.pixelBytes());
     auto* grown = static_cast<DibBuffer*>(memRealloc(d, bytes + sizeof(DibBuffer)));
@@ -119,7 +124,7 @@ JNIEXPORT jlong JNICALL Java_com_vexlor_pdf_DIB_restoreRaw(JNIEnv* env, jclass, 
   const jint wh[2] = {h.width, h.height};
   env->SetIntArrayRegion(size, 0, 2, wh);
   javaFailed(env);
-  return toHandle(d);
+  return replaceHandle(dib, d);
 }
 
 }  // extern "C"

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "api/doc_handle.h"
+#include "api/page_handle.h"
 #include "base/io_stream.h"
 #include "base/mem.h"
 #include "jni/binding_state.h"
@@ -12,6 +13,7 @@
 #include "jni/font_delegate.h"
 #include "jni/java_stream.h"
 #include "jni/jni_support.h"
+#include "jni/page_release.h"
 #include "security/pubkey_security_handler.h"
 #include "security/standard_security_handler.h"
 
@@ -222,7 +224,13 @@ JNIEXPORT jint JNICALL Java_com_vexlor_pdf_Document_getLinearizedStatus(JNIEnv*,
 }
 
 JNIEXPORT void JNICALL Java_com_vexlor_pdf_Document_close(JNIEnv*, jclass, jlong doc) {
-  if (DocHandle* d = fromHandle<DocHandle>(doc)) destroyDocument(d);
+  DocHandle* d = takeHandle<DocHandle>(doc);
+  if (d == nullptr) return;
+  // Pages still open give back what they hold of the document now and stay
+  // closable; every other handle the document gave out is refused from here.
+  orphanOwnedHandles(d, handleType<PageHandle>(),
+                     [](void* page) { releasePageHandle(static_cast<PageHandle*>(page)); });
+  destroyDocument(d);
 }
 
 }  // extern "C"

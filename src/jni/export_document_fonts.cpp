@@ -15,7 +15,7 @@ JNIEXPORT jlong JNICALL Java_com_vexlor_pdf_Document_newFontCID(JNIEnv* env, jcl
   if (d == nullptr || d->writable == 0 || name == nullptr) return 0;
   JavaUtf8 n(env, name);
   if (n.get() == nullptr) return 0;
-  return toHandle(d->newFontCID(n.get(), style));
+  return toHandle(d->newFontCID(n.get(), style), d);
 }
 
 }  // extern "C"

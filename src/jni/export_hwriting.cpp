@@ -33,7 +33,7 @@ JNIEXPORT void JNICALL Java_com_vexlor_pdf_HWriting_onDraw(JNIEnv*, jclass, jlon
 }
 
 JNIEXPORT void JNICALL Java_com_vexlor_pdf_HWriting_destroy(JNIEnv*, jclass, jlong hand) {
-  delete fromHandle<HWritingCanvas>(hand);
+  delete takeHandle<HWritingCanvas>(hand);
 }
 
 }  // extern "C"

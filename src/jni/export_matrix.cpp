@@ -78,7 +78,7 @@ JNIEXPORT void JNICALL Java_com_vexlor_pdf_Matrix_transformPoint(JNIEnv* env, jc
 }
 
 JNIEXPORT void JNICALL Java_com_vexlor_pdf_Matrix_destroy(JNIEnv*, jclass, jlong matrix) {
-  delete fromHandle<Matrix>(matrix);
+  delete takeHandle<Matrix>(matrix);
 }
 
 }  // extern "C"

@@ -15,6 +15,7 @@
 #include "jni/bmp_lock.h"
 #include "jni/dib_buffer.h"
 #include "jni/jni_support.h"
+#include "jni/page_release.h"
 #include "raster/bitmap_device.h"
 #include "raster/raster16.h"
 #include "render/draw/page_raster.h"
@@ -136,6 +137,23 @@ bool renderFittedPage(PageHandle* p, Raster32* target) {
 
 }  // namespace
 
+namespace vex {
+
+const void* handleOwner(const PageHandle* page) { return page->doc; }
+
+void releasePageHandle(PageHandle* p) {
+  if (p->doc == nullptr) return;
+  // The resources and annotations handed out through this page go with it.
+  orphanOwnedHandles(p, nullptr, nullptr);
+  if (p->contentLoaded != 0) releasePageContent(p->doc, p->page);
+  p->contentLoaded = 0;
+  p->doc->releasePage(p->page);
+  p->page = nullptr;
+  p->doc = nullptr;
+}
+
+}  // namespace vex
+
 extern "C" {
 
 JNIEXPORT jlong JNICALL Java_com_vexlor_pdf_Document_getPage(JNIEnv*, jclass, jlong doc, jint index) {
@@ -151,10 +169,10 @@ JNIEXPORT jlong JNICALL Java_com_vexlor_pdf_Document_getPage0(JNIEnv*, jclass, j
 }
 
 JNIEXPORT void JNICALL Java_com_vexlor_pdf_Page_close(JNIEnv*, jclass, jlong page) {
-  PageHandle* p = fromHandle<PageHandle>(page);
+  // After its document's close the page held nothing of it any more.
+  PageHandle* p = takeHandle<PageHandle>(page);
   if (p == nullptr) return;
-  if (p->contentLoaded != 0) releasePageContent(p->doc, p->page);
-  p->doc->releasePage(p->page);
+  releasePageHandle(p);
   delete p;
 }
 

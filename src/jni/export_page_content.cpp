@@ -44,7 +44,7 @@ JNIEXPORT jlong JNICALL Java_com_vexlor_pdf_PageContent_create(JNIEnv*, jclass) 
 }
 
 JNIEXPORT void JNICALL Java_com_vexlor_pdf_PageContent_destroy(JNIEnv*, jclass, jlong content) {
-  delete contentOf(content);
+  delete takeHandle<PageContent>(content);
 }
 
 #define VEX_CONTENT_OP0(method, call)                                                   \

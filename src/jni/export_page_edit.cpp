@@ -36,25 +36,25 @@ extern "C" {
 JNIEXPORT jlong JNICALL Java_com_vexlor_pdf_Page_addResFont(JNIEnv*, jclass, jlong page, jlong font) {
   PageHandle* p = editablePage(page);
   if (p == nullptr || font == 0) return 0;
-  return toHandle(apiAddResFont(p->doc, p->page, fromHandle<PdfFont>(font)));
+  return toHandle(apiAddResFont(p->doc, p->page, fromHandle<PdfFont>(font)), p);
 }
 
 JNIEXPORT jlong JNICALL Java_com_vexlor_pdf_Page_addResImage(JNIEnv*, jclass, jlong page, jlong image) {
   PageHandle* p = editablePage(page);
   if (p == nullptr) return 0;
-  return toHandle(apiAddResImage(p->doc, p->page, static_cast<int32_t>(image)));
+  return toHandle(apiAddResImage(p->doc, p->page, static_cast<int32_t>(image)), p);
 }
 
 JNIEXPORT jlong JNICALL Java_com_vexlor_pdf_Page_addResGState(JNIEnv*, jclass, jlong page, jlong gstate) {
   PageHandle* p = editablePage(page);
   if (p == nullptr) return 0;
-  return toHandle(apiAddResGState(p->doc, p->page, static_cast<int32_t>(gstate)));
+  return toHandle(apiAddResGState(p->doc, p->page, static_cast<int32_t>(gstate)), p);
 }
 
 JNIEXPORT jlong JNICALL Java_com_vexlor_pdf_Page_addResForm(JNIEnv*, jclass, jlong page, jlong form) {
   PageHandle* p = editablePage(page);
   if (p == nullptr || form == 0) return 0;
-  return toHandle(apiAddResForm(p->doc, p->page, fromHandle<FormXObject>(form)));
+  return toHandle(apiAddResForm(p->doc, p->page, fromHandle<FormXObject>(form)), p);
 }
 
 JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Page_addContent(JNIEnv*, jclass, jlong page, jlong content,

@@ -71,7 +71,7 @@ JNIEXPORT jint JNICALL Java_com_vexlor_pdf_Path_getNode(JNIEnv* env, jclass, jlo
 }
 
 JNIEXPORT void JNICALL Java_com_vexlor_pdf_Path_destroy(JNIEnv*, jclass, jlong path) {
-  PathData* p = pathOf(path);
+  PathData* p = takeHandle<PathData>(path);
   if (p == nullptr) return;
   pathReset(*p);
   delete p;
@@ -111,7 +111,7 @@ JNIEXPORT jint JNICALL Java_com_vexlor_pdf_Ink_getNode(JNIEnv* env, jclass, jlon
 }
 
 JNIEXPORT void JNICALL Java_com_vexlor_pdf_Ink_destroy(JNIEnv*, jclass, jlong ink) {
-  InkHandle* k = inkOf(ink);
+  InkHandle* k = takeHandle<InkHandle>(ink);
   if (k == nullptr) return;
   pathReset(k->path);
   delete k;

@@ -16,7 +16,7 @@ bool drawAnnots() { return gDrawAnnots.load(std::memory_order_acquire) != 0; }
 extern "C" {
 
 JNIEXPORT void JNICALL Java_com_vexlor_pdf_VNCache_destroy(JNIEnv*, jclass, jlong cell) {
-  destroyCell(fromHandle<VNCache>(cell));
+  destroyCell(takeHandle<VNCache>(cell));
 }
 
 JNIEXPORT void JNICALL Java_com_vexlor_pdf_VNCache_render(JNIEnv*, jclass, jlong cell, jboolean release) {
@@ -33,7 +33,7 @@ JNIEXPORT jint JNICALL Java_com_vexlor_pdf_VNCache_getNO(JNIEnv*, jclass, jlong 
 }
 
 JNIEXPORT void JNICALL Java_com_vexlor_pdf_VNBlock_destroy(JNIEnv* env, jclass, jlong block) {
-  VNBlock* b = fromHandle<VNBlock>(block);
+  VNBlock* b = takeHandle<VNBlock>(block);
   if (b == nullptr) return;
   JniBlockBitmapHost host(env);
   destroyBlock(b, host);

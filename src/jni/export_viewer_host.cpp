@@ -3,6 +3,9 @@
 #include "jni/jni_support.h"
 #include "jni/pixel_surface.h"
 #include "raster/raster32.h"
+#include "viewer/vn_block.h"
+#include "viewer/vn_cache.h"
+#include "viewer/vn_page.h"
 
 namespace vex {
 
@@ -30,27 +33,33 @@ void recycle(JNIEnv* env, jobject bitmap) {
 
 }  // namespace
 
-void JniViewerListener::callWithHandle(const char* name, const void* record) {
+// The viewer's objects read their document: its close ends their handles.
+const void* handleOwner(const VNPage* page) { return page->document; }
+const void* handleOwner(const VNCache* cell) { return cell->document; }
+const void* handleOwner(const VNBlock* block) { return block->document; }
+
+void JniViewerListener::callWithHandle(const char* name, jlong handle) {
   if (env_ == nullptr || listener_ == nullptr) return;
   jclass cls = nullptr;
   if (jmethodID id = lookUp(env_, listener_, &cls, name, "(J)V")) {
-    env_->CallVoidMethod(listener_, id, static_cast<jlong>(reinterpret_cast<uintptr_t>(record)));
+    env_->CallVoidMethod(listener_, id, handle);
     javaFailed(env_);
   }
   if (cls != nullptr) env_->DeleteLocalRef(cls);
 }
 
-void JniViewerListener::render(VNCache* cell) { callWithHandle("Render", cell); }
-void JniViewerListener::dealloc(VNCache* cell) { callWithHandle("Dealloc", cell); }
-void JniViewerListener::blockRender(VNBlock* block) { callWithHandle("BlkRender", block); }
-void JniViewerListener::blockDealloc(VNBlock* block) { callWithHandle("BlkDealloc", block); }
+// Cells and blocks reach Java here (their handles end with their document).
+void JniViewerListener::render(VNCache* cell) { callWithHandle("Render", toHandle(cell)); }
+void JniViewerListener::dealloc(VNCache* cell) { callWithHandle("Dealloc", toHandle(cell)); }
+void JniViewerListener::blockRender(VNBlock* block) { callWithHandle("BlkRender", toHandle(block)); }
+void JniViewerListener::blockDealloc(VNBlock* block) { callWithHandle("BlkDealloc", toHandle(block)); }
 
 bool JniViewerListener::draw(VNBlock* block, const int32_t src[4], const int32_t dst[4]) {
   if (env_ == nullptr || listener_ == nullptr) return false;
   jclass cls = nullptr;
   bool drew = false;
   if (jmethodID id = lookUp(env_, listener_, &cls, "Draw", "(JLandroid/graphics/Canvas;IIIIIIII)Z")) {
-    const jboolean r = env_->CallBooleanMethod(listener_, id, static_cast<jlong>(reinterpret_cast<uintptr_t>(block)),
+    const jboolean r = env_->CallBooleanMethod(listener_, id, toHandle(block),
                                                canvas_, src[0], src[1], src[2], src[3], dst[0], dst[1], dst[2], dst[3]);
     drew = !javaFailed(env_) && r != JNI_FALSE;
   }

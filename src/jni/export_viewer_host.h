@@ -24,7 +24,7 @@ class JniViewerListener : public ViewerListener {
   bool draw(VNBlock* block, const int32_t src[4], const int32_t dst[4]) override;
 
  private:
-  void callWithHandle(const char* name, const void* record);
+  void callWithHandle(const char* name, jlong handle);
   JNIEnv* env_;
   jobject listener_;
   jobject canvas_;

@@ -52,8 +52,9 @@ JNIEXPORT jlong JNICALL Java_com_vexlor_pdf_VNPage_create(JNIEnv* env, jclass, j
 }
 
 JNIEXPORT void JNICALL Java_com_vexlor_pdf_VNPage_destroy(JNIEnv* env, jclass, jlong page, jobject listener) {
-  VNPage* p = pageOf(page);
-  if (p == nullptr || listener == nullptr) return;
+  if (listener == nullptr) return;
+  VNPage* p = takeHandle<VNPage>(page);
+  if (p == nullptr) return;
   JniViewerListener l(env, listener);
   JniBlockBitmapHost host(env);
   destroyViewerPage(p, l, host);
@@ -237,7 +238,7 @@ JNIEXPORT void JNICALL Java_com_vexlor_pdf_VNPage_drawStep2Gray(JNIEnv* env, jcl
 }
 
 JNIEXPORT void JNICALL Java_com_vexlor_pdf_VNPage_resultDestroy(JNIEnv*, jclass, jlong result) {
-  destroyDrawResult(fromHandle<DrawResult>(result));
+  destroyDrawResult(takeHandle<DrawResult>(result));
 }
 
 JNIEXPORT void JNICALL Java_com_vexlor_pdf_VNPage_endPage(JNIEnv* env, jclass, jlong page, jobject listener) {

@@ -1,4 +1,5 @@
-// What every export shares: handles as full 64-bit native addresses, the
+// What every export shares: checked handles (full 64-bit native addresses
+// with a generation, entered in the registry of live handles), the
 // float <-> Fixed26 conversions, Java exception checks after calls that can
 // raise one, and the string copies in both directions (paths and passwords
 // through UTF-16, so supplementary characters reach the file system as
@@ -8,21 +9,77 @@
 #include <jni.h>
 
 #include <cstdint>
+#include <type_traits>
 
 #include "base/fixed26.h"
 #include "base/mem_block.h"
+#include "jni/handle_registry.h"
 
 namespace vex {
 
 // ---- Handles ----
-// A handle is absent only when the whole 64-bit value is 0.
+// Every handle an export gives out goes through toHandle and every handle
+// it takes through fromHandle: both go through the registry of live handles
+// (jni/handle_registry.h), so a handle that is 0, closed, freed, of another
+// type or made up gives null and the export answers its failure value. The
+// type is the one named at the call: an object handed out as a Page is
+// refused where a Document is asked for.
+template <typename T>
+HandleType handleType() {
+  static const char tag = 0;
+  return &tag;
+}
+
 template <typename T>
 inline T* fromHandle(jlong handle) {
-  return reinterpret_cast<T*>(static_cast<uintptr_t>(static_cast<uint64_t>(handle)));
+  using Plain = std::remove_cv_t<T>;
+  return static_cast<T*>(lookupHandle(handle, handleType<Plain>()));
+}
+
+// The object whose close ends a handle too, for the kinds that know it: a
+// page handle's document, a viewer page's, cell's or block's document. Other
+// kinds have none unless the export names one.
+struct PageHandle;
+struct VNPage;
+struct VNCache;
+struct VNBlock;
+const void* handleOwner(const PageHandle* page);
+const void* handleOwner(const VNPage* page);
+const void* handleOwner(const VNCache* cell);
+const void* handleOwner(const VNBlock* block);
+inline const void* handleOwner(const void*) { return nullptr; }
+
+// The handle of a new object (0 for null); `owner` as above, given where the
+// object does not know it (a font's document, a resource's page).
+template <typename T>
+inline jlong toHandle(T* object, const void* owner) {
+  using Plain = std::remove_cv_t<T>;
+  return registerHandle(const_cast<Plain*>(object), handleType<Plain>(), owner);
 }
 template <typename T>
 inline jlong toHandle(T* object) {
-  return static_cast<jlong>(static_cast<uint64_t>(reinterpret_cast<uintptr_t>(object)));
+  return toHandle(object, object != nullptr ? handleOwner(object) : nullptr);
+}
+
+// For the export that closes, frees or destroys: the object, taken out of
+// the registry so that a second close finds nothing; null when the handle
+// is not a live one of this type. `orphan` (optional) tells that the owner
+// was closed first: the object is then only to be freed.
+template <typename T>
+inline T* takeHandle(jlong handle, bool* orphan = nullptr) {
+  bool o = false;
+  T* object = static_cast<T*>(releaseHandle(handle, handleType<std::remove_cv_t<T>>(), &o));
+  if (orphan != nullptr) *orphan = o;
+  return object;
+}
+
+// A handle whose object was replaced (a grown buffer): the old handle goes,
+// and the new object gets one; the same object keeps its handle.
+template <typename T>
+inline jlong replaceHandle(jlong old, T* object) {
+  if (object != nullptr && fromHandle<T>(old) == object) return old;
+  takeHandle<T>(old);
+  return toHandle(object);
 }
 
 // ---- Numbers ----

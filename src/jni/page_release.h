@@ -1,0 +1,14 @@
+// What a page handle holds of its document (its content load, its page
+// reference, the handles it gave out), given back by Page.close and, for
+// pages still open, by their document's close.
+#pragma once
+
+namespace vex {
+
+struct PageHandle;
+
+// Gives everything back and leaves the handle's record holding nothing of
+// the document; a second call does nothing.
+void releasePageHandle(PageHandle* page);
+
+}  // namespace vex
