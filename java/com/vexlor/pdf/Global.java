@@ -28,6 +28,15 @@ public class Global {
     public static native void setAnnotTransparency(int color);
     public static native void fillGray(Bitmap bmp, int gray);
 
+    /**
+     * Reads a standard-font outline file into slot index (0-13: Courier,
+     * Courier-Bold, Courier-BoldOblique, Courier-Oblique, Helvetica,
+     * Helvetica-Bold, Helvetica-BoldOblique, Helvetica-Oblique, Symbol,
+     * Times-Roman, Times-Bold, Times-BoldItalic, Times-Italic, ZapfDingbats);
+     * nothing when the slot is loaded already.
+     */
+    public static native void loadStdFont(int index, String path);
+    public static native void unloadStdFont(int index);
     public static native void setCMapsPath(String cmaps, String umaps);
     public static native boolean setCMYKICCPath(String path);
     public static native void fontfileListStart();
