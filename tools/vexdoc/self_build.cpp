@@ -21,7 +21,7 @@ namespace {
 
 // What the tool is built from, below the source root (files in them, and the
 // folders themselves, whose times change when a file is added or removed).
-const char* const kSourceFolders[] = {"src", "tools", "cmake", "platform"};
+const char* const kSourceFolders[] = {"src", "tools", "cmake", "platform", "java"};
 const char* const kSourceFiles[] = {"CMakeLists.txt"};
 
 bool later(const timespec& a, const timespec& b) {
