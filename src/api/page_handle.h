@@ -7,8 +7,10 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 #include "base/geometry.h"
+#include "text/extract/page_text_objs.h"
 
 namespace vex {
 
@@ -21,10 +23,9 @@ struct PageHandle {
   DocHandle* doc;  // not owned
   PdfPage* page;   // one reference held; null when the index had no page
   int32_t index;
-  // The character extractor and the reflow device join the record with
-  // text extraction and reflow.
   int32_t contentLoaded;  // result of this handle's loadPageContent; 0 until then
-  int32_t textExtracted;
+  int32_t textExtracted;  // 1 once a character extraction finished
+  std::unique_ptr<PageTextObjs> textObjs;  // the page's characters, from the first objsStart
   std::atomic<int32_t> status;
 };
 
