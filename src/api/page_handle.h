@@ -11,6 +11,7 @@
 
 #include "base/geometry.h"
 #include "text/extract/page_text_objs.h"
+#include "text/reflow/page_reflower.h"
 
 namespace vex {
 
@@ -26,6 +27,7 @@ struct PageHandle {
   int32_t contentLoaded;  // result of this handle's loadPageContent; 0 until then
   int32_t textExtracted;  // 1 once a character extraction finished
   std::unique_ptr<PageTextObjs> textObjs;  // the page's characters, from the first objsStart
+  std::unique_ptr<PageReflower> reflower;  // the last reflowStart's layout
   std::atomic<int32_t> status;
 };
 

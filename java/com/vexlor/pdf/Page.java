@@ -58,4 +58,22 @@ public class Page {
     public static native int findGetFirstChar(long find, int i);
     public static native int findGetEndChar(long find, int i);
     public static native void findClose(long find);
+
+    /** Collects and lays out the page for a column width (pixels) at a scale; the layout's total height. */
+    public static native float reflowStart(long page, float width, float scale, boolean images);
+    /** Draws the layout on white into the DIB with its origin at (x, y). */
+    public static native boolean reflow(long page, long dib, float x, float y);
+    /** Draws the layout over the bitmap's pixels with its origin at (x, y). */
+    public static native boolean reflowToBmp(long page, Bitmap bmp, float x, float y);
+    public static native int reflowGetParaCount(long page);
+    public static native int reflowGetCharCount(long page, int para);
+    public static native float reflowGetCharWidth(long page, int para, int index);
+    public static native float reflowGetCharHeight(long page, int para, int index);
+    public static native int reflowGetCharColor(long page, int para, int index);
+    /** The character's Unicode value; -1 for a picture. */
+    public static native int reflowGetCharUnicode(long page, int para, int index);
+    public static native String reflowGetCharFont(long page, int para, int index);
+    public static native void reflowGetCharRect(long page, int para, int index, float[] rect);
+    /** Text from (para0, index0) through (para1, index1), CR LF after each paragraph. */
+    public static native String reflowGetText(long page, int para0, int index0, int para1, int index1);
 }
