@@ -52,4 +52,14 @@ public class Global {
      * inverts the colours; color is the back of the page.
      */
     public static native void drawScroll(Bitmap bitmap, long dib1, long dib2, int x, int y, int style, int color);
+
+    /** Reads a standard-font outline file into slot index (0 to 13) unless the slot holds one. */
+    public static native void loadStdFont(int index, String path);
+    /** Frees the outlines of slot index. */
+    public static native void unloadStdFont(int index);
+    /**
+     * Draws a built-in annotation icon (type 1 Text: icons 0-15; type 17 FileAttachment: 0-4) into the bitmap,
+     * icon space (x, y) at pixel (2x + 4, 44 - 2y).
+     */
+    public static native boolean drawAnnotIcon(int type, int icon, Bitmap bmp);
 }
