@@ -7,8 +7,11 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 #include "base/geometry.h"
+#include "text/extract/page_text_objs.h"
+#include "text/reflow/page_reflower.h"
 
 namespace vex {
 
@@ -21,10 +24,10 @@ struct PageHandle {
   DocHandle* doc;  // not owned
   PdfPage* page;   // one reference held; null when the index had no page
   int32_t index;
-  // The character extractor and the reflow device join the record with
-  // text extraction and reflow.
   int32_t contentLoaded;  // result of this handle's loadPageContent; 0 until then
-  int32_t textExtracted;
+  int32_t textExtracted;  // 1 once a character extraction finished
+  std::unique_ptr<PageTextObjs> textObjs;  // the page's characters, from the first objsStart
+  std::unique_ptr<PageReflower> reflower;  // the last reflowStart's layout
   std::atomic<int32_t> status;
 };
 

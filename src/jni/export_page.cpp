@@ -145,6 +145,10 @@ void releasePageHandle(PageHandle* p) {
   if (p->doc == nullptr) return;
   // The resources and annotations handed out through this page go with it.
   orphanOwnedHandles(p, nullptr, nullptr);
+  // The characters and the reflow layout point at the document's fonts and
+  // images: they go while the document is still there.
+  p->textObjs.reset();
+  p->reflower.reset();
   if (p->contentLoaded != 0) releasePageContent(p->doc, p->page);
   p->contentLoaded = 0;
   p->doc->releasePage(p->page);

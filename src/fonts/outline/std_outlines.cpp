@@ -113,9 +113,8 @@ DeferredDir& deferred() {
   return d;
 }
 
-}  // namespace
-
-int32_t loadStdFontOutlines(int32_t index, const char* path) {
+// Reads the file into the slot; the caller holds the deferred lock.
+int32_t loadSlot(int32_t index, const char* path) {
   StdFontMetrics* font = stdFontMetrics(index);
   if (font == nullptr) return 0;
   StdOutlineSlot* slot = &font->outline;
@@ -131,7 +130,17 @@ int32_t loadStdFontOutlines(int32_t index, const char* path) {
   return 1;
 }
 
+}  // namespace
+
+// Both take the lock of deferred loading, so an application loading or
+// unloading a slot never meets a page parsing the same slot.
+int32_t loadStdFontOutlines(int32_t index, const char* path) {
+  std::lock_guard<std::mutex> hold(deferred().lock);
+  return loadSlot(index, path);
+}
+
 void unloadStdFontOutlines(int32_t index) {
+  std::lock_guard<std::mutex> hold(deferred().lock);
   StdFontMetrics* font = stdFontMetrics(index);
   if (font != nullptr) clearSlot(&font->outline);
 }
@@ -152,7 +161,7 @@ void requireStdFontOutlines(int32_t index) {
   if (d.tried[index] || d.dir.empty()) return;
   d.tried[index] = true;
   const std::string path = d.dir + "/" + stdFontFiles()[index].fileName;
-  (void)loadStdFontOutlines(index, path.c_str());
+  (void)loadSlot(index, path.c_str());
 }
 
 uint16_t stdOutlineKey(const StdOutlineSlot* slot, uint32_t character) {

@@ -250,6 +250,10 @@ void reflowStart(PageReflower* dev, Fixed26 width, Fixed26* total) {
   Placer placer(dev);
   const int32_t count = dev->items.size();
   for (int32_t i = 0; i < count; ++i) placer.place(i - 1, i);
+  // A picture opens a paragraph for what follows it: when nothing did, that
+  // paragraph stays empty and is no paragraph of the page.
+  GrowArray<ReflowParagraph>& ps = dev->paragraphs;
+  if (!ps.empty() && ps[ps.size() - 1].chars.empty()) ps.popBack();
   Fixed26 sum = 0;
   for (ReflowParagraph& p : dev->paragraphs) {
     layoutParagraph(dev, &p, width);

@@ -1,5 +1,7 @@
 package com.vexlor.pdf;
 
+import android.graphics.Bitmap;
+
 /**
  * A PDF document (a native handle). The open calls answer the handle, or a
  * negative code: -10 no source, -1 wrong password or certificate, -2 a
@@ -49,4 +51,34 @@ public class Document {
     /** Page size in points (0 for an index without a page). */
     public static native float getPageWidth(long doc, int index);
     public static native float getPageHeight(long doc, int index);
+
+    /** Ascent and descent of a font from newFontCID, per unit of font size. */
+    public static native float getFontAscent(long doc, long font);
+    public static native float getFontDescent(long doc, long font);
+    /** A new ExtGState object; its object number as the handle (0 on failure). */
+    public static native long newGState(long doc);
+    /** CA = alpha / 255. */
+    public static native boolean setGStateStrokeAlpha(long doc, long gstate, int alpha);
+    /** ca = alpha / 255. */
+    public static native boolean setGStateFillAlpha(long doc, long gstate, int alpha);
+    public static native boolean setGStateStrokeDash(long doc, long gstate, float[] dash, float phase);
+    /** 2 Multiply ... 16 Luminosity; other numbers Normal. */
+    public static native boolean setGStateBlendMode(long doc, long gstate, int mode);
+    /** A new Form XObject; free the handle with freeForm (the object stays). */
+    public static native long newForm(long doc);
+    /** Resource handles for PageContent operators. */
+    public static native long addFormResFont(long doc, long form, long font);
+    public static native long addFormResImage(long doc, long form, long image);
+    public static native long addFormResGState(long doc, long form, long gstate);
+    public static native long addFormResForm(long doc, long form, long sub);
+    /** The content's text becomes the form's content with BBox [x, y, x + w, y + h]. */
+    public static native void setFormContent(long doc, long form, float x, float y, float w, float h, long content);
+    public static native void setFormTransparency(long doc, long form, boolean isolated, boolean knockout);
+    public static native void freeForm(long doc, long form);
+    /** Images: object numbers as handles (0 on failure). */
+    public static native long newImage(long doc, Bitmap bmp, boolean hasAlpha);
+    public static native long newImage2(long doc, Bitmap bmp, int matte);
+    public static native long newImageJPEG(long doc, String path);
+    public static native long newImageJPEGByArray(long doc, byte[] data, int length);
+    public static native long newImageJPX(long doc, String path);
 }

@@ -61,4 +61,10 @@ public class Global {
      * inverts the colours; color is the back of the page.
      */
     public static native void drawScroll(Bitmap bitmap, long dib1, long dib2, int x, int y, int style, int color);
+
+    /**
+     * Draws a built-in annotation icon (type 1 Text: icons 0-15; type 17 FileAttachment: 0-4) into the bitmap,
+     * icon space (x, y) at pixel (2x + 4, 44 - 2y).
+     */
+    public static native boolean drawAnnotIcon(int type, int icon, Bitmap bmp);
 }

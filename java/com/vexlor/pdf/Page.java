@@ -37,4 +37,43 @@ public class Page {
     /** {x0, y0, x1, y1} in page space. */
     public static native float[] getCropBox(long page);
     public static native float[] getMediaBox(long page);
+
+    /** Extracts the page's characters once (right-to-left reading order when rtl). */
+    public static native void objsStart(long page, boolean rtl);
+    public static native int objsGetCharCount(long page);
+    /** Index of the character nearest to {x, y} (page space); -1 without characters. */
+    public static native int objsGetCharIndex(long page, float[] pt);
+    /** Text of characters [from, to); null for an empty range. */
+    public static native String objsGetString(long page, int from, int to);
+    public static native int objsAlignWord(long page, int index, int direction);
+    /** Writes {x0, y0, x1, y1} of the character, zeros outside the characters. */
+    public static native void objsGetCharRect(long page, int index, float[] rect);
+    public static native String objsGetCharFontName(long page, int index);
+    /** A search result handle (0 for a null key); close it with findClose. */
+    public static native long findOpen(long page, String key, boolean matchCase, boolean wholeWord);
+    /** The non-overlapping search, optionally passing blanks over. */
+    public static native long findOpen2(long page, String key, boolean matchCase, boolean wholeWord,
+                                        boolean skipBlanks);
+    public static native int findGetCount(long find);
+    public static native int findGetFirstChar(long find, int i);
+    public static native int findGetEndChar(long find, int i);
+    public static native void findClose(long find);
+
+    /** Collects and lays out the page for a column width (pixels) at a scale; the layout's total height. */
+    public static native float reflowStart(long page, float width, float scale, boolean images);
+    /** Draws the layout on white into the DIB with its origin at (x, y). */
+    public static native boolean reflow(long page, long dib, float x, float y);
+    /** Draws the layout over the bitmap's pixels with its origin at (x, y). */
+    public static native boolean reflowToBmp(long page, Bitmap bmp, float x, float y);
+    public static native int reflowGetParaCount(long page);
+    public static native int reflowGetCharCount(long page, int para);
+    public static native float reflowGetCharWidth(long page, int para, int index);
+    public static native float reflowGetCharHeight(long page, int para, int index);
+    public static native int reflowGetCharColor(long page, int para, int index);
+    /** The character's Unicode value; -1 for a picture. */
+    public static native int reflowGetCharUnicode(long page, int para, int index);
+    public static native String reflowGetCharFont(long page, int para, int index);
+    public static native void reflowGetCharRect(long page, int para, int index, float[] rect);
+    /** Text from (para0, index0) through (para1, index1), CR LF after each paragraph. */
+    public static native String reflowGetText(long page, int para0, int index0, int para1, int index1);
 }

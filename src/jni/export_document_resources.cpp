@@ -1,0 +1,208 @@
+// Document exports creating what new content draws with: graphics states,
+// images (bitmaps, JPEG and JPEG 2000 files and bytes), forms with their own
+// resources, content and transparency group, and the font metrics of CID
+// fonts. Object numbers travel as handles for graphics states and images.
+#include <memory>
+#include <new>
+
+#include "api/doc_handle.h"
+#include "api/form_resources_api.h"
+#include "base/mem_block.h"
+#include "document/pages/form_xobject.h"
+#include "fonts/layout/page_content.h"
+#include "fonts/pdf_font.h"
+#include "jni/bmp_lock.h"
+#include "jni/jni_support.h"
+
+using namespace vex;
+
+namespace {
+
+// The document when it may be changed; null otherwise.
+DocHandle* writableDoc(jlong doc) {
+  DocHandle* d = fromHandle<DocHandle>(doc);
+  return d != nullptr && d->writable != 0 ? d : nullptr;
+}
+
+// An object number as a handle, or 0 when no object was made.
+jlong objectHandle(int32_t objNum) { return objNum > 0 ? static_cast<jlong>(objNum) : 0; }
+
+int32_t objectOf(jlong handle) {
+  return handle > 0 && handle <= INT32_MAX ? static_cast<int32_t>(handle) : 0;
+}
+
+// The document and object number a graphics-state setter works on; false
+// for a 0 document or object.
+bool gstateArgs(jlong doc, jlong gstate, DocHandle** d, int32_t* obj) {
+  *d = fromHandle<DocHandle>(doc);
+  *obj = objectOf(gstate);
+  return *d != nullptr && *obj != 0;
+}
+
+// Locks the bitmap, hands its 32-bit raster to make, unlocks: the object
+// number, or 0 for A_8 bitmaps, short strides and failed locks.
+template <typename Make>
+jlong imageFromBitmap(JNIEnv* env, jobject bmp, Make make) {
+  if (bmp == nullptr) return 0;
+  BmpLock lock;
+  if (!lockBitmap(env, bmp, &lock)) return 0;
+  int32_t objNum = 0;
+  if (lock.width > 0 && lock.height > 0) {
+    if (std::unique_ptr<Raster32> raster = rasterFromBmp(lock)) objNum = make(raster.get());
+  }
+  unlockBitmap(env, bmp);
+  return objectHandle(objNum);
+}
+
+}  // namespace
+
+extern "C" {
+
+JNIEXPORT jfloat JNICALL Java_com_vexlor_pdf_Document_getFontAscent(JNIEnv*, jclass, jlong doc, jlong font) {
+  if (fromHandle<DocHandle>(doc) == nullptr) return 0;
+  return fixedToJFloat(DocHandle::getFontAscent(fromHandle<PdfFont>(font)));
+}
+
+JNIEXPORT jfloat JNICALL Java_com_vexlor_pdf_Document_getFontDescent(JNIEnv*, jclass, jlong doc, jlong font) {
+  if (fromHandle<DocHandle>(doc) == nullptr) return 0;
+  return fixedToJFloat(DocHandle::getFontDescent(fromHandle<PdfFont>(font)));
+}
+
+JNIEXPORT jlong JNICALL Java_com_vexlor_pdf_Document_newGState(JNIEnv*, jclass, jlong doc) {
+  DocHandle* d = writableDoc(doc);
+  return d != nullptr ? objectHandle(d->newGState()) : 0;
+}
+
+JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Document_setGStateStrokeAlpha(JNIEnv*, jclass, jlong doc,
+                                                                            jlong gstate, jint alpha) {
+  DocHandle* d;
+  int32_t obj;
+  if (!gstateArgs(doc, gstate, &d, &obj)) return JNI_FALSE;
+  return d->setGStateStrokeAlpha(obj, alpha) == 0 ? JNI_TRUE : JNI_FALSE;
+}
+
+JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Document_setGStateFillAlpha(JNIEnv*, jclass, jlong doc, jlong gstate,
+                                                                          jint alpha) {
+  DocHandle* d;
+  int32_t obj;
+  if (!gstateArgs(doc, gstate, &d, &obj)) return JNI_FALSE;
+  return d->setGStateFillAlpha(obj, alpha) == 0 ? JNI_TRUE : JNI_FALSE;
+}
+
+JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Document_setGStateStrokeDash(JNIEnv* env, jclass, jlong doc,
+                                                                           jlong gstate, jfloatArray dash,
+                                                                           jfloat phase) {
+  DocHandle* d;
+  int32_t obj;
+  if (!gstateArgs(doc, gstate, &d, &obj)) return JNI_FALSE;
+  MemBlock<float> values;
+  jsize n = 0;
+  if (dash != nullptr) {
+    n = env->GetArrayLength(dash);
+    if (javaFailed(env) || n < 0 || n > 1024) return JNI_FALSE;
+    if (n > 0 && (!values.allocate(static_cast<size_t>(n)) || !readFloats(env, dash, values.get(), n)))
+      return JNI_FALSE;
+  }
+  return d->setGStateStrokeDash(obj, values.get(), n, phase) == 0 ? JNI_TRUE : JNI_FALSE;
+}
+
+JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Document_setGStateBlendMode(JNIEnv*, jclass, jlong doc, jlong gstate,
+                                                                          jint mode) {
+  DocHandle* d;
+  int32_t obj;
+  if (!gstateArgs(doc, gstate, &d, &obj)) return JNI_FALSE;
+  return d->setGStateBlendMode(obj, mode) == 0 ? JNI_TRUE : JNI_FALSE;
+}
+
+JNIEXPORT jlong JNICALL Java_com_vexlor_pdf_Document_newForm(JNIEnv*, jclass, jlong doc) {
+  DocHandle* d = writableDoc(doc);
+  return d != nullptr ? toHandle(d->newForm(), d) : 0;
+}
+
+JNIEXPORT jlong JNICALL Java_com_vexlor_pdf_Document_addFormResFont(JNIEnv*, jclass, jlong doc, jlong form,
+                                                                   jlong font) {
+  FormXObject* f = fromHandle<FormXObject>(form);
+  return toHandle(apiAddFormResFont(writableDoc(doc), f, fromHandle<PdfFont>(font)), f);
+}
+
+JNIEXPORT jlong JNICALL Java_com_vexlor_pdf_Document_addFormResImage(JNIEnv*, jclass, jlong doc, jlong form,
+                                                                    jlong image) {
+  FormXObject* f = fromHandle<FormXObject>(form);
+  return toHandle(apiAddFormResImage(writableDoc(doc), f, objectOf(image)), f);
+}
+
+JNIEXPORT jlong JNICALL Java_com_vexlor_pdf_Document_addFormResGState(JNIEnv*, jclass, jlong doc, jlong form,
+                                                                     jlong gstate) {
+  FormXObject* f = fromHandle<FormXObject>(form);
+  return toHandle(apiAddFormResGState(writableDoc(doc), f, objectOf(gstate)), f);
+}
+
+JNIEXPORT jlong JNICALL Java_com_vexlor_pdf_Document_addFormResForm(JNIEnv*, jclass, jlong doc, jlong form,
+                                                                   jlong sub) {
+  FormXObject* f = fromHandle<FormXObject>(form);
+  return toHandle(apiAddFormResForm(writableDoc(doc), f, fromHandle<FormXObject>(sub)), f);
+}
+
+JNIEXPORT void JNICALL Java_com_vexlor_pdf_Document_setFormContent(JNIEnv*, jclass, jlong doc, jlong form, jfloat x,
+                                                                  jfloat y, jfloat w, jfloat h, jlong content) {
+  const FixedRect box{floatToFixed(x), floatToFixed(y), floatToFixed(x + w), floatToFixed(y + h)};
+  (void)apiSetFormContent(writableDoc(doc), fromHandle<FormXObject>(form), box, fromHandle<PageContent>(content));
+}
+
+JNIEXPORT void JNICALL Java_com_vexlor_pdf_Document_setFormTransparency(JNIEnv*, jclass, jlong doc, jlong form,
+                                                                       jboolean isolated, jboolean knockout) {
+  (void)apiSetFormTransparency(writableDoc(doc), fromHandle<FormXObject>(form), isolated != 0, knockout != 0);
+}
+
+JNIEXPORT void JNICALL Java_com_vexlor_pdf_Document_freeForm(JNIEnv*, jclass, jlong doc, jlong form) {
+  if (writableDoc(doc) == nullptr) return;
+  FormXObject* f = takeHandle<FormXObject>(form);
+  if (f == nullptr) return;
+  // The resource handles the form gave out go with it.
+  orphanOwnedHandles(f, nullptr, nullptr);
+  delete f;
+}
+
+JNIEXPORT jlong JNICALL Java_com_vexlor_pdf_Document_newImage(JNIEnv* env, jclass, jlong doc, jobject bmp,
+                                                             jboolean hasAlpha) {
+  DocHandle* d = writableDoc(doc);
+  if (d == nullptr) return 0;
+  return imageFromBitmap(env, bmp, [&](Raster32* r) { return d->newImage(r, hasAlpha != 0 ? 1 : 0, 0, 0); });
+}
+
+JNIEXPORT jlong JNICALL Java_com_vexlor_pdf_Document_newImage2(JNIEnv* env, jclass, jlong doc, jobject bmp,
+                                                              jint matte) {
+  DocHandle* d = writableDoc(doc);
+  if (d == nullptr) return 0;
+  return imageFromBitmap(env, bmp, [&](Raster32* r) { return d->newImage2(r, matte, 0, 0); });
+}
+
+JNIEXPORT jlong JNICALL Java_com_vexlor_pdf_Document_newImageJPEG(JNIEnv* env, jclass, jlong doc, jstring path) {
+  DocHandle* d = writableDoc(doc);
+  if (d == nullptr || path == nullptr) return 0;
+  JavaUtf8 p(env, path);
+  return p.get() != nullptr ? objectHandle(d->newImageJPEG(p.get(), 0)) : 0;
+}
+
+JNIEXPORT jlong JNICALL Java_com_vexlor_pdf_Document_newImageJPEGByArray(JNIEnv* env, jclass, jlong doc,
+                                                                        jbyteArray data, jint length) {
+  DocHandle* d = writableDoc(doc);
+  if (d == nullptr || data == nullptr || length <= 0) return 0;
+  const jsize have = env->GetArrayLength(data);
+  if (javaFailed(env) || have <= 0) return 0;
+  const jsize n = length < have ? length : have;
+  MemBlock<uint8_t> bytes;
+  if (!bytes.allocate(static_cast<size_t>(n))) return 0;
+  env->GetByteArrayRegion(data, 0, n, reinterpret_cast<jbyte*>(bytes.get()));
+  if (javaFailed(env)) return 0;
+  return objectHandle(d->newImageJPEGByArray(bytes.get(), n, 0));
+}
+
+JNIEXPORT jlong JNICALL Java_com_vexlor_pdf_Document_newImageJPX(JNIEnv* env, jclass, jlong doc, jstring path) {
+  DocHandle* d = writableDoc(doc);
+  if (d == nullptr || path == nullptr) return 0;
+  JavaUtf8 p(env, path);
+  return p.get() != nullptr ? objectHandle(d->newImageJPX(p.get(), 0)) : 0;
+}
+
+}  // extern "C"
