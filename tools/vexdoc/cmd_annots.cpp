@@ -21,6 +21,7 @@
 #include "base/pdf_text.h"
 #include "command.h"
 #include "doc_args.h"
+#include "host_fonts.h"
 #include "document/navigation/action.h"
 #include "document/pages/pdf_page.h"
 #include "page_engine.h"
@@ -186,6 +187,8 @@ int runAnnots(const std::vector<std::string>& rawArgs) {
   if (path.empty()) return commandError("usage: annots FILE [--page N] [--save OUT]");
   if (!savePath.empty() && savePath == path) return commandError("FILE and OUT must differ");
 
+  // Generated FreeText and caption text is set in the annotation font.
+  (void)setUpHostFonts();
   EngineContext engine;
   setupPageEngine(&engine, false);
   if (savePath.empty()) {
