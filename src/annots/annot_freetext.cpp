@@ -145,11 +145,8 @@ void AnnotFreeText::load(PdfDocument* document, AcroForm* acroForm, const PdfDic
     }
   }
 
-  {
-    PdfValue bs;
-    resolveInto(doc, bs.get(), dictFind(dict, "BS"));
-    if (bs->kind == KIND_DICT) readBorderStyle(&border, doc, bs->dict);
-  }
+  // BS, else the old Border array (Border [0 0 0] draws no frame).
+  readDrawnBorder(doc, dict, &border);
 
   {
     PdfValue le;

@@ -192,7 +192,8 @@ bool AnnotFreeText::setText(const ByteString* text) {
     // baseline moves in by the ascent so that the text stays in the box
     // (turning a second time would draw it upside down).
     if (turn == 90) appendMatrix(&out, {FIXED26_ONE, 0, 0, FIXED26_ONE, 0, fixedWrapSub(q, p)});
-    const Fixed26 room = fixedWrapSub(turn == 90 ? h : w, 4 * FIXED26_ONE);
+    // Turned a quarter either way, lines run along the box's height.
+    const Fixed26 room = fixedWrapSub(turn == 90 || turn == 270 ? h : w, 4 * FIXED26_ONE);
     const Fixed26 width = fs == 0 ? FIXED26_MAX : fixedDiv(room, fs);
     (void)out.drawTextLines(align, units.get(), width, 1);
   }
