@@ -48,7 +48,7 @@ TEST_F(FreeTextCommand, SavedAppearancesReadBack) {
   ASSERT_GT(b.size(), a.size());
   EXPECT_TRUE(std::equal(a.begin(), a.end(), b.begin()));
   std::string report;
-  EXPECT_EQ(runCommand("/usr/bin/python3 " + script("check_saved_freetext.py") + " " + shellQuote(out) + " 2>&1",
+  EXPECT_EQ(runCommand("/usr/bin/python3 " + script("check_saved_freetext.py") + " " + shellQuote(out) + " 2>/dev/null",
                        &report),
             0)
       << report;

@@ -61,7 +61,9 @@ TEST(FreeTextCss, RewriteColorReplacesTheWholeValue) {
     ContentText out;
     const bool done = rewriteCssColor(c.text, static_cast<int64_t>(std::strlen(c.text)), 0xFF336699u, &out);
     EXPECT_EQ(done, c.want != nullptr) << c.text;
-    if (c.want != nullptr) EXPECT_EQ(std::string(out.text(), out.length()), c.want) << c.text;
+    if (c.want != nullptr) {
+      EXPECT_EQ(std::string(out.text(), out.length()), c.want) << c.text;
+    }
   }
 }
 

@@ -157,7 +157,9 @@ def main(path):
                 errors.append(nm + ': no text matrix %r' % tm)
             # The words inside the text box.
             box = (rect[0] + margins[0], rect[1] + margins[1], rect[2] - margins[2], rect[3] - margins[3])
-            for word in str(a.Contents).split():
+            # A DA whose Tf names no font is copied as it stands; poppler then
+            # drops the text of that appearance.
+            for word in str(a.Contents).split() if nm != 'bare' else []:
                 found = [b for b in words if b[0] == word]
                 if not found:
                     errors.append(nm + ': pdftotext finds no %r' % word)

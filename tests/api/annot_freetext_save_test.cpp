@@ -156,6 +156,8 @@ TEST_F(FreeTextSave, EditsSurviveSaveAndReload) {
     const FixedPoint two[] = {{40 * FIXED26_ONE, 280 * FIXED26_ONE}, {60 * FIXED26_ONE, 305 * FIXED26_ONE}};
     e1->setCalloutLine(two, 2);
 
+    // Half transparent a hundred and twenty times: one graphics state, reused.
+    for (uint32_t i = 0; i < 120; ++i) e2->setStrokeColor(0x80000000u | (i * 0x000102u));
     e2->setTextColor(0xFFAA5500u);
     e2->setAlign(7);  // out of range: left, already
     e2->setAlign(2);
@@ -219,7 +221,9 @@ TEST_F(FreeTextSave, EditsSurviveSaveAndReload) {
       "    print(nm,'xmllint',r.returncode,re.findall(rb'color:[^;\"]*',rc)[0].decode())\n"
       "  if '/DS' in a: print(nm,'DS',str(a.DS))\n"
       "  if '/BS' in a: print(nm,'D' if '/D' in a.BS else 'noD')\n"
-      "  if '/CL' in a: print(nm,'CL',len(a.CL))\n";
+      "  if '/CL' in a: print(nm,'CL',len(a.CL))\n"
+      "  res=a.AP.N.get('/Resources')\n"
+      "  print(nm,'states',len(res.ExtGState) if res is not None and '/ExtGState' in res else 0)\n";
   const std::string scriptPath = testsupport::scratchDir() + "/freetext_facts.py";
   ASSERT_TRUE(testsupport::writeFile(scriptPath, script));
   ASSERT_EQ(runCommand("/usr/bin/python3 " + shellQuote(scriptPath) + " " + shellQuote(path_) + " 2>&1", &out), 0)
@@ -227,7 +231,7 @@ TEST_F(FreeTextSave, EditsSurviveSaveAndReload) {
   for (const char* fact : {"e1 colour-ops 1 ", "e2 colour-ops 1 ", "e3 colour-ops 1 ", "e4 colour-ops 1 ",
                            "e1 xmllint 0 color:#336699\n", "e2 xmllint 0 color:#AA5500\n",
                            "e3 DS font: Helvetica 10pt; color:#00FF00\n", "e4 DS color:#0000FF\n", "e1 D\n",
-                           "e2 noD\n", "e1 CL 4\n", "e2 CL 6\n", "e3 CL 0\n", "e4 CL 0\n",
+                           "e2 noD\n", "e1 states 1\n", "e2 states 2\n", "e1 CL 4\n", "e2 CL 6\n", "e3 CL 0\n", "e4 CL 0\n",
                            " rg /VXF001 14.000000 Tf\n"})
     EXPECT_NE(out.find(fact), std::string::npos) << fact << "\n" << out;
 }
