@@ -5,8 +5,8 @@
 // attachment's file name, the geometry of the drawn classes
 // (annot_geometry_text.h); "null" where no annotation object is made. With
 // --save, OUT is a copy of FILE with what loading the annotations generated
-// (the appearances of notes and attachments that had none) appended as an
-// incremental update.
+// (the appearances of notes, attachments, markup and FreeText boxes that had
+// none; FreeText in the annotation font) appended as an incremental update.
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
