@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "annots/annot_freetext.h"
 #include "annots/annot_ink.h"
 #include "annots/annot_line.h"
 #include "annots/annot_poly.h"
@@ -93,7 +94,6 @@ class AnnotPlain : public PdfAnnot {
   bool exportDict(PdfDict* out) override { return Exports ? PdfAnnot::exportDict(out) : false; }
 };
 
-using AnnotFreeText = AnnotPlain<ANNOT_FREE_TEXT>;
 using AnnotStamp = AnnotPlain<ANNOT_STAMP>;
 using AnnotCaret = AnnotPlain<ANNOT_CARET, false>;
 

@@ -29,4 +29,9 @@ void pdfTextToUtf8ViaUtf16(const ByteString* str, char* dst, int32_t limit);
 // NUL-terminated bytes, then a zero unit (out holds limit + 1 units).
 void pdfDocBytesToUtf16(const char* bytes, uint16_t* out, int32_t limit);
 
+// A PDF text string as UTF-8 with XML escapes (LF, CR, quote, ampersand,
+// apostrophe, less-than, greater-than) in at most capacity - 1 bytes and a
+// zero byte; no character is cut in the middle.
+void pdfTextToXmlUtf8(const ByteString* text, char* out, int32_t capacity);
+
 }  // namespace vex

@@ -13,28 +13,6 @@
 
 namespace vex {
 
-void pdfTextToXmlUtf8(const ByteString* text, char* out, int32_t capacity) {
-  if (out == nullptr || capacity < 1) return;
-  out[0] = 0;
-  if (text == nullptr || text->length <= 0 || capacity < 2) return;
-  const int64_t units = static_cast<int64_t>(text->length) + 1;
-  uint16_t* wide = static_cast<uint16_t*>(memAlloc(static_cast<size_t>(units) * sizeof(uint16_t)));
-  if (wide == nullptr) return;
-  pdfTextToUtf16(text, wide, static_cast<int32_t>(units));
-  // The escape writer may finish a replacement of up to 8 bytes past its
-  // limit, so it works in a scratch block and the result is cut to fit.
-  const int32_t limit = capacity - 1;
-  char* scratch = static_cast<char*>(memAlloc(static_cast<size_t>(limit) + 8 + 1));
-  if (scratch != nullptr) {
-    int32_t n = xmlEscapeUtf16(wide, scratch, limit > 8 ? limit - 8 : 0);
-    if (n > limit) n = limit;
-    memcpy(out, scratch, static_cast<size_t>(n));
-    out[n] = 0;
-    memFree(scratch);
-  }
-  memFree(wide);
-}
-
 namespace {
 
 const char kRdfNs[] = "http://www.w3.org/1999/02/22-rdf-syntax-ns#";

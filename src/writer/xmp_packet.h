@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "base/byte_string.h"
+#include "base/pdf_text.h"
 #include "base/pdf_object.h"
 
 namespace vex {
@@ -16,11 +17,6 @@ class PdfDocument;
 constexpr int32_t kXmpPacketRoom = 16384;
 // Bytes (with the terminating zero) an Info value may take in the packet.
 constexpr int32_t kXmpValueRoom = 504;
-
-// A PDF text string as UTF-8 with XML escapes (LF, CR, quote, ampersand,
-// apostrophe, less-than, greater-than) in at most capacity - 1 bytes and a
-// zero byte; no character is cut in the middle.
-void pdfTextToXmlUtf8(const ByteString* text, char* out, int32_t capacity);
 
 // A new kXmpPacketRoom-byte memAlloc block holding the packet and a zero
 // byte; *length is the packet's length (up to its last line end). Null when

@@ -168,5 +168,24 @@ TEST(PdfText, FormsAndLimits) {
   EXPECT_STREQ(b, "");
 }
 
+// The XML form of a text string: escaped, UTF-8, within the capacity and
+// never ending inside an escape.
+TEST(PdfText, XmlText) {
+  Str doc({'A', '<', 'B', '&', '"', '\'', '>', 0x0A});
+  Str wide({0xFE, 0xFF, 0x00, 0xE9, 0x00, 0x26});
+  char out[64];
+  pdfTextToXmlUtf8(&doc.s, out, sizeof out);
+  EXPECT_STREQ(out, "A&lt;B&amp;&quot;&apos;&gt;&#x000A;");
+  pdfTextToXmlUtf8(&wide.s, out, sizeof out);
+  EXPECT_STREQ(out, "\xC3\xA9&amp;");
+  pdfTextToXmlUtf8(&doc.s, out, 12);
+  EXPECT_STREQ(out, "A&lt;");
+  pdfTextToXmlUtf8(nullptr, out, sizeof out);
+  EXPECT_STREQ(out, "");
+  out[0] = 'x';
+  pdfTextToXmlUtf8(&doc.s, out, 1);
+  EXPECT_STREQ(out, "");
+}
+
 }  // namespace
 }  // namespace vex

@@ -5,8 +5,8 @@
 // attachment's file name, the geometry of the drawn classes
 // (annot_geometry_text.h); "null" where no annotation object is made. With
 // --save, OUT is a copy of FILE with what loading the annotations generated
-// (the appearances of notes and attachments that had none) appended as an
-// incremental update.
+// (the appearances of notes, attachments, markup and FreeText boxes that had
+// none; FreeText in the annotation font) appended as an incremental update.
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -21,6 +21,7 @@
 #include "base/pdf_text.h"
 #include "command.h"
 #include "doc_args.h"
+#include "host_fonts.h"
 #include "document/navigation/action.h"
 #include "document/pages/pdf_page.h"
 #include "page_engine.h"
@@ -186,6 +187,8 @@ int runAnnots(const std::vector<std::string>& rawArgs) {
   if (path.empty()) return commandError("usage: annots FILE [--page N] [--save OUT]");
   if (!savePath.empty() && savePath == path) return commandError("FILE and OUT must differ");
 
+  // Generated FreeText and caption text is set in the annotation font.
+  (void)setUpHostFonts();
   EngineContext engine;
   setupPageEngine(&engine, false);
   if (savePath.empty()) {
