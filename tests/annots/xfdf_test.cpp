@@ -201,6 +201,16 @@ TEST_F(Xfdf, InMemoryValues) {
   EXPECT_NE(element("square").find(" flags=\"\" "), std::string::npos);
   square->flags = 0x204;
   EXPECT_NE(element("square").find(" flags=\"print,lockedcontents\" "), std::string::npos);
+
+  // Unpaired surrogates (a high one before a plain unit, a low one alone)
+  // become U+FFFD; a trailing zero unit is dropped, an inner one is a space.
+  static const uint8_t title[] = {0xFE, 0xFF, 0x00, 'A', 0xD8, 0x00, 0x00, 'B', 0xDC, 0x00,
+                                  0x00, 0x00, 0x00, 'C', 0x00, 0x00};
+  ByteString kept = square->title;
+  square->title = {static_cast<int32_t>(sizeof title), const_cast<uint8_t*>(title)};
+  const std::string withTitle = element("square");
+  square->title = kept;
+  EXPECT_NE(withTitle.find(" title=\"A\xEF\xBF\xBD" "B\xEF\xBF\xBD C\" >"), std::string::npos) << withTitle;
 }
 
 TEST_F(Xfdf, WriteFailuresAreReported) {
