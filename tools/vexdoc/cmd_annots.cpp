@@ -21,6 +21,7 @@
 #include "base/pdf_text.h"
 #include "command.h"
 #include "doc_args.h"
+#include "host_fonts.h"
 #include "document/navigation/action.h"
 #include "document/pages/pdf_page.h"
 #include "page_engine.h"
@@ -188,6 +189,9 @@ int runAnnots(const std::vector<std::string>& rawArgs) {
 
   EngineContext engine;
   setupPageEngine(&engine, false);
+  // Generated appearances with text (stamp labels, captions) need the
+  // annotation font.
+  if (!savePath.empty()) (void)setUpHostFonts();
   if (savePath.empty()) {
     if (d.open(path, true, &engine) != OPEN_CODE_OK) return 1;
   } else {
