@@ -144,6 +144,7 @@ TEST_F(Xfdf, LongTextsAreWrittenWhole) {
   ASSERT_NE(close, std::string::npos);
   EXPECT_EQ(close - open - 6, 300000u);
   EXPECT_NE(e.find("title=\"" + std::string(399, 't') + "Z\""), std::string::npos);
+  EXPECT_NE(element("attach-long").find(" file=\"" + std::string(299, 'n') + "\xC3\xA9.txt\" "), std::string::npos);
 }
 
 TEST_F(Xfdf, ClassesWithoutAnElementWriteNothing) {
