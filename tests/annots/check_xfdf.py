@@ -117,6 +117,15 @@ def color_word(arr):
     return '#%02X%02X%02X' % tuple(b)
 
 
+def same_color(got, want):
+    """Colours agree to one level a component: a decimal real is read in
+    units of 2^-26, so 0.9 x 255 may round to 229 where the decimal gives
+    230."""
+    if got is None or want is None or not re.fullmatch('#[0-9A-F]{6}', got):
+        return got == want
+    return all(abs(int(got[i:i + 2], 16) - int(want[i:i + 2], 16)) <= 1 for i in (1, 3, 5))
+
+
 def alpha_of(d):
     ca = d.get('/CA')
     if isinstance(ca, Decimal):
@@ -407,17 +416,14 @@ class Checker:
         c = d.get('/C')
         word = color_word(c) if is_array(c) else 'keep'
         got_color = attrs.pop('color', None)
-        if word is None:
-            pass
-        elif got_color != ('#000000' if word == 'keep' else word):
+        if word is not None and not same_color(got_color, '#000000' if word == 'keep' else word):
             self.error(where, 'color="%s", %s expected' % (got_color, word))
         alpha = alpha_of(d)
         if tag in ('line', 'square', 'circle', 'polygon', 'polyline'):
             ic = interior(d, alpha)
-            if ic == 'cmyk':
-                attrs.pop('interior-color', None)
-            else:
-                expect('interior-color', ic)
+            got = attrs.pop('interior-color', None)
+            if ic != 'cmyk' and (got is None) != (ic is None) or (ic not in (None, 'cmyk') and not same_color(got, ic)):
+                self.error(where, 'interior-color="%s", %s expected' % (got, ic))
         if tag in ('freetext', 'line', 'square', 'circle', 'polygon', 'polyline', 'ink'):
             w = border_width(d)
             expect_numbers('width', None if w == 1.0 else [w])
@@ -585,9 +591,11 @@ def main(argv):
                 checker.error(f, 'check raised %s: %s' % (type(e).__name__, e))
     for e in checker.errors:
         print(e)
+    counts = '%d files, %d elements, %d attachments' % (checker.files, checker.elements, checker.attachments)
     if checker.errors:
+        print('%d differences over %s' % (len(checker.errors), counts))
         return 1
-    print('ok: %d files, %d elements, %d attachments' % (checker.files, checker.elements, checker.attachments))
+    print('ok: ' + counts)
     return 0
 
 
