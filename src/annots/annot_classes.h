@@ -14,6 +14,7 @@
 #include "annots/annot_line.h"
 #include "annots/annot_poly.h"
 #include "annots/annot_shapes.h"
+#include "annots/annot_stamp.h"
 #include "annots/pdf_annot.h"
 #include "document/navigation/action.h"
 
@@ -94,7 +95,5 @@ class AnnotPlain : public PdfAnnot {
   bool exportDict(PdfDict* out) override { return Exports ? PdfAnnot::exportDict(out) : false; }
 };
 
-using AnnotStamp = AnnotPlain<ANNOT_STAMP>;
-using AnnotCaret = AnnotPlain<ANNOT_CARET, false>;
 
 }  // namespace vex

@@ -187,7 +187,8 @@ int runAnnots(const std::vector<std::string>& rawArgs) {
   if (path.empty()) return commandError("usage: annots FILE [--page N] [--save OUT]");
   if (!savePath.empty() && savePath == path) return commandError("FILE and OUT must differ");
 
-  // Generated FreeText and caption text is set in the annotation font.
+  // Generated text (FreeText boxes, stamp labels, captions) is set in the
+  // annotation font.
   (void)setUpHostFonts();
   EngineContext engine;
   setupPageEngine(&engine, false);
