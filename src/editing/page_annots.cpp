@@ -1,5 +1,6 @@
 #include "editing/page_annots.h"
 
+#include "annots/pdf_annot.h"
 #include "base/pdf_value.h"
 #include "document/file/object_store.h"
 #include "document/file/pdf_document.h"
@@ -28,6 +29,17 @@ bool isAnnotObject(PdfDocument* doc, ObjectRef ref) {
   if (v->kind != KIND_DICT) return false;
   const PdfObject* subtype = dictFind(v->dict, "Subtype");
   return subtype != nullptr && subtype->kind == KIND_NAME;
+}
+
+// An annotation leaving the page's list: no annotation left there keeps
+// pointing at it as its Popup, and it keeps no pointer to a Popup of this
+// page (either would outlive what it points to).
+void unlinkPopups(PdfPage* page, PdfAnnotBase* leaving, bool destroyed) {
+  for (int32_t i = 0; i < page->annotCount; ++i) {
+    auto* a = static_cast<PdfAnnot*>(page->annots[i]);
+    if (a != nullptr && a->popup == leaving) a->setPopup(nullptr);
+  }
+  if (!destroyed && leaving != nullptr) leaving->setPopup(nullptr);
 }
 
 }  // namespace
@@ -172,6 +184,7 @@ bool removeAnnotAt(PdfPage* page, int32_t index, bool destroy) {
     return false;
   }
   PdfAnnotBase* removed = page->annots.take(index);
+  unlinkPopups(page, removed, destroy);
   if (destroy) delete removed;
   return true;
 }

@@ -12,7 +12,6 @@
 #include <string>
 
 #include "annot_edit_doc.h"
-#include "base/mem.h"
 #include "document/create/image_objects.h"
 #include "editing/annot_link.h"
 #include "editing/annot_stamp_create.h"
@@ -26,15 +25,11 @@ using testsupport::haveTool;
 using testsupport::runCommand;
 using testsupport::shellQuote;
 
-const char kPython[] = "/usr/bin/python3";
-
-std::string oracles() { return std::string(VEX_SOURCE_DIR) + "/tests/editing/annot_oracles.py"; }
-
 // Lines of the oracle's "entries" listing.
 std::vector<std::string> entryLines(const std::string& path) {
   std::string out;
   std::vector<std::string> lines;
-  if (runCommand(std::string(kPython) + " " + shellQuote(oracles()) + " entries " + shellQuote(path), &out) != 0)
+  if (runCommand(std::string(kDebianPython) + " " + shellQuote(editingTestFile("annot_oracles.py")) + " entries " + shellQuote(path), &out) != 0)
     return lines;
   std::istringstream in(out);
   for (std::string line; std::getline(in, line);) lines.push_back(line);
@@ -88,7 +83,7 @@ Made makeAll(const char* name) {
 TEST(AnnotCreate, EntriesOnEveryPage) {
   const Made m = makeAll("created.pdf");
   EXPECT_EQ(qpdfProblems(m.path), "");
-  if (!haveTool(kPython)) GTEST_SKIP() << "no Debian python3 for pikepdf";
+  if (!haveTool(kDebianPython)) GTEST_SKIP() << "no Debian python3 for pikepdf";
   const std::vector<std::string> lines = entryLines(m.path);
   ASSERT_FALSE(lines.empty());
   for (size_t i = 0; i < m.rotation.size(); ++i) {
@@ -191,33 +186,26 @@ TEST(AnnotCreate, StandardStampNamesAndRows) {
   EXPECT_EQ(number(dictFind(a->dict, "F")), 20);
 }
 
-// The decoded bytes of a stream object.
-std::string decoded(AnnotEditDoc* d, int32_t objNum) {
-  PdfValue v = d->load(objNum);
-  if (v->kind != KIND_STREAM) return "(not a stream)";
-  uint8_t* data = nullptr;
-  int32_t length = 0;
-  if (!isOk(d->doc()->decodeStream(v->stream, 1 << 20, &data, &length))) return "(undecodable)";
-  std::string s(reinterpret_cast<char*>(data), static_cast<size_t>(length));
-  memFree(data);
-  return s;
-}
-
 TEST(AnnotCreate, BitmapStampForm) {
   AnnotEditDoc d;
   ASSERT_TRUE(d.open("annot_pages.pdf", "bitmap.pdf"));
   PdfPage* p = d.page(0);
   const ObjectRef image = newImageJpegFile(d.doc(), testsupport::fixturePath("editing/stamp.jpg").c_str(), false);
   // A comma locale must not reach the numbers.
-  const char* old = std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+  const bool comma = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+  if (comma) {
+    char probe[8];
+    std::snprintf(probe, sizeof probe, "%.1f", 0.5);
+    EXPECT_STREQ(probe, "0,5");  // the locale is in force
+  }
   const bool made = addAnnotBitmap(p, image, rectOf(100, 100, 300, 200));
-  if (old != nullptr) std::setlocale(LC_NUMERIC, "C");
+  std::setlocale(LC_NUMERIC, "C");
   ASSERT_TRUE(made);
   PdfValue a = d.load(p->annots[p->annotCount - 1]->annotObjNum());
   const PdfObject* ap = dictFind(a->dict, "AP");
   ASSERT_NE(ap, nullptr);
   const int32_t form = dictFind(ap->dict, "N")->objNum;
-  EXPECT_EQ(decoded(&d, form),
+  EXPECT_EQ(d.decoded(form),
             "q\r\n200.00000000 0.00000000 0.00000000 100.00000000 100.00000000 100.00000000 cm\r\n/i0 Do\r\nQ\r\n");
   PdfValue f = d.load(form);
   EXPECT_EQ(rectEntry(&f->stream->dict, "BBox"), (std::vector<double>{100, 100, 300, 200}));
@@ -231,11 +219,11 @@ TEST(AnnotCreate, BitmapStampForm) {
 }
 
 TEST(AnnotCreate, BitmapStampIsUprightInTheCallersRectangle) {
-  if (!haveTool(kPython) || !haveTool("pdftoppm")) GTEST_SKIP() << "no pdftoppm or Debian python3";
+  if (!haveTool(kDebianPython) || !haveTool("pdftoppm")) GTEST_SKIP() << "no pdftoppm or Debian python3";
   const Made m = makeAll("placed.pdf");
   for (size_t i = 0; i < m.rotation.size(); ++i) {
     std::string out;
-    ASSERT_EQ(runCommand(std::string(kPython) + " " + shellQuote(oracles()) + " stamp-diff " + shellQuote(m.path) +
+    ASSERT_EQ(runCommand(std::string(kDebianPython) + " " + shellQuote(editingTestFile("annot_oracles.py")) + " stamp-diff " + shellQuote(m.path) +
                              " " + std::to_string(i) + " " + rectText(kBitmap) + " " +
                              shellQuote(testsupport::fixturePath("editing/stamp.jpg")),
                          &out),

@@ -10,11 +10,13 @@
 #include <vector>
 
 #include "base/io_stream.h"
+#include "base/mem.h"
 #include "base/pdf_value.h"
 #include "document/document_model.h"
 #include "document/file/object_store.h"
 #include "document/file/pdf_document.h"
 #include "document/pages/pdf_page.h"
+#include "editing/page_annots.h"
 #include "forms/form_services_impl.h"
 #include "test_support.h"
 #include "writer/incremental_save.h"
@@ -61,6 +63,18 @@ class AnnotEditDoc {
 
   bool save() { return saveIncremental(doc(), nullptr, nullptr) == SAVE_DONE; }
 
+  // The decoded bytes of a stream object.
+  std::string decoded(int32_t objNum) {
+    PdfValue v = load(objNum);
+    if (v->kind != KIND_STREAM) return "(not a stream)";
+    uint8_t* data = nullptr;
+    int32_t length = 0;
+    if (!isOk(doc()->decodeStream(v->stream, 1 << 20, &data, &length))) return "(undecodable)";
+    std::string s(reinterpret_cast<char*>(data), static_cast<size_t>(length));
+    memFree(data);
+    return s;
+  }
+
   // The object as the document now reads it.
   PdfValue load(int32_t objNum) {
     PdfValue v;
@@ -77,6 +91,24 @@ class AnnotEditDoc {
   std::vector<PdfPage*> pages_;
   std::map<PdfPage*, bool> opened_;
 };
+
+// The Debian python3 that has pikepdf, PIL and numpy.
+constexpr char kDebianPython[] = "/usr/bin/python3";
+
+// A helper file of this folder (oracle scripts).
+inline std::string editingTestFile(const std::string& name) {
+  return std::string(VEX_SOURCE_DIR) + "/tests/editing/" + name;
+}
+
+// The object numbers of the page's Annots, in order.
+inline std::vector<int32_t> annotsNumbers(PdfPage* page) {
+  PdfValue a;
+  ObjectRef indirect;
+  std::vector<int32_t> out;
+  if (loadPageAnnots(page, a.get(), &indirect))
+    for (int32_t i = 0; i < a->array->count; ++i) out.push_back(a->array->items[i].objNum);
+  return out;
+}
 
 inline std::string nameEntry(const PdfDict* d, const char* key) {
   const PdfObject* v = d != nullptr ? dictFind(d, key) : nullptr;

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "annot_edit_doc.h"
-#include "base/mem.h"
 #include "editing/annot_form.h"
 
 namespace vex {
@@ -65,11 +64,7 @@ TEST(AnnotForm, ResourcesAndForms) {
   PdfValue g = d.load(bare.objNum);
   EXPECT_EQ(dictFind(&g->stream->dict, "Resources"), nullptr);
   EXPECT_EQ(rectEntry(&g->stream->dict, "BBox"), (std::vector<double>{1, 2, 3, 4}));
-  uint8_t* data = nullptr;
-  int32_t length = 0;
-  ASSERT_TRUE(isOk(d.doc()->decodeStream(g->stream, 1 << 16, &data, &length)));
-  EXPECT_EQ(std::string(reinterpret_cast<char*>(data), static_cast<size_t>(length)), text);
-  memFree(data);
+  EXPECT_EQ(d.decoded(bare.objNum), text);
   ASSERT_TRUE(d.save());
   EXPECT_EQ(qpdfProblems(d.path), "");
 }

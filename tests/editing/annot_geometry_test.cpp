@@ -13,7 +13,6 @@
 
 #include "annot_edit_doc.h"
 #include "annots/pdf_annot.h"
-#include "base/mem.h"
 #include "base/path.h"
 #include "document/create/image_objects.h"
 #include "editing/annot_geometry_edit.h"
@@ -29,10 +28,6 @@ using namespace annotedit;
 using testsupport::haveTool;
 using testsupport::runCommand;
 using testsupport::shellQuote;
-
-const char kPython[] = "/usr/bin/python3";
-
-std::string toolDir() { return std::string(VEX_SOURCE_DIR) + "/tests/editing/"; }
 
 // "page objnum" -> the lines of a listing after those two words.
 std::multimap<std::string, std::string> keyedLines(const std::string& command) {
@@ -82,9 +77,9 @@ void expectNear(const std::vector<double>& got, const std::vector<double>& want,
 // Every annotation mupdf lists, compared with ours. Returns the number of
 // comparisons made.
 int compareWithMutool(const std::string& path) {
-  const auto theirs = keyedLines("mutool run " + shellQuote(toolDir() + "annot_geometry.js") + " " +
+  const auto theirs = keyedLines("mutool run " + shellQuote(editingTestFile("annot_geometry.js")) + " " +
                                  shellQuote(path) + " 2>/dev/null");
-  const auto upright = keyedLines(std::string(kPython) + " " + shellQuote(toolDir() + "annot_oracles.py") +
+  const auto upright = keyedLines(std::string(kDebianPython) + " " + shellQuote(editingTestFile("annot_oracles.py")) +
                                   " upright " + shellQuote(path));
   AnnotEditDoc d;
   EXPECT_TRUE(d.open(path, "geometry.pdf", true));
@@ -144,8 +139,8 @@ int compareWithMutool(const std::string& path) {
 }
 
 TEST(AnnotGeometry, MatchesMutool) {
-  if (!haveTool("mutool") || !haveTool(kPython)) GTEST_SKIP() << "no mutool or Debian python3";
-  EXPECT_EQ(compareWithMutool(testsupport::fixturePath("editing/annot_hits.pdf")), 8);
+  if (!haveTool("mutool") || !haveTool(kDebianPython)) GTEST_SKIP() << "no mutool or Debian python3";
+  EXPECT_EQ(compareWithMutool(testsupport::fixturePath("editing/annot_hits.pdf")), 9);
   const std::string corpus = testsupport::corpusDir();
   if (corpus.empty()) GTEST_SKIP() << "no corpus";
   for (const char* name : {"qpdf/annotations-rotated-90.pdf", "qpdf/annotations-rotated-180.pdf",
@@ -160,7 +155,7 @@ TEST(AnnotGeometry, HitTest) {
   AnnotEditDoc d;
   ASSERT_TRUE(d.open("annot_hits.pdf", "hits.pdf"));
   PdfPage* p = d.page(0);
-  ASSERT_EQ(p->annotCount, 11);
+  ASSERT_EQ(p->annotCount, 13);
   struct Case {
     double x, y;
     int32_t index;  // -1: none
@@ -217,8 +212,12 @@ TEST(AnnotGeometry, MarkupNamesPopupsAndTypes) {
   const uint16_t nope[] = {'n', 'o', 'p', 'e', 0};
   EXPECT_EQ(getAnnotByName(p, note), p->annots[1]);
   EXPECT_EQ(getAnnotByName(p, nope), nullptr);
-  // The fixture's Popup names no parent: it is its own owner.
+  // The first Popup names no parent: it is its own owner.
   EXPECT_EQ(resolvePopupOwner(p, popup), popup);
+  auto* withPopup = static_cast<PdfAnnot*>(p->annots[11]);
+  auto* notePopup = static_cast<PdfAnnot*>(p->annots[12]);
+  EXPECT_EQ(resolvePopupOwner(p, notePopup), withPopup);
+  EXPECT_EQ(getAnnotPopup(p, withPopup), notePopup);
   EXPECT_EQ(resolvePopupOwner(p, square), square);
   EXPECT_EQ(getAnnotPopup(p, popup), popup);
   EXPECT_EQ(getAnnotPopup(p, square), nullptr);
@@ -283,32 +282,11 @@ TEST(AnnotGeometry, InkAndVerticesSetInPageCoordinates) {
   pathReset(path);
 }
 
-// The decoded bytes of a stream object.
-std::string decoded(AnnotEditDoc* d, int32_t objNum) {
-  PdfValue v = d->load(objNum);
-  if (v->kind != KIND_STREAM) return "(not a stream)";
-  uint8_t* data = nullptr;
-  int32_t length = 0;
-  if (!isOk(d->doc()->decodeStream(v->stream, 1 << 20, &data, &length))) return "(undecodable)";
-  std::string s(reinterpret_cast<char*>(data), static_cast<size_t>(length));
-  memFree(data);
-  return s;
-}
-
 int32_t appearanceOf(AnnotEditDoc* d, int32_t objNum) {
   PdfValue v = d->load(objNum);
   const PdfObject* ap = v->kind == KIND_DICT ? dictFind(v->dict, "AP") : nullptr;
   const PdfObject* n = ap != nullptr && ap->kind == KIND_DICT ? dictFind(ap->dict, "N") : nullptr;
   return n != nullptr && n->kind == KIND_REF ? n->objNum : 0;
-}
-
-std::vector<int32_t> annotsOf(PdfPage* p) {
-  PdfValue a;
-  ObjectRef indirect;
-  std::vector<int32_t> out;
-  if (loadPageAnnots(p, a.get(), &indirect))
-    for (int32_t i = 0; i < a->array->count; ++i) out.push_back(a->array->items[i].objNum);
-  return out;
 }
 
 TEST(AnnotGeometry, MoveAndCopy) {
@@ -331,10 +309,10 @@ TEST(AnnotGeometry, MoveAndCopy) {
   ASSERT_NE(apOld, 0);
   ASSERT_NE(apNew, 0);
   EXPECT_NE(apNew, apOld);
-  EXPECT_EQ(decoded(&d, apNew), decoded(&d, apOld));
+  EXPECT_EQ(d.decoded(apNew), d.decoded(apOld));
   PdfValue copied = d.load(copy->refNum);
   EXPECT_EQ(dictFind(copied->dict, "P")->objNum, p4->objNum);
-  EXPECT_EQ(annotsOf(p4).back(), copy->refNum);
+  EXPECT_EQ(annotsNumbers(p4).back(), copy->refNum);
 
   // Move the Square of page 3 to page 1: off the source's Annots, P names
   // the destination, onto its list.
@@ -342,9 +320,9 @@ TEST(AnnotGeometry, MoveAndCopy) {
   const int32_t squareNum = square->refNum;
   ASSERT_TRUE(moveAnnot(p2, p0, square, nullptr));
   EXPECT_EQ(p2->annotCount, 0);
-  EXPECT_EQ(annotsOf(p2), std::vector<int32_t>{});
+  EXPECT_EQ(annotsNumbers(p2), std::vector<int32_t>{});
   EXPECT_EQ(p0->annots[p0->annotCount - 1], square);
-  EXPECT_EQ(annotsOf(p0).back(), squareNum);
+  EXPECT_EQ(annotsNumbers(p0).back(), squareNum);
   PdfValue moved = d.load(squareNum);
   EXPECT_EQ(dictFind(moved->dict, "P")->objNum, p0->objNum);
   // With a rectangle (page coordinates of the source).
@@ -354,7 +332,7 @@ TEST(AnnotGeometry, MoveAndCopy) {
 
   // Refusals change nothing: an annotation not on the source page, a
   // closed page, null, an annotation of another document.
-  const std::vector<int32_t> before0 = annotsOf(p0), before4 = annotsOf(p4);
+  const std::vector<int32_t> before0 = annotsNumbers(p0), before4 = annotsNumbers(p4);
   const int32_t count0 = p0->annotCount, count4 = p4->annotCount;
   PdfPage* closed = d.page(3, false);
   AnnotEditDoc other;
@@ -369,13 +347,34 @@ TEST(AnnotGeometry, MoveAndCopy) {
   EXPECT_FALSE(copyAnnot(p0, foreign, nullptr));
   EXPECT_FALSE(copyAnnot(closed, stamp, nullptr));
   EXPECT_FALSE(copyAnnot(p0, nullptr, nullptr));
-  EXPECT_EQ(annotsOf(p0), before0);
-  EXPECT_EQ(annotsOf(p4), before4);
+  EXPECT_EQ(annotsNumbers(p0), before0);
+  EXPECT_EQ(annotsNumbers(p4), before4);
   EXPECT_EQ(p0->annotCount, count0);
   EXPECT_EQ(p4->annotCount, count4);
 
   ASSERT_TRUE(d.save());
   EXPECT_EQ(qpdfProblems(d.path), "");
+}
+
+TEST(AnnotGeometry, PopupPointersDoNotOutliveWhatTheyPointAt) {
+  // The Popup removed: its note no longer points at it.
+  AnnotEditDoc d;
+  ASSERT_TRUE(d.open("annot_hits.pdf", "popups.pdf"));
+  PdfPage* p = d.page(0);
+  auto* note = static_cast<PdfAnnot*>(p->annots[11]);
+  ASSERT_EQ(note->popup, p->annots[12]);
+  ASSERT_TRUE(removeAnnotAt(p, 12, true));
+  EXPECT_EQ(note->popup, nullptr);
+  // The note taken off (as moveAnnot does): it keeps no pointer to the
+  // Popup its old page owns.
+  AnnotEditDoc e;
+  ASSERT_TRUE(e.open("annot_hits.pdf", "popups_taken.pdf"));
+  PdfPage* q = e.page(0);
+  auto* taken = static_cast<PdfAnnot*>(q->annots[11]);
+  ASSERT_NE(taken->popup, nullptr);
+  ASSERT_TRUE(removeAnnotAt(q, 11, false));
+  EXPECT_EQ(taken->popup, nullptr);
+  delete taken;  // ours once off the list
 }
 
 TEST(AnnotGeometry, WidgetsStayWithTheirFields) {

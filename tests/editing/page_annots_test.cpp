@@ -23,17 +23,6 @@ bool squareDict(PdfPage* page, PdfValue* v, int32_t flags) {
   return d != nullptr && initAnnotDict(page, d, "Square", rectOf(10, 10, 50, 50), {0, 0}, flags);
 }
 
-// The references of the page's Annots, in order.
-std::vector<int32_t> annotsNumbers(AnnotEditDoc* d, PdfPage* page) {
-  PdfValue a;
-  ObjectRef indirect;
-  std::vector<int32_t> out;
-  if (!loadPageAnnots(page, a.get(), &indirect)) return out;
-  for (int32_t i = 0; i < a->array->count; ++i) out.push_back(a->array->items[i].objNum);
-  (void)d;
-  return out;
-}
-
 std::vector<int32_t> listNumbers(PdfPage* page) {
   std::vector<int32_t> out;
   for (int32_t i = 0; i < page->annotCount; ++i)
@@ -68,7 +57,7 @@ TEST(PageAnnots, FrameOnEveryKindOfPage) {
     EXPECT_EQ(ref.objNum, next);
     // The list follows Annots, the new entry last and of the right class.
     EXPECT_EQ(p->annotCount, c.before + 1);
-    EXPECT_EQ(listNumbers(p), annotsNumbers(&d, p));
+    EXPECT_EQ(listNumbers(p), annotsNumbers(p));
     ASSERT_NE(p->annots[c.before], nullptr);
     EXPECT_EQ(p->annots[c.before]->annotType(), ANNOT_SQUARE);
     // Annots is indirect now: the same object when it was, else a new one
@@ -143,12 +132,12 @@ TEST(PageAnnots, InsertRemoveAndRefusals) {
     SCOPED_TRACE(r.what);
     EXPECT_FALSE(insertAnnot(p, r.ref, r.index));
     EXPECT_EQ(listNumbers(p), (std::vector<int32_t>{note, a.objNum, b.objNum}));
-    EXPECT_EQ(annotsNumbers(&d, p), listNumbers(p));
+    EXPECT_EQ(annotsNumbers(p), listNumbers(p));
   }
   // A duplicate inserted at 0; removeAnnot takes the later of the two.
   ASSERT_TRUE(insertAnnot(p, b, 0));
   EXPECT_EQ(listNumbers(p), (std::vector<int32_t>{b.objNum, note, a.objNum, b.objNum}));
-  EXPECT_EQ(annotsNumbers(&d, p), listNumbers(p));
+  EXPECT_EQ(annotsNumbers(p), listNumbers(p));
   PdfAnnotBase* first = p->annots[0];
   ASSERT_TRUE(removeAnnot(p, p->annots[3], true));
   EXPECT_EQ(listNumbers(p), (std::vector<int32_t>{b.objNum, note, a.objNum}));
@@ -205,7 +194,7 @@ TEST(PageAnnots, ClosedPage) {
   ASSERT_NE(ref.objNum, 0);
   ASSERT_TRUE(insertAnnot(q, ref, 0));
   EXPECT_FALSE(insertAnnot(q, ref, 3));
-  EXPECT_EQ(annotsNumbers(&e, q), (std::vector<int32_t>{ref.objNum, ref.objNum}));
+  EXPECT_EQ(annotsNumbers(q), (std::vector<int32_t>{ref.objNum, ref.objNum}));
   EXPECT_EQ(q->annotCount, 0);
 }
 
@@ -230,10 +219,10 @@ TEST(PageAnnots, SignatureWidgetIsLastWithFlags132) {
   EXPECT_EQ(nameEntry(w->dict, "FT"), "Sig");
   EXPECT_EQ(number(dictFind(w->dict, "F")), 132);
   EXPECT_EQ(rectEntry(w->dict, "Rect"), (std::vector<double>{10, 20, 110, 70}));
-  EXPECT_EQ(annotsNumbers(&d, p).back(), ref.objNum);
+  EXPECT_EQ(annotsNumbers(p).back(), ref.objNum);
   ASSERT_TRUE(d.save());
   EXPECT_EQ(qpdfProblems(d.path), "");
-  if (testsupport::haveTool("/usr/bin/python3")) {
+  if (testsupport::haveTool(kDebianPython)) {
     std::string out;
     const std::string script =
         "import pikepdf,sys\n"
@@ -241,7 +230,7 @@ TEST(PageAnnots, SignatureWidgetIsLastWithFlags132) {
         "p=pdf.pages[2].obj\n"
         "a=p.Annots[len(p.Annots)-1]\n"
         "print(int(a.F), str(a.Subtype))\n";
-    ASSERT_EQ(testsupport::runCommand("/usr/bin/python3 -c " + testsupport::shellQuote(script) + " " +
+    ASSERT_EQ(testsupport::runCommand(std::string(kDebianPython) + " -c " + testsupport::shellQuote(script) + " " +
                                           testsupport::shellQuote(d.path),
                                       &out),
               0);
