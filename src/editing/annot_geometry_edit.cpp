@@ -1,5 +1,6 @@
 #include "editing/annot_geometry_edit.h"
 
+#include "annots/annot_freetext.h"
 #include "annots/annot_ink.h"
 #include "annots/annot_line.h"
 #include "annots/annot_markup.h"
@@ -53,22 +54,11 @@ void getAnnotRect(const PdfPage* page, const PdfAnnot* annot, FixedRect* out) {
 
 void getEditTextRect(const PdfPage* page, const PdfAnnot* annot, FixedRect* out) {
   FixedRect r = annot->rect;
-  if (annot->type == ANNOT_FREE_TEXT && annot->refNum > 0) {
-    // RD [left top right bottom]: the differences between Rect and the box
-    // the text is set in.
-    PdfValue dict;
-    annot->doc->getIndirectObject(dict.get(), annot->refNum, annot->refGen);
-    const PdfObject* rd = dict->kind == KIND_DICT ? dictFind(dict->dict, "RD") : nullptr;
-    if (rd != nullptr && rd->kind == KIND_ARRAY && rd->array->count == 4) {
-      Fixed26 d[4];
-      for (int32_t i = 0; i < 4; ++i) {
-        const PdfObject& v = rd->array->items[i];
-        d[i] = v.kind == KIND_REAL ? v.real : v.kind == KIND_INT ? fixedFromInt(v.intValue) : 0;
-      }
-      const FixedRect inner = {fixedWrapAdd(r.x0, d[0]), fixedWrapAdd(r.y0, d[3]), fixedWrapSub(r.x1, d[2]),
-                               fixedWrapSub(r.y1, d[1])};
-      if (inner.x0 <= inner.x1 && inner.y0 <= inner.y1) r = inner;
-    }
+  if (annot->type == ANNOT_FREE_TEXT) {
+    // The box the text is set in: Rect less the RD margins.
+    FixedRect inner;
+    static_cast<const AnnotFreeText*>(annot)->getTextRect(&inner);
+    if (inner.x0 <= inner.x1 && inner.y0 <= inner.y1) r = inner;
   }
   *out = mapAnnotRect(page, annot, r, false);
 }

@@ -110,9 +110,12 @@ TEST(AnnotCreate, EntriesOnEveryPage) {
     }
     const std::string f = m.rotation[i] != 0 ? "F=20" : "F=4";
     EXPECT_NE(mine[k + 2].find("/Stamp " + f + " Rect="), std::string::npos) << mine[k + 2];
-    EXPECT_NE(mine[k + 2].find(std::string(" Name=/") + standardStampName(static_cast<int32_t>(i) * 4) + self),
+    // The stamp class draws a standard stamp from its Name when it is loaded
+    // (the appearance then follows the Name).
+    EXPECT_NE(mine[k + 2].find(std::string(" Name=/") + standardStampName(static_cast<int32_t>(i) * 4) + " "),
               std::string::npos)
         << mine[k + 2];
+    EXPECT_NE(mine[k + 2].find(self), std::string::npos) << mine[k + 2];
     EXPECT_NE(mine[k + 3].find("/Stamp F=4 Rect="), std::string::npos) << mine[k + 3];
     EXPECT_NE(mine[k + 3].find(" Name=/#vximg IT=/StampImage C=[0 0 0] AP=<<N=form>>" + self), std::string::npos)
         << mine[k + 3];
