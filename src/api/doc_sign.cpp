@@ -14,6 +14,7 @@
 #include "forms/acro_form.h"
 #include "forms/form_field.h"
 #include "forms/signature_record.h"
+#include "forms/signature_verify.h"
 #include "security/certificate.h"
 #include "security/encryptor.h"
 #include "security/security_handler.h"
@@ -180,7 +181,8 @@ int32_t writeSigned(DocHandle* h, SigningIdentity* id, const SignatureFieldInfo&
   SizedHolder der;
   if (ok) {
     BioHolder bio;
-    ok = bio.bio != nullptr && collectSignedBytes(&staged, range, bio.bio);
+    ok = bio.bio != nullptr && copyFileBytes(&staged, 0, range[1], bio.bio) &&
+         copyFileBytes(&staged, range[2], range[3], bio.bio);
     if (ok) der.buffer = signDetached(id->bundle, bio.bio);
     ok = der.buffer != nullptr && der.buffer->length <= id->reserve &&
          writeSignatureContents(&staged, ph.slots.contentsPos + base, id->reserve, der.buffer);

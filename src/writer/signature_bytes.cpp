@@ -24,21 +24,8 @@ class FileOrigin {
   int64_t base_;
 };
 
-constexpr int32_t kCopyPiece = 2048;
 // The writer keeps strings below 2 GiB; the hex text is twice the bytes.
 constexpr int32_t kMaxReserve = 0x3FFFF000;
-
-bool copyRange(IoStream* file, int64_t start, int64_t length, MemoryBio* bio) {
-  if (length == 0) return true;
-  if (file->seek(SEEK_FROM_START, start) == 0) return false;
-  uint8_t piece[kCopyPiece];
-  for (int64_t left = length; left > 0;) {
-    const int32_t n = left < kCopyPiece ? static_cast<int32_t>(left) : kCopyPiece;
-    if (file->read(piece, n) != n || memoryBioWrite(bio, piece, n) != n) return false;
-    left -= n;
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -76,14 +63,6 @@ bool writeByteRangeValue(IoStream* file, int64_t slotAt, const int64_t range[4])
   if (n <= 0 || n > kByteRangeSlot) return false;
   FileOrigin origin(file);
   return file->seek(SEEK_FROM_START, slotAt) != 0 && file->write(text, n) == n;
-}
-
-bool collectSignedBytes(IoStream* file, const int64_t range[4], MemoryBio* bio) {
-  if (file == nullptr || bio == nullptr || range[0] != 0 || range[1] < 0 || range[2] < range[1] || range[3] < 0) {
-    return false;
-  }
-  FileOrigin origin(file);
-  return copyRange(file, 0, range[1], bio) && copyRange(file, range[2], range[3], bio);
 }
 
 bool writeSignatureContents(IoStream* file, int64_t contentsAt, int32_t reserve, const SizedBuffer* der) {

@@ -1,8 +1,8 @@
 // The byte work of signing once the update holding the signature dictionary
 // is written (SignaturePlaceholder, incremental_save.h): the size of the
-// Contents reserve, the final ByteRange written into its slot, the bytes the
-// signature covers collected for the digest, and the signature written into
-// the reserved Contents string. Every position here counts from byte 0 of
+// Contents reserve, the final ByteRange written into its slot, and the
+// signature written into the reserved Contents string (the covered bytes
+// are read as verification reads them: copyFileBytes, forms/signature_verify.h). Every position here counts from byte 0 of
 // the file, also when something stands before "%PDF-": other verifiers read
 // ByteRange that way.
 #pragma once
@@ -35,11 +35,6 @@ bool signatureByteRange(int64_t contentsAt, int32_t reserve, int64_t fileSize, i
 // with spaces already) of the stream; positions from byte 0. False when the
 // text would not fit the slot or the write fails.
 bool writeByteRangeValue(IoStream* file, int64_t slotAt, const int64_t range[4]);
-
-// Appends the covered bytes, [0, range[1]) and [range[2], range[2] +
-// range[3]), to the BIO in pieces of 2048 bytes; false when a read or the
-// BIO fails.
-bool collectSignedBytes(IoStream* file, const int64_t range[4], MemoryBio* bio);
 
 // Writes '<', the DER signature and the zeros left of the reserve as 2 x
 // reserve upper-case hex digits, and '>' at contentsAt: exactly 2 x reserve

@@ -35,7 +35,14 @@ using namespace writertest;
 
 namespace {
 
-std::string fixtures() { return scratchDir() + "/signing"; }
+// Where the identities and documents are: made once per build tree (RSA
+// 4096 keys take a while) in a folder named by the scripts' digest, so a
+// changed script makes new ones; see Signing::SetUpTestSuite.
+std::string& fixtureDir() {
+  static std::string dir;
+  return dir;
+}
+std::string fixtures() { return fixtureDir(); }
 
 bool readAll(const std::string& path, std::string* out) {
   std::vector<uint8_t> bytes;
@@ -83,10 +90,29 @@ class Signing : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     if (vexdocTool().empty() || !haveTool("openssl") || !haveTool("pdfsig") || !haveTool("qpdf")) return;
-    const std::string dir = shellQuote(fixtures());
     const std::string src = std::string(VEX_SOURCE_DIR) + "/tests/fixtures/signing/";
+    const std::string scripts = shellQuote(src + "make_identities.sh") + " " + shellQuote(src + "make_pdfs.py");
+    std::string digest;
+    if (runCommand("cat " + scripts + " | md5sum | cut -c1-12", &digest) != 0 || digest.size() < 12) return;
+    const std::string shared = std::string(VEX_RESOURCE_DIR) + "/../signing-fixtures-" + digest.substr(0, 12);
+    if (runCommand("test -f " + shellQuote(shared + "/done")) == 0) {
+      fixtureDir() = shared;
+      ready_ = true;
+      return;
+    }
+    // Made here, then moved into place in one step (a parallel test that
+    // got there first keeps its own).
+    const std::string own = scratchDir() + "/signing";
+    const std::string dir = shellQuote(own);
     ready_ = runCommand("bash " + shellQuote(src + "make_identities.sh") + " " + dir + " >/dev/null 2>&1") == 0 &&
-             runCommand("/usr/bin/python3 " + shellQuote(src + "make_pdfs.py") + " " + dir + " >/dev/null 2>&1") == 0;
+             runCommand("/usr/bin/python3 " + shellQuote(src + "make_pdfs.py") + " " + dir + " >/dev/null 2>&1") == 0 &&
+             runCommand("touch " + shellQuote(own + "/done")) == 0;
+    fixtureDir() = own;
+    const std::string tmp = shellQuote(shared) + ".tmp$$";
+    if (ready_) {
+      (void)runCommand("cp -r " + dir + " " + tmp + " && { mv -T " + tmp + " " + shellQuote(shared) +
+                       " 2>/dev/null || rm -rf " + tmp + "; }");
+    }
   }
   void SetUp() override {
     if (!ready_) GTEST_SKIP() << "vexdoc, openssl, pdfsig, qpdf or pikepdf missing";
@@ -266,6 +292,39 @@ TEST_F(Signing, ApiRefusalsChangeNothing) {
   EXPECT_EQ(signField(h, sigWidget, nullptr, &identity, "secret", texts), SIGN_NO_FIELD);
   h->releasePage(page);
   EXPECT_TRUE(pdfsigValid(path));
+}
+
+// A file that cannot take the update (a fixed block): -4, and not a byte of
+// it changed.
+TEST_F(Signing, FailedSaveLeavesTheFileAsItWas) {
+  std::string bytes = fileText(fixtures() + "/field-table.pdf");
+  const std::string before = bytes;
+  MemoryStream block(&bytes[0], static_cast<int64_t>(bytes.size()));
+  EngineContext engine;
+  installEngineServices(&engine.services);
+  DocumentFile doc;
+  ASSERT_EQ(doc.open(&block, nullptr, &engine), OPEN_CODE_OK);
+  DocHandle* h = doc.handle;
+  PdfPage* page = h->getPage(0);
+  ASSERT_NE(page, nullptr);
+  std::atomic<int32_t> status{0};
+  ASSERT_NE(loadPageContent(h, page, &status), 0);
+  AcroForm* form = nullptr;
+  {
+    MutexHold hold(&h->mutex);
+    form = h->getForm();
+  }
+  PdfAnnotBase* sigWidget = nullptr;
+  for (int32_t i = 0; i < page->annotCount && form != nullptr; ++i) {
+    FormField* f = page->annots[i] != nullptr ? form->findFieldByRef(page->annots[i]->annotObjNum()) : nullptr;
+    if (f != nullptr && f->kind == FIELD_KIND_SIGNATURE) sigWidget = page->annots[i];
+  }
+  ASSERT_NE(sigWidget, nullptr);
+  FileStream identity;
+  ASSERT_EQ(identity.open((fixtures() + "/ecdsa.p12").c_str(), 1), 0);
+  EXPECT_EQ(signField(h, sigWidget, nullptr, &identity, "secret", SignTexts()), SIGN_SAVE_FAILED);
+  EXPECT_EQ(bytes, before);
+  h->releasePage(page);
 }
 
 }  // namespace

@@ -37,4 +37,14 @@ public class Page {
     /** {x0, y0, x1, y1} in page space. */
     public static native float[] getCropBox(long page);
     public static native float[] getMediaBox(long page);
+    /**
+     * Signs the document with a new visible signature field on this page:
+     * the form (0 for none) shows at rect {x0, y0, x1, y1}; the PKCS#12 file
+     * at certFile with its password signs. 0 signed; -1 an argument is
+     * missing or the document is read-only; -2 no usable field or form;
+     * -3 Info unusable; -4 the save failed; -5 the certificate cannot be
+     * loaded; -6 no signature could be made.
+     */
+    public static native int sign(long page, long form, float[] rect, String certFile, String password, String name,
+                                  String reason, String location, String contact);
 }
