@@ -202,10 +202,11 @@ void PdfPage::createAnnots(bool linkPopups) {
   resolveInto(doc, list.get(), dictFind(&dict, "Annots"));
   if (list->kind == KIND_ARRAY && list->array->count > 0) {
     const int32_t n = list->array->count;
-    annots = static_cast<PdfAnnotBase**>(memCalloc(static_cast<size_t>(n), sizeof(PdfAnnotBase*)));
-    annotCount = annots != nullptr ? n : 0;
-    for (int32_t i = 0; i < annotCount; ++i)
-      annots[i] = servicesOf(doc).annots()->createAnnot(doc, form, &list->array->items[i]);
+    // All or nothing: a list that cannot hold every item stays empty rather
+    // than running out of step with Annots.
+    if (!annots.reserveMore(n)) return;
+    for (int32_t i = 0; i < n; ++i)
+      (void)annots.append(servicesOf(doc).annots()->createAnnot(doc, form, &list->array->items[i]));  // room made
     if (linkPopups) {
       for (int32_t i = 0; i < annotCount; ++i) {
         PdfAnnotBase* p = annots[i];
@@ -219,10 +220,7 @@ void PdfPage::createAnnots(bool linkPopups) {
 }
 
 void PdfPage::freeContentParts() {
-  for (int32_t i = 0; i < annotCount; ++i) delete annots[i];
-  memFree(annots);
-  annots = nullptr;
-  annotCount = 0;
+  annots.clear();
   servicesOf(doc).content()->deleteCompiledContent(content);
   content = nullptr;
   if (ownsResources && resources != nullptr) {

@@ -11,6 +11,7 @@
 
 #include "base/geometry.h"
 #include "base/pdf_object.h"
+#include "document/pages/page_annot_list.h"
 #include "document/pages/page_tree_item.h"
 #include "document/services/color_services.h"
 
@@ -91,8 +92,10 @@ class PdfPage : public PageTreeItem {
   int32_t structParents = -1;
   CompiledContent* content = nullptr;
   AcroForm* form = nullptr;
-  PdfAnnotBase** annots = nullptr;
-  int32_t annotCount = 0;
+  // The annotation list, only while the content is loaded (see
+  // src/editing/page_annots.h for the edits that keep it parallel to Annots).
+  PageAnnotList annots;
+  const int32_t& annotCount = annots.countRef();  // annots.size()
   // Both counts are 32-bit: a 16-bit count wraps after 32,768 uses and frees
   // a page that is still held.
   int32_t useCount = 0;

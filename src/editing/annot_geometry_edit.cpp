@@ -1,0 +1,153 @@
+#include "editing/annot_geometry_edit.h"
+
+#include "annots/annot_ink.h"
+#include "annots/annot_line.h"
+#include "annots/annot_markup.h"
+#include "annots/annot_poly.h"
+#include "base/pdf_value.h"
+#include "document/file/object_store.h"
+#include "document/file/pdf_document.h"
+#include "document/pages/pdf_page.h"
+#include "editing/annot_geometry_edit_space.h"
+
+namespace vex {
+
+namespace {
+
+bool isMarkup(const PdfAnnot* a) { return a->type >= ANNOT_HIGHLIGHT && a->type <= ANNOT_STRIKEOUT; }
+
+// A rectangle of the annotation from user space to page coordinates, or
+// back with toUser.
+FixedRect mapAnnotRect(const PdfPage* page, const PdfAnnot* annot, const FixedRect& r, bool toUser) {
+  if ((annot->flags & ANNOT_FLAG_NO_ROTATE) != 0)
+    return mapUpright(toUser ? pageToUserMatrix(page) : page->pageMatrix, r);
+  return toUser ? pageRectToUser(page, r) : userRectToPage(page, r);
+}
+
+bool copyMapped(const PathData& from, const Matrix& m, PathData* out) {
+  PathData copy;
+  pathInit(copy);
+  copyPath(from, copy);
+  transformPath(copy, m);
+  pathReset(*out);
+  *out = copy;  // the node block passes to out
+  return true;
+}
+
+bool setVerticesFrom(const PdfPage* page, PdfAnnot* annot, int32_t type, const PathData& path) {
+  if (annot == nullptr || annot->type != type) return false;
+  PathData user;
+  pathInit(user);
+  copyPath(path, user);
+  transformPath(user, pageToUserMatrix(page));
+  static_cast<AnnotPolygon*>(annot)->setVertices(user);
+  pathReset(user);
+  return true;
+}
+
+}  // namespace
+
+void getAnnotRect(const PdfPage* page, const PdfAnnot* annot, FixedRect* out) {
+  *out = mapAnnotRect(page, annot, annot->rect, false);
+}
+
+void getEditTextRect(const PdfPage* page, const PdfAnnot* annot, FixedRect* out) {
+  FixedRect r = annot->rect;
+  if (annot->type == ANNOT_FREE_TEXT && annot->refNum > 0) {
+    // RD [left top right bottom]: the differences between Rect and the box
+    // the text is set in.
+    PdfValue dict;
+    annot->doc->getIndirectObject(dict.get(), annot->refNum, annot->refGen);
+    const PdfObject* rd = dict->kind == KIND_DICT ? dictFind(dict->dict, "RD") : nullptr;
+    if (rd != nullptr && rd->kind == KIND_ARRAY && rd->array->count == 4) {
+      Fixed26 d[4];
+      for (int32_t i = 0; i < 4; ++i) {
+        const PdfObject& v = rd->array->items[i];
+        d[i] = v.kind == KIND_REAL ? v.real : v.kind == KIND_INT ? fixedFromInt(v.intValue) : 0;
+      }
+      const FixedRect inner = {fixedWrapAdd(r.x0, d[0]), fixedWrapAdd(r.y0, d[3]), fixedWrapSub(r.x1, d[2]),
+                               fixedWrapSub(r.y1, d[1])};
+      if (inner.x0 <= inner.x1 && inner.y0 <= inner.y1) r = inner;
+    }
+  }
+  *out = mapAnnotRect(page, annot, r, false);
+}
+
+bool setAnnotRect(const PdfPage* page, PdfAnnot* annot, const FixedRect& rect) {
+  if (annot == nullptr) return false;
+  return annot->setRect(mapAnnotRect(page, annot, rect, true));
+}
+
+int32_t getMarkupRectCount(const PdfAnnot* annot) {
+  if (annot == nullptr || !isMarkup(annot)) return 0;
+  return static_cast<const AnnotTextMarkup*>(annot)->quadCount();
+}
+
+int32_t getMarkupRects(const PdfPage* page, const PdfAnnot* annot, FixedRect* rects, int32_t max) {
+  const int32_t count = getMarkupRectCount(annot);
+  if (max < 1 || rects == nullptr || count == 0) return 0;
+  const int32_t n = count < max ? count : max;
+  const auto* markup = static_cast<const AnnotTextMarkup*>(annot);
+  for (int32_t q = 0; q < n; ++q) {
+    FixedRect box;
+    rectSetEmpty(box);
+    for (int32_t k = 0; k < 4; ++k) {
+      FixedPoint p = markup->quadPoint(q, k);
+      mapPoint(page->pageMatrix, p);
+      rectInclude(box, p.x, p.y);
+    }
+    rects[q] = box;
+  }
+  return n;
+}
+
+bool getPolygonPath(const PdfPage* page, const PdfAnnot* annot, PathData* out) {
+  if (annot == nullptr || annot->type != ANNOT_POLYGON) return false;
+  return copyMapped(static_cast<const AnnotPolygon*>(annot)->vertices, page->pageMatrix, out);
+}
+
+bool getPolylinePath(const PdfPage* page, const PdfAnnot* annot, PathData* out) {
+  if (annot == nullptr || annot->type != ANNOT_POLYLINE) return false;
+  return copyMapped(static_cast<const AnnotPolygon*>(annot)->vertices, page->pageMatrix, out);
+}
+
+bool getInkPath(const PdfPage* page, const PdfAnnot* annot, PathData* out) {
+  if (annot == nullptr || annot->type != ANNOT_INK) return false;
+  return copyMapped(static_cast<const AnnotInk*>(annot)->points, page->pageMatrix, out);
+}
+
+bool setPolygonPath(const PdfPage* page, PdfAnnot* annot, const PathData& path) {
+  return setVerticesFrom(page, annot, ANNOT_POLYGON, path);
+}
+
+bool setPolylinePath(const PdfPage* page, PdfAnnot* annot, const PathData& path) {
+  return setVerticesFrom(page, annot, ANNOT_POLYLINE, path);
+}
+
+bool setInkPath(const PdfPage* page, PdfAnnot* annot, const PathData& path) {
+  if (annot == nullptr || annot->type != ANNOT_INK) return false;
+  auto* ink = static_cast<AnnotInk*>(annot);
+  PathData user;
+  pathInit(user);
+  copyPath(path, user);
+  transformPath(user, pageToUserMatrix(page));
+  const Fixed26 half = ink->border.width / 2;
+  const FixedRect box = {fixedWrapSub(user.bbox.x0, half), fixedWrapSub(user.bbox.y0, half),
+                         fixedWrapAdd(user.bbox.x1, half), fixedWrapAdd(user.bbox.y1, half)};
+  // Only Rect: the class's own setRect would rescale the old strokes.
+  (void)ink->PdfAnnot::setRect(box);
+  ink->setInkPath(user);
+  pathReset(user);
+  return true;
+}
+
+bool getLinePoint(const PdfPage* page, const PdfAnnot* annot, int32_t which, FixedPoint* out) {
+  if (annot == nullptr || annot->type != ANNOT_LINE) return false;
+  const auto* line = static_cast<const AnnotLine*>(annot);
+  FixedPoint p = which == 0 ? line->start : line->end;
+  mapPoint(page->pageMatrix, p);
+  *out = p;
+  return true;
+}
+
+}  // namespace vex
