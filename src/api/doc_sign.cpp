@@ -7,10 +7,12 @@
 #include "api/doc_handle.h"
 #include "api/doc_save.h"
 #include "base/io_stream.h"
+#include "base/mem.h"
 #include "base/pdf_value.h"
 #include "document/file/mutex_hold.h"
 #include "document/file/object_store.h"
 #include "document/pages/form_xobject.h"
+#include "editing/page_annots.h"
 #include "forms/acro_form.h"
 #include "forms/form_field.h"
 #include "forms/signature_record.h"
@@ -200,6 +202,21 @@ int32_t writeSigned(DocHandle* h, SigningIdentity* id, const SignatureFieldInfo&
   return SIGN_DONE;
 }
 
+// Frees the signing time text the form made.
+struct DateBack {
+  SignatureFieldInfo* info;
+  ~DateBack() { memFree(info->dateText); }
+};
+
+// The appearance form's stream, or {0, 0} for none.
+ObjectRef appearanceRef(const FormXObject* appearance) {
+  if (appearance == nullptr || appearance->value.kind != KIND_STREAM || appearance->value.stream == nullptr ||
+      appearance->value.stream->objNum <= 0) {
+    return ObjectRef{0, 0};
+  }
+  return ObjectRef{appearance->value.stream->objNum, appearance->value.stream->gen};
+}
+
 }  // namespace
 
 int32_t signField(DocHandle* doc, PdfAnnotBase* widget, FormXObject* appearance, IoStream* identity,
@@ -219,28 +236,39 @@ int32_t signField(DocHandle* doc, PdfAnnotBase* widget, FormXObject* appearance,
 
   if (!form->setSigFlags(1)) return SIGN_NO_FIELD;
   SignatureFieldInfo info;
-  struct DateBack {
-    SignatureFieldInfo* info;
-    ~DateBack() { memFree(info->dateText); }
-  } dateBack{&info};
+  DateBack dateBack{&info};
   if (!field->buildSignatureValue(&info, id.reserve, texts.name, texts.reason, texts.location, texts.contact)) {
     return SIGN_NO_FIELD;
   }
-  if (appearance != nullptr && appearance->value.kind == KIND_STREAM && appearance->value.stream != nullptr &&
-      appearance->value.stream->objNum > 0) {
-    (void)static_cast<PdfAnnot*>(widget)->setNormalAppearance(appearance->value.stream->objNum,
-                                                              appearance->value.stream->gen);
-  }
+  const ObjectRef shown = appearanceRef(appearance);
+  if (shown.objNum > 0) (void)static_cast<PdfAnnot*>(widget)->setNormalAppearance(shown.objNum, shown.gen);
   return writeSigned(doc, &id, info, field);
 }
 
 int32_t signPage(DocHandle* doc, PdfPage* page, FormXObject* appearance, const FixedRect& rect, IoStream* identity,
                  const char* password, const SignTexts& texts) {
-  (void)appearance, (void)rect, (void)texts;
   if (doc == nullptr || page == nullptr || identity == nullptr || password == nullptr) return SIGN_MISSING_ARGUMENT;
-  // A new visible field needs the page's widget creation, which this build
-  // does not have: no usable signature field.
-  return SIGN_NO_FIELD;
+  MutexHold hold(&doc->mutex);
+  // Every check before the first change: a refusal leaves the document as
+  // it was. Without an AcroForm one is made in the catalog, which must then
+  // be a dictionary.
+  if (!hasAcroForm(doc) && (doc->catalog.kind != KIND_DICT || doc->core.root.kind != KIND_REF)) return SIGN_NO_FIELD;
+  AcroForm* form = doc->getForm();
+  if (form == nullptr) return SIGN_NO_FIELD;
+  if (!infoUsable(doc)) return SIGN_BAD_INFO;
+  SigningIdentity id;
+  const int32_t loaded = loadIdentity(identity, password, &id);
+  if (loaded != SIGN_DONE) return loaded;
+
+  if (!form->setSigFlags(1)) return SIGN_NO_FIELD;
+  SignatureFieldInfo info;
+  DateBack dateBack{&info};
+  if (!form->buildSignatureField(&info, id.reserve, texts.name, texts.reason, texts.location, texts.contact) ||
+      !addSignatureWidget(page, ObjectRef{info.fieldReference.objNum, info.fieldReference.gen},
+                          appearanceRef(appearance), rect)) {
+    return SIGN_NO_FIELD;
+  }
+  return writeSigned(doc, &id, info, form->findFieldByRef(info.fieldReference.objNum));
 }
 
 }  // namespace vex

@@ -139,6 +139,35 @@ const SignCase kCases[] = {
     {"field-rc4", "chain", "user", 12288},       {"field-stream", "rsa4096", "", 12288},
 };
 
+// Every oracle over a signed file: pdfsig, qpdf --check, openssl over the
+// covered bytes, the length arithmetic from byte 0, upper-case hex
+// Contents, and `vexdoc verify`.
+void expectSigned(const std::string& in, const std::string& out, const std::string& password, long long reserve) {
+  const std::string pw = password.empty() ? "" : " --password " + password;
+  EXPECT_TRUE(samePrefix(in, out));
+  EXPECT_TRUE(pdfsigValid(out, password));
+  EXPECT_TRUE(qpdfCheck(out, password));
+  const std::string body = fileText(out);
+  const std::vector<long long> r = lastByteRange(body);
+  ASSERT_EQ(r.size(), 4u);
+  EXPECT_NE(oracle(out).find("[" + std::to_string(r[0]) + " " + std::to_string(r[1]) + " " + std::to_string(r[2]) +
+                             " " + std::to_string(r[3]) + "] ok"),
+            std::string::npos);
+  // o + (2a + 2) + third length = L, from byte 0 of the file.
+  EXPECT_EQ(r[0], 0);
+  EXPECT_EQ(r[2] - r[1], 2 * reserve + 2);
+  EXPECT_EQ(r[1] + (2 * reserve + 2) + r[3], static_cast<long long>(body.size()));
+  ASSERT_LT(static_cast<size_t>(r[2]), body.size());
+  EXPECT_EQ(body[static_cast<size_t>(r[1])], '<');
+  EXPECT_EQ(body[static_cast<size_t>(r[2] - 1)], '>');
+  const std::string hex = body.substr(static_cast<size_t>(r[1] + 1), static_cast<size_t>(2 * reserve));
+  EXPECT_EQ(hex.find_first_not_of("0123456789ABCDEF"), std::string::npos);
+  std::string report;
+  EXPECT_EQ(vexdoc("verify " + shellQuote(out) + pw, &report), 0) << report;
+  EXPECT_NE(report.find("digest: matches the signed bytes; certificate trust not checked"), std::string::npos);
+  EXPECT_NE(report.find("coverage: whole file"), std::string::npos) << report;
+}
+
 TEST_F(Signing, SignedFieldsPassEveryOracle) {
   for (const SignCase& c : kCases) {
     SCOPED_TRACE(std::string(c.document) + " with " + c.identity);
@@ -148,29 +177,40 @@ TEST_F(Signing, SignedFieldsPassEveryOracle) {
     std::string printed;
     ASSERT_EQ(vexdoc(signArgs(in, out, c.identity, "--field Sig1 --reason Approved --name Tester" + pw), &printed), 0);
     EXPECT_EQ(printed, "0\n");
-    EXPECT_TRUE(samePrefix(in, out));
-    EXPECT_TRUE(pdfsigValid(out, c.password));
-    EXPECT_TRUE(qpdfCheck(out, c.password));
-    const std::string body = fileText(out);
-    const std::vector<long long> r = lastByteRange(body);
-    ASSERT_EQ(r.size(), 4u);
-    EXPECT_EQ(oracle(out).find("[" + std::to_string(r[0]) + " " + std::to_string(r[1]) + " " +
-                               std::to_string(r[2]) + " " + std::to_string(r[3]) + "] ok"),
-              0u);
-    // o + (2a + 2) + third length = L, from byte 0 of the file.
-    EXPECT_EQ(r[0], 0);
-    EXPECT_EQ(r[2] - r[1], 2 * c.reserve + 2);
-    EXPECT_EQ(r[1] + (2 * c.reserve + 2) + r[3], static_cast<long long>(body.size()));
-    ASSERT_LT(static_cast<size_t>(r[2]), body.size());
-    EXPECT_EQ(body[static_cast<size_t>(r[1])], '<');
-    EXPECT_EQ(body[static_cast<size_t>(r[2] - 1)], '>');
-    const std::string hex = body.substr(static_cast<size_t>(r[1] + 1), static_cast<size_t>(2 * c.reserve));
-    EXPECT_EQ(hex.find_first_not_of("0123456789ABCDEF"), std::string::npos);
-    std::string report;
-    EXPECT_EQ(vexdoc("verify " + shellQuote(out) + pw, &report), 0) << report;
-    EXPECT_NE(report.find("digest: matches the signed bytes; certificate trust not checked"), std::string::npos);
-    EXPECT_NE(report.find("coverage: whole file"), std::string::npos) << report;
+    expectSigned(in, out, c.password, c.reserve);
   }
+}
+
+// A new visible field: on a file without AcroForm (one is made), on
+// encrypted and stream files, behind junk, and a second signature on a
+// signed file, which keeps the first valid up to its revision.
+TEST_F(Signing, SignedPagesPassEveryOracle) {
+  const SignCase kPages[] = {
+      {"no-form", "rsa2048", "", 8192},  {"field-aes", "chain", "user", 12288},
+      {"field-stream", "ecdsa", "", 8192}, {"junk-before", "rsa4096", "", 12288},
+      {"field-rc4", "rsa2048-legacy", "user", 8192},
+  };
+  for (const SignCase& c : kPages) {
+    SCOPED_TRACE(std::string(c.document) + " with " + c.identity);
+    const std::string in = fixtures() + "/" + c.document + ".pdf";
+    const std::string out = scratchDir() + "/page-" + c.document + "-" + c.identity + ".pdf";
+    const std::string pw = c.password[0] != 0 ? std::string(" --password ") + c.password : "";
+    std::string printed;
+    ASSERT_EQ(vexdoc(signArgs(in, out, c.identity, "--page 1 --rect 100,150,250,200 --location Here" + pw), &printed),
+              0);
+    EXPECT_EQ(printed, "0\n");
+    expectSigned(in, out, c.password, c.reserve);
+    std::string sig;
+    runCommand("pdfsig" + std::string(c.password[0] != 0 ? " -upw user " : " ") + shellQuote(out) + " 2>&1", &sig);
+    EXPECT_NE(sig.find("Signature Field Name: vxsig01"), std::string::npos) << sig;
+  }
+  const std::string first = scratchDir() + "/page-no-form-rsa2048.pdf", second = scratchDir() + "/page-twice.pdf";
+  ASSERT_EQ(vexdoc(signArgs(first, second, "ecdsa", "--page 1 --rect 10,10,60,40")), 0);
+  expectSigned(first, second, "", 8192);
+  std::string report;
+  EXPECT_EQ(vexdoc("verify " + shellQuote(second), &report), 0);
+  EXPECT_NE(report.find("field \"vxsig02\""), std::string::npos) << report;
+  EXPECT_NE(report.find("coverage: up to the end of the revision"), std::string::npos) << report;
 }
 
 TEST_F(Signing, RefusalsLeaveTheOutputAsTheInput) {
@@ -281,7 +321,13 @@ TEST_F(Signing, ApiRefusalsChangeNothing) {
   EXPECT_EQ(signField(h, sigWidget, nullptr, &identity, nullptr, texts), SIGN_MISSING_ARGUMENT);
   EXPECT_EQ(signField(h, textWidget, nullptr, &identity, "secret", texts), SIGN_NO_FIELD);
   EXPECT_EQ(signField(h, sigWidget, nullptr, &identity, "wrong", texts), SIGN_BAD_IDENTITY);
+  const FixedRect rect = {fixedFromFloat(10), fixedFromFloat(10), fixedFromFloat(60), fixedFromFloat(40)};
+  EXPECT_EQ(signPage(h, nullptr, nullptr, rect, &identity, "secret", texts), SIGN_MISSING_ARGUMENT);
+  EXPECT_EQ(signPage(h, page, nullptr, rect, nullptr, "secret", texts), SIGN_MISSING_ARGUMENT);
+  EXPECT_EQ(signPage(h, page, nullptr, rect, &identity, "wrong", texts), SIGN_BAD_IDENTITY);
+  const int32_t annots = page->annotCount;
   EXPECT_EQ(h->core.changed.size(), changed);
+  EXPECT_EQ(page->annotCount, annots);
   EXPECT_EQ(fileText(path), before);
 
   EXPECT_EQ(signField(h, sigWidget, nullptr, &identity, "secret", texts), SIGN_DONE);

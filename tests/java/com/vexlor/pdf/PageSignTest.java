@@ -35,6 +35,7 @@ class PageSignTest {
         assertEquals(-1, Page.sign(page, 0, rect, null, "secret", null, null, null, null));
         assertEquals(-1, Page.sign(page, 0, rect, IDENTITY, null, null, null, null, null));
         assertEquals(-1, Page.sign(page, 0, rect, IDENTITY + ".missing", "secret", null, null, null, null));
+        assertEquals(-5, Page.sign(page, 0, rect, IDENTITY, "wrong", null, null, null, null));
         Page.close(page);
         Document.close(doc);
         assertTrue(java.util.Arrays.equals(before, Files.readAllBytes(copy.toPath())), "refusals leave the file");
@@ -45,6 +46,29 @@ class PageSignTest {
         assertEquals(-1, Page.sign(roPage, 0, rect, IDENTITY, "secret", null, null, null, null));
         Page.close(roPage);
         Document.close(readOnly);
+    }
+
+    @Test
+    void signsWithANewVisibleField() throws Exception {
+        TestLib.load();
+        File copy = copyOf("sample.pdf", "page-sign.pdf");
+        long doc = Document.open(copy.getPath(), null);
+        assertTrue(doc > 0);
+        long page = Document.getPage(doc, 0);
+        assertEquals(0, Page.sign(page, 0, new float[] {20, 20, 220, 80}, IDENTITY, "secret", "Tester",
+                                  "Approved", "Here", "tester@example.org"));
+        Page.close(page);
+        Document.close(doc);
+        Process pdfsig;
+        try {
+            pdfsig = new ProcessBuilder("pdfsig", copy.getPath()).redirectErrorStream(true).start();
+        } catch (java.io.IOException absent) {
+            return;  // no pdfsig to judge the signature
+        }
+        String report = new String(pdfsig.getInputStream().readAllBytes(), java.nio.charset.StandardCharsets.UTF_8);
+        pdfsig.waitFor();
+        assertTrue(report.contains("Signature is Valid."), report);
+        assertTrue(report.contains("Total document signed"), report);
     }
 
     @Test
