@@ -202,6 +202,13 @@ int32_t writeSigned(DocHandle* h, SigningIdentity* id, const SignatureFieldInfo&
   return SIGN_DONE;
 }
 
+// The last checks of both operations: Info usable (-3), the identity
+// loaded and tried (-5, -6).
+int32_t checkInfoAndIdentity(DocHandle* h, IoStream* identity, const char* password, SigningIdentity* id) {
+  if (!infoUsable(h)) return SIGN_BAD_INFO;
+  return loadIdentity(identity, password, id);
+}
+
 // Frees the signing time text the form made.
 struct DateBack {
   SignatureFieldInfo* info;
@@ -229,10 +236,9 @@ int32_t signField(DocHandle* doc, PdfAnnotBase* widget, FormXObject* appearance,
   if (form == nullptr) return SIGN_NO_FIELD;
   FormField* field = widgetSignatureField(form, widget);
   if (field == nullptr || field->isSigned()) return SIGN_NO_FIELD;
-  if (!infoUsable(doc)) return SIGN_BAD_INFO;
   SigningIdentity id;
-  const int32_t loaded = loadIdentity(identity, password, &id);
-  if (loaded != SIGN_DONE) return loaded;
+  const int32_t ready = checkInfoAndIdentity(doc, identity, password, &id);
+  if (ready != SIGN_DONE) return ready;
 
   if (!form->setSigFlags(1)) return SIGN_NO_FIELD;
   SignatureFieldInfo info;
@@ -255,10 +261,9 @@ int32_t signPage(DocHandle* doc, PdfPage* page, FormXObject* appearance, const F
   if (!hasAcroForm(doc) && (doc->catalog.kind != KIND_DICT || doc->core.root.kind != KIND_REF)) return SIGN_NO_FIELD;
   AcroForm* form = doc->getForm();
   if (form == nullptr) return SIGN_NO_FIELD;
-  if (!infoUsable(doc)) return SIGN_BAD_INFO;
   SigningIdentity id;
-  const int32_t loaded = loadIdentity(identity, password, &id);
-  if (loaded != SIGN_DONE) return loaded;
+  const int32_t ready = checkInfoAndIdentity(doc, identity, password, &id);
+  if (ready != SIGN_DONE) return ready;
 
   if (!form->setSigFlags(1)) return SIGN_NO_FIELD;
   SignatureFieldInfo info;
