@@ -373,4 +373,41 @@ TEST_F(Signing, FailedSaveLeavesTheFileAsItWas) {
   h->releasePage(page);
 }
 
+// Signed files of the corpus: per signature, the digest verdict equals
+// `openssl cms -verify -noverify` over the covered bytes with Contents as
+// stored, whole-file coverage equals pdfsig's "Total document signed", and
+// the XFA file's ranges leave a gap that is not its Contents string.
+TEST(SigningCorpus, VerifyAgreesWithOpensslAndPdfsig) {
+  if (vexdocTool().empty() || !haveTool("openssl") || !haveTool("pdfsig")) GTEST_SKIP() << "tools missing";
+  const char* const kFiles[] = {"qpdf/digitally-signed.pdf", "qpdf/minimal-signed-restricted.pdf",
+                                "pdfjs/bug854315.pdf",       "pdfjs/issue16553.pdf",
+                                "pdfjs/issue17069.pdf",      "pdfjs/xfa_filled_imm1344e.pdf"};
+  int seen = 0;
+  for (const char* name : kFiles) {
+    const std::string path = corpusDir() + "/" + name;
+    if (runCommand("test -f " + shellQuote(path)) != 0) continue;
+    ++seen;
+    SCOPED_TRACE(name);
+    std::string report, sig;
+    vexdoc("verify " + shellQuote(path), &report);
+    runCommand("pdfsig " + shellQuote(path) + " 2>&1", &sig);
+    const std::string checked = oracle(path);
+    static const std::regex kField(R"(ByteRange: \[([0-9 -]*)\]\n  coverage: ([^\n]*)\n  digest: ([^\n]*))");
+    int fields = 0;
+    for (auto it = std::sregex_iterator(report.begin(), report.end(), kField); it != std::sregex_iterator(); ++it) {
+      ++fields;
+      const std::string ranges = (*it)[1], coverage = (*it)[2], digest = (*it)[3];
+      const bool matches = digest.rfind("matches the signed bytes", 0) == 0;
+      EXPECT_NE(checked.find("[" + ranges + "] " + (matches ? "ok" : "fail")), std::string::npos)
+          << ranges << " " << digest << "\n" << checked;
+      EXPECT_EQ(coverage.rfind("whole file", 0) == 0, sig.find("Total document signed") != std::string::npos);
+      if (std::string(name).find("xfa_filled") != std::string::npos) {
+        EXPECT_EQ(coverage.rfind("a gap that is not the Contents string", 0), 0u) << coverage;
+      }
+    }
+    EXPECT_GE(fields, 1) << report;
+  }
+  if (seen == 0) GTEST_SKIP() << "corpus absent";
+}
+
 }  // namespace
