@@ -18,21 +18,21 @@
 
 namespace vex {
 
-int32_t DocHandle::saveDocument(EncryptorBase* encryptor) {
-  MutexHold hold(&mutex);
+bool prepareIncrementalSave(DocHandle* handle) {
+  PdfDocument& core = handle->core;
   const bool streamsOnly = (core.flags & DOC_FLAG_FIRST_MASK) == DOC_FLAG_FIRST_STREAM &&
                            (core.flags & DOC_FLAG_LAST_MASK) == DOC_FLAG_LAST_STREAM;
   // Fonts made for new text are finished before anything of the file
   // changes: one that cannot be written fails the save instead of leaving
   // its text without a font program.
   core.loadAllPending();
-  if (!isOk(core.flushFonts())) return SAVE_FAILED;
+  if (!isOk(core.flushFonts())) return false;
   // The header lies inside every signature's byte range: a signed file keeps
   // its header, whose version readers of xref streams do not insist on.
   if (streamsOnly && std::memcmp(core.version, "1.5", 3) < 0 && core.reader != nullptr && !hasSignatures(&core)) {
     // Cross-reference streams need version 1.5: the header says so from now.
     if (core.reader->seek(SEEK_FROM_START, 0) && core.reader->write("%PDF-1.5", 8) == 8) {
-      version[2] = '5';
+      handle->version[2] = '5';
       core.version[2] = '5';
     }
   }
@@ -40,11 +40,21 @@ int32_t DocHandle::saveDocument(EncryptorBase* encryptor) {
   updateDocumentId(&core);
   if ((core.flags & DOC_FLAG_PDFA_INTENT) != 0) addPdfAOutputIntent(&core);
   if (core.root.kind != KIND_NULL) {
-    clearValue(&catalog);
-    resolveInto(&core, &catalog, &core.root);
+    clearValue(&handle->catalog);
+    resolveInto(&core, &handle->catalog, &core.root);
   }
-  if (prefersClassicXref(&core)) return saveIncremental(&core, encryptor, nullptr);
-  return saveIncrementalXrefStream(&core, encryptor, nullptr);
+  return true;
+}
+
+int writeIncrementalUpdate(DocHandle* handle, EncryptorBase* encryptor, SignaturePlaceholder* placeholder) {
+  if (prefersClassicXref(&handle->core)) return saveIncremental(&handle->core, encryptor, placeholder);
+  return saveIncrementalXrefStream(&handle->core, encryptor, placeholder);
+}
+
+int32_t DocHandle::saveDocument(EncryptorBase* encryptor) {
+  MutexHold hold(&mutex);
+  if (!prepareIncrementalSave(this)) return SAVE_FAILED;
+  return writeIncrementalUpdate(this, encryptor, nullptr);
 }
 
 namespace {

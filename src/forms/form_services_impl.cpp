@@ -9,6 +9,7 @@
 #include "fonts/font_service_impl.h"
 #include "forms/acro_form.h"
 #include "forms/signature_record.h"
+#include "forms/signature_verify.h"
 #include "render/content_interpreter.h"
 
 namespace vex {
@@ -62,6 +63,9 @@ class SignatureServicesImpl : public SignatureServices {
     if (record == nullptr) return;
     record->release();
     delete record;
+  }
+  int32_t verifySignatureDigest(SignatureRecord* record, PdfDocument* doc) override {
+    return vex::verifySignatureDigest(record, doc);
   }
 };
 

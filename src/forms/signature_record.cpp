@@ -1,11 +1,31 @@
 #include "forms/signature_record.h"
 
 #include "base/pdf_value.h"
+#include "base/fixed26.h"
 #include "document/file/object_store.h"
+#include "document/file/pdf_document.h"
 #include "document/file/value_readers.h"
 #include "security/certificate.h"
 
 namespace vex {
+
+namespace {
+
+// A ByteRange item as a 64-bit integer: an integer as it is, a real rounded
+// to the nearest integer, a reference loaded once; anything else 0.
+int64_t rangeItem(PdfDocument* doc, const PdfObject* item) {
+  PdfValue loaded;
+  if (item != nullptr && item->kind == KIND_REF && doc != nullptr) {
+    doc->getIndirectObject(loaded.get(), item->objNum, item->gen);
+    item = loaded.get();
+  }
+  if (item == nullptr) return 0;
+  if (item->kind == KIND_INT) return item->intValue;
+  if (item->kind == KIND_REAL) return fixedRound(item->real);
+  return 0;
+}
+
+}  // namespace
 
 int32_t SignatureRecord::load(PdfDocument* doc, const PdfDict* dict) {
   release();
@@ -22,8 +42,8 @@ int32_t SignatureRecord::load(PdfDocument* doc, const PdfDict* dict) {
     const int32_t pairs = ranges->array->count / 2;
     if (byteRange.reserve(pairs)) {
       for (int32_t i = 0; i < pairs; ++i) {
-        const ByteRangePair p = {readIntValue(doc, &ranges->array->items[2 * i]),
-                                 readIntValue(doc, &ranges->array->items[2 * i + 1])};
+        const ByteRangePair p = {rangeItem(doc, &ranges->array->items[2 * i]),
+                                 rangeItem(doc, &ranges->array->items[2 * i + 1])};
         (void)byteRange.append(p);
       }
     }

@@ -15,9 +15,12 @@ class PdfDocument;
 struct CertBundle;
 struct PdfDict;
 
+// One ByteRange pair: file positions from byte 0 of the file, 64-bit, kept
+// as the file gives them (negative values included) for the checks of the
+// verification to judge.
 struct ByteRangePair {
-  int32_t start;
-  int32_t length;
+  int64_t start;
+  int64_t length;
 };
 
 class SignatureRecord {

@@ -184,7 +184,13 @@ int32_t verifyDetached(const SizedBuffer* signature, MemoryBio* content) {
   if (certs && store) {
     X509_VERIFY_PARAM_set_flags(X509_STORE_get0_param(store), 0);
     X509_STORE_set_verify_cb(store, acceptVerifyError);
-    result = PKCS7_verify(p7, certs, store, content, nullptr, PKCS7_DETACHED | PKCS7_BINARY) == 1 ? 1 : 0;
+    // The signature is judged against the bytes and the certificate it
+    // carries, never its chain: a certificate's purpose, anchor or dates
+    // are no reason to call matching bytes a mismatch (NOVERIFY, as `openssl
+    // cms -verify -noverify` does).
+    result = PKCS7_verify(p7, certs, store, content, nullptr, PKCS7_DETACHED | PKCS7_BINARY | PKCS7_NOVERIFY) == 1
+                 ? 1
+                 : 0;
   }
   X509_STORE_free(store);
   sk_X509_free(certs);

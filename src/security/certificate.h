@@ -53,10 +53,9 @@ SizedBuffer* signDetached(const CertBundle* identity, MemoryBio* content);
 
 // Checks a DER detached signature against the bytes in the BIO: 1 when the
 // signature matches the bytes and the certificate it carries, 0 when it does
-// not, -1 when the signature cannot be decoded. The signer's chain is built
-// against an empty trust store and expired, self-signed and unanchored
-// certificates are accepted, so 1 means integrity only, never a trusted
-// signer.
+// not, -1 when the signature cannot be decoded. No certificate chain is
+// built or judged (purpose, anchor and dates are not looked at), so 1 means
+// integrity only, never a trusted signer.
 int32_t verifyDetached(const SizedBuffer* signature, MemoryBio* content);
 
 // Parses a DER signature and finds its first signer's certificate; null when

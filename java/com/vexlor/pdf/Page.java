@@ -76,4 +76,14 @@ public class Page {
     public static native void reflowGetCharRect(long page, int para, int index, float[] rect);
     /** Text from (para0, index0) through (para1, index1), CR LF after each paragraph. */
     public static native String reflowGetText(long page, int para0, int index0, int para1, int index1);
+    /**
+     * Signs the document with a new visible signature field on this page:
+     * the form (0 for none) shows at rect {x0, y0, x1, y1}; the PKCS#12 file
+     * at certFile with its password signs. 0 signed; -1 an argument is
+     * missing or the document is read-only; -2 no usable field or form;
+     * -3 Info unusable; -4 the save failed; -5 the certificate cannot be
+     * loaded; -6 no signature could be made.
+     */
+    public static native int sign(long page, long form, float[] rect, String certFile, String password, String name,
+                                  String reason, String location, String contact);
 }

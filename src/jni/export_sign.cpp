@@ -1,0 +1,107 @@
+// Page.sign (a new visible signature field, signed) and the getters of the
+// Java Sign class over a signature record.
+#include "api/doc_handle.h"
+#include "api/doc_sign.h"
+#include "api/page_handle.h"
+#include "base/io_stream.h"
+#include "base/mem_block.h"
+#include "base/pdf_text.h"
+#include "document/pages/form_xobject.h"
+#include "forms/signature_record.h"
+#include "forms/signature_verify.h"
+#include "jni/jni_support.h"
+
+using namespace vex;
+
+namespace {
+
+// The signer names pass a buffer of this size.
+constexpr int32_t kNameRoom = 1020;
+
+// A PDF text string of the record as a Java string: room for every
+// character of PDFDocEncoding or UTF-16 to grow into three UTF-8 bytes.
+jstring recordText(JNIEnv* env, jlong sign, ByteString SignatureRecord::*member) {
+  SignatureRecord* r = fromHandle<SignatureRecord>(sign);
+  if (r == nullptr) return nullptr;
+  const ByteString& s = r->*member;
+  const int64_t room = 3 * static_cast<int64_t>(s.length) + 4;
+  MemBlock<char> text;
+  if (s.length < 0 || room > INT32_MAX || !text.allocate(static_cast<size_t>(room))) return nullptr;
+  const int32_t n = pdfTextToUtf8(&s, text.get(), static_cast<int32_t>(room) - 2);
+  text.get()[n > 0 ? n : 0] = 0;
+  return newJavaString(env, text.get());
+}
+
+}  // namespace
+
+extern "C" {
+
+JNIEXPORT jint JNICALL Java_com_vexlor_pdf_Page_sign(JNIEnv* env, jclass, jlong page, jlong form, jfloatArray rect,
+                                                     jstring certFile, jstring password, jstring name,
+                                                     jstring reason, jstring location, jstring contact) {
+  PageHandle* p = fromHandle<PageHandle>(page);
+  if (p == nullptr || p->doc == nullptr || p->page == nullptr || p->doc->writable == 0 || rect == nullptr ||
+      certFile == nullptr || password == nullptr) {
+    return SIGN_MISSING_ARGUMENT;
+  }
+  float r[4];
+  if (!readFloats(env, rect, r, 4)) return SIGN_MISSING_ARGUMENT;
+  const FixedRect box = {floatToFixed(r[0]), floatToFixed(r[1]), floatToFixed(r[2]), floatToFixed(r[3])};
+  JavaUtf8 path(env, certFile);
+  JavaUtf8 secret(env, password, true);
+  JavaUtf8 n(env, name), re(env, reason), loc(env, location), con(env, contact);
+  if (path.get() == nullptr || secret.get() == nullptr) return SIGN_MISSING_ARGUMENT;
+  FileStream identity;
+  if (identity.open(path.get(), 1) != 0) return SIGN_MISSING_ARGUMENT;
+  SignTexts texts;
+  texts.name = n.get();
+  texts.reason = re.get();
+  texts.location = loc.get();
+  texts.contact = con.get();
+  const int32_t result = signPage(p->doc, p->page, fromHandle<FormXObject>(form), box, &identity, secret.get(), texts);
+  identity.close();
+  return result;
+}
+
+JNIEXPORT jstring JNICALL Java_com_vexlor_pdf_Sign_getIssue(JNIEnv* env, jclass, jlong sign) {
+  SignatureRecord* r = fromHandle<SignatureRecord>(sign);
+  if (r == nullptr) return nullptr;
+  char text[kNameRoom];
+  getSignIssuer(r, text, kNameRoom);
+  return newJavaString(env, text);
+}
+
+JNIEXPORT jstring JNICALL Java_com_vexlor_pdf_Sign_getSubject(JNIEnv* env, jclass, jlong sign) {
+  SignatureRecord* r = fromHandle<SignatureRecord>(sign);
+  if (r == nullptr) return nullptr;
+  char text[kNameRoom];
+  getSignSubject(r, text, kNameRoom);
+  return newJavaString(env, text);
+}
+
+JNIEXPORT jlong JNICALL Java_com_vexlor_pdf_Sign_getVersion(JNIEnv*, jclass, jlong sign) {
+  SignatureRecord* r = fromHandle<SignatureRecord>(sign);
+  return r != nullptr ? static_cast<jlong>(getSignVersion(r)) : 0;
+}
+
+JNIEXPORT jstring JNICALL Java_com_vexlor_pdf_Sign_getName(JNIEnv* env, jclass, jlong sign) {
+  return recordText(env, sign, &SignatureRecord::name);
+}
+
+JNIEXPORT jstring JNICALL Java_com_vexlor_pdf_Sign_getLocation(JNIEnv* env, jclass, jlong sign) {
+  return recordText(env, sign, &SignatureRecord::location);
+}
+
+JNIEXPORT jstring JNICALL Java_com_vexlor_pdf_Sign_getReason(JNIEnv* env, jclass, jlong sign) {
+  return recordText(env, sign, &SignatureRecord::reason);
+}
+
+JNIEXPORT jstring JNICALL Java_com_vexlor_pdf_Sign_getContact(JNIEnv* env, jclass, jlong sign) {
+  return recordText(env, sign, &SignatureRecord::contactInfo);
+}
+
+JNIEXPORT jstring JNICALL Java_com_vexlor_pdf_Sign_getModDT(JNIEnv* env, jclass, jlong sign) {
+  return recordText(env, sign, &SignatureRecord::date);
+}
+
+}  // extern "C"
