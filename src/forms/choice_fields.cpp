@@ -223,7 +223,7 @@ int32_t AnnotWidget::getComboSelection() const { return field != nullptr ? field
 
 const FormField* AnnotWidget::selectionHolder() const {
   const FormField* f = field;
-  while (f != nullptr && f->getOptionCount() <= 0 && f->options.size() <= 0 && f->parent != nullptr) f = f->parent;
+  while (f != nullptr && f->options.size() <= 0 && f->parent != nullptr) f = f->parent;
   return f;
 }
 

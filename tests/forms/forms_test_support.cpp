@@ -1,7 +1,14 @@
 #include "forms_test_support.h"
 
+#include <sys/stat.h>
+
 #include "base/mem.h"
 #include "base/pdf_value.h"
+#include "document/file/object_walk.h"
+#include "document/file/pdf_document.h"
+#include "document/pages/form_xobject.h"
+#include "fonts/registry/global_instance.h"
+#include "fonts/registry/global_resources.h"
 #include "forms/form_services_impl.h"
 
 namespace vex {
@@ -16,7 +23,43 @@ const EngineContext* formsEngine() {
   return engine;
 }
 
-FormDoc::FormDoc(const std::map<int, std::string>& objects, int pages) : built(objects, pages, formsEngine()) {}
+FormDoc::FormDoc(const std::map<int, std::string>& objects, int pages, const EngineContext* engine)
+    : built(objects, pages, engine != nullptr ? engine : formsEngine()) {}
+
+const EngineContext* formsFontEngine() {
+  static const char kDejaVu[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  static EngineContext* engine = []() -> EngineContext* {
+    struct stat st;
+    if (stat(kDejaVu, &st) != 0) return nullptr;
+    GlobalResources& g = globalResources();
+    if (g.fontfileListStart() != 0) return nullptr;
+    g.fontfileListAdd(kDejaVu);
+    g.fontfileListEnd();
+    if (g.setAnnotFont("DejaVu Sans") == 0) return nullptr;
+    EngineContext* e = new EngineContext();
+    installEngineServices(&e->services);
+    e->registry = &g;
+    return e;
+  }();
+  return engine;
+}
+
+std::string appearanceText(PdfDocument* doc, const AnnotWidget* w) {
+  if (w == nullptr || w->appearance == nullptr || w->appearance->value.kind != KIND_STREAM) return "";
+  PdfValue v;
+  if (w->appearance->value.stream->objNum > 0) {
+    doc->getIndirectObject(v.get(), w->appearance->value.stream->objNum, w->appearance->value.stream->gen);
+  } else if (!v.copyFrom(&w->appearance->value)) {
+    return "";
+  }
+  if (v->kind != KIND_STREAM) return "";
+  int32_t n = 0;
+  uint8_t* bytes = decodeStreamData(doc, v->stream, 1 << 24, &n);
+  std::string out(reinterpret_cast<const char*>(bytes != nullptr ? bytes : reinterpret_cast<const uint8_t*>("")),
+                  static_cast<size_t>(bytes != nullptr ? n : 0));
+  memFree(bytes);
+  return out;
+}
 
 AcroForm* FormDoc::form() const { return built.h->getForm(); }
 

@@ -21,10 +21,19 @@ const EngineContext* formsEngine();
 // A document over the bodies (object 1 the catalog when given) opened with
 // formsEngine(), and its form.
 struct FormDoc {
-  explicit FormDoc(const std::map<int, std::string>& objects, int pages = 1);
+  // engine: formsEngine() when null.
+  explicit FormDoc(const std::map<int, std::string>& objects, int pages = 1, const EngineContext* engine = nullptr);
   AcroForm* form() const;
   navtest::BuiltModel built;
 };
+
+// formsEngine() with the global font registry, DejaVu Sans registered and
+// made the annotation font (widget text needs it); null when the font file
+// is missing. For programs of their own: it registers fonts globally.
+const EngineContext* formsFontEngine();
+
+// The decoded data of the widget's appearance form ("" without one).
+std::string appearanceText(PdfDocument* doc, const AnnotWidget* w);
 
 // The widget of object num made by the form's annotation services (as a
 // page makes it), or null when the object is no widget.
