@@ -10,6 +10,8 @@ first option of a list box, a check box switched, a radio group set to a
 state of another button. Then OUT must:
 - pass `qpdf --check` without warnings;
 - show the values in `qpdf --json --json-key=acroform`;
+- keep AS and V of check boxes and radio groups (one button on) and I and V
+  of choice fields consistent (pikepdf);
 - have each text and combo value found by `pdftotext -bbox` inside its
   widget's Rect (one word of the value, its box centre in the Rect);
 - pass fidelity.py (when given) unless the form asks for NeedAppearances.
@@ -197,6 +199,48 @@ def plan_reset(path):
     return texts, values
 
 
+def consistency(path):
+    """What pikepdf finds inconsistent after filling: a check box whose AS is
+    not its V, a radio group with more than one button on or whose V is not
+    the state shown, a choice field whose I and V name different options."""
+    pdf = pikepdf.open(path)
+    problems = []
+    groups = {}
+    met = set()
+    for page in pdf.pages:
+        for annot in page.obj.get('/Annots', []):
+            if annot.get('/Subtype') != '/Widget' or annot.objgen in met:
+                continue
+            met.add(annot.objgen)
+            field = field_of(annot)
+            ft = inherited(field, '/FT')
+            ff = int(inherited(field, '/Ff') or 0)
+            name = full_name(field)
+            state = str(annot.AS) if '/AS' in annot else '/Off'
+            if ft == '/Btn' and ff & 0x8000:
+                group = field if '/Kids' in field else field.get('/Parent', field)
+                groups.setdefault(group.objgen, [group, []])[1].append(state)
+            elif ft == '/Btn' and not ff & 0x10000:
+                v = inherited(field, '/V')
+                v = '/Off' if v is None else str(v)
+                if '/AP' in annot and v != state and not (v == '/Off' and state == '/Off'):
+                    problems.append('%s: AS %s, V %s' % (name, state, v))
+            elif ft == '/Ch' and '/I' in field:
+                opts = option_texts(field)
+                sel = [int(i) for i in field.I]
+                v = field.get('/V')
+                values = [str(x) for x in v] if isinstance(v, pikepdf.Array) else ([str(v)] if v is not None else [])
+                want = [opts[i][0] for i in sel if 0 <= i < len(opts)]
+                if len(want) != len(sel) or (values and values != want):
+                    problems.append('%s: I %s, V %s' % (name, sel, values))
+    for group, shown in groups.values():
+        on = [s for s in shown if s != '/Off']
+        v = str(group.V) if '/V' in group else '/Off'
+        if len(on) > 1 or (on and on[0] != v) or (not on and v != '/Off' and len(shown) > 1):
+            problems.append('%s: buttons %s, V %s' % (full_name(group), shown, v))
+    return problems
+
+
 def words(path):
     out = subprocess.run(['pdftotext', '-bbox', path, '-'], capture_output=True, text=True).stdout
     pages, cur = [], None
@@ -250,6 +294,10 @@ def main():
             if got.get(name) != want:
                 print('%s: %s holds %r, not %r' % (path, name, got.get(name), want))
                 return 1
+        problems = consistency(out)
+        if problems:
+            print('%s: %s' % (path, '; '.join(problems)))
+            return 1
         pages = words(out)
         for pageno, value, rect, height in texts:
             x0, y0, x1, y1 = min(rect[0], rect[2]), min(rect[1], rect[3]), max(rect[0], rect[2]), max(rect[1], rect[3])

@@ -33,6 +33,34 @@ TEST_F(FillTool, WidgetFixtures) {
                             &out);
   EXPECT_EQ(rc, 0) << out;
   EXPECT_NE(out.find("checked 2 files"), std::string::npos) << out;
+  // The reset alone: every DV back, the texts of the second page shown.
+  EXPECT_EQ(runCommand("/usr/bin/python3 " + checker() + " " + shellQuote(vexdocTool()) + " --reset " +
+                           fixture("reset-two-pages.pdf"),
+                       &out),
+            0)
+      << out;
+}
+
+TEST_F(FillTool, ListBoxShowsTheLastItemSelected) {
+  if (!haveTool("pdftoppm")) GTEST_SKIP() << "pdftoppm missing";
+  const std::string out = scratchDir() + "/list-last.pdf";
+  std::string text;
+  ASSERT_EQ(runCommand(shellQuote(vexdocTool()) + " fill " + fixture("widgets.pdf") + " " + shellQuote(out) +
+                           " list=10 2>&1",
+                       &text),
+            0)
+      << text;
+  // The box (220, 180)-(380, 236) holds 3 whole items of 16: items 8 to 10,
+  // the last one highlighted at the bottom (page 500 high, 72 dpi).
+  ASSERT_EQ(runCommand("pdftotext -bbox " + shellQuote(out) + " - | grep -c 'item10<'", &text), 0) << text;
+  const std::string png = scratchDir() + "/list-last";
+  ASSERT_EQ(runCommand("pdftoppm -r 72 -png -f 1 -l 1 " + shellQuote(out) + " " + shellQuote(png), &text), 0);
+  ASSERT_EQ(runCommand("/usr/bin/python3 -c \"from PIL import Image; im = Image.open('" + png +
+                           "-1.png').convert('RGB'); print(im.getpixel((300, 304)), im.getpixel((300, 270)))\"",
+                       &text),
+            0)
+      << text;
+  EXPECT_EQ(text, "(153, 193, 218) (255, 255, 255)\n");
 }
 
 TEST_F(FillTool, CorpusForms) {
