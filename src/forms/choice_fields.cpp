@@ -381,14 +381,7 @@ void AnnotWidget::rebuildChoiceAppearance() {
 
   PageContent out;
   out.appendText("/Tx BMC\r\n");
-  if ((backgroundColor >> 24) != 0) {
-    out.appendText("q\r\n");
-    out.appendFormat("%f %f %f rg\r\n", static_cast<double>(((backgroundColor >> 16) & 0xFF) / 255.0f),
-                     static_cast<double>(((backgroundColor >> 8) & 0xFF) / 255.0f),
-                     static_cast<double>((backgroundColor & 0xFF) / 255.0f));
-    appendRectPath(&out, box);
-    out.appendText("f\r\nQ\r\n");
-  }
+  appendBackground(&out, backgroundColor, box);
   out.appendText("q\r\nBT\r\n");
   out.setFont(entry, fixedToFloat(size));
   out.appendText("ET\r\n");

@@ -140,6 +140,15 @@ void appendRectPath(PageContent* out, const FixedRect& box) {
   pathReset(path);
 }
 
+void appendBackground(PageContent* out, uint32_t color, const FixedRect& box) {
+  if ((color >> 24) == 0) return;
+  out->appendText("q\r\n");
+  out->appendFormat("%f %f %f rg\r\n", static_cast<double>(((color >> 16) & 0xFF) / 255.0f),
+                    static_cast<double>(((color >> 8) & 0xFF) / 255.0f), static_cast<double>((color & 0xFF) / 255.0f));
+  appendRectPath(out, box);
+  out->appendText("f\r\nQ\r\n");
+}
+
 // The font for the widget's text: its chosen font, else the document's font
 // of the configured annotation face; its reference (0 when none).
 static ObjectRef widgetFontRef(AnnotWidget* w) {
@@ -289,14 +298,7 @@ int32_t AnnotWidget::setEditText(const ByteString* value, const ByteString* show
   PageContent out;
   out.appendText(isText ? "/Tx BMC\r\n" : "/Ch BMC\r\n");
   out.appendText("q\r\n");
-  if ((backgroundColor >> 24) != 0) {
-    out.appendText("q\r\n");
-    out.appendFormat("%f %f %f rg\r\n", static_cast<double>(((backgroundColor >> 16) & 0xFF) / 255.0f),
-                     static_cast<double>(((backgroundColor >> 8) & 0xFF) / 255.0f),
-                     static_cast<double>((backgroundColor & 0xFF) / 255.0f));
-    appendRectPath(&out, box);
-    out.appendText("f\r\nQ\r\n");
-  }
+  appendBackground(&out, backgroundColor, box);
   if (border.width > 0) {
     const uint32_t alpha = borderColor >> 24;
     out.appendText("q\r\n");

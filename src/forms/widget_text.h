@@ -47,6 +47,9 @@ FormXObject* newWidgetForm(PdfDocument* doc, const FixedRect& box, ObjectRef fon
 bool replaceWidgetAppearance(AnnotWidget* w, FormXObject* form);
 // The rectangle as a closed path's operators.
 void appendRectPath(PageContent* out, const FixedRect& box);
+// The background: the box filled, opaque, in the colour (nothing for an
+// alpha of 0).
+void appendBackground(PageContent* out, uint32_t color, const FixedRect& box);
 // A graphics state for a translucent or dashed border, entered in the
 // form's resources and set in out.
 bool addBorderGState(PdfDocument* doc, FormXObject* form, uint32_t color, const BorderStyle& border,

@@ -17,13 +17,6 @@ using namespace vex::formtest;
 
 namespace {
 
-std::string entryOf(PdfDocument* doc, int num, const char* key) {
-  PdfValue v;
-  doc->getIndirectObject(v.get(), num, 0);
-  if (v->kind != KIND_DICT) return "<none>";
-  const PdfObject* e = dictFind(v->dict, key);
-  return e == nullptr ? "<absent>" : valueText(e);
-}
 
 std::map<int, std::string> form(std::map<int, std::string> objects, const std::string& fields) {
   objects[1] = "<< /Type /Catalog /Pages 2 0 R /AcroForm 3 0 R >>";
@@ -51,8 +44,8 @@ TEST(CheckRadio, CheckBoxStates) {
                    "20 0 R"));
     auto w = loadWidget(d, 20);
     w->setCheckValue(c.on);
-    EXPECT_EQ(entryOf(d.built.doc, 20, "AS"), c.as);
-    EXPECT_EQ(entryOf(d.built.doc, 20, "V"), c.v);
+    EXPECT_EQ(entryText(d.built.doc, 20, "AS"), c.as);
+    EXPECT_EQ(entryText(d.built.doc, 20, "V"), c.v);
     EXPECT_EQ(w->getCheckStatus(), std::string(c.v) != "/Off" && std::string(c.v) != "<absent>" ? 1 : 0);
   }
 }
@@ -84,22 +77,22 @@ TEST(CheckRadio, RadioGroupKeepsOneOn) {
                  "20 0 R"));
   auto a = loadWidget(d, 21), b = loadWidget(d, 22), c = loadWidget(d, 23);
   ASSERT_EQ(b->setRadio(), 1);
-  EXPECT_EQ(entryOf(d.built.doc, 21, "AS"), "/Off");
-  EXPECT_EQ(entryOf(d.built.doc, 22, "AS"), "/b");
-  EXPECT_EQ(entryOf(d.built.doc, 23, "AS"), "/Off");
-  EXPECT_EQ(entryOf(d.built.doc, 20, "V"), "/b");
+  EXPECT_EQ(entryText(d.built.doc, 21, "AS"), "/Off");
+  EXPECT_EQ(entryText(d.built.doc, 22, "AS"), "/b");
+  EXPECT_EQ(entryText(d.built.doc, 23, "AS"), "/Off");
+  EXPECT_EQ(entryText(d.built.doc, 20, "V"), "/b");
   EXPECT_NE(b->field->parent->isRadioOn(b.get()), 0);
   EXPECT_EQ(b->field->parent->isRadioOn(a.get()), 0);
   // Back to a: one on again.
   ASSERT_EQ(a->setRadio(), 1);
-  EXPECT_EQ(entryOf(d.built.doc, 21, "AS"), "/a");
-  EXPECT_EQ(entryOf(d.built.doc, 22, "AS"), "/Off");
-  EXPECT_EQ(entryOf(d.built.doc, 20, "V"), "/a");
+  EXPECT_EQ(entryText(d.built.doc, 21, "AS"), "/a");
+  EXPECT_EQ(entryText(d.built.doc, 22, "AS"), "/Off");
+  EXPECT_EQ(entryText(d.built.doc, 20, "V"), "/a");
   // A button shows a state it has, else Off.
   c->setAppearanceState("c");
-  EXPECT_EQ(entryOf(d.built.doc, 23, "AS"), "/c");
+  EXPECT_EQ(entryText(d.built.doc, 23, "AS"), "/c");
   c->setAppearanceState("zz");
-  EXPECT_EQ(entryOf(d.built.doc, 23, "AS"), "/Off");
+  EXPECT_EQ(entryText(d.built.doc, 23, "AS"), "/Off");
   EXPECT_EQ(c->appearance, nullptr);
 }
 
@@ -131,7 +124,7 @@ TEST(CheckRadio, IdenticalOnAndOffAreRepairedAtLoad) {
                   {31, stream}},
                  "20 0 R"));
   auto w = loadWidget(d, 21);
-  EXPECT_EQ(entryOf(d.built.doc, 21, "AS"), "/Off");
+  EXPECT_EQ(entryText(d.built.doc, 21, "AS"), "/Off");
   EXPECT_STREQ(w->stateName(), "Off");
   const std::string off = appearanceText(d.built.doc, w.get());
   // A ring: two circles (four curves each) filled together.

@@ -22,13 +22,6 @@ std::map<int, std::string> oneField(const std::string& field) {
   return {{1, "<< /Type /Catalog /Pages 2 0 R /AcroForm 3 0 R >>"}, {3, "<< /Fields [20 0 R] >>"}, {20, field}};
 }
 
-std::string entryOf(PdfDocument* doc, int num, const char* key) {
-  PdfValue v;
-  doc->getIndirectObject(v.get(), num, 0);
-  if (v->kind != KIND_DICT) return "<none>";
-  const PdfObject* e = dictFind(v->dict, key);
-  return e == nullptr ? "<absent>" : valueText(e);
-}
 
 std::string bytesOf(const ByteString* s) {
   return s == nullptr ? "<none>" : std::string(reinterpret_cast<const char*>(s->bytes), s->length);
@@ -121,9 +114,9 @@ TEST(ChoiceFields, EditsKeepOptIAndVTogether) {
       }
       return out;
     };
-    EXPECT_EQ(clean(entryOf(d.built.doc, 20, "Opt")), c.opt);
-    EXPECT_EQ(entryOf(d.built.doc, 20, "I"), c.i);
-    EXPECT_EQ(clean(entryOf(d.built.doc, 20, "V")), c.v);
+    EXPECT_EQ(clean(entryText(d.built.doc, 20, "Opt")), c.opt);
+    EXPECT_EQ(entryText(d.built.doc, 20, "I"), c.i);
+    EXPECT_EQ(clean(entryText(d.built.doc, 20, "V")), c.v);
   }
 }
 
@@ -137,8 +130,8 @@ TEST(ChoiceFields, OptionsOfTheHolder) {
   EXPECT_EQ(w->getComboSelection(), 1);
   EXPECT_EQ(w->getListSelectionCount(), 1);
   EXPECT_TRUE(w->field->parent->setComboSelection(0));
-  EXPECT_EQ(entryOf(d.built.doc, 20, "I"), "[0]");
-  EXPECT_EQ(entryOf(d.built.doc, 20, "V"), "<70>");
+  EXPECT_EQ(entryText(d.built.doc, 20, "I"), "[0]");
+  EXPECT_EQ(entryText(d.built.doc, 20, "V"), "<70>");
 }
 
 TEST(ChoiceFields, ListBoxScrollsTheSelectionIntoView) {

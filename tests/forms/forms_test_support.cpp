@@ -63,6 +63,20 @@ std::string appearanceText(PdfDocument* doc, const AnnotWidget* w) {
 
 AcroForm* FormDoc::form() const { return built.h->getForm(); }
 
+std::map<int, std::string> withForm(std::map<int, std::string> objects, const std::string& fields) {
+  objects[1] = "<< /Type /Catalog /Pages 2 0 R /AcroForm 3 0 R >>";
+  objects[3] = "<< /Fields [" + fields + "] >>";
+  return objects;
+}
+
+std::string entryText(PdfDocument* doc, int num, const char* key) {
+  PdfValue v;
+  doc->getIndirectObject(v.get(), num, 0);
+  if (v->kind != KIND_DICT) return "<none>";
+  const PdfObject* e = dictFind(v->dict, key);
+  return e == nullptr ? "<absent>" : valueText(e);
+}
+
 std::unique_ptr<AnnotWidget> loadWidget(const FormDoc& d, int num) {
   PdfValue ref;
   setRefValue(ref.get(), num, 0);

@@ -35,6 +35,14 @@ const EngineContext* formsFontEngine();
 // The decoded data of the widget's appearance form ("" without one).
 std::string appearanceText(PdfDocument* doc, const AnnotWidget* w);
 
+// The objects with a catalog at 1 and an AcroForm at 3 whose Fields are the
+// given references.
+std::map<int, std::string> withForm(std::map<int, std::string> objects, const std::string& fields);
+
+// An entry of object num as the document holds it now (changes included),
+// written as PDF text; "<absent>" or "<none>" (no dictionary).
+std::string entryText(PdfDocument* doc, int num, const char* key);
+
 // The widget of object num made by the form's annotation services (as a
 // page makes it), or null when the object is no widget.
 std::unique_ptr<AnnotWidget> loadWidget(const FormDoc& d, int num);

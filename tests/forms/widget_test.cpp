@@ -21,24 +21,6 @@ using namespace vex::formtest;
 
 namespace {
 
-const char kCatalog[] = "<< /Type /Catalog /Pages 2 0 R /AcroForm 3 0 R >>";
-
-std::map<int, std::string> withForm(std::map<int, std::string> objects, const std::string& fields) {
-  objects[1] = kCatalog;
-  objects[3] = "<< /Fields [" + fields + "] >>";
-  return objects;
-}
-
-// The object's dictionary as the document holds it now (changes included).
-std::string entryOf(PdfDocument* doc, int num, const char* key) {
-  PdfValue v;
-  doc->getIndirectObject(v.get(), num, 0);
-  if (v->kind != KIND_DICT) return "<none>";
-  const PdfObject* e = dictFind(v->dict, key);
-  if (e == nullptr) return "<absent>";
-  return valueText(e);
-}
-
 TEST(Widget, BindsToTheFormFieldOrItsOwn) {
   FormDoc d(withForm(
       {
@@ -155,8 +137,8 @@ TEST(Widget, ReadOnlyTestsTheField) {
   EXPECT_EQ(push->isReadOnly(), 0);
   push->setReadOnly(true);
   EXPECT_NE(push->isReadOnly(), 0);
-  EXPECT_EQ(entryOf(d.built.doc, 40, "Ff"), "65537");
-  EXPECT_EQ(entryOf(d.built.doc, 40, "F"), "64");
+  EXPECT_EQ(entryText(d.built.doc, 40, "Ff"), "65537");
+  EXPECT_EQ(entryText(d.built.doc, 40, "F"), "64");
   // A widget without a field: the ReadOnly bit 0x40 of F, the one its
   // setter writes (0x200 is NoExport's place in Ff, not a widget flag).
   AnnotWidget bare;
@@ -169,16 +151,16 @@ TEST(Widget, ReadOnlyTestsTheField) {
 TEST(Widget, SettersRefuseWithoutFieldOrChange) {
   FormDoc d(withForm({{20, "<< /FT /Tx /T (t) /Subtype /Widget /Rect [0 0 100 20] /BS << /W 1 >> >>"}}, "20 0 R"));
   auto w = loadWidget(d, 20);
-  const std::string before = entryOf(d.built.doc, 20, "BS");
+  const std::string before = entryText(d.built.doc, 20, "BS");
   w->setStrokeWidth(FIXED26_ONE);  // the current width: nothing
-  EXPECT_EQ(entryOf(d.built.doc, 20, "BS"), before);
+  EXPECT_EQ(entryText(d.built.doc, 20, "BS"), before);
   w->setTextAlign(7);  // becomes 0, the current alignment: nothing
-  EXPECT_EQ(entryOf(d.built.doc, 20, "Q"), "<absent>");
+  EXPECT_EQ(entryText(d.built.doc, 20, "Q"), "<absent>");
   w->setTextAlign(2);
-  EXPECT_EQ(entryOf(d.built.doc, 20, "Q"), "2");
+  EXPECT_EQ(entryText(d.built.doc, 20, "Q"), "2");
   w->setStrokeDash(nullptr, 0);
   EXPECT_EQ(w->border.style, BORDER_SOLID);
-  EXPECT_EQ(entryOf(d.built.doc, 20, "BS").find("/D"), std::string::npos);
+  EXPECT_EQ(entryText(d.built.doc, 20, "BS").find("/D"), std::string::npos);
   const float dash[2] = {2.5f, 1.0f};
   w->setStrokeDash(dash, 2);
   EXPECT_EQ(w->border.style, BORDER_DASHED);
@@ -202,10 +184,10 @@ TEST(Widget, MKColoursWrittenIntoDictAndMK) {
   d.built.doc->getIndirectObject(dict.get(), 20, 0);
   w->writeMKColor("BG", 0xFFFF0000u, dict->dict);
   EXPECT_EQ(valueText(dictFind(dict->dict, "BG")), "[1.000 0.000000 0.000000]");
-  EXPECT_EQ(entryOf(d.built.doc, 40, "BG"), "[1.000 0.000000 0.000000]");
+  EXPECT_EQ(entryText(d.built.doc, 40, "BG"), "[1.000 0.000000 0.000000]");
   w->removeMKColor("BG", dict->dict);
   EXPECT_EQ(dictFind(dict->dict, "BG"), nullptr);
-  EXPECT_EQ(entryOf(d.built.doc, 40, "BG"), "<absent>");
+  EXPECT_EQ(entryText(d.built.doc, 40, "BG"), "<absent>");
 }
 
 TEST(Widget, FieldScriptThroughTheWidget) {
