@@ -19,14 +19,6 @@ using namespace vex::formtest;
 
 namespace {
 
-const char kCatalog[] = "<< /Type /Catalog /Pages 2 0 R /AcroForm 3 0 R >>";
-
-std::map<int, std::string> withForm(std::map<int, std::string> objects, const std::string& fields) {
-  objects[1] = kCatalog;
-  objects[3] = "<< /Fields [" + fields + "] >>";
-  return objects;
-}
-
 TEST(FieldTree, LoadingTakesKindAndFlagsFromTheParent) {
   FormDoc d(withForm(
       {
@@ -293,7 +285,7 @@ TEST(FieldTree, DefaultResourcesAreMadeOnce) {
   ASSERT_EQ(fonts->kind, KIND_DICT);
   EXPECT_NE(dictFind(fonts->dict, "VXF001"), nullptr);
   // A direct DR becomes an object of its own.
-  FormDoc direct({{1, kCatalog}, {3, "<< /Fields [] /DR << /Font << >> >> >>"}});
+  FormDoc direct({{1, "<< /Type /Catalog /Pages 2 0 R /AcroForm 3 0 R >>"}, {3, "<< /Fields [] /DR << /Font << >> >> >>"}});
   PdfResources* res = direct.form()->getResources();
   ASSERT_NE(res, nullptr);
   PdfValue acro;
