@@ -74,30 +74,4 @@ void AnnotPopup::clear() {
   PdfAnnot::clear();
 }
 
-AnnotWidget::~AnnotWidget() = default;
-
-void AnnotWidget::load(PdfDocument* document, AcroForm* acroForm, const PdfDict* dict) {
-  PdfAnnot::load(document, acroForm, dict);
-  if (dict == nullptr) return;
-  action.reset(actionOf(doc, dict, "A"));
-  if (action != nullptr) return;
-  PdfValue aa;
-  resolveInto(doc, aa.get(), dictFind(dict, "AA"));
-  if (aa->kind == KIND_DICT) action.reset(actionOf(doc, aa->dict, "D"));
-}
-
-void AnnotWidget::clear() {
-  action.reset();
-  PdfAnnot::clear();
-}
-
-void AnnotWidget::draw(RenderDeviceBase* base, const Matrix& matrix, const FixedRect& target) {
-  if (base == nullptr) return;
-  RenderDevice* device = asRenderDevice(base);
-  device->textFlags &= ~static_cast<uint32_t>(TEXT_FLAG_SHOWN);
-  if ((flags & (ANNOT_FLAG_INVISIBLE | ANNOT_FLAG_HIDDEN)) != 0) return;
-  drawAppearance(device, matrix, target);
-  if (action != nullptr) tintAnnotRect(device, target);
-}
-
 }  // namespace vex

@@ -1,6 +1,6 @@
 // The subtype classes, one per Subtype name: the Link's actions and tint,
 // the Popup's open state and parent link, the shape box of Square and
-// Circle, the widget's action and tint, and the printing-aid classes
+// Circle, a widget without the form code, and the printing-aid classes
 // (PrinterMark, TrapNet, Watermark) that add nothing to the base. Notes
 // (annot_text.h), attachments (annot_attachment.h) and media (annot_media.h)
 // have headers of their own.
@@ -54,19 +54,12 @@ class AnnotPopup : public AnnotWithoutTexts {
 // Square and Circle: annot_shapes.h; Line: annot_line.h; Polygon and
 // PolyLine: annot_poly.h; Ink: annot_ink.h.
 
-class AnnotWidget : public AnnotWithoutTexts {
+// A widget where the form code is not installed: drawn through its
+// appearance, answering nothing for the texts and not exported. The form
+// code installs services that make its own widget class, bound to fields.
+class AnnotBareWidget : public AnnotWithoutTexts {
  public:
-  AnnotWidget() : AnnotWithoutTexts(ANNOT_WIDGET) {}
-  ~AnnotWidget() override;
-  void load(PdfDocument* document, AcroForm* acroForm, const PdfDict* dict) override;
-  void clear() override;
-  // Nothing when Invisible or Hidden; else the appearance, then the tint when
-  // the widget has an action.
-  void draw(RenderDeviceBase* device, const Matrix& matrix, const FixedRect& target) override;
-  // Without a field: bit 0x200 of F.
-  int32_t isReadOnly() const override { return flags & 0x200; }
-
-  std::unique_ptr<Action> action;  // A, else the D entry of AA
+  AnnotBareWidget() : AnnotWithoutTexts(ANNOT_WIDGET) {}
 };
 
 // Printing aids: drawn through their appearance like every annotation,

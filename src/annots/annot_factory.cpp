@@ -43,7 +43,7 @@ PdfAnnot* newAnnotOfType(int32_t type) {
     case ANNOT_FILE_ATTACHMENT: return new AnnotFileAttachment();
     case ANNOT_SOUND: return new AnnotSound();
     case ANNOT_MOVIE: return new AnnotMovie();
-    case ANNOT_WIDGET: return new AnnotWidget();
+    case ANNOT_WIDGET: return new AnnotBareWidget();
     case ANNOT_SCREEN: return new AnnotScreen();
     case ANNOT_PRINTER_MARK: return new AnnotPrinterMark();
     case ANNOT_TRAP_NET: return new AnnotTrapNet();

@@ -59,6 +59,9 @@ class AcroForm {
   bool buildSignatureField(SignatureFieldInfo* info, int32_t contentsSize, const char* name, const char* reason,
                            const char* location, const char* contact);
 
+  // Resets the fields a list and its flags select (every field for none).
+  void resetForm(const PdfArray* list, int32_t flags);
+
   // Form XML (never null unless memory ran out) and submit text (null when
   // no field gives text) of the fields a list and its flags select.
   char* exportFormXml(const PdfArray* list, int32_t flags);

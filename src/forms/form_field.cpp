@@ -13,12 +13,17 @@
 #include "document/file/pdf_document.h"
 #include "document/file/value_readers.h"
 #include "document/navigation/action.h"
+#include "forms/annot_widget.h"
 #include "forms/field_text.h"
 #include "forms/signature_record.h"
 
 namespace vex {
 
 FormField::~FormField() {
+  // The widget that shows the field forgets it before it goes (a field the
+  // form removes may still be bound to a loaded widget).
+  if (widget != nullptr) widget->fieldDeleted(this);
+  widget = nullptr;
   kids.clear();
   if (signature != nullptr) {
     signature->release();

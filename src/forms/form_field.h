@@ -9,14 +9,18 @@
 #include <memory>
 
 #include "base/byte_string.h"
+#include "base/geometry.h"
 #include "base/grow_array.h"
 #include "base/pdf_object.h"
 #include "document/services/form_services.h"
 
 namespace vex {
 
+class AcroForm;
 class Action;
 class AnnotWidget;
+struct FieldSelection;
+class RenderDeviceBase;
 class ObjectNumberSet;
 class PdfDocument;
 class SignatureRecord;
@@ -28,6 +32,9 @@ enum : int32_t {
   FIELD_FLAG_RADIO = 0x8000,
   FIELD_FLAG_PUSHBUTTON = 0x10000,
   FIELD_FLAG_COMBO = 0x20000,
+  FIELD_FLAG_MULTILINE = 0x1000,
+  FIELD_FLAG_PASSWORD = 0x2000,
+  FIELD_FLAG_COMB = 0x1000000,
 };
 
 // Field trees deeper than this are not loaded below it (a hostile file can
@@ -85,6 +92,40 @@ class FormField : public FormFieldBase {
   Action* getScript(int32_t trigger);
   // Removes the kid from wherever it hangs below this field; true when found.
   bool removeKid(FormField* kid);
+  // Draws what the field adds on screen after its widget's appearance: the
+  // drop-down button of an editable combo box; nothing for other fields.
+  void draw(RenderDeviceBase* device, const Matrix& matrix, const FixedRect& rect) const;
+  // A text field's value: its own string V, else that of the nearest text
+  // field ancestor holding one; null otherwise (choice fields too). The
+  // value is a string object (length and bytes).
+  const PdfObject* getValueText() const;
+  // DA of a text or choice field when it is a string (not inherited).
+  const PdfObject* getDAString() const;
+  // Text fields only: V (and DA) become the string, written into the field's
+  // dictionary and recorded. A password field keeps its value in memory
+  // only (its V is removed from the file).
+  void setValue(const ByteString* text);
+  void setDA(const ByteString* text);
+  // Choice fields: the options of the nearest field that has some (the
+  // option holder), the texts (display text, else export value), the first
+  // selected index (-1 none), selecting (refused, false, for an index
+  // outside the options) and inserting and removing options (1 when
+  // written; Opt, I and V rewritten).
+  int32_t getOptionCount() const;
+  const ByteString* getOptionText(int32_t index) const;
+  const ByteString* getOptionValue(int32_t index) const;
+  int32_t getSelectedIndex() const;
+  bool setComboSelection(int32_t index);
+  bool setSelections(const int32_t* indices, int32_t count);
+  int32_t insertOption(int32_t index, const ByteString* exportValue, const ByteString* text);
+  int32_t removeOption(int32_t index);
+  // Check boxes and radio groups: V of a check box (and of its group with
+  // Opt); whether V is an on state; the group switched to a widget; whether
+  // the widget shows an on state.
+  void setCheckState(const char* name);
+  int32_t isCheckOn() const;
+  void selectRadio(AnnotWidget* chosen);
+  int32_t isRadioOn(const AnnotWidget* w) const;
   // Sets or clears ReadOnly (on the topmost field of a button group).
   void setFlags(int32_t readOnly);
   // Replaces T with the text as a PDF text string.
@@ -96,6 +137,11 @@ class FormField : public FormFieldBase {
   int32_t getNameWithoutNumber(uint16_t* out, int32_t capacity) const;
   int32_t getFullName(uint16_t* out, int32_t capacity) const;
   int32_t getFullName2(uint16_t* out, int32_t capacity) const;
+
+  // Back to DV with matching appearances (widgets of pages not loaded get
+  // theirs through temporary widget objects), then the kids; fields the
+  // selection excludes are passed over with their kids.
+  void reset(AcroForm* form, const FieldSelection* selection);
 
   // XML and submit writers (memAlloc text, NUL-terminated, or null).
   char* writeXmlTree(int32_t* outLength) const;
@@ -114,6 +160,7 @@ class FormField : public FormFieldBase {
   }
   bool isRadio() const { return kind == FIELD_KIND_BUTTON && (flags & FIELD_FLAG_RADIO) != 0; }
   bool isPushButton() const { return kind == FIELD_KIND_BUTTON && (flags & FIELD_FLAG_PUSHBUTTON) != 0; }
+  bool isPassword() const { return kind == FIELD_KIND_TEXT && (flags & FIELD_FLAG_PASSWORD) != 0; }
   bool isCombo() const { return kind == FIELD_KIND_CHOICE && (flags & FIELD_FLAG_COMBO) != 0; }
   // The own T decoded (at most capacity units with the 0).
   int32_t ownName(uint16_t* out, int32_t capacity) const;

@@ -1,5 +1,6 @@
 #include "forms/form_services_impl.h"
 
+#include <cstring>
 #include <new>
 
 #include "annots/annot_factory.h"
@@ -7,7 +8,10 @@
 #include "document/services/form_services.h"
 #include "document/services/signature_services.h"
 #include "fonts/font_service_impl.h"
+#include "base/pdf_value.h"
+#include "document/file/object_store.h"
 #include "forms/acro_form.h"
+#include "forms/annot_widget.h"
 #include "forms/signature_record.h"
 #include "render/content_interpreter.h"
 
@@ -51,8 +55,35 @@ class FormServicesImpl : public FormServices {
   char* exportFormXml(AcroForm* form, const void* fieldList, int32_t flags) override {
     return form != nullptr ? form->exportFormXml(static_cast<const PdfArray*>(fieldList), flags) : nullptr;
   }
+  void resetForm(AcroForm* form, const void* fieldList, int32_t flags) override {
+    if (form != nullptr) form->resetForm(static_cast<const PdfArray*>(fieldList), flags);
+  }
   PdfResources* defaultResources(AcroForm* form) override {
     return form != nullptr ? form->defaultResources() : nullptr;
+  }
+};
+
+// Widgets become the form code's AnnotWidget, bound to their fields; every
+// other Subtype goes to the annotation factory.
+class FormAnnotServices : public AnnotServices {
+ public:
+  PdfAnnotBase* createAnnot(PdfDocument* doc, AcroForm* form, const PdfObject* item) override {
+    if (item == nullptr) return nullptr;
+    PdfValue value;
+    resolveInto(doc, value.get(), item);
+    if (value->kind != KIND_DICT) return nullptr;
+    PdfValue subtype;
+    resolveInto(doc, subtype.get(), dictFind(value->dict, "Subtype"));
+    if (subtype->kind != KIND_NAME || subtype->name == nullptr || std::strcmp(subtype->name, "Widget") != 0)
+      return vex::createAnnot(doc, form, item);
+    AnnotWidget* widget = new (std::nothrow) AnnotWidget();
+    if (widget == nullptr) return nullptr;
+    if (item->kind == KIND_REF) {
+      widget->refNum = item->objNum;
+      widget->refGen = item->gen;
+    }
+    widget->load(doc, form, value->dict);
+    return widget;
   }
 };
 
@@ -72,6 +103,11 @@ FormServices* formServiceImpl() {
   return &services;
 }
 
+AnnotServices* formAnnotServiceImpl() {
+  static FormAnnotServices services;
+  return &services;
+}
+
 SignatureServices* signatureServiceImpl() {
   static SignatureServicesImpl services;
   return &services;
@@ -81,7 +117,7 @@ void installEngineServices(ServiceSet* services) {
   services->install(contentInterpreter());
   services->install(colorServiceImpl());
   services->install(fontServiceImpl());
-  services->install(annotServiceImpl());
+  services->install(formAnnotServiceImpl());
   services->install(formServiceImpl());
   services->install(signatureServiceImpl());
 }

@@ -7,11 +7,16 @@
 
 namespace vex {
 
+class AnnotServices;
 class FormServices;
 class SignatureServices;
 
 FormServices* formServiceImpl();
 SignatureServices* signatureServiceImpl();
+// The annotation services with the form's widget class: Widget entries
+// become AnnotWidget objects bound to their fields, every other Subtype
+// comes from the annotation factory.
+AnnotServices* formAnnotServiceImpl();
 
 // Installs the content interpreter, colour, fonts, annotations, forms and
 // signatures into the set: what every engine of the library and its tools

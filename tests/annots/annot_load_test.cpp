@@ -180,8 +180,10 @@ TEST_F(AnnotLoad, SquareMarginsMakeTheShapeBox) {
 TEST_F(AnnotLoad, ActionsOfLinksAndWidgets) {
   EXPECT_NE(static_cast<AnnotLink*>(named("dest"))->action, nullptr);
   EXPECT_EQ(static_cast<AnnotLink*>(named("bare"))->action, nullptr);
-  EXPECT_NE(static_cast<AnnotWidget*>(named("aad"))->action, nullptr);
-  EXPECT_EQ(static_cast<AnnotWidget*>(named("aau"))->action, nullptr);
+  // Without the form code a widget loads as the bare class; its action is
+  // read by the form code's widget (tests/forms/widget_test.cpp).
+  EXPECT_EQ(named("aad")->type, ANNOT_WIDGET);
+  EXPECT_EQ(named("aau")->type, ANNOT_WIDGET);
 }
 
 TEST_F(AnnotLoad, PopupOpenParentAndLink) {

@@ -1,6 +1,7 @@
 #include "forms_test_support.h"
 
 #include "base/mem.h"
+#include "base/pdf_value.h"
 #include "forms/form_services_impl.h"
 
 namespace vex {
@@ -18,6 +19,17 @@ const EngineContext* formsEngine() {
 FormDoc::FormDoc(const std::map<int, std::string>& objects, int pages) : built(objects, pages, formsEngine()) {}
 
 AcroForm* FormDoc::form() const { return built.h->getForm(); }
+
+std::unique_ptr<AnnotWidget> loadWidget(const FormDoc& d, int num) {
+  PdfValue ref;
+  setRefValue(ref.get(), num, 0);
+  PdfAnnotBase* a = formAnnotServiceImpl()->createAnnot(d.built.doc, d.form(), ref.get());
+  if (a == nullptr || a->annotType() != ANNOT_WIDGET) {
+    delete a;
+    return nullptr;
+  }
+  return std::unique_ptr<AnnotWidget>(static_cast<AnnotWidget*>(a));
+}
 
 namespace {
 

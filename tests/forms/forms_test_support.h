@@ -3,10 +3,13 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
 
 #include "document/services/services.h"
 #include "forms/acro_form.h"
+#include "forms/annot_widget.h"
+#include "pdf_builder.h"
 #include "nav_test_support.h"
 
 namespace vex {
@@ -22,6 +25,10 @@ struct FormDoc {
   AcroForm* form() const;
   navtest::BuiltModel built;
 };
+
+// The widget of object num made by the form's annotation services (as a
+// page makes it), or null when the object is no widget.
+std::unique_ptr<AnnotWidget> loadWidget(const FormDoc& d, int num);
 
 // The field's names as UTF-8 (ASCII tests).
 std::string nameOf(const FormField* f);
