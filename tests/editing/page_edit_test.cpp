@@ -25,6 +25,7 @@
 #include "fonts/font_service_impl.h"
 #include "fonts/layout/page_content.h"
 #include "page_oracle.h"
+#include "stream_text.h"
 #include "render/content_interpreter.h"
 #include "test_support.h"
 #include "writer/incremental_save.h"
@@ -257,18 +258,6 @@ TEST(PageResourceNames, LongSeriesAndFullSeries) {
 }
 
 // ---- Appended content ----
-
-std::string streamText(PdfDocument* doc, const PdfObject* ref) {
-  PdfValue v;
-  resolveInto(doc, v.get(), ref);
-  if (v->kind != KIND_STREAM) return "(no stream)";
-  uint8_t* data = nullptr;
-  int32_t length = 0;
-  if (!isOk(doc->decodeStream(v->stream, 1 << 20, &data, &length))) return "(undecodable)";
-  std::string s(reinterpret_cast<char*>(data), static_cast<size_t>(length));
-  memFree(data);
-  return s;
-}
 
 const char kBlueBox[] = "0 0 1 rg\r\n10 10 20 20 re\r\nf\r\n";
 
