@@ -69,11 +69,13 @@ void FileSpec::loadDict(PdfDocument* doc, const PdfDict* dict, bool withFile) {
   if (const PdfObject* dv = dictFind(dict, "Desc")) loadByteString(doc, &desc, dv);
 
   PdfValue fv;
-  if (resolvedString(doc, dict, "F", fv.get())) {
+  PdfValue uf;
+  // A specification may name its file by UF alone.
+  const bool hasF = resolvedString(doc, dict, "F", fv.get());
+  if (hasF || resolvedString(doc, dict, "UF", uf.get())) {
     clearByteString(&f);
-    setByteString(&f, fv->bytes, fv->length);
-    PdfValue uf;
-    if (resolvedString(doc, dict, "UF", uf.get())) {
+    if (hasF) setByteString(&f, fv->bytes, fv->length);
+    if (uf->kind == KIND_STRING || resolvedString(doc, dict, "UF", uf.get())) {
       uint16_t text[kUnicodeNameUnits + 1];
       const ByteString s = {uf->length, uf->bytes};
       pdfTextToUtf16(&s, text, kUnicodeNameUnits);

@@ -1,0 +1,128 @@
+// Embedded files and document scripts: the name trees read in tree order,
+// the file specifications of the EmbeddedFiles entries, and the JS of the
+// JavaScript entries.
+#include "api/doc_embedded.h"
+
+#include <memory>
+
+#include "api/api_text.h"
+#include "api/doc_handle.h"
+#include "api/safe_file_writer.h"
+#include "base/byte_string.h"
+#include "base/mem.h"
+#include "base/pdf_value.h"
+#include "document/file/mutex_hold.h"
+#include "document/file/object_store.h"
+#include "document/navigation/destination.h"
+#include "filters/decode_limits.h"
+#include "filters/stream_filter.h"
+
+namespace vex {
+
+namespace {
+
+constexpr int32_t kMaxScriptBytes = 8388608;
+
+// Entry index of a tree, the trees loaded first; the caller holds the mutex.
+NameTreeEntry* entryLocked(DocHandle* doc, NameTree* tree, int32_t index) {
+  doc->loadNameTrees();
+  return index < 0 ? nullptr : tree->entryAt(index);
+}
+
+int32_t countOf(DocHandle* doc, NameTree* tree) {
+  MutexHold hold(&doc->mutex);
+  doc->loadNameTrees();
+  return tree->totalCount();
+}
+
+}  // namespace
+
+int32_t apiGetEFCount(DocHandle* doc) { return doc != nullptr ? countOf(doc, &doc->embeddedFiles) : 0; }
+int32_t apiGetJSCount(DocHandle* doc) { return doc != nullptr ? countOf(doc, &doc->javaScript) : 0; }
+
+bool apiGetEFName(DocHandle* doc, int32_t index, Utf8Text* out) {
+  out->clear();
+  if (doc == nullptr) return false;
+  MutexHold hold(&doc->mutex);
+  const NameTreeEntry* e = entryLocked(doc, &doc->embeddedFiles, index);
+  if (e == nullptr) return false;
+  FileSpec spec;
+  spec.loadEntry(&doc->core, &e->value);
+  out->setFromPdfString(spec.firstName());
+  return !out->empty();
+}
+
+bool apiGetEFDesc(DocHandle* doc, int32_t index, Utf8Text* out) {
+  out->clear();
+  if (doc == nullptr) return false;
+  MutexHold hold(&doc->mutex);
+  const NameTreeEntry* e = entryLocked(doc, &doc->embeddedFiles, index);
+  if (e == nullptr) return false;
+  FileSpec spec;
+  spec.loadEntry(&doc->core, &e->value);
+  if (spec.desc.bytes == nullptr || spec.desc.length <= 0) return false;
+  out->setFromPdfString(&spec.desc);
+  return !out->empty();
+}
+
+bool apiGetEFData(DocHandle* doc, int32_t index, const char* path) {
+  if (doc == nullptr || path == nullptr) return false;
+  MutexHold hold(&doc->mutex);
+  const NameTreeEntry* e = entryLocked(doc, &doc->embeddedFiles, index);
+  if (e == nullptr) return false;
+  FileSpec spec;
+  spec.load(&doc->core, &e->value);
+  if (spec.embeddedFile.kind != KIND_STREAM || spec.embeddedFile.stream == nullptr) return false;
+  int64_t encoded = 0;
+  Status chain = Status::ok;
+  std::unique_ptr<StreamFilter> reader(doc->core.openStreamReader(spec.embeddedFile.stream, &encoded, &chain));
+  if (!reader) return false;
+  SafeFileWriter out;
+  if (!out.begin(path)) return false;
+  if (!out.writeFilter(reader.get(), decodeBudget(doc->core.decodeLimits, encoded))) return false;
+  return out.commit();
+}
+
+bool apiGetJSName(DocHandle* doc, int32_t index, Utf8Text* out) {
+  out->clear();
+  if (doc == nullptr) return false;
+  MutexHold hold(&doc->mutex);
+  const NameTreeEntry* e = entryLocked(doc, &doc->javaScript, index);
+  if (e == nullptr || e->key.bytes == nullptr || e->key.length <= 0) return false;
+  out->setFromPdfString(&e->key);
+  return !out->empty();
+}
+
+bool apiGetJS(DocHandle* doc, int32_t index, Utf8Text* out) {
+  out->clear();
+  if (doc == nullptr) return false;
+  MutexHold hold(&doc->mutex);
+  const NameTreeEntry* e = entryLocked(doc, &doc->javaScript, index);
+  if (e == nullptr) return false;
+  PdfValue action;
+  resolveInto(&doc->core, action.get(), &e->value);
+  if (action->kind != KIND_DICT) return false;
+  const PdfObject* js = dictFind(action->dict, "JS");
+  if (js == nullptr) return false;
+  PdfValue script;
+  resolveInto(&doc->core, script.get(), js);
+  ByteString text;
+  uint8_t* decoded = nullptr;
+  if (script->kind == KIND_STREAM && script->stream != nullptr) {
+    int32_t n = 0;
+    if (!isOk(doc->core.decodeStream(script->stream, kMaxScriptBytes, &decoded, &n))) {
+      memFree(decoded);
+      return false;
+    }
+    text = ByteString{n, decoded};
+  } else if (script->kind == KIND_STRING) {
+    text = ByteString{script->length, script->bytes};
+  } else {
+    return false;
+  }
+  out->setFromPdfString(&text);
+  memFree(decoded);
+  return !out->empty();
+}
+
+}  // namespace vex
