@@ -1,5 +1,5 @@
 // Embedded files and document scripts: the name trees read in tree order,
-// the file specifications of the EmbeddedFiles entries, and the JS of the
+// the filespecs of the EmbeddedFiles entries, and the JS of the
 // JavaScript entries.
 #include "api/doc_embedded.h"
 
@@ -46,9 +46,9 @@ bool apiGetEFName(DocHandle* doc, int32_t index, Utf8Text* out) {
   MutexHold hold(&doc->mutex);
   const NameTreeEntry* e = entryLocked(doc, &doc->embeddedFiles, index);
   if (e == nullptr) return false;
-  FileSpec spec;
-  spec.loadEntry(&doc->core, &e->value);
-  out->setFromPdfString(spec.firstName());
+  FileSpec filespec;
+  filespec.loadEntry(&doc->core, &e->value);
+  out->setFromPdfString(filespec.firstName());
   return !out->empty();
 }
 
@@ -58,10 +58,10 @@ bool apiGetEFDesc(DocHandle* doc, int32_t index, Utf8Text* out) {
   MutexHold hold(&doc->mutex);
   const NameTreeEntry* e = entryLocked(doc, &doc->embeddedFiles, index);
   if (e == nullptr) return false;
-  FileSpec spec;
-  spec.loadEntry(&doc->core, &e->value);
-  if (spec.desc.bytes == nullptr || spec.desc.length <= 0) return false;
-  out->setFromPdfString(&spec.desc);
+  FileSpec filespec;
+  filespec.loadEntry(&doc->core, &e->value);
+  if (filespec.desc.bytes == nullptr || filespec.desc.length <= 0) return false;
+  out->setFromPdfString(&filespec.desc);
   return !out->empty();
 }
 
@@ -70,12 +70,12 @@ bool apiGetEFData(DocHandle* doc, int32_t index, const char* path) {
   MutexHold hold(&doc->mutex);
   const NameTreeEntry* e = entryLocked(doc, &doc->embeddedFiles, index);
   if (e == nullptr) return false;
-  FileSpec spec;
-  spec.load(&doc->core, &e->value);
-  if (spec.embeddedFile.kind != KIND_STREAM || spec.embeddedFile.stream == nullptr) return false;
+  FileSpec filespec;
+  filespec.load(&doc->core, &e->value);
+  if (filespec.embeddedFile.kind != KIND_STREAM || filespec.embeddedFile.stream == nullptr) return false;
   int64_t encoded = 0;
   Status chain = Status::ok;
-  std::unique_ptr<StreamFilter> reader(doc->core.openStreamReader(spec.embeddedFile.stream, &encoded, &chain));
+  std::unique_ptr<StreamFilter> reader(doc->core.openStreamReader(filespec.embeddedFile.stream, &encoded, &chain));
   if (!reader) return false;
   SafeFileWriter out;
   if (!out.begin(path)) return false;

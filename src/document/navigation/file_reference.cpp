@@ -70,7 +70,7 @@ void FileSpec::loadDict(PdfDocument* doc, const PdfDict* dict, bool withFile) {
 
   PdfValue fv;
   PdfValue uf;
-  // A specification may name its file by UF alone.
+  // A filespec may name its file by UF alone.
   const bool hasF = resolvedString(doc, dict, "F", fv.get());
   if (hasF || resolvedString(doc, dict, "UF", uf.get())) {
     clearByteString(&f);

@@ -135,13 +135,13 @@ def files(pdf):
     entries = []
     if isinstance(names, pikepdf.Dictionary) and '/EmbeddedFiles' in names:
         name_tree(names.EmbeddedFiles, entries)
-    for i, (key, spec) in enumerate(entries):
+    for i, (key, filespec) in enumerate(entries):
         name = ''
         for k in ('/UF', '/F', '/DOS', '/Mac', '/Unix'):
-            if isinstance(spec, pikepdf.Dictionary) and isinstance(spec.get(k), pikepdf.String) and str(spec[k]):
-                name = str(spec[k])
+            if isinstance(filespec, pikepdf.Dictionary) and isinstance(filespec.get(k), pikepdf.String) and str(filespec[k]):
+                name = str(filespec[k])
                 break
-        desc = str(spec.Desc) if isinstance(spec, pikepdf.Dictionary) and '/Desc' in spec else ''
+        desc = str(filespec.Desc) if isinstance(filespec, pikepdf.Dictionary) and '/Desc' in filespec else ''
         print('ef\t%d\t%s\t%s\t%s' % (i, text(str(key)), text(name), text(desc)))
     scripts = []
     if isinstance(names, pikepdf.Dictionary) and '/JavaScript' in names:
