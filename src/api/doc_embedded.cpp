@@ -40,7 +40,10 @@ int32_t countOf(DocHandle* doc, NameTree* tree) {
 int32_t apiGetEFCount(DocHandle* doc) { return doc != nullptr ? countOf(doc, &doc->embeddedFiles) : 0; }
 int32_t apiGetJSCount(DocHandle* doc) { return doc != nullptr ? countOf(doc, &doc->javaScript) : 0; }
 
-bool apiGetEFName(DocHandle* doc, int32_t index, Utf8Text* out) {
+namespace {
+
+// The name or the description of embedded file index.
+bool fileText(DocHandle* doc, int32_t index, Utf8Text* out, bool description) {
   out->clear();
   if (doc == nullptr) return false;
   MutexHold hold(&doc->mutex);
@@ -48,22 +51,16 @@ bool apiGetEFName(DocHandle* doc, int32_t index, Utf8Text* out) {
   if (e == nullptr) return false;
   FileSpec filespec;
   filespec.loadEntry(&doc->core, &e->value);
-  out->setFromPdfString(filespec.firstName());
+  const ByteString* text = description ? &filespec.desc : filespec.firstName();
+  if (text == nullptr || text->bytes == nullptr || text->length <= 0) return false;
+  out->setFromPdfString(text);
   return !out->empty();
 }
 
-bool apiGetEFDesc(DocHandle* doc, int32_t index, Utf8Text* out) {
-  out->clear();
-  if (doc == nullptr) return false;
-  MutexHold hold(&doc->mutex);
-  const NameTreeEntry* e = entryLocked(doc, &doc->embeddedFiles, index);
-  if (e == nullptr) return false;
-  FileSpec filespec;
-  filespec.loadEntry(&doc->core, &e->value);
-  if (filespec.desc.bytes == nullptr || filespec.desc.length <= 0) return false;
-  out->setFromPdfString(&filespec.desc);
-  return !out->empty();
-}
+}  // namespace
+
+bool apiGetEFName(DocHandle* doc, int32_t index, Utf8Text* out) { return fileText(doc, index, out, false); }
+bool apiGetEFDesc(DocHandle* doc, int32_t index, Utf8Text* out) { return fileText(doc, index, out, true); }
 
 bool apiGetEFData(DocHandle* doc, int32_t index, const char* path) {
   if (doc == nullptr || path == nullptr) return false;

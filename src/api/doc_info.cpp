@@ -84,7 +84,12 @@ void DocHandle::getMeta(const char* key, ByteString* out) {
   resolveInto(&core, r.get(), v);
   // An empty string still gives bytes (an empty block): it is present.
   static const uint8_t kEmpty[1] = {0};
-  if (r->kind == KIND_STRING) setByteString(out, r->bytes != nullptr ? r->bytes : kEmpty, r->bytes != nullptr ? r->length : 0);
+  if (r->kind != KIND_STRING) return;
+  if (r->bytes != nullptr) {
+    setByteString(out, r->bytes, r->length);
+  } else {
+    setByteString(out, kEmpty, 0);
+  }
 }
 
 }  // namespace vex

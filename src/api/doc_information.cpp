@@ -26,7 +26,8 @@ int32_t labelStart(const PdfDict* dict) {
   const PdfObject* st = dictFind(dict, "St");
   int64_t n = 1;
   if (st != nullptr && st->kind == KIND_INT) n = st->intValue;
-  if (st != nullptr && st->kind == KIND_REAL) n = static_cast<int64_t>((static_cast<uint64_t>(st->real) + 0x2000000u)) >> 26;
+  if (st != nullptr && st->kind == KIND_REAL)
+    n = static_cast<int64_t>((static_cast<uint64_t>(st->real) + 0x2000000u)) >> 26;
   return n <= 0 || n > INT32_MAX ? 1 : static_cast<int32_t>(n);
 }
 

@@ -11,9 +11,10 @@ namespace {
 
 DocHandle* docOf(jlong handle) { return fromHandle<DocHandle>(handle); }
 
-// The text an operation made, or null when it made none.
-jstring textResult(JNIEnv* env, bool made, const Utf8Text& text) {
-  return made && !text.empty() ? newJavaString(env, text.get()) : nullptr;
+// The text an operation made for entry index, or null when it made none.
+jstring textOf(JNIEnv* env, jlong doc, jint index, bool (*op)(DocHandle*, int32_t, Utf8Text*)) {
+  Utf8Text text;
+  return op(docOf(doc), index, &text) && !text.empty() ? newJavaString(env, text.get()) : nullptr;
 }
 
 }  // namespace
@@ -25,15 +26,11 @@ JNIEXPORT jint JNICALL Java_com_vexlor_pdf_Document_getEFCount(JNIEnv*, jclass, 
 }
 
 JNIEXPORT jstring JNICALL Java_com_vexlor_pdf_Document_getEFName(JNIEnv* env, jclass, jlong doc, jint index) {
-  Utf8Text text;
-  const bool made = apiGetEFName(docOf(doc), index, &text);
-  return textResult(env, made, text);
+  return textOf(env, doc, index, apiGetEFName);
 }
 
 JNIEXPORT jstring JNICALL Java_com_vexlor_pdf_Document_getEFDesc(JNIEnv* env, jclass, jlong doc, jint index) {
-  Utf8Text text;
-  const bool made = apiGetEFDesc(docOf(doc), index, &text);
-  return textResult(env, made, text);
+  return textOf(env, doc, index, apiGetEFDesc);
 }
 
 JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Document_getEFData(JNIEnv* env, jclass, jlong doc, jint index,
@@ -50,15 +47,11 @@ JNIEXPORT jint JNICALL Java_com_vexlor_pdf_Document_getJSCount(JNIEnv*, jclass, 
 }
 
 JNIEXPORT jstring JNICALL Java_com_vexlor_pdf_Document_getJSName(JNIEnv* env, jclass, jlong doc, jint index) {
-  Utf8Text text;
-  const bool made = apiGetJSName(docOf(doc), index, &text);
-  return textResult(env, made, text);
+  return textOf(env, doc, index, apiGetJSName);
 }
 
 JNIEXPORT jstring JNICALL Java_com_vexlor_pdf_Document_getJS(JNIEnv* env, jclass, jlong doc, jint index) {
-  Utf8Text text;
-  const bool made = apiGetJS(docOf(doc), index, &text);
-  return textResult(env, made, text);
+  return textOf(env, doc, index, apiGetJS);
 }
 
 JNIEXPORT jstring JNICALL Java_com_vexlor_pdf_Document_exportForm(JNIEnv* env, jclass, jlong doc) {

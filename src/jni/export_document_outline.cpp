@@ -20,14 +20,19 @@ OutlineItem* itemOf(DocHandle* d, jlong handle) {
   return item != nullptr && d->holdsOutlineItem(item) ? item : nullptr;
 }
 
-jstring byteText(JNIEnv* env, ByteString* bytes, bool pdfText) {
+// The URI or file name of an item's actions as text; null for none.
+jstring linkOf(JNIEnv* env, jlong doc, jlong handle, int32_t (*op)(const OutlineItem*, ByteString*), bool pdfText) {
+  DocHandle* d = docOf(doc);
+  OutlineItem* item = d != nullptr ? itemOf(d, handle) : nullptr;
+  ByteString bytes;
+  if (item == nullptr || op(item, &bytes) == 0) return nullptr;
   Utf8Text text;
   if (pdfText) {
-    text.setFromPdfString(bytes);
+    text.setFromPdfString(&bytes);
   } else {
-    text.setFromBytes(bytes->bytes, bytes->length);
+    text.setFromBytes(bytes.bytes, bytes.length);
   }
-  clearByteString(bytes);
+  clearByteString(&bytes);
   return text.empty() ? nullptr : newJavaString(env, text.get());
 }
 
@@ -101,23 +106,12 @@ JNIEXPORT jint JNICALL Java_com_vexlor_pdf_Document_getOutlineDest(JNIEnv*, jcla
 }
 
 JNIEXPORT jstring JNICALL Java_com_vexlor_pdf_Document_getOutlineURI(JNIEnv* env, jclass, jlong doc, jlong item) {
-  DocHandle* d = docOf(doc);
-  if (d == nullptr) return nullptr;
-  OutlineItem* i = itemOf(d, item);
-  ByteString uri;
-  if (i == nullptr || DocHandle::getOutlineURI(i, &uri) == 0) return nullptr;
   // A URI is 7-bit text as stored.
-  return byteText(env, &uri, false);
+  return linkOf(env, doc, item, DocHandle::getOutlineURI, false);
 }
 
-JNIEXPORT jstring JNICALL Java_com_vexlor_pdf_Document_getOutlineFileLink(JNIEnv* env, jclass, jlong doc,
-                                                                          jlong item) {
-  DocHandle* d = docOf(doc);
-  if (d == nullptr) return nullptr;
-  OutlineItem* i = itemOf(d, item);
-  ByteString name;
-  if (i == nullptr || DocHandle::getOutlineFileLink(i, &name) == 0) return nullptr;
-  return byteText(env, &name, true);
+JNIEXPORT jstring JNICALL Java_com_vexlor_pdf_Document_getOutlineFileLink(JNIEnv* env, jclass, jlong doc, jlong item) {
+  return linkOf(env, doc, item, DocHandle::getOutlineFileLink, true);
 }
 
 JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Document_addOutlineNext(JNIEnv* env, jclass, jlong doc, jlong item,

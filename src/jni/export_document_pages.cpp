@@ -68,8 +68,7 @@ JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Document_removePage(JNIEnv*, jcla
 }
 
 JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Document_changePageRect(JNIEnv*, jclass, jlong doc, jint index,
-                                                                       jfloat dx0, jfloat dy0, jfloat dx1,
-                                                                       jfloat dy1) {
+                                                                       jfloat dx0, jfloat dy0, jfloat dx1, jfloat dy1) {
   DocHandle* d = docOf(doc);
   if (d == nullptr || index < 0) return JNI_FALSE;
   const Fixed26 a = floatToFixed(dx0), b = floatToFixed(dy0), c = floatToFixed(dx1), e = floatToFixed(dy1);

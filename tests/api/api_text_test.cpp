@@ -1,18 +1,21 @@
 // The text holders of the API layer: PDF text strings of each encoding,
 // UTF-8 and UTF-16 input, the empty and null cases, and text whose UTF-8 is
 // three times as long as its PDFDocEncoding bytes (never cut).
+#include "api/api_text.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "api/api_text.h"
 #include "base/byte_string.h"
 
 using namespace vex;
 
 namespace {
 
-ByteString bytes(const std::string& s) { return ByteString{static_cast<int32_t>(s.size()), reinterpret_cast<uint8_t*>(const_cast<char*>(s.data()))}; }
+ByteString bytes(const std::string& s) {
+  return ByteString{static_cast<int32_t>(s.size()), reinterpret_cast<uint8_t*>(const_cast<char*>(s.data()))};
+}
 
 }  // namespace
 
@@ -23,10 +26,14 @@ TEST(ApiText, Utf8FromPdfStrings) {
   };
   const Case cases[] = {
       {"Plain", "Plain"},
-      {std::string("\xFE\xFF\x00G\x00r\x00\xFC\x00\xDF\x00" "e", 12), "Grüße"},
+      {std::string("\xFE\xFF\x00G\x00r\x00\xFC\x00\xDF\x00"
+                   "e",
+                   12),
+       "Grüße"},
       {"\xEF\xBB\xBFZ\xC3\xBCrich", "Zürich"},
       // PDFDocEncoding 0x80 (bullet) is three bytes of UTF-8 each.
-      {std::string(40, '\x80'), [] {
+      {std::string(40, '\x80'),
+       [] {
          std::string s;
          for (int i = 0; i < 40; i++) s += "\xE2\x80\xA2";
          return s;
@@ -52,7 +59,10 @@ TEST(ApiText, Utf8FromPdfStrings) {
 }
 
 TEST(ApiText, Utf16FromPdfStringsAndUtf8) {
-  const std::string pdf("\xFE\xFF\x00" "A\xD8\x3D\xDE\x00", 8);
+  const std::string pdf(
+      "\xFE\xFF\x00"
+      "A\xD8\x3D\xDE\x00",
+      8);
   const ByteString s = bytes(pdf);
   Utf16Text t;
   t.setFromPdfString(&s);

@@ -3,13 +3,14 @@
 // refused without a catalog dictionary), trailer IDs of the right and wrong
 // length, the largest page size, embedded files and scripts read before
 // anything counted them, and the answers of setMeta.
+#include "api/doc_information.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "api/api_text.h"
 #include "api/doc_embedded.h"
-#include "api/doc_information.h"
 #include "base/pdf_object.h"
 #include "handle_test_support.h"
 
@@ -29,13 +30,14 @@ std::string label(DocHandle* h, int32_t page) {
 
 TEST(DocInformation, PageLabelsOfEachKindOfRange) {
   navtest::BuiltDoc doc({{1, "<< /Type /Catalog /Pages 2 0 R /PageLabels 5 0 R >>"},
-                         {5, "<< /Nums [0 << /S /r /St 4 >> 2 << /P (Appendix-) >> 3 << /S /A /St 2.6 >>"
-                             " 4 << /S /D /St -3 /P (x) >> 5 6 0 R 6 << /S /a >> 7 (not a dict)] >>"},
+                         {5,
+                          "<< /Nums [0 << /S /r /St 4 >> 2 << /P (Appendix-) >> 3 << /S /A /St 2.6 >>"
+                          " 4 << /S /D /St -3 /P (x) >> 5 6 0 R 6 << /S /a >> 7 (not a dict)] >>"},
                          {6, "<< /S /R /St 9 >>"}},
                         9);
   const std::pair<int32_t, const char*> cases[] = {
-      {0, "{\"r\":4}"}, {1, "<none>"}, {2, "Appendix-"}, {3, "{\"A\":3}"}, {4, "{\"D\":1}"},
-      {5, "{\"R\":9}"}, {6, "{\"a\":1}"}, {7, "<none>"}, {8, "<none>"}, {-1, "<none>"}, {100, "<none>"},
+      {0, "{\"r\":4}"}, {1, "<none>"}, {2, "Appendix-"}, {3, "{\"A\":3}"}, {4, "{\"D\":1}"}, {5, "{\"R\":9}"},
+      {6, "{\"a\":1}"}, {7, "<none>"}, {8, "<none>"},    {-1, "<none>"},   {100, "<none>"},
   };
   for (const auto& c : cases) EXPECT_EQ(label(doc.h, c.first), c.second) << "page " << c.first;
 }

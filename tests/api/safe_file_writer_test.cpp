@@ -1,8 +1,10 @@
 // The whole-or-nothing file writer: a complete file appears only after a
 // successful commit; refused targets, failed writes, abandoned writers and
 // oversized filter data leave the target as it was and no temporary file.
-#include <gtest/gtest.h>
+#include "api/safe_file_writer.h"
+
 #include <dirent.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -10,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "api/safe_file_writer.h"
 #include "filters/stream_filter.h"
 #include "test_support.h"
 

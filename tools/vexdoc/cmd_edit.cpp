@@ -102,7 +102,8 @@ struct Editor {
       const auto p = split(value, ':', 3);
       int32_t at;
       float w, hgt;
-      if (p.size() != 3 || !toInt(p[0], &at) || !toFloat(p[1], &w) || !toFloat(p[2], &hgt)) return "--new-page needs AT:W:H";
+      if (p.size() != 3 || !toInt(p[0], &at) || !toFloat(p[1], &w) || !toFloat(p[2], &hgt))
+        return "--new-page needs AT:W:H";
       PdfPage* page = h->newPage(at - 1, w, hgt);
       if (page == nullptr) return "cannot make a page of " + p[1] + " x " + p[2];
       h->releasePage(page);
@@ -116,7 +117,8 @@ struct Editor {
     if (flag == "--move-page") {
       const auto p = split(value, ':', 2);
       int32_t from, to;
-      if (p.size() != 2 || !toInt(p[0], &from) || !toInt(p[1], &to) || from < 1 || to < 1) return "--move-page needs FROM:TO";
+      if (p.size() != 2 || !toInt(p[0], &from) || !toInt(p[1], &to) || from < 1 || to < 1)
+        return "--move-page needs FROM:TO";
       return h->movePage(from - 1, to - 1) ? "" : "cannot move page " + p[0];
     }
     if (flag == "--rotate") {
@@ -134,7 +136,8 @@ struct Editor {
       if (d.size() != 4) return "--crop needs N:DX0,DY0,DX1,DY1";
       for (int i = 0; i < 4; i++)
         if (!toFloat(d[static_cast<size_t>(i)], &v[i])) return "--crop needs N:DX0,DY0,DX1,DY1";
-      const Fixed26 a = fixedFromFloat(v[0]), b = fixedFromFloat(v[1]), c = fixedFromFloat(v[2]), e = fixedFromFloat(v[3]);
+      const Fixed26 a = fixedFromFloat(v[0]), b = fixedFromFloat(v[1]), c = fixedFromFloat(v[2]),
+                    e = fixedFromFloat(v[3]);
       return h->changePageRect(n - 1, &a, &b, &c, &e) ? "" : "no page " + p[0];
     }
     if (flag == "--import") {
@@ -159,7 +162,8 @@ struct Editor {
     if (flag == "--outline-child") {
       const auto p = split(value, ':', 3);
       int32_t i, page;
-      if (p.size() != 3 || !toInt(p[0], &i) || !toInt(p[1], &page) || page < 1) return "--outline-child needs I:PAGE:TITLE";
+      if (p.size() != 3 || !toInt(p[0], &i) || !toInt(p[1], &page) || page < 1)
+        return "--outline-child needs I:PAGE:TITLE";
       OutlineItem* item = outlineItem(h, i);
       if (item == nullptr) return "no outline item " + p[0];
       return h->addOutlineChild(item, utf16(p[2]).data(), page - 1, 0) ? "" : "cannot add a child to item " + p[0];

@@ -54,26 +54,25 @@ def displayed(page):
     return (h, w) if r in (90, 270) else (w, h)
 
 
-def number_tree(node, out, depth=0):
+def tree(node, out, key, depth=0):
+    """The pairs of a name (key /Names) or number (key /Nums) tree: a node's own, then its kids'."""
     if depth > 64:
         return
-    nums = node.get('/Nums')
-    if nums is not None:
-        for i in range(0, len(nums) - 1, 2):
-            out.append((int(nums[i]), nums[i + 1]))
+    pairs = node.get(key)
+    if pairs is not None:
+        for i in range(0, len(pairs) - 1, 2):
+            out.append((pairs[i], pairs[i + 1]))
     for kid in node.get('/Kids', []):
-        number_tree(kid, out, depth + 1)
+        tree(kid, out, key, depth + 1)
 
 
-def name_tree(node, out, depth=0):
-    if depth > 64:
-        return
-    names = node.get('/Names')
-    if names is not None:
-        for i in range(0, len(names) - 1, 2):
-            out.append((names[i], names[i + 1]))
-    for kid in node.get('/Kids', []):
-        name_tree(kid, out, depth + 1)
+def number_tree(node, out):
+    tree(node, out, '/Nums')
+    out[:] = [(int(k), v) for k, v in out]
+
+
+def name_tree(node, out):
+    tree(node, out, '/Names')
 
 
 def info(pdf):
