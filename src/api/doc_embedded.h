@@ -11,7 +11,8 @@ class DocHandle;
 class Utf8Text;
 
 int32_t apiGetEFCount(DocHandle* doc);
-// The file name (UF before F, then the DOS, Mac and Unix names) and the
+// The file name (F, with UF in its place when there is one, then the DOS,
+// Mac and Unix names, else UF alone) and the
 // description of entry index, as UTF-8; false when there is none.
 bool apiGetEFName(DocHandle* doc, int32_t index, Utf8Text* out);
 bool apiGetEFDesc(DocHandle* doc, int32_t index, Utf8Text* out);

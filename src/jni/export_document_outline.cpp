@@ -36,6 +36,17 @@ jstring linkOf(JNIEnv* env, jlong doc, jlong handle, int32_t (*op)(const Outline
   return text.empty() ? nullptr : newJavaString(env, text.get());
 }
 
+// The first child or the next sibling of an item; for item 0 the first
+// top-level item (the outline loaded first).
+jlong linkedItem(jlong doc, jlong item, bool child) {
+  DocHandle* d = docOf(doc);
+  if (d == nullptr) return 0;
+  if (item == 0) return toHandle(d->getOutlineRoot());
+  OutlineItem* i = itemOf(d, item);
+  if (i == nullptr) return 0;
+  return toHandle(child ? i->first : i->nextSibling);
+}
+
 jboolean addItem(JNIEnv* env, jlong doc, jlong handle, jstring label, jint page, jfloat top, bool child) {
   DocHandle* d = docOf(doc);
   // The page walk would read a negative index as the first page.
@@ -60,19 +71,11 @@ jboolean addItem(JNIEnv* env, jlong doc, jlong handle, jstring label, jint page,
 extern "C" {
 
 JNIEXPORT jlong JNICALL Java_com_vexlor_pdf_Document_getOutlineChild(JNIEnv*, jclass, jlong doc, jlong item) {
-  DocHandle* d = docOf(doc);
-  if (d == nullptr) return 0;
-  if (item == 0) return toHandle(d->getOutlineRoot());
-  OutlineItem* i = itemOf(d, item);
-  return i != nullptr ? toHandle(i->first) : 0;
+  return linkedItem(doc, item, true);
 }
 
 JNIEXPORT jlong JNICALL Java_com_vexlor_pdf_Document_getOutlineNext(JNIEnv*, jclass, jlong doc, jlong item) {
-  DocHandle* d = docOf(doc);
-  if (d == nullptr) return 0;
-  if (item == 0) return toHandle(d->getOutlineRoot());
-  OutlineItem* i = itemOf(d, item);
-  return i != nullptr ? toHandle(i->nextSibling) : 0;
+  return linkedItem(doc, item, false);
 }
 
 JNIEXPORT jstring JNICALL Java_com_vexlor_pdf_Document_getOutlineTitle(JNIEnv* env, jclass, jlong doc, jlong item) {

@@ -13,6 +13,7 @@
 #include "api/doc_embedded.h"
 #include "base/pdf_object.h"
 #include "handle_test_support.h"
+#include "test_support.h"
 
 using namespace vex;
 
@@ -113,7 +114,9 @@ TEST(DocInformation, NamesAndScriptsBeforeAnyCount) {
       {{1, "<< /Type /Catalog /Pages 2 0 R /Names << /EmbeddedFiles 5 0 R /JavaScript 8 0 R >> >>"},
        {5, "<< /Names [(one) 6 0 R] /Kids [7 0 R] >>"},
        {6, "<< /Type /Filespec /F (a.txt) /UF <FEFF03C0002E007400780074> /Desc (first file) >>"},
-       {7, "<< /Names [(two) << /Type /Filespec /DOS (B.TXT) >> (three) (plain.txt)] >>"},
+       {7, "<< /Names [(two) << /Type /Filespec /DOS (B.TXT) >> (three) (plain.txt)"
+           " (four) << /Type /Filespec /UF <FEFF00E9> /EF << /F 9 0 R >> >>] >>"},
+       {9, "<< /Length 3 >>\nstream\nabc\nendstream"},
        {8, "<< /Names [(init) << /S /JavaScript /JS <FEFF0061003D0031003B> >> (none) << /S /JavaScript >>] >>"}});
   Utf8Text t;
   ASSERT_TRUE(apiGetEFName(doc.h, 0, &t)) << "no count call was needed";
@@ -125,9 +128,16 @@ TEST(DocInformation, NamesAndScriptsBeforeAnyCount) {
   EXPECT_FALSE(apiGetEFDesc(doc.h, 1, &t));
   ASSERT_TRUE(apiGetEFName(doc.h, 2, &t));
   EXPECT_STREQ(t.get(), "plain.txt");
-  EXPECT_FALSE(apiGetEFName(doc.h, 3, &t));
+  ASSERT_TRUE(apiGetEFName(doc.h, 3, &t)) << "named by UF alone";
+  EXPECT_STREQ(t.get(), "\xC3\xA9");
+  const std::string out = testsupport::scratchDir() + "/uf-only.bin";
+  ASSERT_TRUE(apiGetEFData(doc.h, 3, out.c_str()));
+  std::vector<uint8_t> data;
+  ASSERT_TRUE(testsupport::readFile(out, data));
+  EXPECT_EQ(std::string(data.begin(), data.end()), "abc");
+  EXPECT_FALSE(apiGetEFName(doc.h, 4, &t));
   EXPECT_FALSE(apiGetEFName(doc.h, -1, &t));
-  EXPECT_EQ(apiGetEFCount(doc.h), 3);
+  EXPECT_EQ(apiGetEFCount(doc.h), 4);
   ASSERT_TRUE(apiGetJSName(doc.h, 0, &t));
   EXPECT_STREQ(t.get(), "init");
   ASSERT_TRUE(apiGetJS(doc.h, 0, &t));

@@ -69,13 +69,11 @@ void FileSpec::loadDict(PdfDocument* doc, const PdfDict* dict, bool withFile) {
   if (const PdfObject* dv = dictFind(dict, "Desc")) loadByteString(doc, &desc, dv);
 
   PdfValue fv;
-  PdfValue uf;
-  // A filespec may name its file by UF alone.
-  const bool hasF = resolvedString(doc, dict, "F", fv.get());
-  if (hasF || resolvedString(doc, dict, "UF", uf.get())) {
+  if (resolvedString(doc, dict, "F", fv.get())) {
     clearByteString(&f);
-    if (hasF) setByteString(&f, fv->bytes, fv->length);
-    if (uf->kind == KIND_STRING || resolvedString(doc, dict, "UF", uf.get())) {
+    setByteString(&f, fv->bytes, fv->length);
+    PdfValue uf;
+    if (resolvedString(doc, dict, "UF", uf.get())) {
       uint16_t text[kUnicodeNameUnits + 1];
       const ByteString s = {uf->length, uf->bytes};
       pdfTextToUtf16(&s, text, kUnicodeNameUnits);
