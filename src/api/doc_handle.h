@@ -78,6 +78,9 @@ class DocHandle : public DocumentModel {
   int32_t insertOutline(const uint16_t* title, int32_t pageIndex, Fixed26 top);
   int32_t removeOutline(OutlineItem* item);
   int32_t setOutlineTitle(OutlineItem* item, const uint16_t* title);
+  // Whether item is a live item of this document's loaded outline (not one
+  // removed, nor one of another document).
+  bool holdsOutlineItem(const OutlineItem* item);
   // The page an item leads to (-1 none) and the position on it.
   int32_t getOutlineDest(OutlineItem* item, Fixed26* position);
   // The item's first URI, or the first file name of its file links, copied
@@ -110,7 +113,8 @@ class DocHandle : public DocumentModel {
   // ---- Info entries (doc_info.cpp). ----
   int32_t setMeta(const char* key, const uint16_t* value);
   // The Info entry's string bytes copied into out (which must not own
-  // bytes); nothing when it is no string.
+  // bytes; an empty string gives an empty block); nothing when it is no
+  // string.
   void getMeta(const char* key, ByteString* out);
 
   // ---- A new document and reload (doc_reload.cpp). ----

@@ -50,16 +50,27 @@ int32_t DocHandle::setMeta(const char* key, const uint16_t* value) {
     utf16ToPdfString(&text, value != nullptr ? value : &empty, true);
   }
   MutexHold hold(&mutex);
-  dictSetString(info.dict, key, text.bytes, text.length);
-  clearByteString(&text);
+  // The entry reaches the handle's Info only together with the object that
+  // carries it to the next save: with no number or no store, nothing
+  // changes and the answer is 0.
+  int32_t objNum = core.info.objNum, gen = core.info.gen;
   if (core.info.kind != KIND_REF) {
     // A direct Info dictionary has no object to be stored under: it moves
     // into an object of its own, which the trailer then refers to.
-    const int32_t n = core.takeNewObjectNumber();
-    if (n <= 0) return 1;
-    setRefValue(&core.info, n, 0);
+    objNum = core.takeNewObjectNumber();
+    gen = 0;
+    if (objNum <= 0) {
+      clearByteString(&text);
+      return 0;
+    }
   }
-  storeDictCopy(&core, core.info.objNum, core.info.gen, info.dict);
+  PdfDict updated;
+  const bool made = copyDict(&updated, info.dict) && dictSetString(&updated, key, text.bytes, text.length) &&
+                    storeDictCopy(&core, objNum, gen, &updated);
+  if (made) dictSetString(info.dict, key, text.bytes, text.length);
+  clearByteString(&text);
+  if (!made) return 0;
+  if (core.info.kind != KIND_REF) setRefValue(&core.info, objNum, gen);
   return 1;
 }
 
@@ -71,7 +82,14 @@ void DocHandle::getMeta(const char* key, ByteString* out) {
   if (v == nullptr) return;
   PdfValue r;
   resolveInto(&core, r.get(), v);
-  if (r->kind == KIND_STRING) setByteString(out, r->bytes, r->length);
+  // An empty string still gives bytes (an empty block): it is present.
+  static const uint8_t kEmpty[1] = {0};
+  if (r->kind != KIND_STRING) return;
+  if (r->bytes != nullptr) {
+    setByteString(out, r->bytes, r->length);
+  } else {
+    setByteString(out, kEmpty, 0);
+  }
 }
 
 }  // namespace vex

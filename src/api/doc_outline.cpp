@@ -107,9 +107,33 @@ int32_t DocHandle::removeOutline(OutlineItem* item) {
   const int32_t span = item->visibleSpan();
   if (outlines != nullptr) outlines->remove(&core, item);
   bool reachedTop = false;
-  item->remove(&core, &reachedTop);
-  if (hadParent && reachedTop && outlines != nullptr) outlines->addToCount(&core, -span);
+  if (outlines == nullptr) {
+    item->remove(&core, &reachedTop);
+    return 1;
+  }
+  // Java may still hold handles to the item and its descendants: they stay,
+  // marked removed, until the document closes, and the exports refuse them.
+  item->detach(&core, &reachedTop);
+  outlines->keepRemoved(item);
+  if (hadParent && reachedTop) outlines->addToCount(&core, -span);
   return 1;
+}
+
+bool DocHandle::holdsOutlineItem(const OutlineItem* item) {
+  if (item == nullptr) return false;
+  MutexHold hold(&mutex);
+  if (outlines == nullptr || item->isRemoved()) return false;
+  // Up to the top level (bounded: loading nests at most kMaxDepth levels,
+  // edits add one level per added child), then along the top-level chain.
+  const OutlineItem* top = item;
+  for (int32_t depth = 0; top->parent != nullptr; depth++) {
+    if (depth > (1 << 20)) return false;
+    top = top->parent;
+  }
+  for (const OutlineItem* i = outlines->first; i != nullptr; i = i->nextSibling) {
+    if (i == top) return true;
+  }
+  return false;
 }
 
 int32_t DocHandle::setOutlineTitle(OutlineItem* item, const uint16_t* title) {

@@ -2,6 +2,8 @@
 // creating and removing pages, and the page-size cache readers. Every walk
 // of the tree runs under the document mutex; the cache mutex is only taken
 // after it (or alone).
+#include <cfloat>
+
 #include "api/doc_handle.h"
 #include "base/mem.h"
 #include "document/file/mutex_hold.h"
@@ -55,6 +57,8 @@ int32_t DocHandle::movePage(int32_t from, int32_t to) {
 }
 
 PdfPage* DocHandle::newPage(int32_t index, float width, float height) {
+  // A page needs a finite, positive size (NaN fails both tests).
+  if (!(width > 0.0f && width <= FLT_MAX) || !(height > 0.0f && height <= FLT_MAX)) return nullptr;
   MutexHold hold(&mutex);
   const int32_t count = pageTree.countPagesLocked();
   if (index > count) index = count;

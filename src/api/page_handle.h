@@ -31,6 +31,10 @@ struct PageHandle {
   std::atomic<int32_t> status;
 };
 
+// A new handle over page (its one reference passes to the handle), all
+// words 0; null when memory runs out, and the reference is then released.
+PageHandle* newPageHandle(DocHandle* doc, PdfPage* page, int32_t index);
+
 // One more use of the page's content, loading it on the first use: 1, or 0
 // for a null page or a load cancelled through the status word.
 int32_t loadPageContent(DocHandle* doc, PdfPage* page, std::atomic<int32_t>* status);

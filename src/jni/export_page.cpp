@@ -24,21 +24,6 @@ using namespace vex;
 
 namespace {
 
-PageHandle* newPageHandle(DocHandle* doc, PdfPage* page, int32_t index) {
-  PageHandle* p = new (std::nothrow) PageHandle;
-  if (p == nullptr) {
-    doc->releasePage(page);
-    return nullptr;
-  }
-  p->doc = doc;
-  p->page = page;
-  p->index = index;
-  p->contentLoaded = 0;
-  p->textExtracted = 0;
-  p->status.store(0, std::memory_order_release);
-  return p;
-}
-
 bool cancelled(const PageHandle* p) { return (p->status.load(std::memory_order_acquire) & RENDER_CANCELLED) != 0; }
 
 void ensureContent(PageHandle* p) {

@@ -14,27 +14,6 @@ namespace {
 
 PageContent* contentOf(jlong handle) { return fromHandle<PageContent>(handle); }
 
-// A NUL-terminated UTF-16 copy of a Java string (cut at a U+0000 inside);
-// empty (get() null) for a null string or a failed allocation.
-class JavaUtf16 {
- public:
-  JavaUtf16(JNIEnv* env, jstring s) {
-    if (s == nullptr) return;
-    const jsize n = env->GetStringLength(s);
-    if (javaFailed(env) || n < 0 || !units_.allocate(static_cast<size_t>(n) + 1)) return;
-    env->GetStringRegion(s, 0, n, reinterpret_cast<jchar*>(units_.get()));
-    if (javaFailed(env)) {
-      units_.reset();
-      return;
-    }
-    units_[static_cast<size_t>(n)] = 0;
-  }
-  const uint16_t* get() const { return units_.get(); }
-
- private:
-  MemBlock<uint16_t> units_;
-};
-
 }  // namespace
 
 extern "C" {

@@ -71,20 +71,94 @@ jstring newJavaString(JNIEnv* env, const char* utf8) {
   return newJavaStringUtf16(env, wide.get(), count);
 }
 
-bool readFloats(JNIEnv* env, jfloatArray array, float* out, jsize n) {
-  if (array == nullptr) return false;
+JavaUtf16::JavaUtf16(JNIEnv* env, jstring s) {
+  if (env == nullptr || s == nullptr) return;
+  const jsize n = env->GetStringLength(s);
+  if (javaFailed(env) || n < 0 || !units_.allocate(static_cast<size_t>(n) + 1)) return;
+  env->GetStringRegion(s, 0, n, reinterpret_cast<jchar*>(units_.get()));
+  if (javaFailed(env)) {
+    units_.reset();
+    return;
+  }
+  units_[static_cast<size_t>(n)] = 0;
+  length_ = n;
+  for (jsize i = 0; i < n; i++) {
+    if (units_[static_cast<size_t>(i)] == 0) {
+      length_ = i;
+      break;
+    }
+  }
+}
+
+namespace {
+
+// The array's length when it holds at least n values (n not negative).
+bool holds(JNIEnv* env, jarray array, jsize n) {
+  if (env == nullptr || array == nullptr || n < 0) return false;
   const jsize len = env->GetArrayLength(array);
-  if (javaFailed(env) || len < n) return false;
+  return !javaFailed(env) && len >= n;
+}
+
+}  // namespace
+
+bool readFloats(JNIEnv* env, jfloatArray array, float* out, jsize n) {
+  if (!holds(env, array, n)) return false;
   env->GetFloatArrayRegion(array, 0, n, out);
   return !javaFailed(env);
 }
 
 bool writeFloats(JNIEnv* env, jfloatArray array, const float* values, jsize n) {
-  if (array == nullptr) return false;
-  const jsize len = env->GetArrayLength(array);
-  if (javaFailed(env) || len < n) return false;
+  if (!holds(env, array, n)) return false;
   env->SetFloatArrayRegion(array, 0, n, values);
   return !javaFailed(env);
+}
+
+bool readInts(JNIEnv* env, jintArray array, jint* out, jsize n) {
+  if (!holds(env, array, n)) return false;
+  env->GetIntArrayRegion(array, 0, n, out);
+  return !javaFailed(env);
+}
+
+bool writeInts(JNIEnv* env, jintArray array, const jint* values, jsize n) {
+  if (!holds(env, array, n)) return false;
+  env->SetIntArrayRegion(array, 0, n, values);
+  return !javaFailed(env);
+}
+
+bool readBytes(JNIEnv* env, jbyteArray array, uint8_t* out, jsize n) {
+  if (!holds(env, array, n)) return false;
+  env->GetByteArrayRegion(array, 0, n, reinterpret_cast<jbyte*>(out));
+  return !javaFailed(env);
+}
+
+bool writeBytes(JNIEnv* env, jbyteArray array, const uint8_t* values, jsize n) {
+  if (!holds(env, array, n)) return false;
+  env->SetByteArrayRegion(array, 0, n, reinterpret_cast<const jbyte*>(values));
+  return !javaFailed(env);
+}
+
+jbyteArray newByteArray(JNIEnv* env, const uint8_t* values, jsize n) {
+  if (env == nullptr || n < 0 || (n > 0 && values == nullptr)) return nullptr;
+  jbyteArray a = env->NewByteArray(n);
+  if (javaFailed(env) || a == nullptr) return nullptr;
+  env->SetByteArrayRegion(a, 0, n, reinterpret_cast<const jbyte*>(values));
+  if (javaFailed(env)) {
+    env->DeleteLocalRef(a);
+    return nullptr;
+  }
+  return a;
+}
+
+jfloatArray newFloatArray(JNIEnv* env, const float* values, jsize n) {
+  if (env == nullptr || n < 0 || (n > 0 && values == nullptr)) return nullptr;
+  jfloatArray a = env->NewFloatArray(n);
+  if (javaFailed(env) || a == nullptr) return nullptr;
+  env->SetFloatArrayRegion(a, 0, n, values);
+  if (javaFailed(env)) {
+    env->DeleteLocalRef(a);
+    return nullptr;
+  }
+  return a;
 }
 
 }  // namespace vex

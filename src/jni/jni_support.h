@@ -123,6 +123,22 @@ class JavaUtf8 {
   bool secret_;
 };
 
+// A NUL-terminated UTF-16 copy of a Java string (text for PDF text strings,
+// titles and contents; a U+0000 inside ends the text there). Empty (get()
+// null) for a null string or a failed allocation.
+class JavaUtf16 {
+ public:
+  JavaUtf16(JNIEnv* env, jstring s);
+  JavaUtf16(const JavaUtf16&) = delete;
+  JavaUtf16& operator=(const JavaUtf16&) = delete;
+  const uint16_t* get() const { return units_.get(); }
+  int32_t length() const { return length_; }
+
+ private:
+  MemBlock<uint16_t> units_;
+  int32_t length_ = 0;
+};
+
 // ---- Strings to Java ----
 // A Java string from UTF-8 text (decoded to UTF-16, made with NewString);
 // null for null text or on failure (any exception cleared).
@@ -134,5 +150,13 @@ jstring newJavaStringUtf16(JNIEnv* env, const uint16_t* units, int32_t count);
 // exception); writes n floats back.
 bool readFloats(JNIEnv* env, jfloatArray array, float* out, jsize n);
 bool writeFloats(JNIEnv* env, jfloatArray array, const float* values, jsize n);
+// The int and byte twins, with the same checks.
+bool readInts(JNIEnv* env, jintArray array, jint* out, jsize n);
+bool writeInts(JNIEnv* env, jintArray array, const jint* values, jsize n);
+bool readBytes(JNIEnv* env, jbyteArray array, uint8_t* out, jsize n);
+bool writeBytes(JNIEnv* env, jbyteArray array, const uint8_t* values, jsize n);
+// A new Java array holding n values; null on failure (exception cleared).
+jbyteArray newByteArray(JNIEnv* env, const uint8_t* values, jsize n);
+jfloatArray newFloatArray(JNIEnv* env, const float* values, jsize n);
 
 }  // namespace vex

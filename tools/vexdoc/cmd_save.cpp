@@ -1,8 +1,10 @@
-// vexdoc save IN OUT [--full] [--encrypt USERPW OWNERPW]: writes IN again.
-// By default OUT is a copy of IN with an incremental update appended (the
-// save a user makes after editing: ModDate and ID brought up to date); with
-// --full a complete rewrite (Save As), with --encrypt a rewrite encrypted
-// for the two passwords (Encrypt As, AES-256). An encrypted IN is opened
+// vexdoc save IN OUT [--full] [--encrypt USERPW OWNERPW [--method M]]:
+// writes IN again. By default OUT is a copy of IN with an incremental update
+// appended (the save a user makes after editing: ModDate and ID brought up
+// to date); with --full a complete rewrite (Save As), with --encrypt a
+// rewrite encrypted for the two passwords (Encrypt As: method 3, the
+// default, AES-256; methods 1 and 2 AES-128). Rewrites are written beside
+// OUT and renamed over it once complete. An encrypted IN is opened
 // with the security options and keeps its encryption unless --encrypt asks
 // for new passwords.
 #include <cstdio>
@@ -12,6 +14,7 @@
 
 #include "api/doc_handle.h"
 #include "api/doc_save.h"
+#include "api/safe_file_writer.h"
 #include "base/byte_string.h"
 #include "base/io_stream.h"
 #include "command.h"
@@ -47,8 +50,13 @@ int runSave(const std::vector<std::string>& argv) {
   bool full = false;
   std::string user, owner;
   bool encrypt = false;
+  int32_t method = 3;
   for (size_t i = 0; i < rest.size(); i++) {
-    if (rest[i] == "--full") {
+    if (rest[i] == "--method") {
+      if (i + 1 >= rest.size() || (rest[i + 1] != "1" && rest[i + 1] != "2" && rest[i + 1] != "3"))
+        return commandError("--method needs 1, 2 (AES-128) or 3 (AES-256)");
+      method = rest[++i][0] - '0';
+    } else if (rest[i] == "--full") {
       full = true;
     } else if (rest[i] == "--encrypt") {
       if (i + 2 >= rest.size()) return commandError("--encrypt needs USERPW and OWNERPW");
@@ -59,7 +67,7 @@ int runSave(const std::vector<std::string>& argv) {
       args.push_back(rest[i]);
     }
   }
-  if (args.size() != 2) return commandError("usage: save IN OUT [--full] [--encrypt USERPW OWNERPW]");
+  if (args.size() != 2) return commandError("usage: save IN OUT [--full] [--encrypt USERPW OWNERPW [--method M]]");
   const std::string& in = args[0];
   const std::string& outPath = args[1];
   if (in == outPath) return commandError("IN and OUT must differ");
@@ -82,8 +90,8 @@ int runSave(const std::vector<std::string>& argv) {
   }
 
   if (d.open(in, true) != OPEN_CODE_OK) return 1;
-  FileStream out;
-  if (out.open(outPath.c_str(), 4) != 0) return commandError("cannot create " + outPath);
+  SafeFileWriter out;
+  if (!out.begin(outPath.c_str())) return commandError("cannot create " + outPath);
   PdfDocument* doc = d.file.doc();
   int result;
   if (encrypt) {
@@ -92,7 +100,7 @@ int runSave(const std::vector<std::string>& argv) {
     ByteString u = bytesOf(user), o = bytesOf(owner), first;
     setByteString(&first, id, 16);
     const int32_t permissions = static_cast<int32_t>((0xFFFFFFFFu & 0xF3Cu) | ~0xF3Fu);
-    DocEncryptor enc(u, o, 3, permissions, first, -1);
+    DocEncryptor enc(u, o, method, permissions, first, -1);
     clearByteString(&u);
     clearByteString(&o);
     clearByteString(&first);
@@ -103,12 +111,12 @@ int runSave(const std::vector<std::string>& argv) {
     if (doc->securityFilter[0] && doc->security) enc.reset(doc->security->createEncryptor());
     result = saveDocumentTo(d.file.handle, &out, enc.get());
   }
-  if (result != SAVE_DONE) return commandError("saving " + outPath + " failed");
+  if (result != SAVE_DONE || !out.commit()) return commandError("saving " + outPath + " failed");
   std::printf("saved: %s (%s)\n", outPath.c_str(), encrypt ? "encrypted rewrite" : "full rewrite");
   return 0;
 }
 
-CommandRegistration reg({"save", "IN OUT [--full] [--encrypt USERPW OWNERPW] [--password P]",
+CommandRegistration reg({"save", "IN OUT [--full] [--encrypt USERPW OWNERPW [--method M]] [--password P]",
                          "save a document again: an incremental update, a full rewrite or an encrypted rewrite",
                          runSave});
 

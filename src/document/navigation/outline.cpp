@@ -162,6 +162,8 @@ void OutlineTree::init() {
 void OutlineTree::clear() {
   deleteOutlineChain(first);
   first = last = nullptr;
+  deleteOutlineChain(removed);
+  removed = nullptr;
 }
 
 bool OutlineTree::load(PdfDocument* doc, const PdfObject* value) {

@@ -28,6 +28,9 @@ class OutlineTree;
 class PdfDocument;
 
 constexpr int32_t OUTLINE_OPEN = 0x100;  // flags: the item is open
+// flags: taken out of the outline (with its descendants) and kept by the
+// tree until it is cleared, so that a handle to it can still be refused.
+constexpr int32_t OUTLINE_REMOVED = 0x200;
 constexpr int32_t OUTLINE_ITALIC = 0x1;  // F bits
 constexpr int32_t OUTLINE_BOLD = 0x2;
 
@@ -73,6 +76,10 @@ class OutlineItem {
   // Unlinks the item from its siblings and parent and deletes it with its
   // children. *reachedTop: the tree's count must drop by visibleSpan().
   void remove(PdfDocument* doc, bool* reachedTop);
+  // The same unlinking without the delete: the item and its descendants are
+  // marked removed, and the caller keeps the item (OutlineTree::keepRemoved).
+  void detach(PdfDocument* doc, bool* reachedTop);
+  bool isRemoved() const { return (flags & OUTLINE_REMOVED) != 0; }
 
   bool isOpen() const { return (flags & OUTLINE_OPEN) != 0; }
   // The rows this item takes in an outline view when its parent is open:
@@ -124,12 +131,16 @@ class OutlineTree {
   // Unhooks a top-level item from the tree's ends (First, Last, count);
   // nothing for an item with a parent. The item itself stays.
   void remove(PdfDocument* doc, OutlineItem* item);
+  // Keeps a detached item until clear.
+  void keepRemoved(OutlineItem* item);
 
   OutlineItem* first = nullptr;
   OutlineItem* last = nullptr;
   int32_t count = 0;
   int32_t objNum = 0;  // the Outlines dictionary, 0 when direct
   int32_t gen = 0;
+  // Detached items, a chain through nextSibling, deleted by clear.
+  OutlineItem* removed = nullptr;
 };
 
 // Loads First and its Next chain as the children of parent (null: the top

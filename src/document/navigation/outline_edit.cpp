@@ -156,6 +156,11 @@ OutlineItem* OutlineItem::insertChild(PdfDocument* doc, const uint16_t* text, in
 }
 
 void OutlineItem::remove(PdfDocument* doc, bool* reachedTop) {
+  detach(doc, reachedTop);
+  delete this;
+}
+
+void OutlineItem::detach(PdfDocument* doc, bool* reachedTop) {
   const int32_t span = visibleSpan();
   OutlineItem* before = prevSibling;
   OutlineItem* after = nextSibling;
@@ -170,7 +175,17 @@ void OutlineItem::remove(PdfDocument* doc, bool* reachedTop) {
   }
   prevSibling = nextSibling = nullptr;
   parent = nullptr;
-  delete this;
+  // The item and every descendant, walked without recursion.
+  OutlineItem* node = this;
+  while (node != nullptr) {
+    node->flags |= OUTLINE_REMOVED;
+    if (node->first != nullptr) {
+      node = node->first;
+      continue;
+    }
+    while (node != this && node->nextSibling == nullptr) node = node->parent;
+    node = node == this ? nullptr : node->nextSibling;
+  }
 }
 
 // ---- The tree ----
@@ -213,6 +228,12 @@ OutlineItem* OutlineTree::insertFirst(PdfDocument* doc, const uint16_t* text, in
     storeObjectMove(doc, objNum, gen, d.get());
   }
   return item;
+}
+
+void OutlineTree::keepRemoved(OutlineItem* item) {
+  if (item == nullptr) return;
+  item->nextSibling = removed;
+  removed = item;
 }
 
 void OutlineTree::remove(PdfDocument* doc, OutlineItem* item) {

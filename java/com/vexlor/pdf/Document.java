@@ -81,4 +81,82 @@ public class Document {
     public static native long newImageJPEG(long doc, String path);
     public static native long newImageJPEGByArray(long doc, byte[] data, int length);
     public static native long newImageJPX(long doc, String path);
+    // ---- Document information ----
+    /** The P word of the Encrypt dictionary; -1 when the file is not encrypted. */
+    public static native int getPermission(long doc);
+    /** The DocMDP permission (1-3) of a certified document, 0 when it is not certified. */
+    public static native int getPerm(long doc);
+    /** Whether the document may be edited and saved. */
+    public static native boolean canSave(long doc);
+    /** Sets an Info entry (dates as given, other entries as text); false when read-only. */
+    public static native boolean setMeta(long doc, String tag, String value);
+    /** An Info entry as text; the tag "ver" gives "PDF-" and the header version. */
+    public static native String getMeta(long doc, String tag);
+    /** The XMP metadata packet, or null. */
+    public static native String getXMP(long doc);
+    public static native boolean setXMP(long doc, String xmp);
+    /** Trailer ID string 0 or 1 (16 bytes), or null. */
+    public static native byte[] getID(long doc, int index);
+    /** {width, height} of the largest page, in points. */
+    public static native float[] getPagesMaxSize(long doc);
+    /**
+     * The label where a label range begins at the page: {"D":1} style and start
+     * number for a numbered range, else its prefix; null elsewhere.
+     */
+    public static native String getPageLabel(long doc, int index);
+    public static native int getPageCount(long doc);
+
+    // ---- Embedded files and document scripts ----
+    public static native int getEFCount(long doc);
+    public static native String getEFName(long doc, int index);
+    public static native String getEFDesc(long doc, int index);
+    /** Writes the file's data to path (whole, or nothing is left there). */
+    public static native boolean getEFData(long doc, int index, String path);
+    public static native int getJSCount(long doc);
+    public static native String getJSName(long doc, int index);
+    public static native String getJS(long doc, int index);
+    /** The form's field values as XML, or null without a form. */
+    public static native String exportForm(long doc);
+
+    // ---- Outlines (item 0: the top level) ----
+    public static native long getOutlineChild(long doc, long item);
+    public static native long getOutlineNext(long doc, long item);
+    public static native String getOutlineTitle(long doc, long item);
+    public static native boolean setOutlineTitle(long doc, long item, String title);
+    /** The page index of the item's destination, -1 when it has none. */
+    public static native int getOutlineDest(long doc, long item);
+    public static native String getOutlineURI(long doc, long item);
+    public static native String getOutlineFileLink(long doc, long item);
+    public static native boolean addOutlineNext(long doc, long item, String label, int pageIndex, float top);
+    public static native boolean addOutlineChild(long doc, long item, String label, int pageIndex, float top);
+    /** Removes the item with its children; their handles are refused afterwards. */
+    public static native boolean removeOutline(long doc, long item);
+
+    // ---- Page organisation ----
+    /** A new page of width x height points at index (clamped), as a page handle. */
+    public static native long newPage(long doc, int index, float width, float height);
+    public static native long importStart(long doc, long source);
+    public static native boolean importPage(long doc, long context, int sourceIndex, int destIndex);
+    public static native void importEnd(long doc, long context);
+    public static native boolean movePage(long doc, int from, int to);
+    public static native boolean removePage(long doc, int index);
+    public static native boolean changePageRect(long doc, int index, float dx0, float dy0, float dx1, float dy1);
+    public static native boolean setPageRotate(long doc, int index, int degrees);
+
+    // ---- Saving ----
+    /** Appends the changes to the open file. */
+    public static native boolean save(long doc);
+    /**
+     * Writes the whole document to path (kept encrypted as it is unless
+     * removeSecurity); false, and nothing left at path, when it cannot be
+     * written whole. The file the document was opened from is refused.
+     */
+    public static native boolean saveAs(long doc, String path, boolean removeSecurity);
+    /**
+     * Writes the whole document encrypted with AES-256 (method 3) or AES-128
+     * (any other method), with the ID bytes (32: two 16-byte strings).
+     */
+    public static native boolean encryptAs(long doc, String path, String userPassword, String ownerPassword,
+                                           int permission, int method, byte[] id);
+    public static native boolean isEncrypted(long doc);
 }
