@@ -13,6 +13,21 @@ namespace {
 
 constexpr Fixed26 kIconSize = 20 * FIXED26_ONE;
 
+// A note that names no colour (no C, or C with no components) is drawn
+// light: its icon's outlines filled white, as readers show such notes. The
+// base default (opaque black) would fill every outline solid.
+constexpr uint32_t kUncolouredNote = 0xFFFFFFFFu;
+
+// Whether C gives the note a colour: an array of 1, 3 or 4 components (the
+// counts the base load reads; other arrays leave the colour word unset).
+bool namesColour(PdfDocument* doc, const PdfDict* dict) {
+  PdfValue c;
+  resolveInto(doc, c.get(), dictFind(dict, "C"));
+  if (c->kind != KIND_ARRAY || c->array == nullptr) return false;
+  const int32_t n = c->array->count;
+  return n == 1 || n == 3 || n == 4;
+}
+
 }  // namespace
 
 int32_t textIconFromName(const char* name) {
@@ -31,7 +46,9 @@ void AnnotText::load(PdfDocument* document, AcroForm* acroForm, const PdfDict* d
   clearByteString(&stateText);
   loadByteString(doc, &stateText, dictFind(dict, "State"));
   if (appearance == nullptr && createEmptyAppearance()) {
-    const uint32_t c = colorWord;
+    // Opacity from CA stays with the light default.
+    const uint32_t c =
+        namesColour(doc, dict) ? colorWord : (colorWord & 0xFF000000u) | (kUncolouredNote & 0x00FFFFFFu);
     setColor(&c);
   }
 }

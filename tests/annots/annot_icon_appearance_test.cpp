@@ -65,6 +65,34 @@ TEST(AnnotIconAppearance, NotesWithoutAppearanceGetTheirIconInTheirColour) {
   EXPECT_EQ(contentOf(page.doc(), note).substr(0, 31), "1.000000 1.000000 0.000000 rg\r\n");
 }
 
+// A note that names no colour gets a light icon (outlines filled white, its
+// CA kept), not one filled with the black of the colour word's default; a
+// named colour is used as it is (annots/note_colours.pdf, made by
+// make_note_colours.py).
+TEST(AnnotIconAppearance, NotesNamingNoColourAreLight) {
+  annottest::NamedAnnots page;
+  ASSERT_TRUE(page.openPage("annots/note_colours.pdf", 0));
+  const struct {
+    const char* nm;
+    const char* firstLines;
+    uint32_t word;
+  } cases[] = {
+      {"nocolour", "1.000000 1.000000 1.000000 rg\r\n", 0xFFFFFFFFu},
+      {"emptycolour", "1.000000 1.000000 1.000000 rg\r\n", 0xFFFFFFFFu},
+      {"twocomponents", "1.000000 1.000000 1.000000 rg\r\n", 0xFFFFFFFFu},
+      {"nocolourhalf", "1.000000 1.000000 1.000000 rg\r\n/gs00 gs\r\n", 0x80FFFFFFu},
+      {"blue", "0.000000 0.000000 1.000000 rg\r\n", 0xFF0000FFu},
+  };
+  for (const auto& c : cases) {
+    auto* note = page.named<AnnotText>(c.nm, ANNOT_TEXT);
+    ASSERT_NE(note, nullptr) << c.nm;
+    ASSERT_NE(note->appearance, nullptr) << c.nm;
+    const std::string content = contentOf(page.doc(), note);
+    EXPECT_EQ(content.substr(0, std::strlen(c.firstLines)), c.firstLines) << c.nm;
+    EXPECT_EQ(note->colorWord, c.word) << c.nm;
+  }
+}
+
 TEST(AnnotIconAppearance, AttachmentsUseTheirIconBoxesAndKeepTheirRect) {
   annottest::NamedAnnots page;
   ASSERT_TRUE(page.openPage("annots/icons.pdf", 0));

@@ -99,8 +99,9 @@ TEST(PageAttributes, FixtureBoxesMatchPdfinfo) {
 
 // Corpus files where the engine and pdfinfo disagree by design:
 // - a page without any MediaBox gets the A4 default here (pdfinfo: letter);
-// - empty, zero or reversed boxes are kept as they stand (pdfinfo
-//   normalises or replaces them);
+// - reversed boxes are kept as they stand, and a CropBox wholly off its
+//   MediaBox gives the MediaBox (pdfinfo normalises the first and prints
+//   the second as a flat box);
 // - pdfinfo recovers page trees that are not trees (fuzzed trees, a Kids
 //   loop whose Count claims a page, a fuzzed file whose one page object is
 //   lost to the scan that rebuilds its table);

@@ -39,6 +39,41 @@ TEST(Mem, WrappersFollowTheCAllocator) {
   memFree(keep);
 }
 
+// Blocks of 1 MiB and more (page rasters, group buffers) start on a 2 MiB
+// boundary, so the system can back them with large pages; they are used and
+// released as any other block, zeroed where asked, kept through a resize.
+TEST(Mem, LargeBlocksStartOnALargePage) {
+  constexpr uintptr_t kLarge = uintptr_t(2) << 20;
+  for (size_t size : {size_t(1) << 20, (size_t(3) << 20) + 5, size_t(1275) * 1650 * 4}) {
+    auto* a = static_cast<uint8_t*>(memAlloc(size));
+    ASSERT_NE(a, nullptr) << size;
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(a) % kLarge, 0u) << size;
+    a[0] = 1, a[size - 1] = 2;
+    auto* z = static_cast<uint8_t*>(memCalloc(size / 4, 4));
+    ASSERT_NE(z, nullptr) << size;
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(z) % kLarge, 0u) << size;
+    for (size_t i = 0; i < size / 4 * 4; i += 4093) ASSERT_EQ(z[i], 0) << size << " at " << i;
+    ASSERT_EQ(z[size / 4 * 4 - 1], 0);
+    a = static_cast<uint8_t*>(memRealloc(a, size * 2));
+    ASSERT_NE(a, nullptr) << size;
+    EXPECT_EQ(a[0], 1);
+    EXPECT_EQ(a[size - 1], 2);
+    memFree(a);
+    memFree(z);
+  }
+  // A small block grown past the bound keeps what it held.
+  auto* s = static_cast<char*>(memAlloc(10));
+  ASSERT_NE(s, nullptr);
+  memcpy(s, "012345678", 10);
+  s = static_cast<char*>(memRealloc(s, size_t(5) << 20));
+  ASSERT_NE(s, nullptr);
+  EXPECT_STREQ(s, "012345678");
+  memFree(s);
+  // Sizes near the top of the address space are refused, not rounded round.
+  EXPECT_EQ(memAlloc(SIZE_MAX - 100), nullptr);
+  EXPECT_EQ(memCalloc(1, SIZE_MAX - 100), nullptr);
+}
+
 // Every routine over lengths around its 8-word blocks, checked word by word;
 // the guard words after the range must stay untouched.
 TEST(Words, AllRoutinesOverBlockAndTailLengths) {

@@ -12,6 +12,7 @@
 #include "base/parse_buffer.h"
 #include "document/document_model.h"
 #include "document/pages/pdf_page.h"
+#include "model_file.h"
 #include "test_support.h"
 
 using namespace vex;
@@ -47,6 +48,56 @@ PdfObject intValue(int v) {
   PdfObject o;
   setIntValue(&o, v);
   return o;
+}
+
+// Boxes of no area (pages/flat_boxes.pdf, made by make_fixtures.py): a flat
+// MediaBox becomes Letter paper, a flat CropBox or one wholly off the
+// MediaBox gives way to the MediaBox, as pdftoppm lays such pages out (its
+// picture sizes are the oracle where it is installed); a reversed CropBox
+// stays as it stands.
+TEST(PageAttributes, BoxesOfNoAreaGiveAPage) {
+  const struct {
+    double media[4], crop[4];
+    int32_t width, height;  // hundredths of a unit
+    bool likePdftoppm;      // pdftoppm draws the reversed box's MediaBox
+  } cases[] = {
+      {{0, 0, 612, 792}, {0, 0, 612, 792}, 61200, 79200, true},
+      {{0, 0, 800, 600}, {0, 0, 800, 600}, 80000, 60000, true},
+      {{0, 0, 600, 800}, {0, 0, 600, 800}, 60000, 80000, true},
+      {{0, 0, 400, 400}, {300, 300, 100, 100}, 20000, 20000, false},
+  };
+  const std::string path = testsupport::fixturePath("pages/flat_boxes.pdf");
+  ModelFile f;
+  ASSERT_EQ(f.open(path.c_str()), OPEN_OK);
+  const bool oracle = testsupport::haveTool("pdftoppm") && testsupport::haveTool("file");
+  for (int32_t i = 0; i < 4; ++i) {
+    const auto& c = cases[i];
+    PdfPage* page = takePage(f.model, i);
+    ASSERT_NE(page, nullptr) << i;
+    const FixedRect m = page->mediaBox, k = page->cropBox;
+    EXPECT_EQ(m.x0, static_cast<Fixed26>(c.media[0] * U)) << i;
+    EXPECT_EQ(m.y0, static_cast<Fixed26>(c.media[1] * U)) << i;
+    EXPECT_EQ(m.x1, static_cast<Fixed26>(c.media[2] * U)) << i;
+    EXPECT_EQ(m.y1, static_cast<Fixed26>(c.media[3] * U)) << i;
+    EXPECT_EQ(k.x0, static_cast<Fixed26>(c.crop[0] * U)) << i;
+    EXPECT_EQ(k.y0, static_cast<Fixed26>(c.crop[1] * U)) << i;
+    EXPECT_EQ(k.x1, static_cast<Fixed26>(c.crop[2] * U)) << i;
+    EXPECT_EQ(k.y1, static_cast<Fixed26>(c.crop[3] * U)) << i;
+    int32_t w, h;
+    measurePageSize(page, &w, &h);
+    dropPage(f.model, page);
+    EXPECT_EQ(w, c.width) << i;
+    EXPECT_EQ(h, c.height) << i;
+    if (!oracle || !c.likePdftoppm) continue;
+    std::string out;
+    const std::string p = std::to_string(i + 1);
+    ASSERT_EQ(testsupport::runCommand("pdftoppm -r 72 -f " + p + " -l " + p + " -png " +
+                                          testsupport::shellQuote(path) + " | file -",
+                                      &out),
+              0);
+    EXPECT_NE(out.find(std::to_string(w / 100) + " x " + std::to_string(h / 100)), std::string::npos)
+        << i << ": " << out;
+  }
 }
 
 TEST(PageAttributes, RotationIsNormalisedByTrueModulo) {
@@ -99,10 +150,10 @@ TEST(PageAttributes, Boxes) {
   EXPECT_EQ(noMedia.page.mediaBox.y1, DEFAULT_PAGE_Y1);
   Page none({});
   EXPECT_EQ(none.page.cropBox.x1, DEFAULT_PAGE_X1);
-  // An empty MediaBox stays.
+  // A MediaBox of no area becomes Letter paper (see BoxesOfNoAreaGiveAPage).
   Page zero({{"MediaBox", rectValue(0, 0, 0, 0)}});
-  EXPECT_EQ(zero.page.mediaBox.x1, 0);
-  EXPECT_EQ(zero.page.cropBox.x1, 0);
+  EXPECT_EQ(zero.page.mediaBox.x1, 612 * U);
+  EXPECT_EQ(zero.page.cropBox.x1, 612 * U);
   // A reversed CropBox is neither clipped nor replaced.
   Page reversed({{"MediaBox", rectValue(0, 0, 612, 792)}, {"CropBox", rectValue(612, 0, 0, 792)}});
   EXPECT_EQ(reversed.page.cropBox.x0, 612 * U);

@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstring>
+#include <ctime>
 #include <random>
 #include <tuple>
 #include <vector>
@@ -524,9 +524,11 @@ TEST(ScanConverterHostile, MillionEdgePathsStayBounded) {
     p.add(1, x, y);
   }
   ScanConverter sc;
-  const auto t0 = std::chrono::steady_clock::now();
+  // Processor time: on a busy machine the wall clock also counts the waits
+  // for a core, which say nothing of the converter.
+  const std::clock_t t0 = std::clock();
   Mask m = render(sc, p.path(), w, h, kNonZero, false);
-  const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  const double secs = static_cast<double>(std::clock() - t0) / CLOCKS_PER_SEC;
   // Merged rows hold about one cell per column; growth is bounded by that.
   EXPECT_LT(cellBytes(sc), static_cast<int64_t>(h) * 2 * 4096 * 12);
   EXPECT_LT(secs, 20.0);

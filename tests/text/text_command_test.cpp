@@ -81,6 +81,36 @@ TEST_F(TextCommand, StandardFontsGiveTheirGlyphNamesUnicode) {
   }
 }
 
+// ZapfDingbats shown without a program of its own reads as the dingbats it
+// draws: by the font's built-in codes without an Encoding, by the "aNN"
+// names of Differences; pdftotext -raw agrees where it is installed.
+TEST_F(TextCommand, ZapfDingbatsGiveTheirDingbats) {
+  struct Case {
+    const char* font;   // the font dictionary
+    const char* shown;  // a PDF string body
+    const char* expect;  // UTF-8
+  };
+  const Case cases[] = {
+      {"<< /Type /Font /Subtype /Type1 /BaseFont /ZapfDingbats >>", "4 l n s",
+       "\xE2\x9C\x94 \xE2\x97\x8F \xE2\x96\xA0 \xE2\x96\xB2"},  // check, circle, square, triangle
+      {"<< /Type /Font /Subtype /Type1 /BaseFont /ZapfDingbats /Encoding << /Differences [65 /a20 /a1 /a71] >> >>",
+       "ABC", "\xE2\x9C\x94\xE2\x9C\x81\xE2\x97\x8F"},  // check, scissors, circle
+  };
+  int i = 0;
+  for (const Case& c : cases) {
+    const std::string resources = std::string("<< /Font << /F1 ") + c.font + " >> >>";
+    const std::string path = texttest::writePagePdf("zapf_" + std::to_string(i++) + ".pdf",
+                                                    std::string("BT /F1 12 Tf 20 300 Td (") + c.shown + ") Tj ET",
+                                                    resources);
+    EXPECT_EQ(vexdocText(path, " --page 1"), c.expect) << c.shown;
+    if (haveTool("pdftotext")) {
+      std::string ref;
+      ASSERT_EQ(runCommand("pdftotext -raw -enc UTF-8 " + shellQuote(path) + " - 2>/dev/null", &ref), 0);
+      EXPECT_EQ(words(ref), c.expect) << c.shown;
+    }
+  }
+}
+
 TEST_F(TextCommand, EveryPageGetsTheOutlinesItsFontsNeed) {
   // Page 1 shows Helvetica, page 2 Times-Roman: the second page's font is
   // first met after the first page's outlines were loaded.

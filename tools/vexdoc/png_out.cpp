@@ -196,15 +196,34 @@ bool writePngRows(const std::string& path, int32_t w, int32_t h, int channels,
   if (n64 > 0x7FFFFFFF - 1) return false;
   const int32_t n = static_cast<int32_t>(n64);
   std::vector<uint8_t> cur(n64), prev(n64), lastIn(inBytes);
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr) return false;
+  bool ok = true;
+  static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  if (std::fwrite(kSignature, 1, 8, f) != 8) ok = false;
+  uint8_t ihdr[13] = {static_cast<uint8_t>(w >> 24), static_cast<uint8_t>(w >> 16), static_cast<uint8_t>(w >> 8),
+                      static_cast<uint8_t>(w),       static_cast<uint8_t>(h >> 24), static_cast<uint8_t>(h >> 16),
+                      static_cast<uint8_t>(h >> 8),  static_cast<uint8_t>(h),       8,
+                      static_cast<uint8_t>(channels == 1 ? 0 : 2), 0, 0, 0};
+  putChunk(f, "IHDR", ihdr, sizeof ihdr, &ok);
+  // The coded data leaves in chunks as it comes: one small buffer, used
+  // again and again, where a buffer for the whole picture cost a fault of
+  // the kernel's for every page of it when first written.
+  constexpr size_t kChunk = size_t{64} << 10;
   std::vector<uint8_t> data;
-  data.reserve(std::min<size_t>(n64 * static_cast<size_t>(h) / 8 + 1024, size_t{64} << 20));
+  data.reserve(kChunk + 2 * n64 + 1024);
   DeflateWriter z(&data);
+  auto fail = [&] {
+    std::fclose(f);
+    std::remove(path.c_str());
+    return false;
+  };
   // The checksum of a row equal to the row before is that row's again.
   uLong adler = adler32(0, nullptr, 0), rowAdler = 0;
   const uint8_t zero = 0;
   for (int32_t y = 0; y < h; ++y) {
     const uint8_t* in = row(y);
-    if (in == nullptr) return false;
+    if (in == nullptr) return fail();
     const bool same = y > 0 && std::memcmp(in, lastIn.data(), inBytes) == 0;
     if (!same) {
       std::memcpy(lastIn.data(), in, inBytes);
@@ -228,24 +247,16 @@ bool writePngRows(const std::string& path, int32_t w, int32_t h, int channels,
       codeRow(z, prev.data(), prev.data(), n, channels);
     }
     adler = adler32_combine(adler, rowAdler, static_cast<z_off_t>(n) + 1);
+    if (data.size() >= kChunk) {
+      putChunk(f, "IDAT", data.data(), data.size(), &ok);
+      data.clear();
+    }
   }
   z.finish(static_cast<uint32_t>(adler));
-
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (f == nullptr) return false;
-  bool ok = true;
-  static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  if (std::fwrite(kSignature, 1, 8, f) != 8) ok = false;
-  uint8_t ihdr[13] = {static_cast<uint8_t>(w >> 24), static_cast<uint8_t>(w >> 16), static_cast<uint8_t>(w >> 8),
-                      static_cast<uint8_t>(w),       static_cast<uint8_t>(h >> 24), static_cast<uint8_t>(h >> 16),
-                      static_cast<uint8_t>(h >> 8),  static_cast<uint8_t>(h),       8,
-                      static_cast<uint8_t>(channels == 1 ? 0 : 2), 0, 0, 0};
-  putChunk(f, "IHDR", ihdr, sizeof ihdr, &ok);
-  constexpr size_t kChunk = size_t{1} << 20;
-  for (size_t at = 0; at < data.size(); at += kChunk)
-    putChunk(f, "IDAT", data.data() + at, std::min(kChunk, data.size() - at), &ok);
+  if (!data.empty()) putChunk(f, "IDAT", data.data(), data.size(), &ok);
   putChunk(f, "IEND", nullptr, 0, &ok);
-  return std::fclose(f) == 0 && ok;
+  if (!ok) return fail();
+  return std::fclose(f) == 0;
 }
 
 bool writePng(const std::string& path, int32_t w, int32_t h, int channels, const std::vector<uint8_t>& pixels) {

@@ -30,6 +30,12 @@ inline bool cancelled(const std::atomic<int32_t>* status) {
 
 inline bool boxNonEmpty(const FixedRect& r) { return r.x0 < r.x1 && r.y0 < r.y1; }
 
+// A box of no width or no height (an inverted box is not flat).
+inline bool boxFlat(const FixedRect& r) { return r.x0 == r.x1 || r.y0 == r.y1; }
+
+constexpr Fixed26 kLetterX1 = 612 * FIXED26_ONE;
+constexpr Fixed26 kLetterY1 = 792 * FIXED26_ONE;
+
 }  // namespace
 
 int32_t hundredths(Fixed26 length) {
@@ -91,20 +97,30 @@ void measurePageSize(const PdfPage* page, int32_t* width, int32_t* height) {
 // dictionary; what the dictionary lacks keeps the current (inherited) value.
 void PdfPage::readAttributes(const FixedRect& inheritedCrop, int32_t inheritedRotate) {
   const PdfObject* media = dictFind(&dict, "MediaBox");
-  if (media != nullptr) readRectArray(doc, &mediaBox, media);
+  if (media != nullptr) {
+    readRectArray(doc, &mediaBox, media);
+    // A written MediaBox of no area ([0 0 0 0]) would leave a page that
+    // shows and yields nothing; readers lay such a page on Letter paper.
+    if (boxFlat(mediaBox)) mediaBox = {0, 0, kLetterX1, kLetterY1};
+  }
   const PdfObject* crop = dictFind(&dict, "CropBox");
   if (crop != nullptr) {
     readRectArray(doc, &cropBox, crop);
+    // A CropBox of no area crops nothing away: the MediaBox shows.
+    if (boxFlat(cropBox)) cropBox = mediaBox;
   } else if (boxNonEmpty(inheritedCrop)) {
     cropBox = inheritedCrop;
   } else {
     cropBox = mediaBox;
   }
   if (boxNonEmpty(cropBox)) {
+    const FixedRect asRead = cropBox;
     if (cropBox.x0 < mediaBox.x0) cropBox.x0 = mediaBox.x0;
     if (cropBox.y0 < mediaBox.y0) cropBox.y0 = mediaBox.y0;
     if (cropBox.x1 > mediaBox.x1) cropBox.x1 = mediaBox.x1;
     if (cropBox.y1 > mediaBox.y1) cropBox.y1 = mediaBox.y1;
+    // A CropBox wholly off the MediaBox would keep nothing of the page.
+    if (!boxNonEmpty(cropBox) && boxNonEmpty(mediaBox) && boxNonEmpty(asRead)) cropBox = mediaBox;
   }
   if (cropBox.x0 >= kNoBoxLimit && cropBox.x1 <= -kNoBoxLimit) {
     cropBox = {0, 0, DEFAULT_PAGE_X1, DEFAULT_PAGE_Y1};

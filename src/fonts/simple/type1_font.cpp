@@ -15,6 +15,7 @@
 #include "fonts/pdf/face_select.h"
 #include "fonts/simple/copy_simple_font.h"
 #include "fonts/simple/simple_encoding.h"
+#include "fonts/tables/dingbats.h"
 #include "fonts/tables/encodings.h"
 #include "fonts/tables/glyph_names.h"
 #include "fonts/tables/std_metrics.h"
@@ -22,6 +23,21 @@
 namespace vex {
 
 namespace {
+
+// The text of ZapfDingbats without a program or a map of its own: each code
+// reads as the dingbat it shows, by its Differences name ("a20" is U+2714)
+// or, where Encoding names none, by the font's built-in code. (The outlines
+// stay found by code; only the text changes.)
+void dingbatTexts(const SimpleEncoding& enc, uint16_t codeTexts[256][4]) {
+  for (int32_t k = 0; k < 256; ++k) {
+    const char* name = enc.differences[k].get();
+    if (name == nullptr && enc.baseTable != nullptr) name = enc.baseTable[k];
+    const uint32_t u = name != nullptr ? dingbatsUnicodeOfName(name) : dingbatsUnicodeOfCode(k);
+    if (u == 0) continue;
+    codeTexts[k][0] = static_cast<uint16_t>(u);
+    codeTexts[k][1] = 0;
+  }
+}
 
 // The program's own encoding: the name of each code's glyph through the
 // first Adobe charmap the face has (else Apple Roman); the Unicode charmap is
@@ -134,7 +150,9 @@ void PdfFontType1::load() {
     codeGlyphs[k] = static_cast<uint16_t>(g);
     notdefCodes[k] = name != nullptr && std::strcmp(name, ".notdef") == 0;
   }
-  buildCodeTexts(document, dict.dict, codeUnicodes, enc.names, codeTexts);
+  const bool mapped = buildCodeTexts(document, dict.dict, codeUnicodes, enc.names, codeTexts);
+  if (!mapped && !embedded && stdMetrics != nullptr && stdMetrics == stdFontMetrics(kStdZapfDingbats))
+    dingbatTexts(enc, codeTexts);
   widthsFromFace();
   flags |= FONT_FLAG_LOADED;
 }

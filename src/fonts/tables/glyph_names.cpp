@@ -38,11 +38,16 @@ uint32_t glyphNameToUnicode(const char* name) {
     for (const char* p = name + 1; *p >= '0' && *p <= '9'; ++p) v = v * 10 + static_cast<uint32_t>(*p - '0');
     return v;
   }
-  int32_t lo = 0, hi = kGlyphListCount - 1;
+  return findInGlyphList(kGlyphList, kGlyphListCount, name);
+}
+
+uint32_t findInGlyphList(const GlyphListEntry* list, int32_t count, const char* name) {
+  if (list == nullptr || name == nullptr) return 0;
+  int32_t lo = 0, hi = count - 1;
   while (lo <= hi) {
     const int32_t mid = (lo + hi) / 2;
-    const int c = std::strcmp(name, kGlyphList[mid].name);
-    if (c == 0) return kGlyphList[mid].unicode;
+    const int c = std::strcmp(name, list[mid].name);
+    if (c == 0) return list[mid].unicode;
     if (c < 0) hi = mid - 1;
     else lo = mid + 1;
   }

@@ -28,4 +28,7 @@ int32_t glyphNameToText(const char* name, uint16_t out[4]);
 const GlyphListEntry* glyphList();
 int32_t glyphListCount();
 
+// The value of a name in a list sorted by the byte order of its names, or 0.
+uint32_t findInGlyphList(const GlyphListEntry* list, int32_t count, const char* name);
+
 }  // namespace vex

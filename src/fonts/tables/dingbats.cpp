@@ -1,0 +1,22 @@
+#include "fonts/tables/dingbats.h"
+
+#include "fonts/tables/dingbats_list.inc"
+#include "fonts/tables/glyph_names.h"
+
+namespace vex {
+
+namespace {
+
+// Sorted by the byte order of the names.
+const GlyphListEntry kByName[] = {DINGBATS_BY_NAME};
+const uint16_t kByCode[256] = {DINGBATS_BY_CODE};
+
+constexpr int32_t kByNameCount = static_cast<int32_t>(sizeof(kByName) / sizeof(kByName[0]));
+
+}  // namespace
+
+uint32_t dingbatsUnicodeOfName(const char* name) { return findInGlyphList(kByName, kByNameCount, name); }
+
+uint32_t dingbatsUnicodeOfCode(int32_t code) { return code >= 0 && code < 256 ? kByCode[code] : 0; }
+
+}  // namespace vex
