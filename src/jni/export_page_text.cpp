@@ -16,29 +16,6 @@ using namespace vex;
 
 namespace {
 
-// A search key as UTF-16 units (a null string has none).
-class KeyUnits {
- public:
-  KeyUnits(JNIEnv* env, jstring s) {
-    if (s == nullptr) return;
-    const jsize n = env->GetStringLength(s);
-    if (javaFailed(env) || n < 0 || n > kMaxJavaStringUnits || !units_.allocate(static_cast<size_t>(n) + 1)) return;
-    env->GetStringRegion(s, 0, n, reinterpret_cast<jchar*>(units_.get()));
-    if (javaFailed(env)) {
-      units_.reset();
-      return;
-    }
-    length_ = n;
-  }
-  bool ok() const { return units_.get() != nullptr; }
-  const uint16_t* get() const { return units_.get(); }
-  int32_t length() const { return length_; }
-
- private:
-  MemBlock<uint16_t> units_;
-  int32_t length_ = 0;
-};
-
 // Hundredths of a point from a Java float, truncated toward zero and held in
 // 32 bits (NaN gives 0).
 int32_t hundredths(float v) {
@@ -58,8 +35,8 @@ jlong find(JNIEnv* env, jlong page, jstring key, jboolean matchCase, jboolean wh
            jboolean skipBlanks) {
   const PageHandle* p = fromHandle<PageHandle>(page);
   if (p == nullptr || key == nullptr) return 0;
-  KeyUnits units(env, key);
-  if (!units.ok()) return 0;
+  JavaUtf16 units(env, key);
+  if (units.get() == nullptr) return 0;
   SearchResult* result = new (std::nothrow) SearchResult;
   if (result == nullptr) return 0;
   apiFind(p, units.get(), units.length(), matchCase != 0, wholeWord != 0, blankAware, skipBlanks != 0, *result);
