@@ -74,8 +74,8 @@ TEST(ViewerPage, BlockDivisionExamples) {
       {"500", "500", 100, 0, 1, 100, -1},       // square: along y, one block
       {"612", "2000", 100, 0, 3, 127, -1},      // tall: L = 327
       {"2000", "612", 100, 1, 3, 127, -1},      // wide: strips along x
-      {"0", "792", 100, 0, 1, 100, 0},          // a zero side: one white block
-      {"612", "0", 100, 1, 1, 100, 0},
+      {"0", "792", 100, 0, 1, 130, -1},         // a zero side: the page is letter paper
+      {"612", "0", 100, 0, 1, 130, -1},
       {"0.01", "14400", 100, 0, 1, 100, 0},     // a sliver past the block bound
   };
   for (const Case& c : cases) {
@@ -349,7 +349,7 @@ TEST(ViewerBlocks, DrawInsideOneBlockAndAcrossThree) {
 }
 
 TEST(ViewerBlocks, APageOfOneWhiteBlockDrawsItOverTheWholeRectangle) {
-  BlankDoc d("0", "792");
+  BlankDoc d("0.01", "14400");
   PageUnderTest p(d.doc(), 0, 100, 100);
   layoutPage(p.page, 0, 0, 2.0f);
   EXPECT_TRUE(blkDraw(p.page, p.listener, 0, fx(700), fx(50), fx(600), 5, 6));
