@@ -1,5 +1,5 @@
-// Page.sign (a new visible signature field, signed) and the getters of the
-// Java Sign class over a signature record.
+// Page.sign (a new visible signature field, signed), Document.verifySign and
+// the getters of the Java Sign class over a signature record.
 #include "api/doc_handle.h"
 #include "api/doc_sign.h"
 #include "api/page_handle.h"
@@ -35,6 +35,15 @@ jstring recordText(JNIEnv* env, jlong sign, ByteString SignatureRecord::*member)
 }  // namespace
 
 extern "C" {
+
+// 0 when the signature's digest matches the bytes its ByteRange covers,
+// -1000 when it does not, another negative code when it cannot be checked.
+JNIEXPORT jint JNICALL Java_com_vexlor_pdf_Document_verifySign(JNIEnv*, jclass, jlong doc, jlong sign) {
+  DocHandle* d = fromHandle<DocHandle>(doc);
+  SignatureRecord* r = fromHandle<SignatureRecord>(sign);
+  if (d == nullptr || r == nullptr) return -1;
+  return d->verifySign(r);
+}
 
 JNIEXPORT jint JNICALL Java_com_vexlor_pdf_Page_sign(JNIEnv* env, jclass, jlong page, jlong form, jfloatArray rect,
                                                      jstring certFile, jstring password, jstring name,

@@ -159,4 +159,9 @@ public class Document {
     public static native boolean encryptAs(long doc, String path, String userPassword, String ownerPassword,
                                            int permission, int method, byte[] id);
     public static native boolean isEncrypted(long doc);
+    /**
+     * 0 when the signature's digest matches the bytes it covers (certificate trust is not checked), -1000 when it
+     * does not, another negative code when it cannot be checked; -1 for 0 handles.
+     */
+    public static native int verifySign(long doc, long sign);
 }

@@ -468,6 +468,7 @@ class DocumentEditTest {
         assertFalse(Document.saveAs(0, "x.pdf", false));
         assertFalse(Document.encryptAs(0, "x.pdf", "u", "o", 0, 3, new byte[32]));
         assertFalse(Document.isEncrypted(0));
+        assertEquals(-1, Document.verifySign(0, 0));
 
         // A document that is not writable (from memory) refuses every edit but the three in-memory ones.
         long ro = Document.openMem(pages(612, 792, 612, 792), null);
