@@ -130,7 +130,9 @@ bool FormXObject::setTransparency(bool iso, bool ko) {
   dictSetName(gd, "S", "Transparency");
   dictSetBool(gd, "I", iso ? 1 : 0);
   dictSetBool(gd, "K", ko ? 1 : 0);
-  const bool ok = dictSet(&value.stream->dict, "Group", g.get());
+  // Stored as a changed object, or the group would live in memory only and
+  // be lost at the next save.
+  const bool ok = dictSet(&value.stream->dict, "Group", g.get()) && storeSelf();
   g.reset();
   isolated = iso ? 1 : 0;
   knockout = ko ? 1 : 0;

@@ -4,6 +4,7 @@ import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assertions.assertFalse;
 import static org.junit.jupiter.api.Assertions.assertNotEquals;
 import static org.junit.jupiter.api.Assertions.assertTrue;
+import static org.junit.jupiter.api.Assumptions.assumeTrue;
 
 import android.graphics.Bitmap;
 import java.io.File;
@@ -179,5 +180,94 @@ class ContentResourcesTest {
         Document.setFormContent(0, 0, 0, 0, 1, 1, 0);
         Document.setFormTransparency(0, 0, true, true);
         Document.freeForm(0, 0);
+    }
+
+    /** Runs a command; its standard output, or null when it failed or is missing. */
+    static String run(String... command) throws Exception {
+        try {
+            Process p = new ProcessBuilder(command).redirectErrorStream(true).start();
+            String out = new String(p.getInputStream().readAllBytes(), java.nio.charset.StandardCharsets.UTF_8);
+            return p.waitFor() == 0 ? out : null;
+        } catch (java.io.IOException e) {
+            return null;
+        }
+    }
+
+    /** Text in a CID font, a graphics state and a knockout form, saved: the file reads back as written. */
+    @Test
+    void savedResourcesReadBack() throws Exception {
+        File sans = new File("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+        assumeTrue(sans.exists() && run("qpdf", "--version") != null && run("pdftotext", "-v") != null,
+                "DejaVu Sans, qpdf or pdftotext missing");
+        File copy = new File(TestLib.tmpDir(), "resources-saved.pdf");
+        Files.copy(TestLib.fixture("editing/bare_page.pdf").toPath(), copy.toPath(),
+                StandardCopyOption.REPLACE_EXISTING);
+        Global.fontfileListStart();
+        Global.fontfileListAdd(sans.getPath());
+        Global.fontfileListEnd();
+        long doc = Document.open(copy.getPath(), null);
+        long page = Document.getPage(doc, 0);
+        long font = Document.newFontCID(doc, "DejaVu Sans", 8);
+        assertNotEquals(0, font);
+        assertTrue(Document.getFontAscent(doc, font) > 0.5f);
+        assertTrue(Document.getFontDescent(doc, font) < 0f);
+        long gs = Document.newGState(doc);
+        assertTrue(Document.setGStateFillAlpha(doc, gs, 128));
+        assertTrue(Document.setGStateStrokeAlpha(doc, gs, 128));
+        assertTrue(Document.setGStateBlendMode(doc, gs, 2));
+        long normal = Document.newGState(doc);
+        assertTrue(Document.setGStateBlendMode(doc, normal, 17));
+        long form = Document.newForm(doc);
+        long formGs = Document.addFormResGState(doc, form, gs);
+        long inner = PageContent.create();
+        PageContent.gsSet(inner, formGs);
+        PageContent.setFillColor(inner, 0xFF0000FF);
+        long path = Path.create();
+        Path.moveTo(path, 10, 20);
+        Path.lineTo(path, 110, 20);
+        Path.lineTo(path, 110, 70);
+        Path.closePath(path);
+        PageContent.fillPath(inner, path, true);
+        Path.destroy(path);
+        Document.setFormContent(doc, form, 10, 20, 100, 50, inner);
+        Document.setFormTransparency(doc, form, true, true);
+        PageContent.destroy(inner);
+
+        long content = PageContent.create();
+        PageContent.drawForm(content, Page.addResForm(page, form));
+        PageContent.setFillColor(content, 0xFF000000);
+        PageContent.textBegin(content);
+        PageContent.textSetFont(content, Page.addResFont(page, font), 12);
+        PageContent.textMove(content, 10, 150);
+        PageContent.drawText(content, "Hello \u041f\u0440\u0438\u0432\u0435\u0442");
+        PageContent.textEnd(content);
+        assertTrue(Page.addContent(page, content, true));
+        PageContent.destroy(content);
+        Document.freeForm(doc, form);
+        assertTrue(Document.save(doc));
+        Page.close(page);
+        Document.close(doc);
+        Global.fontfileListStart();
+        Global.fontfileListEnd();
+
+        assertNotEquals(null, run("qpdf", "--check", copy.getPath()));
+        String text = run("pdftotext", copy.getPath(), "-");
+        assertTrue(text != null && text.contains("Hello \u041f\u0440\u0438\u0432\u0435\u0442"), text);
+        String facts = run("/usr/bin/python3", "-c", String.join("\n",
+                "import pikepdf, sys",
+                "p = pikepdf.open(sys.argv[1])",
+                "out = []",
+                "for o in p.objects:",
+                "    if isinstance(o, pikepdf.Dictionary) and o.get('/Type') == '/ExtGState' and '/BM' in o:",
+                "        out.append('gs %s %.3f %.3f' % (o.get('/BM'), float(o.get('/CA', 1)), float(o.get('/ca', 1))))",
+                "    if isinstance(o, pikepdf.Stream) and o.get('/Subtype') == '/Form' and '/Group' in o:",
+                "        g = o.Group",
+                "        out.append('form %s %s %s' % ([float(x) for x in o.BBox], bool(g.I), bool(g.K)))",
+                "print('\\n'.join(sorted(out)))"), copy.getPath());
+        assumeTrue(facts != null, "pikepdf missing");
+        assertTrue(facts.contains("form [10.0, 20.0, 110.0, 70.0] True True"), facts);
+        // 128/255, as the object writer prints it.
+        assertTrue(facts.contains("gs /Multiply 0.502 0.502"), facts);
+        assertTrue(facts.contains("gs /Normal 1.000 1.000"), facts);
     }
 }
