@@ -173,7 +173,7 @@ bool AnnotWidget::performReset() {
 
 namespace {
 
-// The first name with bytes of the submit action's file specification.
+// The first name with bytes of the submit action's filespec (the file or URL it names).
 const ByteString* submitFileName(const Action* action) {
   if (action == nullptr || action->kind != ACTION_SUBMIT_FORM) return nullptr;
   const FileSpec& f = static_cast<const ActionSubmitForm*>(action)->file;
