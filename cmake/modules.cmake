@@ -98,7 +98,8 @@ function(vex_test_folder name)
     if(stem MATCHES "corpus_test$")
       set(label "corpus")
     endif()
-    gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST
+    # Listing a sanitizer build's tests can take seconds on a loaded machine.
+    gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
       PROPERTIES LABELS "${label}" TIMEOUT 600)
   endforeach()
