@@ -32,7 +32,8 @@ static_assert(kReadOnlyValue == 72 && kGetterOnly == 128 && kGetterSetter == 384
 // The kinds of script objects that carry native pointers. Every member and
 // finalizer checks that its object is of its kind before it reads a slot.
 // (probe: objects the tests make to exercise these rules.)
-enum class ScriptKind : int32_t { app = 1, console, doc, field, annot, bookmark, probe = 100 };
+// (docInfo: the "info" and "keywords" objects of a Doc object.)
+enum class ScriptKind : int32_t { app = 1, console, doc, field, annot, bookmark, docInfo, probe = 100 };
 
 // The error types scripts catch (raiseScriptError).
 enum ScriptErrorType : int32_t {
