@@ -139,18 +139,6 @@ duk_ret_t appOpenDoc(duk_context* ctx) {
   return 1;
 }
 
-duk_ret_t answerNull(duk_context* ctx) {
-  duk_push_null(ctx);
-  return 1;
-}
-duk_ret_t answerFalse(duk_context* ctx) {
-  duk_push_false(ctx);
-  return 1;
-}
-duk_ret_t answerZero(duk_context* ctx) {
-  duk_push_int(ctx, 0);
-  return 1;
-}
 duk_ret_t answerUndefined(duk_context* ctx) {
   duk_push_undefined(ctx);
   return 1;
@@ -159,15 +147,6 @@ duk_ret_t answerCancel(duk_context* ctx) {
   duk_push_string(ctx, "cancel");
   return 1;
 }
-duk_ret_t answerZeroRect(duk_context* ctx) {
-  duk_push_array(ctx);
-  for (duk_uarridx_t i = 0; i < 4; i++) {
-    duk_push_int(ctx, 0);
-    duk_put_prop_index(ctx, -2, i);
-  }
-  return 1;
-}
-duk_ret_t noResult(duk_context* ctx) { return pushNoOwnResult(ctx); }
 duk_ret_t generalError(duk_context* ctx) { raiseScriptError(ctx, kGeneralError); }
 duk_ret_t notAllowed(duk_context* ctx) { raiseScriptError(ctx, kNotAllowedError); }
 
@@ -183,12 +162,12 @@ const duk_function_list_entry kAppMethods[] = {
     VEX_FN("openFDF", answerNull), VEX_FN("popUpMenu", answerNull), VEX_FN("popUpMenuEx", answerNull),
     VEX_FN("mailGetAddrs", answerUndefined),
     // Inert: nothing reaches the network or the viewer.
-    VEX_FN("addMenuItem", noResult), VEX_FN("addSubMenu", noResult), VEX_FN("beep", noResult),
-    VEX_FN("clearInterval", noResult), VEX_FN("clearTimeOut", noResult), VEX_FN("execMenuItem", noResult),
-    VEX_FN("goBack", noResult), VEX_FN("goForward", noResult), VEX_FN("hideMenuItem", noResult),
-    VEX_FN("hideToolbarButton", noResult), VEX_FN("launchURL", noResult), VEX_FN("mailMsg", noResult),
-    VEX_FN("removeToolButton", noResult), VEX_FN("response", noResult), VEX_FN("setInterval", noResult),
-    VEX_FN("setTimeOut", noResult), {nullptr, nullptr, 0}};
+    VEX_FN("addMenuItem", answerNoOwnResult), VEX_FN("addSubMenu", answerNoOwnResult), VEX_FN("beep", answerNoOwnResult),
+    VEX_FN("clearInterval", answerNoOwnResult), VEX_FN("clearTimeOut", answerNoOwnResult), VEX_FN("execMenuItem", answerNoOwnResult),
+    VEX_FN("goBack", answerNoOwnResult), VEX_FN("goForward", answerNoOwnResult), VEX_FN("hideMenuItem", answerNoOwnResult),
+    VEX_FN("hideToolbarButton", answerNoOwnResult), VEX_FN("launchURL", answerNoOwnResult), VEX_FN("mailMsg", answerNoOwnResult),
+    VEX_FN("removeToolButton", answerNoOwnResult), VEX_FN("response", answerNoOwnResult), VEX_FN("setInterval", answerNoOwnResult),
+    VEX_FN("setTimeOut", answerNoOwnResult), {nullptr, nullptr, 0}};
 
 const duk_function_list_entry kMediaMethods[] = {
     VEX_FN("alertFileNotFound", answerFalse), VEX_FN("alertSelectFailed", answerFalse),
@@ -200,7 +179,7 @@ const duk_function_list_entry kMediaMethods[] = {
     VEX_FN("getURLData", answerNull), VEX_FN("getURLSettings", answerNull), VEX_FN("openPlayer", answerNull),
     VEX_FN("startPlayer", answerNull), VEX_FN("computeFloatWinRect", answerZeroRect),
     VEX_FN("constrainRectToScreen", answerZeroRect), VEX_FN("getWindowBorderSize", answerZeroRect),
-    VEX_FN("addStockEvents", noResult), VEX_FN("removeStockEvents", noResult), {nullptr, nullptr, 0}};
+    VEX_FN("addStockEvents", answerNoOwnResult), VEX_FN("removeStockEvents", answerNoOwnResult), {nullptr, nullptr, 0}};
 
 const duk_number_list_entry kAlign[] = {{"topLeft", 1},     {"topCenter", 2},    {"topRight", 3},
                                         {"centerLeft", 4},  {"center", 5},       {"centerRight", 6},

@@ -83,6 +83,16 @@ void* thisSlot(duk_context* ctx, ScriptKind kind, int32_t slot, bool required = 
 // when called without arguments.
 duk_ret_t pushNoOwnResult(duk_context* ctx);
 
+// Members with a fixed answer: null, false, 0, "", a new empty array, a
+// new [0, 0, 0, 0], and no own result (the rule above).
+duk_ret_t answerNull(duk_context* ctx);
+duk_ret_t answerFalse(duk_context* ctx);
+duk_ret_t answerZero(duk_context* ctx);
+duk_ret_t answerEmptyString(duk_context* ctx);
+duk_ret_t answerEmptyArray(duk_context* ctx);
+duk_ret_t answerZeroRect(duk_context* ctx);
+duk_ret_t answerNoOwnResult(duk_context* ctx);
+
 // Makes and throws an error object of the type: a plain object (not an
 // Error) with toString, the type under a hidden key and the read-only texts
 // fileName and lineNumber ("null"), extMessage, message and name.

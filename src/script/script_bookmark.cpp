@@ -29,7 +29,6 @@ Bookmark thisBookmark(duk_context* ctx) {
   return Bookmark{doc, item, serial};
 }
 
-duk_ret_t noResult(duk_context* ctx) { return pushNoOwnResult(ctx); }
 duk_ret_t setNothing(duk_context*) { return 0; }
 
 void pushBookmarkObject(duk_context* ctx, DocHandle* doc, uint64_t serial, OutlineItem* item);
@@ -148,9 +147,9 @@ duk_ret_t bookmarkRemove(duk_context* ctx) {
 
 #define VEX_FN(name, fn) {name, fn, DUK_VARARGS}
 
-const duk_function_list_entry kMethods[] = {VEX_FN("createChild", bookmarkCreateChild), VEX_FN("execute", noResult),
-                                            VEX_FN("insertChild", noResult), VEX_FN("remove", bookmarkRemove),
-                                            VEX_FN("setAction", noResult), {nullptr, nullptr, 0}};
+const duk_function_list_entry kMethods[] = {VEX_FN("createChild", bookmarkCreateChild), VEX_FN("execute", answerNoOwnResult),
+                                            VEX_FN("insertChild", answerNoOwnResult), VEX_FN("remove", bookmarkRemove),
+                                            VEX_FN("setAction", answerNoOwnResult), {nullptr, nullptr, 0}};
 
 void pushBookmarkObject(duk_context* ctx, DocHandle* doc, uint64_t serial, OutlineItem* item) {
   const duk_idx_t obj = duk_push_object(ctx);

@@ -13,27 +13,9 @@ namespace vex {
 
 namespace {
 
-duk_ret_t answerNull(duk_context* ctx) {
-  duk_push_null(ctx);
-  return 1;
-}
-duk_ret_t answerZero(duk_context* ctx) {
-  duk_push_int(ctx, 0);
-  return 1;
-}
-duk_ret_t answerEmptyArray(duk_context* ctx) {
-  duk_push_array(ctx);
-  return 1;
-}
-duk_ret_t answerEmptyString(duk_context* ctx) {
-  duk_push_string(ctx, "");
-  return 1;
-}
-duk_ret_t noResult(duk_context* ctx) { return pushNoOwnResult(ctx); }
-
-// Members whose work waits for the Field and Annot objects: the honest
-// "none" answer of their kind.
-duk_ret_t docGetField(duk_context* ctx) {
+// addAnnot, getAnnot and getField: their answers are Annot and Field
+// objects, which are not available yet; until then the honest "none".
+duk_ret_t docNoObjectYet(duk_context* ctx) {
   thisDocument(ctx);
   duk_push_null(ctx);
   return 1;
@@ -56,9 +38,9 @@ duk_ret_t docSubmitForm(duk_context* ctx) {
 
 const duk_function_list_entry kMethods[] = {
     // Members that work on the document.
-    VEX_FN("addAnnot", docGetField), VEX_FN("addField", answerNull), VEX_FN("addLink", answerNull),
+    VEX_FN("addAnnot", docNoObjectYet), VEX_FN("addField", answerNull), VEX_FN("addLink", answerNull),
     VEX_FN("closeDoc", docCloseDoc), VEX_FN("deletePages", docDeletePages),
-    VEX_FN("extractPages", docExtractPages), VEX_FN("getAnnot", docGetField), VEX_FN("getField", docGetField),
+    VEX_FN("extractPages", docExtractPages), VEX_FN("getAnnot", docNoObjectYet), VEX_FN("getField", docNoObjectYet),
     VEX_FN("getPageBox", docGetPageBox), VEX_FN("getPageRotation", docGetPageRotation),
     VEX_FN("movePage", docMovePage), VEX_FN("newPage", docNewPage), VEX_FN("resetForm", docResetForm),
     VEX_FN("saveAs", docSaveAs), VEX_FN("submitForm", docSubmitForm),
@@ -75,35 +57,31 @@ const duk_function_list_entry kMethods[] = {
     VEX_FN("getPageTransition", answerEmptyArray),
     VEX_FN("getNthFieldName", answerEmptyString), VEX_FN("getNthTemplate", answerEmptyString),
     VEX_FN("getPageLabel", answerEmptyString), VEX_FN("getPageNthWord", answerEmptyString),
-    VEX_FN("addIcon", noResult), VEX_FN("addRecipientListCryptFilter", noResult),
-    VEX_FN("addRequirement", noResult), VEX_FN("addScript", noResult), VEX_FN("addThumbnails", noResult),
-    VEX_FN("addWatermarkFromFile", noResult), VEX_FN("addWatermarkFromText", noResult),
-    VEX_FN("bringToFront", noResult), VEX_FN("calculateNow", noResult), VEX_FN("createDataObject", noResult),
-    VEX_FN("deleteSound", noResult), VEX_FN("embedDocAsDataObject", noResult),
-    VEX_FN("encryptForRecipients", noResult), VEX_FN("exportAsFDF", noResult), VEX_FN("exportAsXFDF", noResult),
-    VEX_FN("exportAsText", noResult), VEX_FN("exportDataObject", noResult), VEX_FN("exportXFAData", noResult),
-    VEX_FN("flattenPages", noResult), VEX_FN("getURL", noResult), VEX_FN("gotoNamedDest", noResult),
-    VEX_FN("importAnFDF", noResult), VEX_FN("importAnXFDF", noResult), VEX_FN("importDataObject", noResult),
-    VEX_FN("importIcon", noResult), VEX_FN("importSound", noResult), VEX_FN("importTextData", noResult),
-    VEX_FN("importXFAData", noResult), VEX_FN("insertPages", noResult), VEX_FN("mailDoc", noResult),
-    VEX_FN("mailForm", noResult), VEX_FN("print", noResult), VEX_FN("removeDataObject", noResult),
-    VEX_FN("removeField", noResult), VEX_FN("removeIcon", noResult), VEX_FN("removeLinks", noResult),
-    VEX_FN("removeRequirement", noResult), VEX_FN("removeScript", noResult), VEX_FN("removeTemplate", noResult),
-    VEX_FN("removeThumbnails", noResult), VEX_FN("removeWeblinks", noResult), VEX_FN("replacePages", noResult),
-    VEX_FN("scroll", noResult), VEX_FN("selectPageNthWord", noResult), VEX_FN("setAction", noResult),
-    VEX_FN("setDataObjectContents", noResult), VEX_FN("setOCGOrder", noResult),
-    VEX_FN("setPageAction", noResult), VEX_FN("setPageBoxes", noResult), VEX_FN("setPageLabels", noResult),
-    VEX_FN("setPageRotations", noResult), VEX_FN("setPageTabOrder", noResult),
-    VEX_FN("setPageTransitions", noResult), VEX_FN("spawnPageFromTemplate", noResult),
-    VEX_FN("syncAnnotScan", noResult), {nullptr, nullptr, 0}};
+    VEX_FN("addIcon", answerNoOwnResult), VEX_FN("addRecipientListCryptFilter", answerNoOwnResult),
+    VEX_FN("addRequirement", answerNoOwnResult), VEX_FN("addScript", answerNoOwnResult), VEX_FN("addThumbnails", answerNoOwnResult),
+    VEX_FN("addWatermarkFromFile", answerNoOwnResult), VEX_FN("addWatermarkFromText", answerNoOwnResult),
+    VEX_FN("bringToFront", answerNoOwnResult), VEX_FN("calculateNow", answerNoOwnResult), VEX_FN("createDataObject", answerNoOwnResult),
+    VEX_FN("deleteSound", answerNoOwnResult), VEX_FN("embedDocAsDataObject", answerNoOwnResult),
+    VEX_FN("encryptForRecipients", answerNoOwnResult), VEX_FN("exportAsFDF", answerNoOwnResult), VEX_FN("exportAsXFDF", answerNoOwnResult),
+    VEX_FN("exportAsText", answerNoOwnResult), VEX_FN("exportDataObject", answerNoOwnResult), VEX_FN("exportXFAData", answerNoOwnResult),
+    VEX_FN("flattenPages", answerNoOwnResult), VEX_FN("getURL", answerNoOwnResult), VEX_FN("gotoNamedDest", answerNoOwnResult),
+    VEX_FN("importAnFDF", answerNoOwnResult), VEX_FN("importAnXFDF", answerNoOwnResult), VEX_FN("importDataObject", answerNoOwnResult),
+    VEX_FN("importIcon", answerNoOwnResult), VEX_FN("importSound", answerNoOwnResult), VEX_FN("importTextData", answerNoOwnResult),
+    VEX_FN("importXFAData", answerNoOwnResult), VEX_FN("insertPages", answerNoOwnResult), VEX_FN("mailDoc", answerNoOwnResult),
+    VEX_FN("mailForm", answerNoOwnResult), VEX_FN("print", answerNoOwnResult), VEX_FN("removeDataObject", answerNoOwnResult),
+    VEX_FN("removeField", answerNoOwnResult), VEX_FN("removeIcon", answerNoOwnResult), VEX_FN("removeLinks", answerNoOwnResult),
+    VEX_FN("removeRequirement", answerNoOwnResult), VEX_FN("removeScript", answerNoOwnResult), VEX_FN("removeTemplate", answerNoOwnResult),
+    VEX_FN("removeThumbnails", answerNoOwnResult), VEX_FN("removeWeblinks", answerNoOwnResult), VEX_FN("replacePages", answerNoOwnResult),
+    VEX_FN("scroll", answerNoOwnResult), VEX_FN("selectPageNthWord", answerNoOwnResult), VEX_FN("setAction", answerNoOwnResult),
+    VEX_FN("setDataObjectContents", answerNoOwnResult), VEX_FN("setOCGOrder", answerNoOwnResult),
+    VEX_FN("setPageAction", answerNoOwnResult), VEX_FN("setPageBoxes", answerNoOwnResult), VEX_FN("setPageLabels", answerNoOwnResult),
+    VEX_FN("setPageRotations", answerNoOwnResult), VEX_FN("setPageTabOrder", answerNoOwnResult),
+    VEX_FN("setPageTransitions", answerNoOwnResult), VEX_FN("spawnPageFromTemplate", answerNoOwnResult),
+    VEX_FN("syncAnnotScan", answerNoOwnResult), {nullptr, nullptr, 0}};
 
 void zeroRect(duk_context* ctx, duk_idx_t obj, const char* name) {
   duk_push_string(ctx, name);
-  duk_push_array(ctx);
-  for (duk_uarridx_t i = 0; i < 4; i++) {
-    duk_push_int(ctx, 0);
-    duk_put_prop_index(ctx, -2, i);
-  }
+  answerZeroRect(ctx);
   duk_def_prop(ctx, obj, kReadOnlyValue);
 }
 

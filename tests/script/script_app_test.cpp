@@ -140,7 +140,9 @@ TEST(ScriptApp, OpenDoc) {
       EXPECT_EQ(host.calls.back().text, c.uncaught);
     }
     EXPECT_EQ(host.count("OnAlert"), c.alerts) << c.script << ": " << host.log();
-    if (c.alerts > 0) EXPECT_EQ(host.calls[0].text.rfind("Allow the script to open ", 0), 0u) << host.log();
+    if (c.alerts > 0) {
+      EXPECT_EQ(host.calls[0].text.rfind("Allow the script to open ", 0), 0u) << host.log();
+    }
   }
 }
 

@@ -9,6 +9,8 @@
 
 #include <string>
 
+#include "base/io_stream.h"
+#include "script/script_registry.h"
 #include "script_doc_test_support.h"
 #include "script_test_support.h"
 #include "test_support.h"
@@ -277,6 +279,25 @@ TEST(ScriptDoc, CloseDocAsksTheHost) {
             ScriptRunResult::ok)
       << host.log();
   EXPECT_EQ(host.count("OnDocClose"), 1);
+}
+
+// A document given back takes its serial with it: an object that kept the
+// old serial is dead even when a new document comes to the same address.
+TEST(ScriptDoc, RegistrySerialsAreNeverReused) {
+  ScriptRegistry registry;
+  uint64_t last = ScriptRegistry::kRunDocumentSerial;
+  for (int i = 0; i < 4; i++) {
+    auto* doc = new DocHandle;
+    auto* stream = new GrowableMemoryStream;
+    ASSERT_EQ(doc->create(stream), 0);
+    ASSERT_EQ(registry.holdDocument(doc, stream), Status::ok);
+    const uint64_t serial = registry.documentSerial(doc);
+    EXPECT_GT(serial, last);
+    last = serial;
+    EXPECT_TRUE(registry.releaseDocument(doc));
+    EXPECT_EQ(registry.documentSerial(doc), 0u);  // freed: the pointer is only compared
+    EXPECT_FALSE(registry.releaseDocument(doc));
+  }
 }
 
 // Allocations refused from points spread over a run that makes, reads and

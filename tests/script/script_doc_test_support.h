@@ -1,6 +1,4 @@
-// Helpers of the Doc, app and Bookmark object tests: a host whose answers a
-// test sets (alert button, temporary paths, save on close) and that records
-// every call, fixture documents opened writable, the page reference total
+// Helpers of the Doc, app and Bookmark object tests: fixture documents opened writable, the page reference total
 // of a document, and the page markers pdftotext reads from a saved file.
 #pragma once
 
@@ -12,32 +10,11 @@
 #include "handle_test_support.h"
 #include "script/script_host.h"
 #include "script/script_run.h"
+#include "script_test_support.h"
 
 namespace vex {
 
-class AnsweringHost final : public ScriptHost {
- public:
-  struct Call {
-    std::string name;
-    int32_t code;
-    std::string text;
-  };
-  int32_t OnAlert(int32_t kind, const char* message, const char* title) override;
-  void OnConsole(int32_t command, const char* text) override;
-  bool OnDocClose() override;
-  char* OnTmpFile() override;
-  void OnUncaughtException(int32_t code, const char* text) override;
-
-  // "name(code, text)" of every call, joined by "; ".
-  std::string log() const;
-  int count(const std::string& name) const;
-
-  int32_t alertAnswer = 4;
-  bool saveOnClose = false;
-  bool giveTmpPaths = true;
-  std::vector<Call> calls;
-  std::vector<std::string> tmpPaths;
-};
+using AnsweringHost = RecordingHost;
 
 // A fixture of tests/fixtures/script opened from memory and marked writable.
 struct FixtureDoc {
