@@ -120,6 +120,20 @@ bool apiGetID(DocHandle* doc, int32_t index, uint8_t out[16]) {
   return true;
 }
 
+int32_t apiGetIDBytes(DocHandle* doc, int32_t index, uint8_t* out, int32_t capacity) {
+  if (doc == nullptr || (index != 0 && index != 1)) return -1;
+  MutexHold hold(&doc->mutex);
+  PdfValue id;
+  resolveInto(&doc->core, id.get(), &doc->core.id);
+  if (id->kind != KIND_ARRAY || id->array == nullptr || id->array->count < 2) return -1;
+  PdfValue item;
+  resolveInto(&doc->core, item.get(), &id->array->items[index]);
+  if (item->kind != KIND_STRING) return -1;
+  const int32_t n = item->bytes != nullptr ? item->length : 0;
+  if (out != nullptr && capacity > 0 && n > 0) std::memcpy(out, item->bytes, static_cast<size_t>(n < capacity ? n : capacity));
+  return n;
+}
+
 void apiGetPagesMaxSize(DocHandle* doc, int32_t* width, int32_t* height) {
   *width = 0;
   *height = 0;

@@ -31,6 +31,12 @@ bool apiSetXMP(DocHandle* doc, const char* text, int32_t length);
 // two items and that item is a string of exactly 16 bytes.
 bool apiGetID(DocHandle* doc, int32_t index, uint8_t out[16]);
 
+// Item index (0 or 1) of the trailer ID, whatever its length: the string's
+// length, with its first min(length, capacity) bytes copied to out (which may
+// be null for capacity 0); -1 when the ID is no array of at least two items or
+// that item is no string.
+int32_t apiGetIDBytes(DocHandle* doc, int32_t index, uint8_t* out, int32_t capacity);
+
 // The largest page width and height in hundredths of a point, measuring
 // every page once when the cache has not done so.
 void apiGetPagesMaxSize(DocHandle* doc, int32_t* width, int32_t* height);

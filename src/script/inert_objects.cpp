@@ -8,23 +8,6 @@ namespace vex {
 
 namespace {
 
-duk_ret_t answerNull(duk_context* ctx) {
-  duk_push_null(ctx);
-  return 1;
-}
-duk_ret_t answerFalse(duk_context* ctx) {
-  duk_push_false(ctx);
-  return 1;
-}
-duk_ret_t answerEmptyString(duk_context* ctx) {
-  duk_push_string(ctx, "");
-  return 1;
-}
-duk_ret_t answerEmptyArray(duk_context* ctx) {
-  duk_push_array(ctx);
-  return 1;
-}
-duk_ret_t noResult(duk_context* ctx) { return pushNoOwnResult(ctx); }
 duk_ret_t notSupported(duk_context* ctx) { raiseScriptError(ctx, kNotSupportedError); }
 
 // util.crackURL: every part of the answer is the empty string, read-only.
@@ -68,7 +51,7 @@ void installAdbcObject(duk_context* ctx) {
 }
 
 void installCatalogObject(duk_context* ctx) {
-  static const duk_function_list_entry kMethods[] = {VEX_FN("getIndex", answerNull), VEX_FN("remove", noResult), VEX_END};
+  static const duk_function_list_entry kMethods[] = {VEX_FN("getIndex", answerNull), VEX_FN("remove", answerNoOwnResult), VEX_END};
   installGlobal(ctx, "catalog", kMethods, [](PropertyBuilder& b) {
     b.boolean("isIdle", true, false);
     b.emptyArray("jobs", true);
@@ -78,27 +61,27 @@ void installCatalogObject(duk_context* ctx) {
 void installCollabObject(duk_context* ctx) {
   static const duk_function_list_entry kMethods[] = {VEX_FN("addStateModel", answerNull),
                                                      VEX_FN("documentToStream", answerNull),
-                                                     VEX_FN("removeStateModel", noResult), VEX_END};
+                                                     VEX_FN("removeStateModel", answerNoOwnResult), VEX_END};
   installGlobal(ctx, "Collab", kMethods, [](PropertyBuilder&) {});
 }
 
 void installDbgObject(duk_context* ctx) {
   static const duk_function_list_entry kMethods[] = {
-      VEX_FN("c", noResult),  VEX_FN("cb", noResult), VEX_FN("q", noResult),  VEX_FN("sb", noResult),
-      VEX_FN("si", noResult), VEX_FN("sn", noResult), VEX_FN("so", noResult), VEX_FN("sv", noResult), VEX_END};
+      VEX_FN("c", answerNoOwnResult),  VEX_FN("cb", answerNoOwnResult), VEX_FN("q", answerNoOwnResult),  VEX_FN("sb", answerNoOwnResult),
+      VEX_FN("si", answerNoOwnResult), VEX_FN("sn", answerNoOwnResult), VEX_FN("so", answerNoOwnResult), VEX_FN("sv", answerNoOwnResult), VEX_END};
   installGlobal(ctx, "dbg", kMethods, [](PropertyBuilder& b) { b.emptyArray("bps", true); });
 }
 
 void installGlobalObject(duk_context* ctx) {
-  static const duk_function_list_entry kMethods[] = {VEX_FN("setPersistent", noResult), VEX_FN("subscribe", noResult),
+  static const duk_function_list_entry kMethods[] = {VEX_FN("setPersistent", answerNoOwnResult), VEX_FN("subscribe", answerNoOwnResult),
                                                      VEX_END};
   installGlobal(ctx, "global", kMethods, [](PropertyBuilder&) {});
 }
 
 void installSearchObject(duk_context* ctx) {
   static const duk_function_list_entry kMethods[] = {
-      VEX_FN("addIndex", answerNull), VEX_FN("getIndexForPath", answerNull), VEX_FN("query", noResult),
-      VEX_FN("removeIndex", noResult), VEX_END};
+      VEX_FN("addIndex", answerNull), VEX_FN("getIndexForPath", answerNull), VEX_FN("query", answerNoOwnResult),
+      VEX_FN("removeIndex", answerNoOwnResult), VEX_END};
   installGlobal(ctx, "search", kMethods, [](PropertyBuilder& b) {
     b.boolean("attachments", false, false);
     b.boolean("available", false, true);

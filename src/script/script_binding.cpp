@@ -122,6 +122,36 @@ duk_ret_t pushNoOwnResult(duk_context* ctx) {
   return 1;
 }
 
+duk_ret_t answerNull(duk_context* ctx) {
+  duk_push_null(ctx);
+  return 1;
+}
+duk_ret_t answerFalse(duk_context* ctx) {
+  duk_push_false(ctx);
+  return 1;
+}
+duk_ret_t answerZero(duk_context* ctx) {
+  duk_push_int(ctx, 0);
+  return 1;
+}
+duk_ret_t answerEmptyString(duk_context* ctx) {
+  duk_push_string(ctx, "");
+  return 1;
+}
+duk_ret_t answerEmptyArray(duk_context* ctx) {
+  duk_push_array(ctx);
+  return 1;
+}
+duk_ret_t answerZeroRect(duk_context* ctx) {
+  duk_push_array(ctx);
+  for (duk_uarridx_t i = 0; i < 4; i++) {
+    duk_push_int(ctx, 0);
+    duk_put_prop_index(ctx, -2, i);
+  }
+  return 1;
+}
+duk_ret_t answerNoOwnResult(duk_context* ctx) { return pushNoOwnResult(ctx); }
+
 void raiseScriptError(duk_context* ctx, int32_t type) {
   if (type < 0 || type >= kScriptErrorTypes) type = kGeneralError;
   const duk_idx_t obj = duk_push_object(ctx);

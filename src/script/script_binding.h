@@ -32,7 +32,8 @@ static_assert(kReadOnlyValue == 72 && kGetterOnly == 128 && kGetterSetter == 384
 // The kinds of script objects that carry native pointers. Every member and
 // finalizer checks that its object is of its kind before it reads a slot.
 // (probe: objects the tests make to exercise these rules.)
-enum class ScriptKind : int32_t { app = 1, console, doc, field, annot, bookmark, probe = 100 };
+// (docInfo: the "info" and "keywords" objects of a Doc object.)
+enum class ScriptKind : int32_t { app = 1, console, doc, field, annot, bookmark, docInfo, probe = 100 };
 
 // The error types scripts catch (raiseScriptError).
 enum ScriptErrorType : int32_t {
@@ -81,6 +82,16 @@ void* thisSlot(duk_context* ctx, ScriptKind kind, int32_t slot, bool required = 
 // Members with no result of their own give their last argument, or `this`
 // when called without arguments.
 duk_ret_t pushNoOwnResult(duk_context* ctx);
+
+// Members with a fixed answer: null, false, 0, "", a new empty array, a
+// new [0, 0, 0, 0], and no own result (the rule above).
+duk_ret_t answerNull(duk_context* ctx);
+duk_ret_t answerFalse(duk_context* ctx);
+duk_ret_t answerZero(duk_context* ctx);
+duk_ret_t answerEmptyString(duk_context* ctx);
+duk_ret_t answerEmptyArray(duk_context* ctx);
+duk_ret_t answerZeroRect(duk_context* ctx);
+duk_ret_t answerNoOwnResult(duk_context* ctx);
 
 // Makes and throws an error object of the type: a plain object (not an
 // Error) with toString, the type under a hidden key and the read-only texts

@@ -16,7 +16,17 @@ Status ScriptRegistry::holdDocument(DocHandle* doc, IoStream* stream) {
   for (const DocHold& d : docs_) {
     if (d.doc == doc) return Status::failed;
   }
-  return docs_.append(DocHold{doc, stream, false}) ? Status::ok : Status::noMemory;
+  if (!docs_.append(DocHold{doc, stream, false, nextSerial_})) return Status::noMemory;
+  nextSerial_++;
+  return Status::ok;
+}
+
+uint64_t ScriptRegistry::documentSerial(const DocHandle* doc) const {
+  if (doc == nullptr) return 0;
+  for (const DocHold& d : docs_) {
+    if (d.doc == doc) return d.dropped ? 0 : d.serial;
+  }
+  return 0;
 }
 
 bool ScriptRegistry::pagesOf(const DocHandle* doc) const {

@@ -30,6 +30,13 @@ class ScriptRegistry {
   // Records a document a script made, with its own stream (may be null);
   // on failure the caller still owns both.
   Status holdDocument(DocHandle* doc, IoStream* stream);
+  // The serial a recorded document was given, while it is recorded and not
+  // given back; 0 otherwise. Objects that keep a document keep its serial
+  // too and compare it on every use: once the document is given back they
+  // are dead, even when a later document comes to the same address. The
+  // document of the run is not recorded; kRunDocumentSerial stands for it.
+  uint64_t documentSerial(const DocHandle* doc) const;
+  static constexpr uint64_t kRunDocumentSerial = 1;
 
   // Gives back one recorded page entry: false when none matches.
   bool releasePage(DocHandle* doc, PdfPage* page);
@@ -51,12 +58,14 @@ class ScriptRegistry {
     DocHandle* doc;
     IoStream* stream;
     bool dropped;  // given back while pages of it were held
+    uint64_t serial;
   };
   bool pagesOf(const DocHandle* doc) const;
   void destroyDocumentAt(int32_t index);
 
   GrowArray<PageHold> pages_;
   GrowArray<DocHold> docs_;
+  uint64_t nextSerial_ = kRunDocumentSerial + 1;
 };
 
 }  // namespace vex

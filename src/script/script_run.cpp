@@ -5,6 +5,9 @@
 
 #include "api/doc_handle.h"
 #include "script/inert_objects.h"
+#include "script/script_app.h"
+#include "script/script_console.h"
+#include "script/script_doc.h"
 #include "script/script_host.h"
 #include "script/script_run_state.h"
 #include "script/script_text.h"
@@ -58,10 +61,12 @@ void reportEngineText(ScriptHost* host, const char* text, size_t length) {
 }
 
 // The global objects, in the order scripts have always met them.
+// The Doc object is the global object itself.
 void (*const kInstallers[])(duk_context*) = {
-    installAdbcObject,   installCatalogObject, installCollabObject,    installDbgObject,
-    installGlobalObject, installSearchObject,  installSecurityObject,  installSoapObject,
-    installSpellObject,  installStatementObject, installUtilObject,    installXmlDataObject,
+    installAdbcObject,     installAppObject,      installCatalogObject,   installCollabObject,
+    installColorObject,    installConsoleObject,  installDbgObject,       installDocObject,
+    installGlobalObject,   installSearchObject,   installSecurityObject,  installSoapObject,
+    installSpellObject,    installStatementObject, installUtilObject,     installXmlDataObject,
 };
 
 // Runs inside a protected call: running out of memory here is an ordinary error.

@@ -54,9 +54,14 @@ bool engineTextToUtf8(const char* text, size_t length, MemBlock<char>& out) {
   // Joining pairs only shrinks; a NUL grows to two bytes.
   if (length > (SIZE_MAX - 1) / 2) return false;
   if (!out.allocate(length * 2 + 1)) return false;
+  engineTextToUtf8Into(text, length, out.get());
+  return true;
+}
+
+size_t engineTextToUtf8Into(const char* text, size_t length, char* out) {
   const auto* p = reinterpret_cast<const uint8_t*>(text);
   const uint8_t* end = p + length;
-  char* o = out.get();
+  char* o = out;
   while (p < end) {
     const uint32_t high = halfAt(p, end);
     if (high >= 0xD800 && high <= 0xDBFF) {
@@ -80,7 +85,7 @@ bool engineTextToUtf8(const char* text, size_t length, MemBlock<char>& out) {
     *o++ = static_cast<char>(*p++);
   }
   *o = 0;
-  return true;
+  return static_cast<size_t>(o - out);
 }
 
 }  // namespace vex

@@ -19,5 +19,8 @@ namespace vex {
 // U+0000 becomes C0 80 so the result stays one C string. False when memory
 // runs out.
 [[nodiscard]] bool engineTextToUtf8(const char* text, size_t length, MemBlock<char>& out);
+// The same into out, which holds 2 * length + 1 bytes; the bytes written
+// before the NUL.
+size_t engineTextToUtf8Into(const char* text, size_t length, char* out);
 
 }  // namespace vex

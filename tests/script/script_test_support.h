@@ -15,6 +15,9 @@
 
 namespace vex {
 
+// Records every call. Answers: alerts alertAnswer (4, yes), closes
+// saveOnClose, temporary paths fresh files of the scratch folder (none when
+// giveTmpPaths is clear).
 class RecordingHost final : public ScriptHost {
  public:
   struct Call {
@@ -28,7 +31,15 @@ class RecordingHost final : public ScriptHost {
   char* OnTmpFile() override;
   void OnUncaughtException(int32_t code, const char* text) override;
 
+  // "name(code, text)" of every call, joined by "; ".
+  std::string log() const;
+  int count(const std::string& name) const;
+
+  int32_t alertAnswer = 4;
+  bool saveOnClose = false;
+  bool giveTmpPaths = true;
   std::vector<Call> calls;
+  std::vector<std::string> tmpPaths;
 };
 
 // Refuses refuseCount allocations from the failAt-th on (counted from 1);
