@@ -86,4 +86,23 @@ public class Page {
      */
     public static native int sign(long page, long form, float[] rect, String certFile, String password, String name,
                                   String reason, String location, String contact);
+
+    // ---- Annotation creation: links, stamps, attachments, rich media, handwriting ----
+    // Rectangles are {x0, y0, x1, y1} in page coordinates; each answers
+    // whether the annotation was made (false on a read-only document).
+    /** A link to page destPage (from 0), showing it from top (FitH). */
+    public static native boolean addAnnotGoto(long page, float[] rect, int destPage, float top);
+    public static native boolean addAnnotURI(long page, float[] rect, String uri);
+    /** A standard stamp: icon 0-22 (Draft ... InformationOnly), any other number Draft. */
+    public static native boolean addAnnotStamp(long page, float[] rect, int icon);
+    /** The file at path embedded under an icon: 1 Graph, 2 Paperclip, 3 Tag, other PushPin. */
+    public static native boolean addAnnotAttachment(long page, String path, int icon, float[] rect);
+    /** A stamp showing an image of Document.newImage*. */
+    public static native boolean addAnnotBitmap(long page, long image, float[] rect);
+    /**
+     * Rich media playing contentPath, through playerPath when it is neither null nor empty; type 1 Sound,
+     * 2 Flash, 3 3D, other Video; image is the poster. False when a given file cannot be read.
+     */
+    public static native boolean addAnnotRichMedia(long page, String playerPath, String contentPath, int type,
+                                                   long image, float[] rect);
 }
