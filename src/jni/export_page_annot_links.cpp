@@ -4,10 +4,17 @@
 // rectangles are float[4] {x0, y0, x1, y1} in page coordinates.
 #include <jni.h>
 
+#include <memory>
+
 #include "api/doc_handle.h"
 #include "api/page_annot_create_links.h"
+#include "api/page_annot_create_marks.h"
 #include "api/page_handle.h"
+#include "base/path.h"
+#include "jni/hwriting_annot.h"
 #include "jni/jni_support.h"
+#include "raster/raster32.h"
+#include "viewer/hwriting_canvas.h"
 
 using namespace vex;
 
@@ -94,6 +101,35 @@ JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Page_addAnnotRichMedia(JNIEnv* en
   if (content.get() == nullptr || (playerPath != nullptr && player.get() == nullptr)) return JNI_FALSE;
   return answer(apiAddAnnotRichMedia(p->doc, p->page, player.get(), content.get(), type,
                                      static_cast<int32_t>(image), r));
+}
+
+// A constant-width pen gives an Ink annotation of the strokes' centre lines,
+// any other an image stamp of the ink; both mapped from the view's bitmap
+// (the canvas at orgx, orgy in it) through the inverse of matrix.
+JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Page_addAnnotHWriting(JNIEnv*, jclass, jlong page, jlong matrix,
+                                                                     jlong hwriting, jfloat orgx, jfloat orgy) {
+  PageHandle* p = writablePage(page);
+  const Matrix* m = fromHandle<Matrix>(matrix);
+  const HWritingCanvas* canvas = fromHandle<HWritingCanvas>(hwriting);
+  if (p == nullptr || m == nullptr || canvas == nullptr) return JNI_FALSE;
+  const Fixed26 ox = floatToFixed(orgx), oy = floatToFixed(orgy);
+  if (handwritingIsInk(*canvas)) {
+    PathData path;
+    pathInit(path);
+    Fixed26 width = 0;
+    const bool done = handwritingInkPath(*canvas, *m, ox, oy, path, width) &&
+                      apiAddAnnotInk(p->doc, p->page, &path, canvas->colour(), width);
+    pathReset(path);
+    return answer(done);
+  }
+  FixedRect r;
+  std::unique_ptr<Raster32> image = handwritingImage(*canvas, *m, ox, oy, r);
+  if (image == nullptr) return JNI_FALSE;
+  // Bytes B, G, R, A: the colour bytes swapped into R, G, B; the coverage
+  // as a soft mask; interpolated.
+  const int32_t number = p->doc->newImage(image.get(), 1, 1, 1);
+  if (number == 0) return JNI_FALSE;
+  return answer(apiAddAnnotBitmap(p->doc, p->page, number, r));
 }
 
 }  // extern "C"

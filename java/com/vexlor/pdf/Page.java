@@ -105,4 +105,9 @@ public class Page {
      */
     public static native boolean addAnnotRichMedia(long page, String playerPath, String contentPath, int type,
                                                    long image, float[] rect);
+    /**
+     * The strokes of a handwriting canvas drawn at (orgx, orgy) of a bitmap that matrix maps the page onto: an
+     * Ink annotation for a pen of one width, otherwise a stamp of the ink as an image.
+     */
+    public static native boolean addAnnotHWriting(long page, long matrix, long hwriting, float orgx, float orgy);
 }
