@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "annot_edit_doc.h"
+#include "annot_entries_oracle.h"
 #include "annots/pdf_annot.h"
 #include "base/io_stream.h"
 #include "base/object_writer.h"
@@ -37,28 +38,6 @@ std::string exportData(PdfAnnotBase* annot) {
   GrowableMemoryStream out;
   if (!writeDictionary(&dict, &out, nullptr)) return "";
   return std::string(reinterpret_cast<const char*>(out.data), out.end);
-}
-
-// pikepdf's entries of every annotation of a page, by Annots index.
-std::map<int, std::vector<std::string>> pageEntries(const std::string& path, int page) {
-  std::string out;
-  std::map<int, std::vector<std::string>> byIndex;
-  if (runCommand(std::string(kDebianPython) + " " + shellQuote(editingTestFile("annot_media_oracle.py")) +
-                     " annots " + shellQuote(path) + " " + std::to_string(page),
-                 &out) != 0)
-    return byIndex;
-  std::istringstream in(out);
-  for (std::string line; std::getline(in, line);) {
-    const size_t space = line.find(' ');
-    byIndex[std::atoi(line.substr(0, space).c_str())].push_back(line.substr(space + 1));
-  }
-  return byIndex;
-}
-
-std::string entry(const std::vector<std::string>& lines, const std::string& key) {
-  for (const std::string& l : lines)
-    if (l.rfind(key + "=", 0) == 0) return l.substr(key.size() + 1);
-  return "(none)";
 }
 
 // Keys the import replaces or the export leaves out.
@@ -138,10 +117,10 @@ TEST(AnnotImportCorpus, ExportedAnnotationsMoveToAnotherDocument) {
   EXPECT_EQ(qpdfProblems(target.path), "");
   if (!haveTool(kDebianPython)) GTEST_SKIP() << "no Debian python3 for pikepdf";
   std::map<std::string, std::map<int, std::vector<std::string>>> sourceEntries;
-  const std::map<int, std::vector<std::string>> now[2] = {pageEntries(target.path, 0), pageEntries(target.path, 1)};
+  const std::map<int, std::vector<std::string>> now[2] = {pageAnnotEntries(target.path, 0), pageAnnotEntries(target.path, 1)};
   for (const Moved& m : moved) {
     SCOPED_TRACE(m.source + " #" + std::to_string(m.index));
-    if (!sourceEntries.count(m.source)) sourceEntries[m.source] = pageEntries(m.source, 0);
+    if (!sourceEntries.count(m.source)) sourceEntries[m.source] = pageAnnotEntries(m.source, 0);
     const std::vector<std::string> was = kept(sourceEntries[m.source][m.index]);
     const auto at = now[m.targetPage].find(m.targetIndex);
     ASSERT_NE(at, now[m.targetPage].end());
@@ -149,10 +128,10 @@ TEST(AnnotImportCorpus, ExportedAnnotationsMoveToAnotherDocument) {
     ASSERT_FALSE(was.empty());
     ASSERT_EQ(was.size(), is.size()) << ::testing::PrintToString(was) << "\n" << ::testing::PrintToString(is);
     for (size_t k = 0; k < was.size(); ++k) EXPECT_TRUE(sameEntry(was[k], is[k])) << was[k] << "\n" << is[k];
-    EXPECT_EQ(entry(at->second, "P"), "page" + std::to_string(m.targetPage));
-    const std::string subtype = entry(at->second, "Subtype");
+    EXPECT_EQ(entryValue(at->second, "P"), "page" + std::to_string(m.targetPage));
+    const std::string subtype = entryValue(at->second, "Subtype");
     const bool upright = subtype == "/Stamp" || subtype == "/Text" || subtype == "/FileAttachment";
-    EXPECT_EQ(entry(at->second, "F"), upright && m.targetPage == 1 ? "20" : "4");
+    EXPECT_EQ(entryValue(at->second, "F"), upright && m.targetPage == 1 ? "20" : "4");
   }
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "annot_edit_doc.h"
+#include "annot_entries_oracle.h"
 #include "editing/annot_import.h"
 #include "editing/page_annots.h"
 
@@ -39,27 +40,6 @@ std::vector<std::string> runLines(const std::string& command) {
   std::istringstream in(out);
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   return lines;
-}
-
-// pikepdf's entries ("key=value" lines) of every annotation of the page,
-// by Annots index.
-std::vector<std::vector<std::string>> pageEntries(const std::string& path, int page) {
-  std::vector<std::vector<std::string>> byIndex;
-  for (const std::string& line : runLines(std::string(kDebianPython) + " " +
-                                          shellQuote(editingTestFile("annot_media_oracle.py")) + " annots " +
-                                          shellQuote(path) + " " + std::to_string(page))) {
-    const size_t space = line.find(' ');
-    const size_t index = static_cast<size_t>(std::stoi(line.substr(0, space)));
-    if (byIndex.size() <= index) byIndex.resize(index + 1);
-    byIndex[index].push_back(line.substr(space + 1));
-  }
-  return byIndex;
-}
-
-std::string entry(const std::vector<std::string>& lines, const std::string& key) {
-  for (const std::string& l : lines)
-    if (l.rfind(key + "=", 0) == 0) return l.substr(key.size() + 1);
-  return "(none)";
 }
 
 TEST(AnnotImport, ParsesOnlyTheBytesGivenAndRefusesWithoutASubtypeName) {
@@ -150,26 +130,26 @@ TEST(AnnotImport, ReanchorsOnEveryRotation) {
   for (size_t i = 0; i < rotation.size(); ++i) {
     SCOPED_TRACE("page " + std::to_string(i));
     const size_t first = static_cast<size_t>(before[i]);
-    const std::vector<std::vector<std::string>> all = pageEntries(d.path, static_cast<int>(i));
+    std::map<int, std::vector<std::string>> all = pageAnnotEntries(d.path, static_cast<int>(i));
     ASSERT_EQ(all.size(), first + 3);
-    const std::vector<std::string>& sq = all[first];
-    EXPECT_EQ(entry(sq, "objnum"), std::to_string(made[i][0]));
-    EXPECT_EQ(entry(sq, "Subtype"), "/Square");
-    EXPECT_EQ(entry(sq, "Type"), "/Annot");
-    EXPECT_EQ(entry(sq, "F"), "4");
-    EXPECT_EQ(entry(sq, "P"), "page" + std::to_string(i));
-    EXPECT_EQ(entry(sq, "C"), "[1 0 0]");
-    EXPECT_EQ(entry(sq, "IC"), "[0 0.5 1]");
-    EXPECT_EQ(entry(sq, "BS"), "<<D=[2 1] S=/D W=3>>");
-    EXPECT_EQ(entry(sq, "NM"), "(7371)");
-    EXPECT_EQ(entry(sq, "Contents"), "(68656c6c6f)");
-    EXPECT_NE(entry(sq, "Rect"), "[1 2 3 4]");
+    const std::vector<std::string>& sq = all[static_cast<int>(first)];
+    EXPECT_EQ(entryValue(sq, "objnum"), std::to_string(made[i][0]));
+    EXPECT_EQ(entryValue(sq, "Subtype"), "/Square");
+    EXPECT_EQ(entryValue(sq, "Type"), "/Annot");
+    EXPECT_EQ(entryValue(sq, "F"), "4");
+    EXPECT_EQ(entryValue(sq, "P"), "page" + std::to_string(i));
+    EXPECT_EQ(entryValue(sq, "C"), "[1 0 0]");
+    EXPECT_EQ(entryValue(sq, "IC"), "[0 0.5 1]");
+    EXPECT_EQ(entryValue(sq, "BS"), "<<D=[2 1] S=/D W=3>>");
+    EXPECT_EQ(entryValue(sq, "NM"), "(7371)");
+    EXPECT_EQ(entryValue(sq, "Contents"), "(68656c6c6f)");
+    EXPECT_NE(entryValue(sq, "Rect"), "[1 2 3 4]");
     for (size_t k = 1; k <= 2; ++k) {
-      const std::vector<std::string>& st = all[first + k];
-      EXPECT_EQ(entry(st, "objnum"), std::to_string(made[i][k]));
-      EXPECT_EQ(entry(st, "F"), rotation[i] % 360 != 0 ? "20" : "4");
-      EXPECT_EQ(entry(st, "Name"), "/Approved");
-      EXPECT_EQ(entry(st, "C"), "[0 0 1]");
+      const std::vector<std::string>& st = all[static_cast<int>(first + k)];
+      EXPECT_EQ(entryValue(st, "objnum"), std::to_string(made[i][k]));
+      EXPECT_EQ(entryValue(st, "F"), rotation[i] % 360 != 0 ? "20" : "4");
+      EXPECT_EQ(entryValue(st, "Name"), "/Approved");
+      EXPECT_EQ(entryValue(st, "C"), "[0 0 1]");
     }
   }
   // Every NoRotate annotation here is an imported stamp: the caller's
