@@ -91,6 +91,11 @@ class PageAnnotLinksTest {
             new Row("richmedia", "RichMedia", new float[] {150, 140, 270, 200},
                     (d, p, i, r) -> Page.addAnnotRichMedia(p, i % 2 == 0 ? player.getPath() : null, media.getPath(),
                             i % 4, Document.newImageJPEG(d, jpeg), r)),
+            // Handwriting on a canvas over rect, seen through a 72 dpi view with y down: its ink lies inside.
+            new Row("hwriting-ink", "Ink", new float[] {20, 220, 120, 280},
+                    (d, p, i, r) -> handwriting(d, p, i, r, 3, 3)),
+            new Row("hwriting-image", "Stamp", new float[] {150, 220, 270, 280},
+                    (d, p, i, r) -> handwriting(d, p, i, r, 2, 9)),
         };
         // The fixture's Rotate entries, page by page (make_fixtures.py).
         int[] rotation = {0, 90, 180, 270, 0, 90};
@@ -109,6 +114,11 @@ class PageAnnotLinksTest {
         List<String> listed = mutoolList(pdf);
         for (int i = 0; i < count; i++) {
             for (Row row : rows) {
+                if (row.kind.startsWith("hwriting")) {
+                    assertTrue(listedInside(listed, i, row.listed, row.rect), row.kind + " on page " + i + " in "
+                            + listed);
+                    continue;
+                }
                 // Upright ones (NoRotate) too: mutool keeps them upright at the caller's corner.
                 String expected = i + " " + row.listed + " " + box(row.rect);
                 if (row.kind.equals("goto")) expected += " " + ((i + 1) % count);
@@ -132,6 +142,36 @@ class PageAnnotLinksTest {
         int turned = 0;
         for (int r : rotation) turned += r % 360 != 0 ? 1 : 0;
         assertEquals(2 * turned, uprightCount);
+    }
+
+    /** A stroke drawn on a canvas that covers rect of the page as a 72 dpi view with y down shows it. */
+    static boolean handwriting(long doc, long page, int index, float[] rect, float minWidth, float maxWidth) {
+        float height = Document.getPageHeight(doc, index);
+        int w = (int) (rect[2] - rect[0]), h = (int) (rect[3] - rect[1]);
+        long hw = HWriting.create(w, h, minWidth, maxWidth, 0, 0, 255);
+        HWriting.onDown(hw, 10, 10);
+        HWriting.onMove(hw, 30, 40);
+        HWriting.onMove(hw, 80, 20);
+        HWriting.onUp(hw, 85, 22);
+        long m = Matrix.create(1, 0, 0, -1, 0, height);
+        boolean made = Page.addAnnotHWriting(page, m, hw, rect[0], height - rect[3]);
+        Matrix.destroy(m);
+        HWriting.destroy(hw);
+        return made;
+    }
+
+    /** Whether mutool lists an annotation of the kind on the page within rect. */
+    static boolean listedInside(List<String> listed, int page, String kind, float[] rect) {
+        for (String l : listed) {
+            String[] f = l.split(" ");
+            if (!f[0].equals(String.valueOf(page)) || !f[1].equals(kind)) continue;
+            String[] v = f[2].split(",");
+            if (Float.parseFloat(v[0]) >= rect[0] - 0.01 && Float.parseFloat(v[1]) >= rect[1] - 0.01
+                    && Float.parseFloat(v[2]) <= rect[2] + 0.01 && Float.parseFloat(v[3]) <= rect[3] + 0.01) {
+                return true;
+            }
+        }
+        return false;
     }
 
     @Test
