@@ -97,4 +97,28 @@ public class Page {
     public static native long getAnnot(long page, int index);
     /** Kind code: 1 Text ... 26 RichMedia, 0 for other subtypes. */
     public static native int getAnnotType(long page, long annot);
+
+    // ---- Annotation creation: links, stamps, attachments, rich media, handwriting ----
+    // Rectangles are {x0, y0, x1, y1} in page coordinates; each answers
+    // whether the annotation was made (false on a read-only document).
+    /** A link to page destPage (from 0), showing it from top (FitH). */
+    public static native boolean addAnnotGoto(long page, float[] rect, int destPage, float top);
+    public static native boolean addAnnotURI(long page, float[] rect, String uri);
+    /** A standard stamp: icon 0-22 (Draft ... InformationOnly), any other number Draft. */
+    public static native boolean addAnnotStamp(long page, float[] rect, int icon);
+    /** The file at path embedded under an icon: 1 Graph, 2 Paperclip, 3 Tag, other PushPin. */
+    public static native boolean addAnnotAttachment(long page, String path, int icon, float[] rect);
+    /** A stamp showing an image of Document.newImage*. */
+    public static native boolean addAnnotBitmap(long page, long image, float[] rect);
+    /**
+     * Rich media playing contentPath, through playerPath when it is neither null nor empty; type 1 Sound,
+     * 2 Flash, 3 3D, other Video; image is the poster. False when a given file cannot be read.
+     */
+    public static native boolean addAnnotRichMedia(long page, String playerPath, String contentPath, int type,
+                                                   long image, float[] rect);
+    /**
+     * The strokes of a handwriting canvas drawn at (orgx, orgy) of a bitmap that matrix maps the page onto: an
+     * Ink annotation for a pen of one width, otherwise a stamp of the ink as an image.
+     */
+    public static native boolean addAnnotHWriting(long page, long matrix, long hwriting, float orgx, float orgy);
 }
