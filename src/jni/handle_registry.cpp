@@ -86,6 +86,13 @@ void* lookupHandle(int64_t handle, HandleType type) {
   return reinterpret_cast<void*>(static_cast<uintptr_t>(addressOf(handle)));
 }
 
+const void* lookupHandleOwner(int64_t handle, HandleType type) {
+  Registry& r = registry();
+  std::lock_guard<std::mutex> hold(r.lock);
+  const Entry* e = find(r, handle, type);
+  return e == nullptr || e->orphan ? nullptr : e->owner;
+}
+
 void* releaseHandle(int64_t handle, HandleType type, bool* orphan) {
   Registry& r = registry();
   std::lock_guard<std::mutex> hold(r.lock);

@@ -25,6 +25,10 @@ int64_t registerHandle(void* object, HandleType type, const void* owner);
 // type, one closed or freed, or one whose owner was closed.
 void* lookupHandle(int64_t handle, HandleType type);
 
+// The owner a live handle of `type` was entered with (see registerHandle);
+// null for a handle that is not live or has no owner.
+const void* lookupHandleOwner(int64_t handle, HandleType type);
+
 // Takes a handle of `type` out of the registry for its close or free. The
 // object is answered also when its owner was closed first (`*orphan` then
 // true: the owner's close has released what the object held of it, and the

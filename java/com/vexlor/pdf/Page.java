@@ -86,4 +86,10 @@ public class Page {
      */
     public static native int sign(long page, long form, float[] rect, String certFile, String password, String name,
                                   String reason, String location, String contact);
+
+    // ---- Low-level objects (writable documents only; see com.vexlor.pdf.adv.Obj) ----
+    /** The page dictionary's reference, (generation << 32) | number; 0 when none. */
+    public static native long advGetRef(long page);
+    /** Loads the page dictionary again. */
+    public static native void advReload(long page);
 }
