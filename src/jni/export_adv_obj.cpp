@@ -12,6 +12,7 @@
 #include "api/page_handle.h"
 #include "base/byte_string.h"
 #include "base/mem_block.h"
+#include "jni/annot_handle.h"
 #include "jni/jni_support.h"
 
 using namespace vex;
@@ -28,6 +29,15 @@ PageHandle* writablePage(jlong page) {
   return p != nullptr && p->doc != nullptr && p->doc->writable != 0 ? p : nullptr;
 }
 
+// The annotation of a writable page's document, or null.
+PdfAnnot* annotOf(PageHandle* p, jlong annot) {
+  if (p == nullptr) return nullptr;
+  PageHandle* owner = nullptr;
+  PdfAnnotBase* a = annotFromHandle(annot, &owner);
+  if (a == nullptr || owner == nullptr || owner->doc != p->doc) return nullptr;
+  return static_cast<PdfAnnot*>(a);
+}
+
 // Withdraws the handle of a value an edit moves or frees.
 void valueGone(const PdfObject* value) { forgetHandle(value); }
 
@@ -36,7 +46,9 @@ PdfObject* objOf(jlong obj) { return fromHandle<PdfObject>(obj); }
 // The handle of a value inside the value behind obj: the same document owns it.
 jlong childHandle(jlong obj, PdfObject* child) {
   if (child == nullptr) return 0;
-  return toHandle(child, lookupHandleOwner(obj, handleType<PdfObject>()));
+  const void* owner = nullptr;
+  if (lookupHandle(obj, handleType<PdfObject>(), &owner) == nullptr) return 0;
+  return toHandle(child, owner);
 }
 
 jstring pdfText(JNIEnv* env, const PdfObject* v) {
@@ -114,6 +126,16 @@ JNIEXPORT void JNICALL Java_com_vexlor_pdf_Document_advReload(JNIEnv*, jclass, j
 JNIEXPORT jlong JNICALL Java_com_vexlor_pdf_Page_advGetRef(JNIEnv*, jclass, jlong page) {
   PageHandle* p = writablePage(page);
   return p != nullptr ? apiAdvGetPageRef(p->doc, p->index) : 0;
+}
+
+JNIEXPORT jlong JNICALL Java_com_vexlor_pdf_Page_advGetAnnotRef(JNIEnv*, jclass, jlong page, jlong annot) {
+  return apiAdvGetAnnotRef(annotOf(writablePage(page), annot));
+}
+
+JNIEXPORT void JNICALL Java_com_vexlor_pdf_Page_advReloadAnnot(JNIEnv*, jclass, jlong page, jlong annot) {
+  PageHandle* p = writablePage(page);
+  PdfAnnot* a = annotOf(p, annot);
+  if (a != nullptr) p->doc->reloadAnnot(a);
 }
 
 JNIEXPORT void JNICALL Java_com_vexlor_pdf_Page_advReload(JNIEnv*, jclass, jlong page) {

@@ -315,6 +315,8 @@ class AdvObjTest {
         Document.advReload(doc);
         assertEquals(0, Page.advGetRef(page));
         Page.advReload(page);
+        assertEquals(0, Page.advGetAnnotRef(page, 0));
+        Page.advReloadAnnot(page, 0);
         Page.close(page);
         Document.close(doc);
         // The writable twin answers.
@@ -325,5 +327,30 @@ class AdvObjTest {
         assertFalse(Document.advNewIndirectObj(w) == 0);
         Page.close(wp);
         Document.close(w);
+        // A real annotation: read-only gives 0, writable its dictionary's reference.
+        byte[] media = Files.readAllBytes(TestLib.fixture("annots/media.pdf").toPath());
+        long ro = Document.openMem(media, null);
+        long rp = Document.getPage(ro, 0);
+        long annot = Page.getAnnot(rp, 0);
+        assertNotEquals(0, annot);
+        assertEquals(0, Page.advGetAnnotRef(rp, annot));
+        Page.advReloadAnnot(rp, annot);
+        Page.close(rp);
+        Document.close(ro);
+        File f = copy(TestLib.fixture("annots/media.pdf"), "adv-media.pdf");
+        long wd = Document.open(f.getPath(), null);
+        long wpg = Document.getPage(wd, 0);
+        long wa = Page.getAnnot(wpg, 0);
+        long ref = Page.advGetAnnotRef(wpg, wa);
+        assertNotEquals(0, ref);
+        long dict = Document.advGetObj(wd, ref);
+        assertEquals("Sound", Obj.getName(Obj.dictGetItemByName(dict, "Subtype")));
+        Obj.setReal(Obj.dictGetItemByName(dict, "F"), 0);
+        Page.advReloadAnnot(wpg, wa);
+        assertEquals(18, Page.getAnnotType(wpg, wa));
+        // An annotation of another document's page is refused.
+        assertEquals(0, Page.advGetAnnotRef(wpg, annot));
+        Page.close(wpg);
+        Document.close(wd);
     }
 }
