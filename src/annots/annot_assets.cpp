@@ -1,69 +1,34 @@
-// Saving the data an annotation carries to a file: RichMedia assets (and,
-// through saveStreamToFile, any embedded stream the application extracts).
-#include <sys/stat.h>
-
-#include <cstdio>
-#include <memory>
-
+// The assets of RichMedia annotations: the embedded file behind an asset
+// name, for the application interface to write where the application asks.
 #include "annots/annot_media.h"
-#include "base/mem_block.h"
-#include "document/file/pdf_document.h"
-#include "filters/stream_filter.h"
+#include "base/pdf_value.h"
 
 namespace vex {
 
-namespace {
-
-constexpr int32_t kChunk = 2048;
-
-}  // namespace
-
-bool saveStreamToFile(PdfDocument* doc, const PdfObject* stream, const char* path) {
-  if (doc == nullptr || stream == nullptr || stream->kind != KIND_STREAM || path == nullptr || path[0] == '\0')
-    return false;
-  std::unique_ptr<StreamFilter> reader(doc->openStreamReader(stream->stream));
-  if (reader == nullptr) return false;
-  FILE* file = std::fopen(path, "wb+");
-  if (file == nullptr) return false;
-  uint8_t chunk[kChunk];
-  bool ok = true;
-  for (;;) {
-    const int32_t n = reader->read(chunk, kChunk);
-    if (n < 0 || n > kChunk) {
-      ok = false;
-      break;
-    }
-    if (n == 0) break;
-    if (std::fwrite(chunk, 1, static_cast<size_t>(n), file) != static_cast<size_t>(n)) {
-      ok = false;
-      break;
-    }
-  }
-  if (std::fflush(file) != 0 || std::ferror(file) != 0) ok = false;
-  if (std::fclose(file) != 0) ok = false;
-  // Half a file is no copy of the asset: none is left (a device or other
-  // special file the caller named is never removed).
-  struct stat st;
-  if (!ok && stat(path, &st) == 0 && S_ISREG(st.st_mode)) std::remove(path);
-  return ok;
-}
-
-bool AnnotRichMedia::saveAssetValue(const char* path, const PdfObject* value) {
+bool AnnotRichMedia::assetFile(const PdfObject* value, PdfObject* stream) {
+  clearValue(stream);
   if (value == nullptr) return false;
   FileSpec spec;
   spec.load(doc, value);
-  if (spec.kind != FILESPEC_DICT && spec.kind != FILESPEC_STREAM) return false;
-  return saveStreamToFile(doc, &spec.embeddedFile, path);
+  if ((spec.kind != FILESPEC_DICT && spec.kind != FILESPEC_STREAM) || spec.embeddedFile.kind != KIND_STREAM)
+    return false;
+  // The filespec owns its resolved stream: it is handed over whole.
+  PdfValue::adopt(&spec.embeddedFile).moveTo(stream);
+  return true;
 }
 
-bool AnnotRichMedia::saveAsset(const char* path, const ByteString* key) {
+bool AnnotRichMedia::findAsset(const ByteString* key, PdfObject* stream) {
+  if (stream == nullptr) return false;
+  clearValue(stream);
   if (key == nullptr) return false;
-  return saveAssetValue(path, assets.lookup(key));
+  return assetFile(assets.lookup(key), stream);
 }
 
-bool AnnotRichMedia::saveAssetByName(const char* path, const uint16_t* name) {
+bool AnnotRichMedia::findAssetByName(const uint16_t* name, PdfObject* stream) {
+  if (stream == nullptr) return false;
+  clearValue(stream);
   if (name == nullptr) return false;
-  return saveAssetValue(path, assets.lookupText(name));
+  return assetFile(assets.lookupText(name), stream);
 }
 
 }  // namespace vex

@@ -110,26 +110,21 @@ class AnnotRichMedia : public PdfAnnot {
   void clear() override;
   bool exportDict(PdfDict* out) override { return (void)out, false; }
 
-  // Writes the decoded data of the asset (found by its key's bytes, else by
-  // its decoded text) to a new or truncated file at path. False, with no
-  // file left behind, for a missing asset, one without an embedded stream,
-  // a file that cannot be made, or a read or write that fails.
-  bool saveAsset(const char* path, const ByteString* key);
+  // The embedded file (a stream) of the asset found by its key's bytes,
+  // else by its decoded text, resolved into *stream; false (and *stream
+  // null) for a missing asset or one without an embedded stream. The
+  // application interface writes it to the file the application names.
+  bool findAsset(const ByteString* key, PdfObject* stream);
   // The same with the asset found by its name as UTF-16 text.
-  bool saveAssetByName(const char* path, const uint16_t* name);
+  bool findAssetByName(const uint16_t* name, PdfObject* stream);
 
   int32_t activeConfig = 0;  // kept across reloads that name none
   NameTree assets;
   GrowArray<RichMediaInstance> instances;
 
  private:
-  bool saveAssetValue(const char* path, const PdfObject* value);
+  bool assetFile(const PdfObject* value, PdfObject* stream);
   void parseConfiguration(const PdfObject* item);
 };
-
-// Copies a stream's decoded data to a new or truncated file at path, in
-// chunks. False on any failure of the reader, the file or a write; a file
-// left incomplete is removed.
-bool saveStreamToFile(PdfDocument* doc, const PdfObject* stream, const char* path);
 
 }  // namespace vex

@@ -102,14 +102,7 @@ bool apiGetEFData(DocHandle* doc, int32_t index, const char* path) {
     file = unicodeFile.get();
   }
   if (file->kind != KIND_STREAM || file->stream == nullptr) return false;
-  int64_t encoded = 0;
-  Status chain = Status::ok;
-  std::unique_ptr<StreamFilter> reader(doc->core.openStreamReader(file->stream, &encoded, &chain));
-  if (!reader) return false;
-  SafeFileWriter out;
-  if (!out.begin(path)) return false;
-  if (!out.writeFilter(reader.get(), decodeBudget(doc->core.decodeLimits, encoded))) return false;
-  return out.commit();
+  return saveDecodedStream(&doc->core, file->stream, path);
 }
 
 bool apiGetJSName(DocHandle* doc, int32_t index, Utf8Text* out) {

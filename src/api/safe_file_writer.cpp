@@ -11,9 +11,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "base/mem.h"
 #include "base/mem_block.h"
+#include "document/file/pdf_document.h"
+#include "filters/decode_limits.h"
 #include "filters/stream_filter.h"
 
 namespace vex {
@@ -210,6 +213,18 @@ void SafeFileWriter::abandon() {
   }
   if (temp_ != nullptr) unlink(temp_);
   release();
+}
+
+bool saveDecodedStream(PdfDocument* doc, const PdfStream* stream, const char* path) {
+  if (doc == nullptr || stream == nullptr || path == nullptr || path[0] == 0) return false;
+  int64_t encoded = 0;
+  Status chain = Status::ok;
+  std::unique_ptr<StreamFilter> reader(doc->openStreamReader(stream, &encoded, &chain));
+  if (!reader) return false;
+  SafeFileWriter out;
+  if (!out.begin(path)) return false;
+  if (!out.writeFilter(reader.get(), decodeBudget(doc->decodeLimits, encoded))) return false;
+  return out.commit();
 }
 
 }  // namespace vex

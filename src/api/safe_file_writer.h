@@ -16,7 +16,9 @@
 
 namespace vex {
 
+class PdfDocument;
 class StreamFilter;
+struct PdfStream;
 
 class SafeFileWriter : public IoStream {
  public:
@@ -64,5 +66,11 @@ class SafeFileWriter : public IoStream {
   bool failed_ = false;
   void release();
 };
+
+// The decoded data of a stream of doc written to path through a
+// SafeFileWriter (within the document's decode limits): true only when the
+// whole data reached the file; otherwise a file already at path stays as it
+// was. The caller holds the document mutex.
+bool saveDecodedStream(PdfDocument* doc, const PdfStream* stream, const char* path);
 
 }  // namespace vex

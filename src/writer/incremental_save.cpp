@@ -245,7 +245,8 @@ int saveUpdate(PdfDocument* doc, EncryptorBase* encryptor, SignaturePlaceholder*
     const Listed& l = list.items[k];
     doc->xref[l.objNum] = XrefEntry{XREF_IN_USE, l.offset, l.gen};
   }
-  for (ChangedObject& c : doc->changed) clearValue(&c.value);
+  // The slots leave the table with their values (kept aside while the
+  // application may hold pointers into them, see changed_table.h).
   doc->changed.truncate(0);
   doc->firstSectionOffset = xrefAt;
   doc->fileLength = sink.out->getSize();

@@ -1,22 +1,22 @@
 // The media annotations of tests/fixtures/annots/edits.pdf page 2 (made by
 // make_edits.py): Sound format defaults and encoding, the files Movie
 // annotations name, Screen media queries, the 3D stream behind a reference
-// dictionary, RichMedia configurations and instances, and saving assets
-// (the bytes pdfdetach extracts; false and no file for a missing folder or
-// a write that fails).
+// dictionary, RichMedia configurations and instances, and the assets found
+// by name (the bytes pdfdetach extracts). Writing them to files is the
+// application interface's (tests/api/annot_media_save_test.cpp).
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstdio>
 #include <map>
 #include <string>
-#include <sys/resource.h>
-#include <sys/stat.h>
 #include <vector>
 
 #include "annot_test_page.h"
 #include "annots/annot_attachment.h"
 #include "annots/annot_media.h"
+#include "base/mem.h"
+#include "base/pdf_value.h"
+#include "document/file/pdf_document.h"
 #include "test_support.h"
 
 namespace vex {
@@ -42,11 +42,6 @@ std::string fileBytes(const std::string& path) {
   std::vector<uint8_t> data;
   if (!testsupport::readFile(path, data)) return "<no file>";
   return std::string(data.begin(), data.end());
-}
-
-bool exists(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0;
 }
 
 class AnnotMedia : public ::testing::Test {
@@ -131,31 +126,41 @@ TEST_F(AnnotMedia, RichMediaConfigurationsAndInstances) {
   EXPECT_EQ(rm->activeConfig, 1);
 }
 
-TEST_F(AnnotMedia, SavedAssetsHoldTheBytesPdfdetachExtracts) {
+// The decoded bytes of a stream value ("<none>" when it does not decode).
+std::string decoded(PdfDocument* doc, const PdfObject* stream) {
+  if (stream == nullptr || stream->kind != KIND_STREAM) return "<none>";
+  uint8_t* data = nullptr;
+  int32_t length = 0;
+  if (!isOk(doc->decodeStream(stream->stream, 1 << 24, &data, &length))) return "<none>";
+  std::string out(reinterpret_cast<const char*>(data), static_cast<size_t>(length));
+  memFree(data);
+  return out;
+}
+
+TEST_F(AnnotMedia, AssetsHoldTheBytesPdfdetachExtracts) {
   auto* rm = named<AnnotRichMedia>("richmedia", ANNOT_RICH_MEDIA);
   ASSERT_NE(rm, nullptr);
-  const std::string clip = scratchDir() + "/clip.mp4", data = scratchDir() + "/data.bin";
   ByteString key;
   ASSERT_TRUE(setByteString(&key, "clip.mp4", 8));
-  ASSERT_TRUE(rm->saveAsset(clip.c_str(), &key));
+  PdfValue clip, data;
+  ASSERT_TRUE(rm->findAsset(&key, clip.get()));
   clearByteString(&key);
   const uint16_t name[] = {'d', 'a', 't', 'a', '.', 'b', 'i', 'n', 0};
-  ASSERT_TRUE(rm->saveAssetByName(data.c_str(), name));
-  const std::string clipBytes = fileBytes(clip);
+  ASSERT_TRUE(rm->findAssetByName(name, data.get()));
+  const std::string clipBytes = decoded(page_.doc(), clip.get());
   EXPECT_EQ(clipBytes.size(), 256u * 9 + 8);  // more than one chunk
   EXPECT_EQ(clipBytes.substr(clipBytes.size() - 8), "clip-end");
   const std::string ref = detached("clip.mp4");
   if (!ref.empty()) {
     EXPECT_EQ(clipBytes, ref);
-    EXPECT_EQ(fileBytes(data), detached("data.bin"));
+    EXPECT_EQ(decoded(page_.doc(), data.get()), detached("data.bin"));
   }
-  // No such asset, no such folder: false and no file.
+  // No such asset: false and a null value.
   const uint16_t missing[] = {'n', 'o', 0};
-  EXPECT_FALSE(rm->saveAssetByName((scratchDir() + "/none").c_str(), missing));
-  EXPECT_FALSE(exists(scratchDir() + "/none"));
-  const std::string inMissingDir = scratchDir() + "/no/such/dir/clip.mp4";
-  EXPECT_FALSE(rm->saveAssetByName(inMissingDir.c_str(), name));
-  EXPECT_FALSE(exists(inMissingDir));
+  EXPECT_FALSE(rm->findAssetByName(missing, data.get()));
+  EXPECT_EQ(data->kind, KIND_NULL);
+  EXPECT_FALSE(rm->findAssetByName(nullptr, data.get()));
+  EXPECT_FALSE(rm->findAsset(nullptr, data.get()));
 }
 
 TEST_F(AnnotMedia, AttachmentStreamHoldsTheBytesPdfdetachExtracts) {
@@ -165,37 +170,11 @@ TEST_F(AnnotMedia, AttachmentStreamHoldsTheBytesPdfdetachExtracts) {
   ASSERT_NE(a, nullptr);
   ASSERT_EQ(a->fileSpec.kind, FILESPEC_DICT);
   EXPECT_EQ(nameOf(a->fileSpec.firstName()), "attached.bin");
-  const std::string out = scratchDir() + "/attached.bin";
-  ASSERT_TRUE(saveStreamToFile(first.doc(), &a->fileSpec.embeddedFile, out.c_str()));
-  const std::string bytes = fileBytes(out);
+  const std::string bytes = decoded(first.doc(), &a->fileSpec.embeddedFile);
   EXPECT_EQ(bytes.substr(0, 15), "attached file: ");
   EXPECT_EQ(bytes.size(), 15u + 56 * 50);
   const std::string ref = detached("attached.bin");
   if (!ref.empty()) EXPECT_EQ(bytes, ref);
-}
-
-TEST_F(AnnotMedia, AFailedWriteGivesFalseAndLeavesNoFile) {
-  auto* rm = named<AnnotRichMedia>("richmedia", ANNOT_RICH_MEDIA);
-  ASSERT_NE(rm, nullptr);
-  const uint16_t name[] = {'c', 'l', 'i', 'p', '.', 'm', 'p', '4', 0};
-  // Files may not grow past 1000 bytes: the 2312-byte asset fails part way.
-  const std::string path = scratchDir() + "/cut.mp4";
-  struct rlimit saved;
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-  void (*oldHandler)(int) = std::signal(SIGXFSZ, SIG_IGN);
-  struct rlimit small = saved;
-  small.rlim_cur = 1000;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  const bool saved1 = rm->saveAssetByName(path.c_str(), name);
-  setrlimit(RLIMIT_FSIZE, &saved);
-  std::signal(SIGXFSZ, oldHandler);
-  EXPECT_FALSE(saved1);
-  EXPECT_FALSE(exists(path));
-  // A device that takes no bytes fails too, and is not removed.
-  if (exists("/dev/full")) {
-    EXPECT_FALSE(rm->saveAssetByName("/dev/full", name));
-    EXPECT_TRUE(exists("/dev/full"));
-  }
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <vector>
+
 #include "document/file/pdf_document.h"
 #include "document/services/resource_registry.h"
 #include "pdf_builder.h"
@@ -42,8 +44,8 @@ TEST(ChangedObjects, PutObjectSlotsAndGrowth) {
   for (int i = 0; i < 32; i++) ASSERT_NE(doc->putObject(301 + i, 0), nullptr);
   EXPECT_EQ(doc->changed.size(), 33);
   EXPECT_EQ(doc->changed.capacity(), 64);
-  EXPECT_EQ(doc->changed.data()[40].objNum, 0);  // new slots are empty
-  EXPECT_EQ(doc->changed.data()[40].value.kind, KIND_NULL);
+  EXPECT_EQ(doc->changed[32].objNum, 0);  // new slots are empty
+  EXPECT_EQ(doc->changed[32].value.kind, KIND_NULL);
   EXPECT_EQ(doc->putObject(0, 0), nullptr);
   EXPECT_EQ(doc->putObject(-5, 0), nullptr);
   EXPECT_EQ(doc->putObject(2147483647, 0), nullptr);
@@ -59,6 +61,40 @@ TEST(ChangedObjects, GetChangedObjectResolvesAndStays) {
   EXPECT_EQ(doc->getChangedObject(3, 0), v);
   EXPECT_EQ(objectText(doc, 3), "<</Edited 1/Four 4>>");
   EXPECT_EQ(doc->getChangedObject(99999, 0), nullptr);
+}
+
+// Pointers into the table (the application's low-level object handles)
+// stay valid while it grows by thousands of slots: each value keeps its
+// address (under ASan a moved value would be a use after free).
+TEST(ChangedObjects, ValuesKeepTheirAddressWhileTheTableGrows) {
+  OpenedDoc d(smallFile(0));
+  PdfDocument* doc = d.doc();
+  PdfObject* first = doc->getChangedObject(3, 0);
+  ASSERT_NE(first, nullptr);
+  std::vector<PdfObject*> taken = {first};
+  for (int i = 0; i < 5000; i++) {
+    const int32_t num = doc->takeNewObjectNumber();
+    ChangedObject* slot = doc->putObject(num, 0);
+    ASSERT_NE(slot, nullptr);
+    setIntValue(&slot->value, i);
+    if (i % 500 == 0) taken.push_back(&slot->value);
+  }
+  EXPECT_EQ(doc->changed.size(), 5001);
+  dictSetInt(first->dict, "Late", 7);
+  EXPECT_EQ(objectText(doc, 3), "<</Four 4/Late 7>>");
+  EXPECT_EQ(doc->getChangedObject(3, 0), first);
+  for (size_t k = 1; k < taken.size(); k++) EXPECT_EQ(taken[k]->intValue, static_cast<int32_t>((k - 1) * 500));
+  // Retired slots: freed with their values, or kept with them once asked.
+  doc->changed.truncate(4000);
+  EXPECT_EQ(doc->changed.retiredCount(), 0);
+  doc->changed.keepSavedValues();
+  PdfObject* late = &doc->changed[3999].value;
+  doc->changed.truncate(1);
+  EXPECT_EQ(doc->changed.size(), 1);
+  EXPECT_EQ(doc->changed.retiredCount(), 3999);
+  EXPECT_EQ(late->kind, KIND_INT);
+  EXPECT_EQ(late->intValue, 3998);
+  EXPECT_EQ(&doc->changed[0].value, first);
 }
 
 TEST(ChangedObjects, RepairedEntryBecomesChanged) {

@@ -12,6 +12,7 @@
 #include "base/io_stream.h"
 #include "base/pdf_object.h"
 #include "base/status.h"
+#include "document/file/changed_table.h"
 #include "document/file/xref_entry.h"
 #include "document/pages/optional_content_state.h"
 #include "document/services/services.h"
@@ -28,13 +29,6 @@ class SecurityHandler;
 class StreamFilter;
 struct CMap;
 struct ToUnicodeMap;
-
-// One entry of the table of new or changed objects; the slot owns the value.
-struct ChangedObject {
-  int32_t objNum;
-  int32_t gen;
-  PdfObject value;
-};
 
 // A parsed object stream: its members in order, made once per document.
 struct ObjStreamRecord {
@@ -247,8 +241,9 @@ class PdfDocument {
   int32_t nextObjectNumber = 0;
 
   // Slot i of the table of changed objects; the values are cleared by close
-  // and by a committed save.
-  GrowArray<ChangedObject> changed;
+  // and by a committed save. A slot's value keeps its address while the
+  // document is open (changed_table.h).
+  ChangedTable changed;
 
   GrowArray<NewStreamData> newStreams;
 

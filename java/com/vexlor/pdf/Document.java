@@ -164,4 +164,20 @@ public class Document {
      * does not, another negative code when it cannot be checked; -1 for 0 handles.
      */
     public static native int verifySign(long doc, long sign);
+
+    // ---- Low-level objects (writable documents only; see com.vexlor.pdf.adv.Obj) ----
+    /** The value of the indirect object ref, (generation << 32) | number: an Obj handle, 0 when none. */
+    public static native long advGetObj(long doc, long ref);
+    /** A new null object: its reference (generation 0). */
+    public static native long advNewIndirectObj(long doc);
+    /** A new object holding a copy of the value behind obj: its reference. */
+    public static native long advNewIndirectObjWithData(long doc, long obj);
+    /** A new stream of the data compressed with Flate: its reference. */
+    public static native long advNewFlateStream(long doc, byte[] data);
+    /** A new stream of the data as given: its reference. */
+    public static native long advNewRawStream(long doc, byte[] data);
+    /** The catalog's reference, 0 when none. */
+    public static native long advGetRef(long doc);
+    /** Reads the catalog and page tree again after low-level edits. */
+    public static native void advReload(long doc);
 }

@@ -121,4 +121,42 @@ public class Page {
      * Ink annotation for a pen of one width, otherwise a stamp of the ink as an image.
      */
     public static native boolean addAnnotHWriting(long page, long matrix, long hwriting, float orgx, float orgy);
+
+    // ---- Annotation media and attachments (names, data written to a path, RichMedia items) ----
+    /** A 3D annotation's suggested file name ("%08X.u3d"), or a 3D RichMedia item 0's source; null when none. */
+    public static native String getAnnot3D(long page, long annot);
+    /** Writes the 3D data to path; a file already there stays until the whole data replaces it. */
+    public static native boolean getAnnot3DData(long page, long annot, String path);
+    /** A Movie's file name, a Screen's media clip name, or a video or Flash RichMedia item 0's source. */
+    public static native String getAnnotMovie(long page, long annot);
+    public static native boolean getAnnotMovieData(long page, long annot, String path);
+    /** "vxsnd.dat" for a Sound annotation, or a sound RichMedia item 0's source. */
+    public static native String getAnnotSound(long page, long annot);
+    /**
+     * A Sound annotation fills params (an array of at least 4: rate, channels, bits, encoding 0 raw, 1 signed,
+     * 2 muLaw, 3 ALaw) and writes its sound data to path; a null or shorter array gives false.
+     */
+    public static native boolean getAnnotSoundData(long page, long annot, int[] params, String path);
+    /** A FileAttachment's file name when it embeds the file. */
+    public static native String getAnnotAttachment(long page, long annot);
+    public static native boolean getAnnotAttachmentData(long page, long annot, String path);
+    public static native int getAnnotRichMediaItemCount(long page, long annot);
+    public static native int getAnnotRichMediaItemActived(long page, long annot);
+    /** 0 video, 1 sound, 2 Flash, 3 3D, -1 other; -1 for an index out of range. */
+    public static native int getAnnotRichMediaItemType(long page, long annot, int index);
+    public static native String getAnnotRichMediaItemAsset(long page, long annot, int index);
+    public static native String getAnnotRichMediaItemPara(long page, long annot, int index);
+    /** The item's "source" parameter (URL escapes decoded), else its asset's name. */
+    public static native String getAnnotRichMediaItemSource(long page, long annot, int index);
+    public static native boolean getAnnotRichMediaItemSourceData(long page, long annot, int index, String path);
+    public static native boolean getAnnotRichMediaData(long page, long annot, String asset, String path);
+
+    // ---- Low-level objects (writable documents only; see com.vexlor.pdf.adv.Obj) ----
+    /** The page dictionary's reference, (generation << 32) | number; 0 when none. */
+    public static native long advGetRef(long page);
+    public static native long advGetAnnotRef(long page, long annot);
+    /** Loads the annotation again from its dictionary. */
+    public static native void advReloadAnnot(long page, long annot);
+    /** Loads the page dictionary again. */
+    public static native void advReload(long page);
 }

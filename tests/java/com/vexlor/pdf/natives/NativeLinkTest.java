@@ -189,6 +189,9 @@ class NativeLinkTest {
         for (String k : new String[] {"page", "dib", "bmp", "matrix", "content", "hwriting", "db", "rec", "vnpage"}) {
             assertTrue(handles.get(k) > 0, k);
         }
+        // The adv.Obj natives take a value of the document: a new null object.
+        handles.put("obj", Document.advGetObj(doc, Document.advNewIndirectObj(doc)));
+        assertTrue(handles.get("obj") > 0, "obj");
 
         List<Method> natives = new ArrayList<>();
         for (Class<?> c : bindingClasses()) {

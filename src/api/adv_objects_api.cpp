@@ -1,0 +1,351 @@
+#include "api/adv_objects_api.h"
+
+#include <cstring>
+
+#include "annots/pdf_annot.h"
+#include "api/api_text.h"
+#include "api/doc_handle.h"
+#include "base/byte_string.h"
+#include "base/mem_block.h"
+#include "base/pdf_text.h"
+#include "base/pdf_value.h"
+#include "base/utf.h"
+#include "document/create/new_objects.h"
+#include "document/file/mutex_hold.h"
+
+namespace vex {
+
+namespace {
+
+// Reports v's contents (not v itself) to gone: every value inside it that a
+// clear frees.
+void reportInside(const PdfObject* v, ValueGone gone, int32_t depth = 0);
+
+void reportWhole(const PdfObject* v, ValueGone gone, int32_t depth = 0) {
+  if (gone == nullptr || v == nullptr) return;
+  gone(v);
+  reportInside(v, gone, depth);
+}
+
+void reportDict(const PdfDict* d, ValueGone gone, int32_t depth) {
+  for (int32_t i = 0; i < d->count; ++i) reportWhole(&d->entries[i]->value, gone, depth + 1);
+}
+
+void reportInside(const PdfObject* v, ValueGone gone, int32_t depth) {
+  // Values nest only as deep as the parser and the setters let them; the
+  // walk is bounded all the same.
+  if (gone == nullptr || v == nullptr || depth > 4096) return;
+  switch (v->kind) {
+    case KIND_ARRAY:
+      if (v->array != nullptr)
+        for (int32_t i = 0; i < v->array->count; ++i) reportWhole(&v->array->items[i], gone, depth + 1);
+      break;
+    case KIND_DICT:
+      if (v->dict != nullptr) reportDict(v->dict, gone, depth);
+      break;
+    case KIND_STREAM:
+      if (v->stream != nullptr) reportDict(&v->stream->dict, gone, depth);
+      break;
+    default:
+      break;
+  }
+}
+
+// Items from `from` on move (an insertion or removal shifts them; a block
+// that grows moves them all).
+void reportMoved(const PdfArray* a, int32_t from, ValueGone gone) {
+  if (gone == nullptr) return;
+  for (int32_t i = from < 0 ? 0 : from; i < a->count; ++i) gone(&a->items[i]);
+}
+
+void clearReported(PdfObject* v, ValueGone gone) {
+  reportInside(v, gone);
+  clearValue(v);
+}
+
+PdfDict* asDict(PdfObject* v, ValueGone gone) {
+  if (v->kind == KIND_DICT && v->dict != nullptr) return v->dict;
+  if (v->kind == KIND_STREAM && v->stream != nullptr) return &v->stream->dict;
+  clearReported(v, gone);
+  return setDictValue(v);
+}
+
+PdfArray* asArray(PdfObject* v, ValueGone gone) {
+  if (v->kind == KIND_ARRAY && v->array != nullptr) return v->array;
+  clearReported(v, gone);
+  return setArrayValue(v);
+}
+
+bool validUtf8(const uint8_t* s, size_t n) {
+  size_t i = 0;
+  while (i < n) {
+    const uint8_t c = s[i];
+    int more = 0;
+    uint32_t cp = 0;
+    if (c < 0x80) {
+      ++i;
+      continue;
+    } else if ((c & 0xE0) == 0xC0) {
+      more = 1;
+      cp = c & 0x1F;
+    } else if ((c & 0xF0) == 0xE0) {
+      more = 2;
+      cp = c & 0x0F;
+    } else if ((c & 0xF8) == 0xF0) {
+      more = 3;
+      cp = c & 0x07;
+    } else {
+      return false;
+    }
+    if (i + static_cast<size_t>(more) >= n) return false;
+    for (int k = 1; k <= more; ++k) {
+      if ((s[i + k] & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (s[i + k] & 0x3F);
+    }
+    static const uint32_t kLeast[4] = {0, 0x80, 0x800, 0x10000};
+    if (cp < kLeast[more] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+    i += static_cast<size_t>(more) + 1;
+  }
+  return true;
+}
+
+int64_t refOf(ObjectRef r) { return r.objNum > 0 ? packRef(r.objNum, r.gen) : 0; }
+
+}  // namespace
+
+// ---- Document entry points ----
+
+PdfObject* apiAdvGetObj(DocHandle* doc, int64_t ref) {
+  if (doc == nullptr || refNumber(ref) < 1) return nullptr;
+  MutexHold hold(&doc->mutex);
+  // The application holds this value from now on: a save keeps it readable.
+  doc->core.changed.keepSavedValues();
+  return doc->core.getChangedObject(refNumber(ref), refGeneration(ref));
+}
+
+int64_t apiNewIndirectObj(DocHandle* doc) {
+  if (doc == nullptr) return 0;
+  MutexHold hold(&doc->mutex);
+  PdfObject none;
+  return refOf(addNewObject(&doc->core, &none));
+}
+
+int64_t apiNewIndirectObjWithData(DocHandle* doc, const PdfObject* value) {
+  if (doc == nullptr || value == nullptr) return 0;
+  MutexHold hold(&doc->mutex);
+  PdfValue copy;
+  if (!copy.copyFrom(value)) return 0;
+  return refOf(addNewObject(&doc->core, copy.get()));
+}
+
+int64_t apiAdvNewFlateStream(DocHandle* doc, const uint8_t* bytes, int32_t length) {
+  if (doc == nullptr || length < 0 || (bytes == nullptr && length > 0)) return 0;
+  MutexHold hold(&doc->mutex);
+  return refOf(newFlateStream(&doc->core, bytes, length));
+}
+
+int64_t apiAdvNewRawStream(DocHandle* doc, const uint8_t* bytes, int32_t length) {
+  if (doc == nullptr || length < 0 || (bytes == nullptr && length > 0)) return 0;
+  MutexHold hold(&doc->mutex);
+  return refOf(newRawStream(&doc->core, bytes, length));
+}
+
+int64_t apiAdvGetRef(DocHandle* doc) {
+  if (doc == nullptr) return 0;
+  MutexHold hold(&doc->mutex);
+  const PdfObject& root = doc->core.root;
+  return root.kind == KIND_REF && root.objNum > 0 ? packRef(root.objNum, root.gen) : 0;
+}
+
+int64_t apiAdvGetPageRef(DocHandle* doc, int32_t index) {
+  if (doc == nullptr) return 0;
+  int32_t num = 0, gen = 0;
+  return doc->getPageRef(index, &num, &gen) == 1 && num > 0 ? packRef(num, gen) : 0;
+}
+
+int64_t apiAdvGetAnnotRef(const PdfAnnot* annot) {
+  return annot != nullptr && annot->refNum > 0 ? packRef(annot->refNum, annot->refGen) : 0;
+}
+
+// ---- Values ----
+
+int32_t advGetType(const PdfObject* v) { return v != nullptr ? static_cast<int32_t>(v->kind) : 0; }
+
+int32_t advDictCount(PdfObject* v, ValueGone gone) {
+  const PdfDict* d = v != nullptr ? asDict(v, gone) : nullptr;
+  return d != nullptr ? d->count : 0;
+}
+
+bool advDictKey(PdfObject* v, int32_t index, ValueGone gone, Utf8Text* out) {
+  out->clear();
+  const PdfDict* d = v != nullptr ? asDict(v, gone) : nullptr;
+  if (d == nullptr || index < 0 || index >= d->count) return false;
+  const char* key = d->entries[index]->key();
+  const size_t n = std::strlen(key);
+  if (validUtf8(reinterpret_cast<const uint8_t*>(key), n)) {
+    out->setFromCString(key);
+    return true;
+  }
+  // Not UTF-8: each byte a PDFDocEncoding character.
+  MemBlock<uint16_t> units;
+  if (n > 0x1000000 || !units.allocate(n + 1)) return false;
+  pdfDocBytesToUtf16(key, units.get(), static_cast<int32_t>(n));
+  MemBlock<char> text;
+  if (!text.allocate(3 * n + 4)) return false;
+  utf16ToUtf8(units.get(), text.get(), static_cast<int32_t>(3 * n + 3));
+  out->setFromCString(text.get());
+  return true;
+}
+
+PdfObject* advDictValueAt(PdfObject* v, int32_t index, ValueGone gone) {
+  PdfDict* d = v != nullptr ? asDict(v, gone) : nullptr;
+  if (d == nullptr || index < 0 || index >= d->count) return nullptr;
+  return &d->entries[index]->value;
+}
+
+PdfObject* advDictFind(PdfObject* v, const char* key, ValueGone gone) {
+  PdfDict* d = v != nullptr ? asDict(v, gone) : nullptr;
+  return d != nullptr && key != nullptr ? dictFind(d, key) : nullptr;
+}
+
+void advDictSetNull(PdfObject* v, const char* key, ValueGone gone) {
+  PdfDict* d = v != nullptr ? asDict(v, gone) : nullptr;
+  if (d == nullptr || key == nullptr || key[0] == 0) return;
+  int32_t at = 0;
+  const int32_t found = dictSearch(d, key, &at);
+  // An existing entry keeps its place (entries are blocks of their own).
+  if (found >= 0) clearReported(&d->entries[found]->value, gone);
+  else (void)dictInsertKey(d, key, at);
+}
+
+void advDictRemove(PdfObject* v, const char* key, ValueGone gone) {
+  PdfDict* d = v != nullptr ? asDict(v, gone) : nullptr;
+  if (d == nullptr || key == nullptr) return;
+  const int32_t found = dictSearch(d, key, nullptr);
+  if (found < 0) return;
+  reportWhole(&d->entries[found]->value, gone);
+  dictRemove(d, key);
+}
+
+int32_t advArrayCount(PdfObject* v, ValueGone gone) {
+  const PdfArray* a = v != nullptr ? asArray(v, gone) : nullptr;
+  return a != nullptr ? a->count : 0;
+}
+
+PdfObject* advArrayItem(PdfObject* v, int32_t index, ValueGone gone) {
+  PdfArray* a = v != nullptr ? asArray(v, gone) : nullptr;
+  if (a == nullptr || index < 0 || index >= a->count) return nullptr;
+  return &a->items[index];
+}
+
+void advArrayAppendNull(PdfObject* v, ValueGone gone) {
+  PdfArray* a = v != nullptr ? asArray(v, gone) : nullptr;
+  if (a == nullptr) return;
+  if (a->count >= a->capacity) reportMoved(a, 0, gone);
+  // A failed growth clears the array.
+  if (!arrayAppend(a, nullptr)) reportInside(v, gone);
+}
+
+void advArrayInsertNull(PdfObject* v, int32_t index, ValueGone gone) {
+  PdfArray* a = v != nullptr ? asArray(v, gone) : nullptr;
+  if (a == nullptr || index < 0 || index >= a->count) return;
+  reportMoved(a, a->count >= a->capacity ? 0 : index, gone);
+  if (!arrayInsertAt(a, index, nullptr)) reportInside(v, gone);
+}
+
+void advArrayRemove(PdfObject* v, int32_t index, ValueGone gone) {
+  PdfArray* a = v != nullptr ? asArray(v, gone) : nullptr;
+  if (a == nullptr || index < 0 || index >= a->count) return;
+  reportInside(&a->items[index], gone);
+  reportMoved(a, index, gone);
+  arrayRemoveAt(a, index);
+}
+
+void advArrayClear(PdfObject* v, ValueGone gone) {
+  PdfArray* a = v != nullptr ? asArray(v, gone) : nullptr;
+  if (a == nullptr) return;
+  reportInside(v, gone);
+  clearArray(a);
+}
+
+bool advGetBoolean(const PdfObject* v) {
+  if (v == nullptr) return false;
+  if (v->kind == KIND_BOOL) return v->boolValue != 0;
+  if (v->kind == KIND_INT) return v->intValue != 0;
+  return false;
+}
+
+int32_t advGetInt(const PdfObject* v) {
+  if (v == nullptr) return 0;
+  switch (v->kind) {
+    case KIND_INT:
+      return v->intValue;
+    case KIND_REAL:
+      return static_cast<int32_t>((v->real + 0x2000000) >> 26);
+    case KIND_BOOL:
+      return v->boolValue != 0 ? 1 : 0;
+    default:
+      return 0;
+  }
+}
+
+float advGetReal(const PdfObject* v) {
+  if (v == nullptr) return 0;
+  if (v->kind == KIND_INT) return static_cast<float>(v->intValue);
+  if (v->kind == KIND_REAL) return fixedToFloat(v->real);
+  return 0;
+}
+
+int64_t advGetReference(const PdfObject* v) {
+  return v != nullptr && v->kind == KIND_REF ? packRef(v->objNum, v->gen) : 0;
+}
+
+void advSetBoolean(PdfObject* v, bool on, ValueGone gone) {
+  if (v == nullptr) return;
+  clearReported(v, gone);
+  setBoolValue(v, on ? 1 : 0);
+}
+
+void advSetInt(PdfObject* v, int32_t n, ValueGone gone) {
+  if (v == nullptr) return;
+  clearReported(v, gone);
+  setIntValue(v, n);
+}
+
+void advSetReal(PdfObject* v, Fixed26 r, ValueGone gone) {
+  if (v == nullptr) return;
+  clearReported(v, gone);
+  setRealValue(v, r);
+}
+
+void advSetName(PdfObject* v, const char* bytes, ValueGone gone) {
+  if (v == nullptr) return;
+  clearReported(v, gone);
+  (void)setNameValue(v, bytes != nullptr ? bytes : "");
+}
+
+void advSetString(PdfObject* v, const uint8_t* bytes, int32_t n, ValueGone gone) {
+  if (v == nullptr) return;
+  clearReported(v, gone);
+  static const uint8_t kNone[1] = {0};
+  if (bytes == nullptr || n < 0) (void)setStringValue(v, kNone, 0);
+  else (void)setStringValue(v, bytes, n);
+}
+
+void advSetTextString(PdfObject* v, const uint16_t* units, ValueGone gone) {
+  if (v == nullptr) return;
+  static const uint16_t kEmpty[1] = {0};
+  ByteString text;
+  utf16ToPdfString(&text, units != nullptr ? units : kEmpty, true);
+  clearReported(v, gone);
+  (void)setStringValue(v, text.bytes, text.length);
+  clearByteString(&text);
+}
+
+void advSetReference(PdfObject* v, int64_t ref, ValueGone gone) {
+  if (v == nullptr) return;
+  clearReported(v, gone);
+  setRefValue(v, refNumber(ref), refGeneration(ref));
+}
+
+}  // namespace vex

@@ -1,0 +1,99 @@
+// Direct access to PDF values for the application (the adv.Obj class):
+// indirect objects taken into the table of changed objects, new objects
+// and streams, and the reading and changing of values in place.
+//
+// A value handed out lives in the document: a changed object's value keeps
+// its address while the document is open; an item of an array or an entry
+// of a dictionary lives as long as its container holds it there. Every
+// operation that moves or frees values reports each one to `gone` before
+// it happens (items of an array that moves its block, subtrees that are
+// cleared or removed), so the caller can withdraw what it handed out. The
+// value operations take no lock: the application must not change a
+// document's values from two threads at once, nor while another thread
+// renders, saves or edits that document.
+#pragma once
+
+#include <cstdint>
+
+#include "base/pdf_object.h"
+
+namespace vex {
+
+class DocHandle;
+class PdfAnnot;
+class Utf8Text;
+
+// Called with each value that stops being valid at its address.
+using ValueGone = void (*)(const PdfObject* value);
+
+// References as the application sees them: (generation << 32) | number.
+inline int64_t packRef(int32_t objNum, int32_t gen) {
+  return static_cast<int64_t>((static_cast<uint64_t>(static_cast<uint32_t>(gen)) << 32) |
+                              static_cast<uint32_t>(objNum));
+}
+inline int32_t refNumber(int64_t ref) { return static_cast<int32_t>(static_cast<uint64_t>(ref) & 0xFFFFFFFFu); }
+inline int32_t refGeneration(int64_t ref) { return static_cast<int32_t>(static_cast<uint64_t>(ref) >> 32); }
+
+// ---- Document entry points (under the document mutex) ----
+// The value of indirect object ref, from now on a changed object; null when
+// it has no number or no slot could be had.
+PdfObject* apiAdvGetObj(DocHandle* doc, int64_t ref);
+// A new null object (generation 0): its reference, 0 when none was made.
+int64_t apiNewIndirectObj(DocHandle* doc);
+// A new object holding a deep copy of value: its reference, or 0.
+int64_t apiNewIndirectObjWithData(DocHandle* doc, const PdfObject* value);
+// New streams of the bytes deflated (Filter FlateDecode) or as they are.
+int64_t apiAdvNewFlateStream(DocHandle* doc, const uint8_t* bytes, int32_t length);
+int64_t apiAdvNewRawStream(DocHandle* doc, const uint8_t* bytes, int32_t length);
+// The trailer's Root reference, 0 when there is none.
+int64_t apiAdvGetRef(DocHandle* doc);
+// The reference of the page at index, 0 when none.
+int64_t apiAdvGetPageRef(DocHandle* doc, int32_t index);
+// The reference of an annotation's dictionary (0 for a direct one).
+int64_t apiAdvGetAnnotRef(const PdfAnnot* annot);
+
+// ---- Values ----
+int32_t advGetType(const PdfObject* v);
+
+// Dictionary operations make the value a dictionary first (a stream's
+// dictionary is used as it is; any other value becomes an empty one).
+int32_t advDictCount(PdfObject* v, ValueGone gone);
+// The key of entry index as text: its bytes as UTF-8 when they are valid
+// UTF-8, else decoded as PDFDocEncoding. False for an index out of range.
+bool advDictKey(PdfObject* v, int32_t index, ValueGone gone, Utf8Text* out);
+PdfObject* advDictValueAt(PdfObject* v, int32_t index, ValueGone gone);
+PdfObject* advDictFind(PdfObject* v, const char* key, ValueGone gone);
+// Adds key with a null value, or makes its value null; an empty key does nothing.
+void advDictSetNull(PdfObject* v, const char* key, ValueGone gone);
+void advDictRemove(PdfObject* v, const char* key, ValueGone gone);
+
+// Array operations make the value an array first.
+int32_t advArrayCount(PdfObject* v, ValueGone gone);
+PdfObject* advArrayItem(PdfObject* v, int32_t index, ValueGone gone);
+void advArrayAppendNull(PdfObject* v, ValueGone gone);
+void advArrayInsertNull(PdfObject* v, int32_t index, ValueGone gone);
+void advArrayRemove(PdfObject* v, int32_t index, ValueGone gone);
+void advArrayClear(PdfObject* v, ValueGone gone);
+
+// Getters never change the value.
+bool advGetBoolean(const PdfObject* v);
+// An integer, a real rounded ((v + 0x2000000) >> 26), a boolean 0 or 1;
+// other kinds 0.
+int32_t advGetInt(const PdfObject* v);
+// An integer or real as float; other kinds 0.
+float advGetReal(const PdfObject* v);
+int64_t advGetReference(const PdfObject* v);
+
+// Setters replace the value (its old contents reported to gone first).
+void advSetBoolean(PdfObject* v, bool on, ValueGone gone);
+void advSetInt(PdfObject* v, int32_t n, ValueGone gone);
+void advSetReal(PdfObject* v, Fixed26 r, ValueGone gone);
+// A name of the bytes (null: the empty name).
+void advSetName(PdfObject* v, const char* bytes, ValueGone gone);
+// A string of n bytes (null: the empty string).
+void advSetString(PdfObject* v, const uint8_t* bytes, int32_t n, ValueGone gone);
+// A text string: FE FF, then the UTF-16BE units (null: FE FF alone).
+void advSetTextString(PdfObject* v, const uint16_t* units, ValueGone gone);
+void advSetReference(PdfObject* v, int64_t ref, ValueGone gone);
+
+}  // namespace vex

@@ -1,0 +1,295 @@
+// Low-level objects: the adv.Obj exports over the values of a document, and
+// the Document and Page entry points (objects by reference, new objects and
+// streams, references of the catalog, a page and an annotation, reloads).
+// The entry points refuse unless the document is writable. An Obj handle
+// belongs to its document (closing the document ends it); a value that an
+// edit moves or frees loses its handle at that edit, so a stale handle is
+// refused instead of followed.
+#include "annots/pdf_annot.h"
+#include "api/adv_objects_api.h"
+#include "api/api_text.h"
+#include "api/doc_handle.h"
+#include "api/page_handle.h"
+#include "base/byte_string.h"
+#include "base/mem_block.h"
+#include "jni/annot_handle.h"
+#include "jni/jni_support.h"
+
+using namespace vex;
+
+namespace {
+
+DocHandle* writableDoc(jlong doc) {
+  DocHandle* d = fromHandle<DocHandle>(doc);
+  return d != nullptr && d->writable != 0 ? d : nullptr;
+}
+
+PageHandle* writablePage(jlong page) {
+  PageHandle* p = fromHandle<PageHandle>(page);
+  return p != nullptr && p->doc != nullptr && p->doc->writable != 0 ? p : nullptr;
+}
+
+// The annotation of a writable page's document, or null.
+PdfAnnot* annotOf(PageHandle* p, jlong annot) {
+  if (p == nullptr) return nullptr;
+  PageHandle* owner = nullptr;
+  PdfAnnotBase* a = annotFromHandle(annot, &owner);
+  if (a == nullptr || owner == nullptr || owner->doc != p->doc) return nullptr;
+  return static_cast<PdfAnnot*>(a);
+}
+
+// Withdraws the handle of a value an edit moves or frees.
+void valueGone(const PdfObject* value) { forgetHandle(value); }
+
+PdfObject* objOf(jlong obj) { return fromHandle<PdfObject>(obj); }
+
+// The handle of a value inside the value behind obj: the same document owns it.
+jlong childHandle(jlong obj, PdfObject* child) {
+  if (child == nullptr) return 0;
+  const void* owner = nullptr;
+  if (lookupHandle(obj, handleType<PdfObject>(), &owner) == nullptr) return 0;
+  return toHandle(child, owner);
+}
+
+jstring pdfText(JNIEnv* env, const PdfObject* v) {
+  if (v == nullptr || v->kind != KIND_STRING) return nullptr;
+  static uint8_t none = 0;
+  const ByteString s = {v->length, v->bytes != nullptr ? v->bytes : &none};
+  Utf8Text text;
+  text.setFromPdfString(&s);
+  return newJavaString(env, text.get() != nullptr ? text.get() : "");
+}
+
+void setUtf8String(JNIEnv* env, jlong obj, jstring value) {
+  PdfObject* v = objOf(obj);
+  if (v == nullptr) return;
+  JavaUtf8 bytes(env, value);
+  advSetString(v, reinterpret_cast<const uint8_t*>(bytes.get()), bytes.get() != nullptr ? bytes.length() : 0,
+               valueGone);
+}
+
+jlong newStream(JNIEnv* env, jlong doc, jbyteArray data, int64_t (*make)(DocHandle*, const uint8_t*, int32_t)) {
+  DocHandle* d = writableDoc(doc);
+  if (d == nullptr || data == nullptr) return 0;
+  const jsize n = env->GetArrayLength(data);
+  if (javaFailed(env) || n < 0) return 0;
+  MemBlock<uint8_t> bytes;
+  if (!bytes.allocate(static_cast<size_t>(n) + 1)) return 0;
+  if (n > 0 && !readBytes(env, data, bytes.get(), n)) return 0;
+  return make(d, bytes.get(), n);
+}
+
+}  // namespace
+
+extern "C" {
+
+// ---- Document ----
+
+JNIEXPORT jlong JNICALL Java_com_vexlor_pdf_Document_advGetObj(JNIEnv*, jclass, jlong doc, jlong ref) {
+  DocHandle* d = writableDoc(doc);
+  if (d == nullptr) return 0;
+  return toHandle(apiAdvGetObj(d, ref), d);
+}
+
+JNIEXPORT jlong JNICALL Java_com_vexlor_pdf_Document_advNewIndirectObj(JNIEnv*, jclass, jlong doc) {
+  return apiNewIndirectObj(writableDoc(doc));
+}
+
+JNIEXPORT jlong JNICALL Java_com_vexlor_pdf_Document_advNewIndirectObjWithData(JNIEnv*, jclass, jlong doc,
+                                                                               jlong obj) {
+  DocHandle* d = writableDoc(doc);
+  const PdfObject* v = objOf(obj);
+  return d != nullptr && v != nullptr ? apiNewIndirectObjWithData(d, v) : 0;
+}
+
+JNIEXPORT jlong JNICALL Java_com_vexlor_pdf_Document_advNewFlateStream(JNIEnv* env, jclass, jlong doc,
+                                                                       jbyteArray data) {
+  return newStream(env, doc, data, apiAdvNewFlateStream);
+}
+
+JNIEXPORT jlong JNICALL Java_com_vexlor_pdf_Document_advNewRawStream(JNIEnv* env, jclass, jlong doc,
+                                                                     jbyteArray data) {
+  return newStream(env, doc, data, apiAdvNewRawStream);
+}
+
+JNIEXPORT jlong JNICALL Java_com_vexlor_pdf_Document_advGetRef(JNIEnv*, jclass, jlong doc) {
+  return apiAdvGetRef(writableDoc(doc));
+}
+
+JNIEXPORT void JNICALL Java_com_vexlor_pdf_Document_advReload(JNIEnv*, jclass, jlong doc) {
+  DocHandle* d = writableDoc(doc);
+  if (d != nullptr) (void)d->reload();
+}
+
+// ---- Page ----
+
+JNIEXPORT jlong JNICALL Java_com_vexlor_pdf_Page_advGetRef(JNIEnv*, jclass, jlong page) {
+  PageHandle* p = writablePage(page);
+  return p != nullptr ? apiAdvGetPageRef(p->doc, p->index) : 0;
+}
+
+JNIEXPORT jlong JNICALL Java_com_vexlor_pdf_Page_advGetAnnotRef(JNIEnv*, jclass, jlong page, jlong annot) {
+  return apiAdvGetAnnotRef(annotOf(writablePage(page), annot));
+}
+
+JNIEXPORT void JNICALL Java_com_vexlor_pdf_Page_advReloadAnnot(JNIEnv*, jclass, jlong page, jlong annot) {
+  PageHandle* p = writablePage(page);
+  PdfAnnot* a = annotOf(p, annot);
+  if (a != nullptr) p->doc->reloadAnnot(a);
+}
+
+JNIEXPORT void JNICALL Java_com_vexlor_pdf_Page_advReload(JNIEnv*, jclass, jlong page) {
+  PageHandle* p = writablePage(page);
+  if (p != nullptr) p->doc->reloadPage(p->index);
+}
+
+// ---- adv.Obj ----
+
+JNIEXPORT jint JNICALL Java_com_vexlor_pdf_adv_Obj_getType(JNIEnv*, jclass, jlong obj) {
+  return advGetType(objOf(obj));
+}
+
+JNIEXPORT jint JNICALL Java_com_vexlor_pdf_adv_Obj_dictGetItemCount(JNIEnv*, jclass, jlong obj) {
+  return advDictCount(objOf(obj), valueGone);
+}
+
+JNIEXPORT jstring JNICALL Java_com_vexlor_pdf_adv_Obj_dictGetItemName(JNIEnv* env, jclass, jlong obj, jint index) {
+  Utf8Text key;
+  if (!advDictKey(objOf(obj), index, valueGone, &key)) return nullptr;
+  return newJavaString(env, key.get() != nullptr ? key.get() : "");
+}
+
+JNIEXPORT jlong JNICALL Java_com_vexlor_pdf_adv_Obj_dictGetItemByIndex(JNIEnv*, jclass, jlong obj, jint index) {
+  return childHandle(obj, advDictValueAt(objOf(obj), index, valueGone));
+}
+
+JNIEXPORT jlong JNICALL Java_com_vexlor_pdf_adv_Obj_dictGetItemByName(JNIEnv* env, jclass, jlong obj, jstring key) {
+  PdfObject* v = objOf(obj);
+  if (v == nullptr || key == nullptr) return 0;
+  JavaUtf8 name(env, key);
+  if (name.get() == nullptr) return 0;
+  return childHandle(obj, advDictFind(v, name.get(), valueGone));
+}
+
+JNIEXPORT void JNICALL Java_com_vexlor_pdf_adv_Obj_dictSetItem(JNIEnv* env, jclass, jlong obj, jstring key) {
+  PdfObject* v = objOf(obj);
+  if (v == nullptr || key == nullptr) return;
+  JavaUtf8 name(env, key);
+  if (name.get() != nullptr) advDictSetNull(v, name.get(), valueGone);
+}
+
+JNIEXPORT void JNICALL Java_com_vexlor_pdf_adv_Obj_dictRemoveItem(JNIEnv* env, jclass, jlong obj, jstring key) {
+  PdfObject* v = objOf(obj);
+  if (v == nullptr || key == nullptr) return;
+  JavaUtf8 name(env, key);
+  if (name.get() != nullptr) advDictRemove(v, name.get(), valueGone);
+}
+
+JNIEXPORT jint JNICALL Java_com_vexlor_pdf_adv_Obj_arrayGetItemCount(JNIEnv*, jclass, jlong obj) {
+  return advArrayCount(objOf(obj), valueGone);
+}
+
+JNIEXPORT jlong JNICALL Java_com_vexlor_pdf_adv_Obj_arrayGetItem(JNIEnv*, jclass, jlong obj, jint index) {
+  return childHandle(obj, advArrayItem(objOf(obj), index, valueGone));
+}
+
+JNIEXPORT void JNICALL Java_com_vexlor_pdf_adv_Obj_arrayAppendItem(JNIEnv*, jclass, jlong obj) {
+  advArrayAppendNull(objOf(obj), valueGone);
+}
+
+JNIEXPORT void JNICALL Java_com_vexlor_pdf_adv_Obj_arrayInsertItem(JNIEnv*, jclass, jlong obj, jint index) {
+  advArrayInsertNull(objOf(obj), index, valueGone);
+}
+
+JNIEXPORT void JNICALL Java_com_vexlor_pdf_adv_Obj_arrayRemoveItem(JNIEnv*, jclass, jlong obj, jint index) {
+  advArrayRemove(objOf(obj), index, valueGone);
+}
+
+JNIEXPORT void JNICALL Java_com_vexlor_pdf_adv_Obj_arrayClear(JNIEnv*, jclass, jlong obj) {
+  advArrayClear(objOf(obj), valueGone);
+}
+
+JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_adv_Obj_getBoolean(JNIEnv*, jclass, jlong obj) {
+  return advGetBoolean(objOf(obj)) ? JNI_TRUE : JNI_FALSE;
+}
+
+JNIEXPORT void JNICALL Java_com_vexlor_pdf_adv_Obj_setBoolean(JNIEnv*, jclass, jlong obj, jboolean value) {
+  advSetBoolean(objOf(obj), value != JNI_FALSE, valueGone);
+}
+
+JNIEXPORT jint JNICALL Java_com_vexlor_pdf_adv_Obj_getInt(JNIEnv*, jclass, jlong obj) { return advGetInt(objOf(obj)); }
+
+JNIEXPORT void JNICALL Java_com_vexlor_pdf_adv_Obj_setInt(JNIEnv*, jclass, jlong obj, jint value) {
+  advSetInt(objOf(obj), value, valueGone);
+}
+
+JNIEXPORT jfloat JNICALL Java_com_vexlor_pdf_adv_Obj_getReal(JNIEnv*, jclass, jlong obj) {
+  return advGetReal(objOf(obj));
+}
+
+JNIEXPORT void JNICALL Java_com_vexlor_pdf_adv_Obj_setReal(JNIEnv*, jclass, jlong obj, jfloat value) {
+  advSetReal(objOf(obj), floatToFixed(value), valueGone);
+}
+
+JNIEXPORT jstring JNICALL Java_com_vexlor_pdf_adv_Obj_getName(JNIEnv* env, jclass, jlong obj) {
+  const PdfObject* v = objOf(obj);
+  if (v == nullptr || v->kind != KIND_NAME) return nullptr;
+  return newJavaString(env, v->name != nullptr ? v->name : "");
+}
+
+JNIEXPORT void JNICALL Java_com_vexlor_pdf_adv_Obj_setName(JNIEnv* env, jclass, jlong obj, jstring value) {
+  PdfObject* v = objOf(obj);
+  if (v == nullptr) return;
+  JavaUtf8 bytes(env, value);
+  advSetName(v, bytes.get(), valueGone);
+}
+
+JNIEXPORT jstring JNICALL Java_com_vexlor_pdf_adv_Obj_getAsciiString(JNIEnv* env, jclass, jlong obj) {
+  return pdfText(env, objOf(obj));
+}
+
+JNIEXPORT jstring JNICALL Java_com_vexlor_pdf_adv_Obj_getTextString(JNIEnv* env, jclass, jlong obj) {
+  return pdfText(env, objOf(obj));
+}
+
+JNIEXPORT jbyteArray JNICALL Java_com_vexlor_pdf_adv_Obj_getHexString(JNIEnv* env, jclass, jlong obj) {
+  const PdfObject* v = objOf(obj);
+  if (v == nullptr || v->kind != KIND_STRING) return nullptr;
+  static const uint8_t none = 0;
+  return newByteArray(env, v->bytes != nullptr ? v->bytes : &none, v->bytes != nullptr ? v->length : 0);
+}
+
+JNIEXPORT void JNICALL Java_com_vexlor_pdf_adv_Obj_setAsciiString(JNIEnv* env, jclass, jlong obj, jstring value) {
+  setUtf8String(env, obj, value);
+}
+
+JNIEXPORT void JNICALL Java_com_vexlor_pdf_adv_Obj_setTextString(JNIEnv* env, jclass, jlong obj, jstring value) {
+  PdfObject* v = objOf(obj);
+  if (v == nullptr) return;
+  JavaUtf16 units(env, value);
+  advSetTextString(v, units.get(), valueGone);
+}
+
+JNIEXPORT void JNICALL Java_com_vexlor_pdf_adv_Obj_setHexString(JNIEnv* env, jclass, jlong obj, jbyteArray value) {
+  PdfObject* v = objOf(obj);
+  if (v == nullptr) return;
+  jsize n = 0;
+  if (value != nullptr) {
+    n = env->GetArrayLength(value);
+    if (javaFailed(env) || n < 0) return;
+  }
+  MemBlock<uint8_t> bytes;
+  if (!bytes.allocate(static_cast<size_t>(n) + 1)) return;
+  if (n > 0 && !readBytes(env, value, bytes.get(), n)) return;
+  advSetString(v, bytes.get(), n, valueGone);
+}
+
+JNIEXPORT jlong JNICALL Java_com_vexlor_pdf_adv_Obj_getReference(JNIEnv*, jclass, jlong obj) {
+  return advGetReference(objOf(obj));
+}
+
+JNIEXPORT void JNICALL Java_com_vexlor_pdf_adv_Obj_setReference(JNIEnv*, jclass, jlong obj, jlong ref) {
+  advSetReference(objOf(obj), ref, valueGone);
+}
+
+}  // extern "C"
