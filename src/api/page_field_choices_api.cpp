@@ -46,7 +46,19 @@ bool itemText(AnnotWidget* w, int32_t i, bool value, Utf8Text* out) {
 bool removeItem(DocHandle* doc, AnnotWidget* w, int32_t i) {
   if (w == nullptr) return false;
   MutexHold hold(mutexOf(doc));
-  return w->removeItem(i) != 0;
+  const bool hadSelection = w->getListSelectionCount() > 0;
+  if (w->removeItem(i) == 0) return false;
+  // Removing the only selected option selects the first one (the form's
+  // removal leaves the selection empty).
+  if (hadSelection && w->getListSelectionCount() == 0 && w->getItemCount() > 0) {
+    if (w->field->isCombo()) {
+      (void)w->setComboItem(0);
+    } else {
+      const int32_t first = 0;
+      (void)w->setListSelections(&first, 1);
+    }
+  }
+  return true;
 }
 
 bool insertItem(DocHandle* doc, AnnotWidget* w, int32_t i, const uint16_t* value, const uint16_t* text) {

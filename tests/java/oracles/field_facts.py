@@ -23,8 +23,7 @@ field_facts.py xml FILE
 """
 import sys
 import urllib.parse
-import xml.etree.ElementTree as ET
-
+import lxml.etree
 import pikepdf
 
 
@@ -121,7 +120,9 @@ def qsl(path):
 
 
 def xml(path):
-    root = ET.parse(path).getroot()
+    # libxml2, as xmllint: element names may hold any character XML 1.0
+    # (fifth edition) allows in names.
+    root = lxml.etree.parse(path).getroot()
     for e in root.iter():
         if len(e) == 0:
             print(e.tag + "\t" + hx(e.text or ""))
