@@ -159,4 +159,89 @@ public class Page {
     public static native void advReloadAnnot(long page, long annot);
     /** Loads the page dictionary again. */
     public static native void advReload(long page);
+
+    // ---- Form fields through their widget annotations: names, scripts, text and signatures ----
+    /** Field kind of a widget: 0 none, 1 button, 2 text, 3 choice, 4 signature. */
+    public static native int getAnnotFieldType(long page, long annot);
+    /** The field's Ff flags; 0 for anything but a widget with a field. */
+    public static native int getAnnotFieldFlag(long page, long annot);
+    /** The field's names, whole: its T (or its nearest named ancestor's T, "#" and its index), ... */
+    public static native String getAnnotFieldName(long page, long annot);
+    /** ... T of the field or of its nearest ancestor that has one, ... */
+    public static native String getAnnotFieldNameWithoutNO(long page, long annot);
+    /** ... the dotted full name without "[n]" indices, and with them. */
+    public static native String getAnnotFieldFullName(long page, long annot);
+    public static native String getAnnotFieldFullName2(long page, long annot);
+    /** The JavaScript under field trigger idx (0 K, 1 F, 2 V, 3 C); null for none. */
+    public static native String getAnnotFieldJS(long page, long annot, int idx);
+    /** The JavaScript under annotation trigger idx (0 E, 1 X, 2 D, 3 U, 4 Fo, 5 Bl, 6 PO, 7 PC, 8 PV). */
+    public static native String getAnnotAdditionalJS(long page, long annot, int idx);
+    /** 3 FreeText or multi-line text field, 2 password field, 1 other text field, -1 otherwise. */
+    public static native int getAnnotEditType(long page, long annot);
+    public static native int getAnnotEditMaxlen(long page, long annot);
+    /** Writes the text box {x0, y0, x1, y1} in page coordinates. */
+    public static native boolean getAnnotEditTextRect(long page, long annot, float[] rect);
+    public static native float getAnnotEditTextSize(long page, long annot);
+    public static native boolean setAnnotEditTextSize(long page, long annot, float size);
+    /** Q (0 left, 1 centre, 2 right); -1 for anything but a FreeText or a text field. */
+    public static native int getAnnotEditTextAlign(long page, long annot);
+    public static native boolean setAnnotEditTextAlign(long page, long annot, int align);
+    public static native String getAnnotEditText(long page, long annot);
+    /**
+     * A text field's value (cut to MaxLen, never inside a character) or a
+     * FreeText's text; false when unchanged or not such an annotation.
+     */
+    public static native boolean setAnnotEditText(long page, long annot, String text);
+    /** The value, and the text the widget shows (null or empty: the value). */
+    public static native boolean setAnnotEditText2(long page, long annot, String text, String shown);
+    /** A font of this document (Document.newFontCID). */
+    public static native boolean setAnnotEditFont(long page, long annot, long font);
+    public static native int getAnnotEditTextColor(long page, long annot);
+    public static native boolean setAnnotEditTextColor(long page, long annot, int color);
+    /** -1 not a signature field, 1 signed, 0 not signed. */
+    public static native int getAnnotSignStatus(long page, long annot);
+    /** The field's signature (a Sign handle), 0 when none. */
+    public static native long getAnnotSign(long page, long annot);
+    /**
+     * Signs this widget's empty signature field: the form (0 for none)
+     * becomes its appearance. 0 signed; -1 an argument is missing or the
+     * document is read-only; -2 not an unsigned signature field or no
+     * form; -3 Info unusable; -4 the save failed; -5 the certificate cannot
+     * be loaded; -6 no signature could be made.
+     */
+    public static native int signAnnotField(long page, long annot, long form, String certFile, String password,
+                                            String name, String reason, String location, String contact);
+
+    // ---- Form fields through their widget annotations: choices, buttons, reset and submit ----
+    /** Option count of a combo box; -1 for anything else. */
+    public static native int getAnnotComboItemCount(long page, long annot);
+    public static native String getAnnotComboItem(long page, long annot, int item);
+    public static native String getAnnotComboItemVal(long page, long annot, int item);
+    /** The first selected option, -1 when none. */
+    public static native int getAnnotComboItemSel(long page, long annot);
+    public static native boolean setAnnotComboItem(long page, long annot, int item);
+    public static native boolean removeAnnotComboItem(long page, long annot, int item);
+    /** A new option {value, text} at item (0 to count); text may be null. */
+    public static native boolean insertAnnotComboItem(long page, long annot, int item, String value, String text);
+    public static native boolean isAnnotListMultiSel(long page, long annot);
+    /** Option count of a list box; -1 for anything else. */
+    public static native int getAnnotListItemCount(long page, long annot);
+    public static native String getAnnotListItem(long page, long annot, int item);
+    public static native String getAnnotListItemVal(long page, long annot, int item);
+    public static native boolean removeAnnotListItem(long page, long annot, int item);
+    public static native boolean insertAnnotListItem(long page, long annot, int item, String value, String text);
+    /** The selected options of a list box; empty for anything else. */
+    public static native int[] getAnnotListSels(long page, long annot);
+    public static native boolean setAnnotListSels(long page, long annot, int[] items);
+    /** 0 check box off, 1 on, 2 radio button off, 3 on, -1 anything else. */
+    public static native int getAnnotCheckStatus(long page, long annot);
+    public static native boolean setAnnotCheckValue(long page, long annot, boolean check);
+    public static native boolean setAnnotRadio(long page, long annot);
+    /** Whether the widget resets the form, and doing it. */
+    public static native boolean getAnnotReset(long page, long annot);
+    public static native boolean setAnnotReset(long page, long annot);
+    /** The target of the widget's submit action. */
+    public static native String getAnnotSubmitTarget(long page, long annot);
+    /** The data it submits, whole: form XML for a mailto target, else name=value text. */
+    public static native String getAnnotSubmitPara(long page, long annot);
 }

@@ -1,0 +1,36 @@
+// The two handles every form-field export takes: a live page handle and an
+// annotation handle handed out by a page of the same document (a widget of
+// another document would be changed under the wrong document's lock). For
+// the rows that change the document, the writable flag too.
+#pragma once
+
+#include <jni.h>
+
+#include "api/doc_handle.h"
+#include "api/page_handle.h"
+#include "jni/annot_handle.h"
+#include "jni/jni_support.h"
+
+namespace vex {
+
+struct FieldCall {
+  PageHandle* page = nullptr;
+  PdfAnnotBase* annot = nullptr;
+  DocHandle* doc() const { return page->doc; }
+};
+
+// False (the export answers its failure value) unless both handles are
+// live and of one document, and, when writable is asked, the document is.
+inline bool fieldCall(jlong page, jlong annot, bool writable, FieldCall* out) {
+  PageHandle* p = annotPage(page);
+  if (p == nullptr || p->doc == nullptr || p->page == nullptr) return false;
+  if (writable && p->doc->writable == 0) return false;
+  PageHandle* owner = nullptr;
+  PdfAnnotBase* a = annotFromHandle(annot, &owner);
+  if (a == nullptr || owner == nullptr || owner->doc != p->doc) return false;
+  out->page = p;
+  out->annot = a;
+  return true;
+}
+
+}  // namespace vex
