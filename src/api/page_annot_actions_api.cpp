@@ -89,6 +89,20 @@ int32_t gotoPage(DocHandle* doc, const Destination& dest) {
   return page;
 }
 
+// The text of the first action of that kind in the chain, decoded as a PDF
+// text string into out; false when the chain has none.
+bool firstActionText(const PdfAnnot* annot, int32_t kind, Utf8Text* out,
+                     const ByteString* (*text)(const Action*)) {
+  if (out == nullptr) return false;
+  out->clear();
+  for (const Action* a = actionChain(annot); a != nullptr; a = a->next) {
+    if (a->kind != kind) continue;
+    out->setFromPdfString(text(a));
+    return out->get() != nullptr;
+  }
+  return false;
+}
+
 using TextGetter = const ByteString* (PdfAnnot::*)() const;
 using TextSetter = bool (PdfAnnot::*)(const ByteString*);
 
@@ -218,25 +232,13 @@ bool apiGetAnnotRemoteDest(DocHandle* doc, PdfAnnot* annot, Utf8Text* out) {
 }
 
 bool apiGetAnnotURI(DocHandle*, PdfAnnot* annot, Utf8Text* out) {
-  if (out == nullptr) return false;
-  out->clear();
-  for (const Action* a = actionChain(annot); a != nullptr; a = a->next) {
-    if (a->kind != ACTION_URI) continue;
-    out->setFromPdfString(&static_cast<const ActionURI*>(a)->uri);
-    return out->get() != nullptr;
-  }
-  return false;
+  return firstActionText(annot, ACTION_URI, out,
+                         [](const Action* a) { return &static_cast<const ActionURI*>(a)->uri; });
 }
 
 bool apiGetAnnotJS(DocHandle*, PdfAnnot* annot, Utf8Text* out) {
-  if (out == nullptr) return false;
-  out->clear();
-  for (const Action* a = actionChain(annot); a != nullptr; a = a->next) {
-    if (a->kind != ACTION_JAVASCRIPT) continue;
-    out->setFromPdfString(&static_cast<const ActionJavaScript*>(a)->script);
-    return out->get() != nullptr;
-  }
-  return false;
+  return firstActionText(annot, ACTION_JAVASCRIPT, out,
+                         [](const Action* a) { return &static_cast<const ActionJavaScript*>(a)->script; });
 }
 
 bool apiGetAnnotFileLink(DocHandle*, PdfAnnot* annot, Utf8Text* out) {

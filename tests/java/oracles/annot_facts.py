@@ -20,9 +20,13 @@ hex of UTF-8 ('-' for none); each file's facts follow a line "file PATH":
   points P I KIND X Y X Y ...                       (Ink strokes joined, Vertices)
   action P I DEST URI JS FILE REMOTE                (Link, Screen, Widget)
 """
+import os
 import sys
 
 import pikepdf
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from document_facts import inherited, rect as norm  # noqa: E402
 
 KINDS = ['Text', 'Link', 'FreeText', 'Line', 'Square', 'Circle', 'Polygon', 'PolyLine', 'Highlight',
          'Underline', 'Squiggly', 'StrikeOut', 'Stamp', 'Caret', 'Ink', 'Popup', 'FileAttachment', 'Sound',
@@ -58,22 +62,6 @@ def string_bytes(v):
     if isinstance(v, pikepdf.String):
         return bytes(v)
     return None
-
-
-def inherited(page, key):
-    o = page
-    for _ in range(64):
-        if key in o:
-            return o[key]
-        if '/Parent' not in o:
-            return None
-        o = o.Parent
-    return None
-
-
-def norm(a):
-    v = [float(x) for x in a]
-    return min(v[0], v[2]), min(v[1], v[3]), max(v[0], v[2]), max(v[1], v[3])
 
 
 class PageSpace:
