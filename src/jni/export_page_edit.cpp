@@ -12,16 +12,6 @@ using namespace vex;
 
 namespace {
 
-// The page handle of an export that changes the page: null unless the
-// handle is set and the document writable. Loads the content when this
-// handle has not yet.
-PageHandle* editablePage(jlong page) {
-  PageHandle* p = fromHandle<PageHandle>(page);
-  if (p == nullptr || p->doc == nullptr || p->doc->writable == 0) return nullptr;
-  if (p->contentLoaded == 0) p->contentLoaded = loadPageContent(p->doc, p->page, &p->status);
-  return p;
-}
-
 jfloatArray boxArray(JNIEnv* env, const FixedRect& r) {
   const float v[4] = {fixedToJFloat(r.x0), fixedToJFloat(r.y0), fixedToJFloat(r.x1), fixedToJFloat(r.y1)};
   jfloatArray out = env->NewFloatArray(4);

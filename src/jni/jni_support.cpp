@@ -2,6 +2,8 @@
 
 #include <openssl/crypto.h>
 
+#include "api/doc_handle.h"
+#include "api/page_handle.h"
 #include "base/utf.h"
 #include "jni/binding_state.h"
 
@@ -11,6 +13,13 @@ bool javaFailed(JNIEnv* env) {
   if (!env->ExceptionCheck()) return false;
   env->ExceptionClear();
   return true;
+}
+
+PageHandle* editablePage(jlong page) {
+  PageHandle* p = fromHandle<PageHandle>(page);
+  if (p == nullptr || p->doc == nullptr || p->doc->writable == 0) return nullptr;
+  if (p->contentLoaded == 0) p->contentLoaded = loadPageContent(p->doc, p->page, &p->status);
+  return p;
 }
 
 JNIEnv* currentEnv(JavaVM* vm) {

@@ -49,6 +49,11 @@ const void* handleOwner(const VNCache* cell);
 const void* handleOwner(const VNBlock* block);
 inline const void* handleOwner(const void*) { return nullptr; }
 
+// The page handle of an export that changes the page: null unless the
+// handle is a live page whose document is writable. Loads the page's content
+// (resources, compiled content, annotations) when this handle has not yet.
+PageHandle* editablePage(jlong page);
+
 // The handle of a new object (0 for null); `owner` as above, given where the
 // object does not know it (a font's document, a resource's page).
 template <typename T>

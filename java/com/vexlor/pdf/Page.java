@@ -244,4 +244,58 @@ public class Page {
     public static native String getAnnotSubmitTarget(long page, long annot);
     /** The data it submits, whole: form XML for a mailto target, else name=value text. */
     public static native String getAnnotSubmitPara(long page, long annot);
+
+    // ---- Annotation access: find, remove, move, copy, render, flatten ----
+    /** The annotation under (x, y) in page coordinates, the one drawn last first; 0 when none. */
+    public static native long getAnnotFromPoint(long page, float x, float y);
+    /** The first annotation whose NM equals name; 0 when none. */
+    public static native long getAnnotByName(long page, String name);
+    /** (generation << 32) | object number; 0 unless the document is writable. */
+    public static native long getAnnotRef(long page, long annot);
+    /** Removes the annotation from this page; its handle is dead afterwards. */
+    public static native boolean removeAnnot(long page, long annot);
+    /** Moves the annotation to pageTo (same document) with rect {x0, y0, x1, y1}; false when refused. */
+    public static native boolean moveAnnot(long pageFrom, long pageTo, long annot, float[] rect);
+    /** Appends a copy of the annotation (any page of the document) with rect; false when refused. */
+    public static native boolean copyAnnot(long page, long annot, float[] rect);
+    /** Draws the annotation alone over the bitmap, its rectangle fitted to the bitmap; A_8 gives false. */
+    public static native boolean renderAnnotToBmp(long page, long annot, Bitmap bitmap);
+    /** Draws every annotation into the page content and removes them. */
+    public static native boolean flate(long page);
+    /** The same for one annotation of this page. */
+    public static native boolean flateAnnot(long page, long annot);
+
+    // ---- Annotation geometry, page coordinates; Path handles are the caller's to destroy ----
+    public static native long getAnnotInkPath(long page, long annot);
+    public static native boolean setAnnotInkPath(long page, long annot, long path);
+    public static native long getAnnotPolygonPath(long page, long annot);
+    public static native boolean setAnnotPolygonPath(long page, long annot, long path);
+    public static native long getAnnotPolylinePath(long page, long annot);
+    public static native boolean setAnnotPolylinePath(long page, long annot, long path);
+    /** {x, y} of a Line's start (idx 0) or end (any other idx); null for other kinds. */
+    public static native float[] getAnnotLinePoint(long page, long annot, int idx);
+    /** (end << 16) | start, each 0-9, of a Line or PolyLine. */
+    public static native int getAnnotLineStyle(long page, long annot);
+    /** Sets the ending styles; a half outside 0-9 leaves that end as it was. */
+    public static native boolean setAnnotLineStyle(long page, long annot, int style);
+    /** {x0, y0, x1, y1} per quadrilateral of a text markup; null for other kinds. */
+    public static native float[] getAnnotMarkupRects(long page, long annot);
+
+    // ---- Annotation popups and actions ----
+    public static native long getAnnotPopup(long page, long annot);
+    public static native boolean getAnnotPopupOpen(long page, long annot);
+    public static native boolean setAnnotPopupOpen(long page, long annot, boolean open);
+    public static native String getAnnotPopupSubject(long page, long annot);
+    public static native boolean setAnnotPopupSubject(long page, long annot, String subj);
+    public static native String getAnnotPopupText(long page, long annot);
+    public static native boolean setAnnotPopupText(long page, long annot, String text);
+    public static native String getAnnotPopupLabel(long page, long annot);
+    public static native boolean setAnnotPopupLabel(long page, long annot, String label);
+    /** The page index a Link, Screen or Widget goes to; -1 when none or outside the document. */
+    public static native int getAnnotDest(long page, long annot);
+    /** "file/page" of the last GoToR action naming a file. */
+    public static native String getAnnotRemoteDest(long page, long annot);
+    public static native String getAnnotURI(long page, long annot);
+    public static native String getAnnotJS(long page, long annot);
+    public static native String getAnnotFileLink(long page, long annot);
 }
