@@ -1,4 +1,4 @@
-// Page exports that create ink, note and text-markup annotations.
+// Page exports that create ink, note, popup and text-markup annotations.
 // Each converts its Java arguments into page coordinates without the lock
 // and calls the API operation, which holds the document mutex around the
 // creator. All but addAnnotMarkup2 are refused unless the document is
@@ -11,6 +11,7 @@
 #include "api/page_text_api.h"
 #include "base/grow_array.h"
 #include "base/mem_block.h"
+#include "jni/annot_handle.h"
 #include "jni/hwriting_annot.h"
 #include "jni/jni_support.h"
 
@@ -88,6 +89,19 @@ JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Page_addAnnotText(JNIEnv* env, jc
   float v[2];
   if (p == nullptr || !readFloats(env, pt, v, 2)) return JNI_FALSE;
   return apiAddAnnotText(p->doc, p->page, {floatToFixed(v[0]), floatToFixed(v[1])}) ? JNI_TRUE : JNI_FALSE;
+}
+
+JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Page_addAnnotPopup(JNIEnv* env, jclass, jlong page, jlong parent,
+                                                                   jfloatArray rect, jboolean open) {
+  PageHandle* p = loadedPage(page, true);
+  PageHandle* owner = nullptr;
+  PdfAnnotBase* annot = annotFromHandle(parent, &owner);
+  float v[4];
+  if (p == nullptr || annot == nullptr || !readFloats(env, rect, v, 4)) return JNI_FALSE;
+  const FixedRect r = {floatToFixed(v[0]), floatToFixed(v[1]), floatToFixed(v[2]), floatToFixed(v[3])};
+  // The creator's own answer: the parent's kind and its place in this
+  // page's list are checked under the mutex.
+  return apiAddAnnotPopup(p->doc, p->page, annot, r, open != JNI_FALSE) ? JNI_TRUE : JNI_FALSE;
 }
 
 JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Page_addAnnotMarkup(JNIEnv* env, jclass, jlong page, jlong matrix,

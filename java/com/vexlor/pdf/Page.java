@@ -87,13 +87,26 @@ public class Page {
     public static native int sign(long page, long form, float[] rect, String certFile, String password, String name,
                                   String reason, String location, String contact);
 
-    // Annotation creation: ink, notes, text markup.
+    // ---- Annotations: the page's list. An annotation handle is live while
+    // the annotation stays in the list of the page that gave it out and that
+    // page is open; afterwards every call given it answers its failure value.
+    /** The page's rotation in degrees (0, 90, 180 or 270). */
+    public static native int getRotate(long page);
+    public static native int getAnnotCount(long page);
+    /** The annotation at index (0 is drawn first); 0 outside the list. */
+    public static native long getAnnot(long page, int index);
+    /** Kind code: 1 Text ... 26 RichMedia, 0 for other subtypes. */
+    public static native int getAnnotType(long page, long annot);
+
+    // Annotation creation: ink, notes and popups, text markup.
     /** Ink from an Ink handle drawn in bitmap coordinates (matrix: page to bitmap), offset by (orgx, orgy). */
     public static native boolean addAnnotInk(long page, long matrix, long ink, float orgx, float orgy);
     /** Ink from an Ink handle in page coordinates. */
     public static native boolean addAnnotInk2(long page, long ink);
     /** A sticky note centred on {x, y} (page coordinates). */
     public static native boolean addAnnotText(long page, float[] pt);
+    /** A popup over rect (page coordinates) for the annotation handle parent of this page. */
+    public static native boolean addAnnotPopup(long page, long parent, float[] rect, boolean open);
     /** A markup (0 or 3 Highlight, 1 Underline, 2 StrikeOut, 4 Squiggly) over rectangles {x0, y0, x1, y1, ...} in bitmap coordinates. */
     public static native boolean addAnnotMarkup(long page, long matrix, float[] rects, int color, int type);
     /** A markup over the extracted characters index1..index2 (objsStart first). */

@@ -17,7 +17,7 @@ import java.util.regex.Pattern;
 import org.junit.jupiter.api.Test;
 
 /**
- * The ink, note and markup creators of Page through the real library:
+ * The ink, note, popup and markup creators of Page through the real library:
  * made on the rotated pages of annot_pages.pdf through an identity and a
  * scaling Matrix and in page coordinates, saved, and read back by qpdf and
  * pikepdf (annot_marks_oracle.py); markups over extracted characters against
@@ -119,6 +119,9 @@ class AnnotCreateMarksTest {
             // Through the scaling matrix: page geometry, the width halved.
             assertTrue(Page.addAnnotInk(page, scaled, viewInk, 0, 0));
             assertTrue(Page.addAnnotText(page, new float[] {100, 300}));
+            long note = Page.getAnnot(page, Page.getAnnotCount(page) - 1);
+            assertEquals(1, Page.getAnnotType(page, note));
+            assertTrue(Page.addAnnotPopup(page, note, new float[] {120, 200, 270, 290}, true));
             // Seven floats: one rectangle from the first four, through the matrix.
             assertTrue(Page.addAnnotMarkup(page, scaled, new float[] {120, 360, 320, 336, 1, 2, 3}, 0xFFFFFF00, 3));
             Ink.destroy(pageInk);
@@ -134,16 +137,20 @@ class AnnotCreateMarksTest {
         Map<Integer, String> all = dump(copy);
         for (int i = 0; i < 4; i++) {
             List<String> mine = added(all, i, before[i]);
-            assertEquals(5, mine.size(), "page " + i);
+            assertEquals(6, mine.size(), "page " + i);
             String a = mine.get(0), b = mine.get(1), c = mine.get(2);
             for (String key : new String[] {"Rect", "InkList", "BS", "C", "F"}) {
                 assertEquals(field(a, key), field(b, key), "page " + i + " Ink = Ink2: " + key);
             }
             assertEquals("[[60.0, 100.0, 110.0, 130.0, 160.0, 100.0]]", field(c, "InkPage"), "page " + i);
             assertTrue(field(c, "BS").contains("\"W\": 2.0"), c);
-            String note = mine.get(3), markup = mine.get(4);
+            String note = mine.get(3), popup = mine.get(4), markup = mine.get(5);
             assertEquals("\"Text\"", field(note, "subtype"), note);
             assertEquals(i == 0 ? "4.0" : "20.0", field(note, "F"), note);
+            assertEquals(i == 0 ? "4.0" : "20.0", field(popup, "F"), popup);
+            assertEquals(field(popup, "Parent"), field(note, "num"));
+            assertEquals(field(note, "Popup"), field(popup, "num"));
+            assertEquals("true", field(popup, "Open"));
             assertEquals("\"Highlight\"", field(markup, "subtype"));
             assertEquals("[60.0, 232.0, 160.0, 232.0, 60.0, 220.0, 160.0, 220.0]", field(markup, "QuadPage"));
         }
@@ -155,9 +162,21 @@ class AnnotCreateMarksTest {
         File copy = copyOf("editing/annot_pages.pdf", "marks_cases.pdf");
         long doc = Document.open(copy.getPath(), null);
         long page = Document.getPage(doc, 0);
+        long linkPage = Document.getPage(doc, 4);
+        long link = Page.getAnnot(linkPage, 0);
+        assertEquals(2, Page.getAnnotType(linkPage, link));
+        assertTrue(Page.addAnnotText(page, new float[] {100, 700}));
+        long note = Page.getAnnot(page, Page.getAnnotCount(page) - 1);
         long m = Matrix.create(1, 0, 0, 1, 0, 0);
         long empty = Ink.create(1, 0xFF000000, 0);
+        int count = Page.getAnnotCount(page);
         Object[][] cases = {
+            {"popup on a Link", Page.addAnnotPopup(linkPage, link, new float[] {0, 0, 10, 10}, true), false},
+            {"popup for another page's note", Page.addAnnotPopup(linkPage, note, new float[] {0, 0, 10, 10}, true),
+             false},
+            {"popup without parent", Page.addAnnotPopup(page, 0, new float[] {0, 0, 10, 10}, true), false},
+            {"popup, short rect", Page.addAnnotPopup(page, note, new float[] {0, 0, 10}, true), false},
+            {"popup, a page handle as parent", Page.addAnnotPopup(page, page, new float[] {0, 0, 10, 10}, true), false},
             {"note, null point", Page.addAnnotText(page, null), false},
             {"note, short point", Page.addAnnotText(page, new float[] {1}), false},
             {"ink, empty", Page.addAnnotInk2(page, empty), false},
@@ -171,9 +190,14 @@ class AnnotCreateMarksTest {
             {"page 0", Page.addAnnotText(0, new float[] {1, 1}), false},
         };
         for (Object[] c : cases) assertEquals(c[2], c[1], (String) c[0]);
+        assertEquals(count, Page.getAnnotCount(page));
+        assertTrue(Page.addAnnotPopup(page, note, new float[] {0, 0, 10, 10}, false));
+        assertEquals(count + 1, Page.getAnnotCount(page));
+        assertEquals(16, Page.getAnnotType(page, Page.getAnnot(page, count)));
         Ink.destroy(empty);
         Matrix.destroy(m);
         Page.close(page);
+        Page.close(linkPage);
         Document.close(doc);
     }
 
@@ -286,7 +310,10 @@ class AnnotCreateMarksTest {
         assertFalse(Page.addAnnotMarkup(page, m, new float[] {10, 10, 50, 20}, 0xFF000000, 1));
         // Markup2 changes memory only, which a new file then holds.
         Page.objsStart(page, false);
+        int before = Page.getAnnotCount(page);
         assertTrue(Page.addAnnotMarkup2(page, 0, 4, 0xFFFFFF00, 0));
+        assertEquals(before + 1, Page.getAnnotCount(page));
+        assertEquals(9, Page.getAnnotType(page, Page.getAnnot(page, before)));
         assertFalse(Document.save(doc));
         File out = new File(TestLib.tmpDir(), "marks_readonly.pdf");
         assertTrue(Document.saveAs(doc, out.getPath(), false));
