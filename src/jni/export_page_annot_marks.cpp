@@ -4,6 +4,7 @@
 // creator. All but addAnnotMarkup2 are refused unless the document is
 // writable; addAnnotMarkup2 marks the page's extracted characters and, on a
 // read-only document, changes memory only.
+#include "annots/annot_geometry.h"
 #include "api/doc_handle.h"
 #include "api/ink_handle.h"
 #include "api/page_annot_create_marks.h"
@@ -30,15 +31,6 @@ PageHandle* loadedPage(jlong page, bool writable) {
   return p;
 }
 
-// A path owned here, freed on every way out.
-struct HeldPath {
-  PathData p;
-  HeldPath() { pathInit(p); }
-  ~HeldPath() { pathReset(p); }
-  HeldPath(const HeldPath&) = delete;
-  HeldPath& operator=(const HeldPath&) = delete;
-};
-
 // The inverse of a Matrix handle's values (bitmap to page coordinates).
 bool invertedMatrix(jlong handle, Matrix* out) {
   const Matrix* m = fromHandle<Matrix>(handle);
@@ -58,7 +50,7 @@ JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Page_addAnnotInk(JNIEnv*, jclass,
   const InkHandle* source = fromHandle<InkHandle>(ink);
   Matrix toPage;
   if (p == nullptr || source == nullptr || !invertedMatrix(matrix, &toPage)) return JNI_FALSE;
-  HeldPath path;
+  OwnedPath path;
   copyPath(source->path, path.p);
   if (path.p.count == 0) return JNI_FALSE;
   const Fixed26 dx = floatToFixed(orgx), dy = floatToFixed(orgy);
