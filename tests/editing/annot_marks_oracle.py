@@ -38,6 +38,8 @@ import numpy
 import pikepdf
 from PIL import Image
 
+from annot_oracles import inherited
+
 DPI = 144
 SCALE = DPI / 72.0
 
@@ -48,15 +50,6 @@ def num(v):
 
 def nums(a):
     return [num(x) for x in a]
-
-
-def inherited(page, key):
-    node = page.obj
-    while node is not None:
-        if key in node:
-            return node[key]
-        node = node.get("/Parent")
-    return None
 
 
 def to_page(page):

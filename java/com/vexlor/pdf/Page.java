@@ -298,4 +298,18 @@ public class Page {
     public static native String getAnnotURI(long page, long annot);
     public static native String getAnnotJS(long page, long annot);
     public static native String getAnnotFileLink(long page, long annot);
+
+    // Annotation creation: ink, notes and popups, text markup.
+    /** Ink from an Ink handle drawn in bitmap coordinates (matrix: page to bitmap), offset by (orgx, orgy). */
+    public static native boolean addAnnotInk(long page, long matrix, long ink, float orgx, float orgy);
+    /** Ink from an Ink handle in page coordinates. */
+    public static native boolean addAnnotInk2(long page, long ink);
+    /** A sticky note centred on {x, y} (page coordinates). */
+    public static native boolean addAnnotText(long page, float[] pt);
+    /** A popup over rect (page coordinates) for the annotation handle parent of this page. */
+    public static native boolean addAnnotPopup(long page, long parent, float[] rect, boolean open);
+    /** A markup (0 or 3 Highlight, 1 Underline, 2 StrikeOut, 4 Squiggly) over rectangles {x0, y0, x1, y1, ...} in bitmap coordinates. */
+    public static native boolean addAnnotMarkup(long page, long matrix, float[] rects, int color, int type);
+    /** A markup over the extracted characters index1..index2 (objsStart first). */
+    public static native boolean addAnnotMarkup2(long page, int index1, int index2, int color, int type);
 }
