@@ -17,7 +17,6 @@ namespace {
 
 using namespace annotedit;
 using testsupport::haveTool;
-using testsupport::runCommand;
 using testsupport::shellQuote;
 
 const char kLineText[] =
@@ -193,22 +192,12 @@ TEST(AnnotCreateLines, RotatedPagesKeepTheCallersGeometry) {
   }
   // The Line's L, read by mutool in page space (y down): its points on the
   // displayed page.
-  const std::string script = testsupport::scratchDir() + "/line_points.js";
-  ASSERT_TRUE(testsupport::writeFile(script,
-                                     "var doc = new Document(scriptArgs[0]);\n"
-                                     "for (var i = 0; i < doc.countPages(); ++i) {\n"
-                                     "  var page = doc.loadPage(i);\n"
-                                     "  var h = page.bound()[3];\n"
-                                     "  var list = page.getAnnotations();\n"
-                                     "  for (var k = 0; k < list.length; ++k) {\n"
-                                     "    if (list[k].getType() != 'Line') continue;\n"
-                                     "    var l = list[k].getLine();\n"
-                                     "    print(i + ' ' + [l[0][0], h - l[0][1], l[1][0], h - l[1][1]].map(\n"
-                                     "        function (v) { return v.toFixed(1); }).join(','));\n"
-                                     "  }\n"
-                                     "}\n"));
   const std::vector<std::string> points =
-      commandLines("mutool run " + shellQuote(script) + " " + shellQuote(d.path) + " 2>/dev/null");
+      mutoolAnnots(d.path,
+                   "    if (a.getType() != 'Line') continue;\n"
+                   "    var l = a.getLine();\n"
+                   "    print(i + ' ' + [l[0][0], h - l[0][1], l[1][0], h - l[1][1]].map(\n"
+                   "        function (v) { return v.toFixed(1); }).join(','));");
   ASSERT_EQ(points.size(), static_cast<size_t>(d.pageCount())) << ::testing::PrintToString(points);
   for (int32_t i = 0; i < d.pageCount(); ++i)
     EXPECT_EQ(points[static_cast<size_t>(i)], std::to_string(i) + " " + rect1(30, 40, 130, 90));

@@ -61,10 +61,11 @@ inline std::string entry(const std::string& line, const std::string& key) {
   return key == "Text" ? line.substr(at) : line.substr(at, end - at);
 }
 
-// mutool's reading of every annotation: "page index subtype x0,y0,x1,y1"
-// with the rectangle on the displayed page, y up from its bottom edge.
-inline std::vector<std::string> mutoolRects(const std::string& path) {
-  const std::string script = testsupport::scratchDir() + "/annot_rects.js";
+// mutool's reading of the annotations: a script that runs body (JavaScript
+// seeing i, the page index, h, the displayed page's height, and a, the
+// annotation) for every annotation of every page; its output lines.
+inline std::vector<std::string> mutoolAnnots(const std::string& path, const std::string& body) {
+  const std::string script = testsupport::scratchDir() + "/annot_listing.js";
   testsupport::writeFile(script,
                          "var doc = new Document(scriptArgs[0]);\n"
                          "for (var i = 0; i < doc.countPages(); ++i) {\n"
@@ -72,13 +73,21 @@ inline std::vector<std::string> mutoolRects(const std::string& path) {
                          "  var h = page.bound()[3];\n"
                          "  var list = page.getAnnotations();\n"
                          "  for (var k = 0; k < list.length; ++k) {\n"
-                         "    var b = list[k].bound();\n"
-                         "    print(i + ' ' + k + ' ' + list[k].getType() + ' ' + [b[0], h - b[3], b[2], h - b[1]]\n"
-                         "        .map(function (v) { return v.toFixed(1); }).join(','));\n"
-                         "  }\n"
-                         "}\n");
+                         "    var a = list[k];\n" +
+                             body +
+                             "\n  }\n"
+                             "}\n");
   return commandLines("mutool run " + testsupport::shellQuote(script) + " " + testsupport::shellQuote(path) +
                       " 2>/dev/null");
+}
+
+// "page index subtype x0,y0,x1,y1" with the rectangle on the displayed
+// page, y up from its bottom edge.
+inline std::vector<std::string> mutoolRects(const std::string& path) {
+  return mutoolAnnots(path,
+                      "    var b = a.bound();\n"
+                      "    print(i + ' ' + k + ' ' + a.getType() + ' ' + [b[0], h - b[3], b[2], h - b[1]]\n"
+                      "        .map(function (v) { return v.toFixed(1); }).join(','));");
 }
 
 // Whether mutool lists an annotation of subtype on page whose rectangle is
