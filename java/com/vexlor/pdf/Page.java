@@ -97,6 +97,7 @@ public class Page {
     public static native long getAnnot(long page, int index);
     /** Kind code: 1 Text ... 26 RichMedia, 0 for other subtypes. */
     public static native int getAnnotType(long page, long annot);
+
     // Annotation creation: edit boxes, shapes and lines. The forms with a
     // matrix take bitmap coordinates and the Matrix that maps the page onto
     // that bitmap (widths and the text size are scaled by it); the forms
