@@ -312,4 +312,39 @@ public class Page {
     public static native boolean addAnnotMarkup(long page, long matrix, float[] rects, int color, int type);
     /** A markup over the extracted characters index1..index2 (objsStart first). */
     public static native boolean addAnnotMarkup2(long page, int index1, int index2, int color, int type);
+
+    // Annotation creation: edit boxes, shapes and lines. The forms with a
+    // matrix take bitmap coordinates and the Matrix that maps the page onto
+    // that bitmap (widths and the text size are scaled by it); the forms
+    // ending in 2, and addAnnotPolygon/addAnnotPolyline, take page
+    // coordinates. Rectangles are {x0, y0, x1, y1}, points {x, y}, colours
+    // 0xAARRGGBB, line endings 0 None, 1 OpenArrow, 2 ClosedArrow, 3 Square,
+    // 4 Circle, 5 Butt, 6 Diamond, 7 ROpenArrow, 8 RClosedArrow, 9 Slash.
+    // False for a missing handle or array, a read-only document or a
+    // refused creation.
+    /** An empty FreeText box: DA from textColor and textSize, C from fillColor, DS's colour from styleColor. */
+    public static native boolean addAnnotEditbox(long page, long matrix, float[] rect, int textColor, float lineWidth,
+                                                 int fillColor, float textSize, int styleColor);
+    public static native boolean addAnnotEditbox2(long page, float[] rect, int textColor, float lineWidth,
+                                                  int fillColor, float textSize, int styleColor);
+    /** A Circle inscribed in rect; fillColor with alpha 0 fills nothing. */
+    public static native boolean addAnnotEllipse(long page, long matrix, float[] rect, float width, int color,
+                                                 int fillColor);
+    public static native boolean addAnnotEllipse2(long page, float[] rect, float width, int color, int fillColor);
+    /** A Square framed inside rect; fillColor with alpha 0 fills nothing. */
+    public static native boolean addAnnotRect(long page, long matrix, float[] rect, float width, int color,
+                                              int fillColor);
+    public static native boolean addAnnotRect2(long page, float[] rect, float width, int color, int fillColor);
+    /** A Square whose appearance fills the path; winding: non-zero rule, else even-odd. */
+    public static native boolean addAnnotGlyph(long page, long matrix, long path, int color, boolean winding);
+    /** icolor fills the closed endings (IC). */
+    public static native boolean addAnnotLine(long page, long matrix, float[] pt1, float[] pt2, int style1, int style2,
+                                              float width, int color, int icolor);
+    public static native boolean addAnnotLine2(long page, float[] pt1, float[] pt2, int style1, int style2,
+                                               float width, int color, int icolor);
+    /** At least two nodes; after the first only lines and curves, but a close may end it. */
+    public static native boolean addAnnotPolygon(long page, long path, int color, int fillColor, float width);
+    /** At least two nodes; after the first only lines and curves. */
+    public static native boolean addAnnotPolyline(long page, long path, int style1, int style2, int color,
+                                                  int fillColor, float width);
 }
