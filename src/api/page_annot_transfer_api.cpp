@@ -11,9 +11,8 @@
 #include "document/pages/pdf_page.h"
 #include "editing/page_annots.h"
 
-#if __has_include("editing/annot_import.h")
+#ifdef VEX_HAVE_ANNOT_IMPORT
 #include "editing/annot_import.h"
-#define VEX_HAVE_ANNOT_IMPORT 1
 #endif
 
 namespace vex {
@@ -68,6 +67,14 @@ int32_t apiImportAnnot(DocHandle* doc, PdfPage* page, IoStream* data, const Fixe
   // The page-side import is not in this build.
   (void)doc, (void)rect;
   return 0;
+#endif
+}
+
+bool apiAnnotImportAvailable() {
+#ifdef VEX_HAVE_ANNOT_IMPORT
+  return true;
+#else
+  return false;
 #endif
 }
 
