@@ -78,11 +78,14 @@ int64_t registerHandle(void* object, HandleType type, const void* owner) {
   return makeHandle(address, generation);
 }
 
-void* lookupHandle(int64_t handle, HandleType type) {
+void* lookupHandle(int64_t handle, HandleType type) { return lookupHandle(handle, type, nullptr); }
+
+void* lookupHandle(int64_t handle, HandleType type, const void** owner) {
   Registry& r = registry();
   std::lock_guard<std::mutex> hold(r.lock);
   const Entry* e = find(r, handle, type);
   if (e == nullptr || e->orphan) return nullptr;
+  if (owner != nullptr) *owner = e->owner;
   return reinterpret_cast<void*>(static_cast<uintptr_t>(addressOf(handle)));
 }
 

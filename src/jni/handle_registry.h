@@ -24,6 +24,9 @@ int64_t registerHandle(void* object, HandleType type, const void* owner);
 // The object behind a live handle of `type`; null for 0, a handle of another
 // type, one closed or freed, or one whose owner was closed.
 void* lookupHandle(int64_t handle, HandleType type);
+// As lookupHandle, also answering the owner the handle was entered with (null
+// when it has none).
+void* lookupHandle(int64_t handle, HandleType type, const void** owner);
 
 // Takes a handle of `type` out of the registry for its close or free. The
 // object is answered also when its owner was closed first (`*orphan` then

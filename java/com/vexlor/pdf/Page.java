@@ -86,4 +86,15 @@ public class Page {
      */
     public static native int sign(long page, long form, float[] rect, String certFile, String password, String name,
                                   String reason, String location, String contact);
+
+    // ---- Annotations: the page's list. An annotation handle is live while
+    // the annotation stays in the list of the page that gave it out and that
+    // page is open; afterwards every call given it answers its failure value.
+    /** The page's rotation in degrees (0, 90, 180 or 270). */
+    public static native int getRotate(long page);
+    public static native int getAnnotCount(long page);
+    /** The annotation at index (0 is drawn first); 0 outside the list. */
+    public static native long getAnnot(long page, int index);
+    /** Kind code: 1 Text ... 26 RichMedia, 0 for other subtypes. */
+    public static native int getAnnotType(long page, long annot);
 }

@@ -1,0 +1,32 @@
+#include "jni/annot_handle.h"
+
+#include "api/doc_handle.h"
+#include "api/page_annots_api.h"
+#include "api/page_handle.h"
+#include "jni/jni_support.h"
+
+namespace vex {
+
+PageHandle* annotPage(jlong page) {
+  PageHandle* p = fromHandle<PageHandle>(page);
+  if (p == nullptr || p->doc == nullptr || p->page == nullptr) return nullptr;
+  if (p->contentLoaded == 0) p->contentLoaded = loadPageContent(p->doc, p->page, &p->status);
+  return p;
+}
+
+jlong annotToHandle(PageHandle* page, PdfAnnotBase* annot) {
+  if (page == nullptr || annot == nullptr) return 0;
+  return toHandle(annot, page);
+}
+
+PdfAnnotBase* annotFromHandle(jlong annot, PageHandle** owner) {
+  const void* from = nullptr;
+  auto* a = static_cast<PdfAnnotBase*>(lookupHandle(annot, handleType<PdfAnnotBase>(), &from));
+  // The page handle that gave it out is live: its close orphans the handle.
+  auto* page = static_cast<PageHandle*>(const_cast<void*>(from));
+  if (a == nullptr || page == nullptr || !apiAnnotInPage(page->doc, page->page, a)) return nullptr;
+  if (owner != nullptr) *owner = page;
+  return a;
+}
+
+}  // namespace vex

@@ -1,0 +1,27 @@
+// Annotation handles. An annotation is handed to Java with the page handle
+// that reached it as owner, and taken back only while it is still in that
+// page's annotation list: an annotation removed, moved or flattened away (and
+// perhaps freed) since, or one of a closed page, gives null, whatever path
+// dropped it.
+#pragma once
+
+#include <jni.h>
+
+namespace vex {
+
+struct PageHandle;
+class PdfAnnotBase;
+
+// The page handle of an annotation export: null for a bad handle. Loads the
+// page's content (and with it the annotation list) on first use.
+PageHandle* annotPage(jlong page);
+
+// The handle of an annotation of page's list; 0 for null.
+jlong annotToHandle(PageHandle* page, PdfAnnotBase* annot);
+
+// The annotation of a live annotation handle still in the list of the page
+// whose handle gave it out (that page handle in *owner when owner is set);
+// null otherwise.
+PdfAnnotBase* annotFromHandle(jlong annot, PageHandle** owner = nullptr);
+
+}  // namespace vex
