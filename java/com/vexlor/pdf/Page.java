@@ -347,4 +347,54 @@ public class Page {
     /** At least two nodes; after the first only lines and curves. */
     public static native boolean addAnnotPolyline(long page, long path, int style1, int style2, int color,
                                                   int fillColor, float width);
+
+    // ---- Annotation properties (annot: a handle of getAnnot and kin) ----
+    /** Invisible or Hidden set in F. */
+    public static native boolean isAnnotHide(long page, long annot);
+    /** Sets or clears Invisible and Hidden together (also on a read-only document, in memory). */
+    public static native void setAnnotHide(long page, long annot, boolean hide);
+    public static native boolean isAnnotLocked(long page, long annot);
+    public static native boolean isAnnotLockedContent(long page, long annot);
+    public static native void setAnnotLock(long page, long annot, boolean lock);
+    /** For a widget, its field's ReadOnly. */
+    public static native boolean isAnnotReadOnly(long page, long annot);
+    public static native void setAnnotReadOnly(long page, long annot, boolean readonly);
+    /** M as stored; null when absent or empty. */
+    public static native String getAnnotModifyDate(long page, long annot);
+    /** M becomes date unchecked; false for a Locked annotation. */
+    public static native boolean setAnnotModifyDate(long page, long annot, String date);
+    /** NM; an empty string when absent. */
+    public static native String getAnnotName(long page, long annot);
+    public static native boolean setAnnotName(long page, long annot, String name);
+    /** Writes {x0, y0, x1, y1} in page coordinates. */
+    public static native void getAnnotRect(long page, long annot, float[] rect);
+    public static native void setAnnotRect(long page, long annot, float[] rect);
+    /** Colours as 0xAARRGGBB; 0 for kinds without the colour. */
+    public static native int getAnnotFillColor(long page, long annot);
+    public static native boolean setAnnotFillColor(long page, long annot, int color);
+    public static native int getAnnotStrokeColor(long page, long annot);
+    /** Refused for an alpha of 0. */
+    public static native boolean setAnnotStrokeColor(long page, long annot, int color);
+    public static native float getAnnotStrokeWidth(long page, long annot);
+    /** Refused for a width of 0 or less. */
+    public static native boolean setAnnotStrokeWidth(long page, long annot, float width);
+    /** The dash of a dashed border; null when solid or for kinds without a border. */
+    public static native float[] getAnnotStrokeDash(long page, long annot);
+    /** Dashed with the lengths; null or empty makes the border solid. */
+    public static native boolean setAnnotStrokeDash(long page, long annot, float[] dash);
+    /** The icon number of a Text, Stamp or FileAttachment annotation; -1 for other kinds. */
+    public static native int getAnnotIcon(long page, long annot);
+    public static native boolean setAnnotIcon(long page, long annot, int icon);
+    /** A named icon drawn by a form of Document.newForm. */
+    public static native boolean setAnnotIcon2(long page, long annot, String name, long form);
+
+    // ---- Annotation export, import and insertion ----
+    /** The annotation's dictionary as PDF object text ("<<" first); null when it does not export. */
+    public static native byte[] exportAnnot(long page, long annot);
+    /** A new annotation on this page at rect (page coordinates) from exportAnnot's bytes. */
+    public static native boolean importAnnot(long page, float[] rect, byte[] data);
+    /** Inserts the annotation object ref ((gen << 32) | number) last in Annots; false when refused. */
+    public static native boolean addAnnot(long page, long ref);
+    /** The same at index (0 puts it first). */
+    public static native boolean addAnnot2(long page, long ref, int index);
 }

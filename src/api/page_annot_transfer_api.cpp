@@ -1,0 +1,93 @@
+#include "api/page_annot_transfer_api.h"
+
+#include "annots/pdf_annot.h"
+#include "api/doc_handle.h"
+#include "base/io_stream.h"
+#include "base/object_parser.h"
+#include "base/object_writer.h"
+#include "base/parse_buffer.h"
+#include "base/pdf_value.h"
+#include "document/file/mutex_hold.h"
+#include "document/pages/pdf_page.h"
+#include "editing/page_annots.h"
+
+#ifdef VEX_HAVE_ANNOT_IMPORT
+#include "editing/annot_import.h"
+#endif
+
+namespace vex {
+
+namespace {
+
+std::mutex* mutexOf(DocHandle* doc) { return doc != nullptr ? &doc->mutex : nullptr; }
+
+// The page's annotation count as the insertion sees it: the list of an open
+// page, else the Annots array.
+int32_t annotCountForInsert(PdfPage* page) {
+  if (pageIsOpen(page)) return page->annots.size();
+  PdfValue annots;
+  ObjectRef indirect{0, 0};
+  if (!loadPageAnnots(page, annots.get(), &indirect) || annots->kind != KIND_ARRAY) return 0;
+  return annots->array->count;
+}
+
+}  // namespace
+
+int32_t apiExportAnnot(DocHandle* doc, PdfAnnot* annot, GrowableMemoryStream* out) {
+  if (annot == nullptr || out == nullptr) return 0;
+  PdfDict dict;
+  bool filled;
+  {
+    MutexHold hold(mutexOf(doc));
+    filled = annot->exportDict(&dict);
+  }
+  if (!filled) return 0;
+  const WriteContext ctx = {0, 0, 0, nullptr};
+  if (!writeDictionary(&dict, out, &ctx) || out->end == 0) return 0;
+  return 1;
+}
+
+int32_t apiImportAnnot(DocHandle* doc, PdfPage* page, IoStream* data, const FixedRect& rect) {
+  if (page == nullptr || data == nullptr) return 0;
+  const int64_t size = data->getSize();
+  // The parser takes "<<" as read: data that does not open with it is no
+  // export data, and a dictionary cannot be shorter.
+  uint8_t head[2] = {0, 0};
+  if (size < 2 || data->seek(0, 0) == 0 || data->read(head, 2) != 2 || head[0] != '<' || head[1] != '<') return 0;
+  PdfDict dict;
+  {
+    StreamInput input(data, 0);
+    parseDictionaryBody(&dict, &input, nullptr);
+  }
+#ifdef VEX_HAVE_ANNOT_IMPORT
+  MutexHold hold(mutexOf(doc));
+  const ObjectRef made = importAnnot(page, &dict, rect);
+  return made.objNum > 0 ? 1 : 0;
+#else
+  // The page-side import is not in this build.
+  (void)doc, (void)rect;
+  return 0;
+#endif
+}
+
+bool apiAnnotImportAvailable() {
+#ifdef VEX_HAVE_ANNOT_IMPORT
+  return true;
+#else
+  return false;
+#endif
+}
+
+int32_t apiAddAnnot(DocHandle* doc, PdfPage* page, int32_t objNum, int32_t gen) {
+  if (page == nullptr) return 0;
+  MutexHold hold(mutexOf(doc));
+  return insertAnnot(page, ObjectRef{objNum, gen}, annotCountForInsert(page)) ? 1 : 0;
+}
+
+int32_t apiAddAnnot2(DocHandle* doc, PdfPage* page, int32_t objNum, int32_t gen, int32_t index) {
+  if (page == nullptr) return 0;
+  MutexHold hold(mutexOf(doc));
+  return insertAnnot(page, ObjectRef{objNum, gen}, index) ? 1 : 0;
+}
+
+}  // namespace vex

@@ -1,0 +1,73 @@
+// Page exports that move annotations as data or by reference: exportAnnot
+// (the dictionary as PDF object text), importAnnot (that text made into an
+// annotation of this page; refused on a read-only document), addAnnot and
+// addAnnot2 (an annotation object of the document inserted into Annots;
+// also on a read-only document, where the change stays in memory unless a
+// save is allowed).
+#include "annots/pdf_annot.h"
+#include "api/doc_handle.h"
+#include "api/page_annot_transfer_api.h"
+#include "api/page_handle.h"
+#include "base/io_stream.h"
+#include "jni/annot_handle.h"
+#include "jni/jni_support.h"
+
+using namespace vex;
+
+namespace {
+
+// The page handle with its page (its annotation list loaded), or null.
+PageHandle* pageOf(jlong page) {
+  PageHandle* p = annotPage(page);
+  return p != nullptr && p->doc != nullptr && p->page != nullptr ? p : nullptr;
+}
+
+}  // namespace
+
+extern "C" {
+
+JNIEXPORT jbyteArray JNICALL Java_com_vexlor_pdf_Page_exportAnnot(JNIEnv* env, jclass, jlong page, jlong annot) {
+  PageHandle* p = pageOf(page);
+  if (p == nullptr || annot == 0) return nullptr;
+  PageHandle* owner = nullptr;
+  PdfAnnotBase* a = annotFromHandle(annot, &owner);
+  if (a == nullptr || owner == nullptr || owner->doc != p->doc) return nullptr;
+  GrowableMemoryStream out;
+  if (apiExportAnnot(owner->doc, static_cast<PdfAnnot*>(a), &out) == 0) return nullptr;
+  if (out.end > static_cast<uint32_t>(INT32_MAX)) return nullptr;
+  return newByteArray(env, out.data, static_cast<jsize>(out.end));
+}
+
+JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Page_importAnnot(JNIEnv* env, jclass, jlong page, jfloatArray rect,
+                                                                jbyteArray data) {
+  PageHandle* p = pageOf(page);
+  if (p == nullptr || p->doc->writable == 0 || rect == nullptr || data == nullptr) return JNI_FALSE;
+  float v[4];
+  if (!readFloats(env, rect, v, 4)) return JNI_FALSE;
+  const FixedRect r = {floatToFixed(v[0]), floatToFixed(v[1]), floatToFixed(v[2]), floatToFixed(v[3])};
+  const jsize count = env->GetArrayLength(data);
+  if (count < 2) return JNI_FALSE;
+  MemBlock<uint8_t> bytes;
+  if (!bytes.allocate(static_cast<size_t>(count)) || !readBytes(env, data, bytes.get(), count)) return JNI_FALSE;
+  // The stream borrows the copy and reads only its count bytes.
+  MemoryStream in(bytes.get(), count);
+  return apiImportAnnot(p->doc, p->page, &in, r) != 0 ? JNI_TRUE : JNI_FALSE;
+}
+
+JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Page_addAnnot(JNIEnv*, jclass, jlong page, jlong ref) {
+  PageHandle* p = pageOf(page);
+  if (p == nullptr || ref == 0) return JNI_FALSE;
+  const auto objNum = static_cast<int32_t>(ref & 0xFFFFFFFF);
+  const auto gen = static_cast<int32_t>((static_cast<uint64_t>(ref) >> 32) & 0xFFFFFFFF);
+  return apiAddAnnot(p->doc, p->page, objNum, gen) != 0 ? JNI_TRUE : JNI_FALSE;
+}
+
+JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Page_addAnnot2(JNIEnv*, jclass, jlong page, jlong ref, jint index) {
+  PageHandle* p = pageOf(page);
+  if (p == nullptr || ref == 0) return JNI_FALSE;
+  const auto objNum = static_cast<int32_t>(ref & 0xFFFFFFFF);
+  const auto gen = static_cast<int32_t>((static_cast<uint64_t>(ref) >> 32) & 0xFFFFFFFF);
+  return apiAddAnnot2(p->doc, p->page, objNum, gen, index) != 0 ? JNI_TRUE : JNI_FALSE;
+}
+
+}  // extern "C"
