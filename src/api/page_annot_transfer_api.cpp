@@ -9,11 +9,8 @@
 #include "base/pdf_value.h"
 #include "document/file/mutex_hold.h"
 #include "document/pages/pdf_page.h"
-#include "editing/page_annots.h"
-
-#ifdef VEX_HAVE_ANNOT_IMPORT
 #include "editing/annot_import.h"
-#endif
+#include "editing/page_annots.h"
 
 namespace vex {
 
@@ -59,23 +56,9 @@ int32_t apiImportAnnot(DocHandle* doc, PdfPage* page, IoStream* data, const Fixe
     StreamInput input(data, 0);
     parseDictionaryBody(&dict, &input, nullptr);
   }
-#ifdef VEX_HAVE_ANNOT_IMPORT
   MutexHold hold(mutexOf(doc));
   const ObjectRef made = importAnnot(page, &dict, rect);
   return made.objNum > 0 ? 1 : 0;
-#else
-  // The page-side import is not in this build.
-  (void)doc, (void)rect;
-  return 0;
-#endif
-}
-
-bool apiAnnotImportAvailable() {
-#ifdef VEX_HAVE_ANNOT_IMPORT
-  return true;
-#else
-  return false;
-#endif
 }
 
 int32_t apiAddAnnot(DocHandle* doc, PdfPage* page, int32_t objNum, int32_t gen) {

@@ -29,10 +29,6 @@ int32_t apiExportAnnot(DocHandle* doc, PdfAnnot* annot, GrowableMemoryStream* ou
 // parser reads the stream's bytes only, never past them.
 int32_t apiImportAnnot(DocHandle* doc, PdfPage* page, IoStream* data, const FixedRect& rect);
 
-// Whether this build holds the page side of the import (without it every
-// import answers 0).
-bool apiAnnotImportAvailable();
-
 // The annotation dictionary (objNum, gen) inserted into the page's Annots
 // and annotation list at the end or at index: 1 when inserted, 0 when the
 // insertion refused (not an annotation dictionary, an index outside

@@ -8,6 +8,7 @@
 #include "document/pages/pdf_page.h"
 #include "document/services/resource_registry.h"
 #include "editing/annot_create_shapes.h"
+#include "editing/annot_form.h"
 #include "editing/annot_geometry_edit_space.h"
 #include "editing/page_annots.h"
 

@@ -8,10 +8,6 @@
 
 namespace vex {
 
-Fixed26 colorByteReal(uint32_t byte) {
-  return static_cast<Fixed26>((static_cast<int64_t>(byte & 0xFF) << 26) / 255);
-}
-
 ObjectRef createMarkForm(PdfPage* page, const FixedRect& box, const char* text, int64_t length, const char* gsName,
                          int32_t alpha, const char* blendMode) {
   if (page == nullptr || page->doc == nullptr || text == nullptr || length < 0 || length > MARK_CONTENT_LIMIT)

@@ -18,9 +18,6 @@ class PdfPage;
 // the stream and its readers.
 constexpr int64_t MARK_CONTENT_LIMIT = 0x7FFFFFFF;
 
-// A colour word's three components as the reals of C: byte x 2^26 / 255.
-Fixed26 colorByteReal(uint32_t byte);
-
 // A new form over box with the content text; gsName with blendMode gives
 // it << /ExtGState << /gsName << /BM blendMode >> >> >>, gsName alone an
 // alpha state of alpha, no name no resources. {0, 0} when something could

@@ -7,6 +7,7 @@
 #include "document/file/pdf_document.h"
 #include "document/pages/pdf_page.h"
 #include "editing/annot_create_marks_form.h"
+#include "editing/annot_form.h"
 #include "editing/annot_geometry_edit_space.h"
 #include "editing/page_annots.h"
 

@@ -90,7 +90,6 @@ bool finishShape(PdfPage* page, const FixedRect& box, const ContentText& text, c
 
 }  // namespace
 
-Fixed26 colorByteReal(uint32_t byte) { return static_cast<Fixed26>((byte & 0xFF) * FIXED26_ONE / 255); }
 
 bool dictSetRgb(PdfDict* dict, const char* key, uint32_t color) {
   PdfArray rgb;

@@ -35,8 +35,6 @@ bool addAnnotGlyph(PdfPage* page, const PathData& path, uint32_t color, bool non
 
 // ---- Shared with the other creators of this folder ----
 
-// A colour byte as a real: (v x 2^26) / 255.
-Fixed26 colorByteReal(uint32_t byte);
 // key = [r g b] of the colour word, as reals.
 bool dictSetRgb(PdfDict* dict, const char* key, uint32_t color);
 // The frame's slot and the list's step checked before a creator stores

@@ -48,4 +48,6 @@ ObjectRef createBlendResources(PdfPage* page, const char* name, const char* blen
   return newExtGStateResources(page, name, addNewObject(page->doc, gs.get()));
 }
 
+Fixed26 colorByteReal(uint32_t byte) { return static_cast<Fixed26>((byte & 0xFF) * FIXED26_ONE / 255); }
+
 }  // namespace vex

@@ -26,4 +26,8 @@ ObjectRef createGStateResources(PdfPage* page, const char* name, int32_t alpha);
 // The same with gs << /Type /ExtGState /BM blendMode >>.
 ObjectRef createBlendResources(PdfPage* page, const char* name, const char* blendMode);
 
+// A colour or alpha byte (the low 8 bits of byte) as a real of C or CA:
+// byte x 2^26 / 255.
+Fixed26 colorByteReal(uint32_t byte);
+
 }  // namespace vex

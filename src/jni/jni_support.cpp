@@ -17,7 +17,7 @@ bool javaFailed(JNIEnv* env) {
 
 PageHandle* editablePage(jlong page) {
   PageHandle* p = fromHandle<PageHandle>(page);
-  if (p == nullptr || p->doc == nullptr || p->doc->writable == 0) return nullptr;
+  if (p == nullptr || p->doc == nullptr || p->page == nullptr || p->doc->writable == 0) return nullptr;
   if (p->contentLoaded == 0) p->contentLoaded = loadPageContent(p->doc, p->page, &p->status);
   return p;
 }

@@ -151,7 +151,6 @@ TEST(PageAnnotTransfer, InsertionGivesItsResult) {
 // The page side of the import lives with the annotation editing code; where
 // this build has it, export data goes back onto a page.
 TEST(PageAnnotTransfer, ExportThenImportOnAnotherPage) {
-  if (!apiAnnotImportAvailable()) GTEST_SKIP() << "the page side of the import is not in this build";
   Opened o(0);
   ASSERT_TRUE(o.ok);
   PdfPage* target = o.h->getPage(1);

@@ -32,11 +32,6 @@ class AnnotTransferTest {
         return AnnotPropertiesTest.copy(name);
     }
 
-    /** The page side of the import is in this source tree (it lives with the annotation editing code). */
-    static boolean importBuilt() {
-        return new File(System.getProperty("vexdoc.source"), "src/editing/annot_import.h").isFile();
-    }
-
     static long byName(long page, String nm) {
         return AnnotPropertiesTest.byName(page, nm);
     }
@@ -84,7 +79,6 @@ class AnnotTransferTest {
 
     @Test
     void exportImportAcrossPagesAndDocuments() throws Exception {
-        assumeTrue(importBuilt());
         File src = copy("transfer-src.pdf");
         File dst = copy("transfer-dst.pdf");
         long doc = Document.open(src.getPath(), null);
@@ -182,9 +176,9 @@ class AnnotTransferTest {
             {"xx/Subtype/Square>>", false},
             {"<</Type/Annot/Rect[0 0 1 1]>>", false},
             {"<</Subtype(Square)/Rect[0 0 1 1]>>", false},
-            {"<</Subtype/Square/Rect[0 0 1 1]/C[1 0 0]>>", importBuilt()},
+            {"<</Subtype/Square/Rect[0 0 1 1]/C[1 0 0]>>", true},
             // Cut short: what was read before the end stands.
-            {"<</Subtype/Circle/C[0 0 1]", importBuilt()},
+            {"<</Subtype/Circle/C[0 0 1]", true},
         };
         int made = 0;
         for (Object[] row : rows) {
