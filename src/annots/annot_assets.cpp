@@ -8,12 +8,12 @@ namespace vex {
 bool AnnotRichMedia::assetFile(const PdfObject* value, PdfObject* stream) {
   clearValue(stream);
   if (value == nullptr) return false;
-  FileSpec spec;
-  spec.load(doc, value);
-  if ((spec.kind != FILESPEC_DICT && spec.kind != FILESPEC_STREAM) || spec.embeddedFile.kind != KIND_STREAM)
+  FileSpec filespec;
+  filespec.load(doc, value);
+  if ((filespec.kind != FILESPEC_DICT && filespec.kind != FILESPEC_STREAM) || filespec.embeddedFile.kind != KIND_STREAM)
     return false;
   // The filespec owns its resolved stream: it is handed over whole.
-  PdfValue::adopt(&spec.embeddedFile).moveTo(stream);
+  PdfValue::adopt(&filespec.embeddedFile).moveTo(stream);
   return true;
 }
 

@@ -68,9 +68,9 @@ bool saveFirstItem(DocHandle* doc, PdfAnnot* annot, int32_t kindA, int32_t kindB
 }
 
 // The embedded stream of a filespec of kind 1 or 2, or null.
-const PdfStream* embeddedStream(const FileSpec& spec) {
-  if (spec.kind != FILESPEC_DICT && spec.kind != FILESPEC_STREAM) return nullptr;
-  return spec.embeddedFile.kind == KIND_STREAM ? spec.embeddedFile.stream : nullptr;
+const PdfStream* embeddedStream(const FileSpec& filespec) {
+  if (filespec.kind != FILESPEC_DICT && filespec.kind != FILESPEC_STREAM) return nullptr;
+  return filespec.embeddedFile.kind == KIND_STREAM ? filespec.embeddedFile.stream : nullptr;
 }
 
 int hexDigit(uint8_t c) {
@@ -161,8 +161,8 @@ bool apiGetAnnotSound(DocHandle* doc, PdfAnnot* annot, Utf8Text* out) {
 bool apiGetAnnotAttachment(DocHandle* doc, PdfAnnot* annot, Utf8Text* out) {
   out->clear();
   if (doc == nullptr || annot == nullptr || annot->type != ANNOT_FILE_ATTACHMENT) return false;
-  const FileSpec& spec = static_cast<AnnotFileAttachment*>(annot)->fileSpec;
-  return embeddedStream(spec) != nullptr && setText(out, spec.firstName());
+  const FileSpec& filespec = static_cast<AnnotFileAttachment*>(annot)->fileSpec;
+  return embeddedStream(filespec) != nullptr && setText(out, filespec.firstName());
 }
 
 // ---- Writers ----

@@ -57,11 +57,11 @@ class MadeObjects {
     if (r.objNum > 0) made_.push_back(r);
   }
   // A filespec and the embedded-file stream it names.
-  void addFileSpec(ObjectRef spec) {
-    if (spec.objNum <= 0) return;
-    add(spec);
+  void addFileSpec(ObjectRef filespec) {
+    if (filespec.objNum <= 0) return;
+    add(filespec);
     PdfValue v;
-    doc_->getIndirectObject(v.get(), spec.objNum, spec.gen);
+    doc_->getIndirectObject(v.get(), filespec.objNum, filespec.gen);
     const PdfObject* ef = v->kind == KIND_DICT ? dictFind(v->dict, "EF") : nullptr;
     const PdfObject* f = ef != nullptr && ef->kind == KIND_DICT ? dictFind(ef->dict, "F") : nullptr;
     if (f != nullptr && f->kind == KIND_REF) add({f->objNum, f->gen});
@@ -203,9 +203,9 @@ bool addAnnotAttachment(PdfPage* page, const char* path, const FixedRect& rect, 
             dictSetArray(d, "C", &color);
   if (!ok) return false;
   MadeObjects made(doc);
-  const ObjectRef spec = newFileSpec(doc, path);
-  made.addFileSpec(spec);
-  if (spec.objNum == 0 || !dictSetRef(d, "FS", spec.objNum, spec.gen)) return false;
+  const ObjectRef filespec = newFileSpec(doc, path);
+  made.addFileSpec(filespec);
+  if (filespec.objNum == 0 || !dictSetRef(d, "FS", filespec.objNum, filespec.gen)) return false;
   if (addAnnotToPage(page, d, false).objNum == 0) return false;
   made.commit();
   return true;
