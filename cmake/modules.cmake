@@ -54,6 +54,11 @@ endfunction()
 # building. Other .cpp files of the folder are shared helpers of its tests;
 # the helpers of lower folders (set up earlier) serve the higher folders too.
 set(VEX_TEST_HELPERS "" CACHE INTERNAL "")
+set(VEX_TEST_DEFINITIONS
+  VEX_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+  VEX_FIXTURE_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures"
+  VEX_CORPUS_DIR="${CMAKE_SOURCE_DIR}/../shared/corpus"
+  VEX_RESOURCE_DIR="${CMAKE_BINARY_DIR}/resources")
 function(vex_test_folder name)
   file(GLOB_RECURSE tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*_test.cpp)
   file(GLOB_RECURSE all CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.cpp)
@@ -82,11 +87,12 @@ function(vex_test_folder name)
     endif()
     target_include_directories(${exe} PRIVATE ${VEX_INCLUDE_${name}})
     target_link_libraries(${exe} PRIVATE ${helper_lib} vex_${name} vex_testsupport GTest::gtest GTest::gtest_main)
-    target_compile_definitions(${exe} PRIVATE
-      VEX_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-      VEX_FIXTURE_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures"
-      VEX_CORPUS_DIR="${CMAKE_SOURCE_DIR}/../shared/corpus"
-      VEX_RESOURCE_DIR="${CMAKE_BINARY_DIR}/resources")
+    # The test framework's header is most of a small test's compile: read
+    # once, shared by every test program.
+    if(TARGET vex_test_pch)
+      target_precompile_headers(${exe} REUSE_FROM vex_test_pch)
+    endif()
+    target_compile_definitions(${exe} PRIVATE ${VEX_TEST_DEFINITIONS})
     # Engine data files made by tools/ at build time come before the tests.
     foreach(data cmap_resources cmyk_table stdfont_resources)
       if(TARGET ${data})
