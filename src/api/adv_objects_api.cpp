@@ -17,62 +17,14 @@ namespace vex {
 
 namespace {
 
-// Reports v's contents (not v itself) to gone: every value inside it that a
-// clear frees.
-void reportInside(const PdfObject* v, ValueGone gone, int32_t depth = 0);
-
-void reportWhole(const PdfObject* v, ValueGone gone, int32_t depth = 0) {
-  if (gone == nullptr || v == nullptr) return;
-  gone(v);
-  reportInside(v, gone, depth);
-}
-
-void reportDict(const PdfDict* d, ValueGone gone, int32_t depth) {
-  for (int32_t i = 0; i < d->count; ++i) reportWhole(&d->entries[i]->value, gone, depth + 1);
-}
-
-void reportInside(const PdfObject* v, ValueGone gone, int32_t depth) {
-  // Values nest only as deep as the parser and the setters let them; the
-  // walk is bounded all the same.
-  if (gone == nullptr || v == nullptr || depth > 4096) return;
-  switch (v->kind) {
-    case KIND_ARRAY:
-      if (v->array != nullptr)
-        for (int32_t i = 0; i < v->array->count; ++i) reportWhole(&v->array->items[i], gone, depth + 1);
-      break;
-    case KIND_DICT:
-      if (v->dict != nullptr) reportDict(v->dict, gone, depth);
-      break;
-    case KIND_STREAM:
-      if (v->stream != nullptr) reportDict(&v->stream->dict, gone, depth);
-      break;
-    default:
-      break;
-  }
-}
-
-// Items from `from` on move (an insertion or removal shifts them; a block
-// that grows moves them all).
-void reportMoved(const PdfArray* a, int32_t from, ValueGone gone) {
-  if (gone == nullptr) return;
-  for (int32_t i = from < 0 ? 0 : from; i < a->count; ++i) gone(&a->items[i]);
-}
-
-void clearReported(PdfObject* v, ValueGone gone) {
-  reportInside(v, gone);
-  clearValue(v);
-}
-
-PdfDict* asDict(PdfObject* v, ValueGone gone) {
+PdfDict* asDict(PdfObject* v) {
   if (v->kind == KIND_DICT && v->dict != nullptr) return v->dict;
   if (v->kind == KIND_STREAM && v->stream != nullptr) return &v->stream->dict;
-  clearReported(v, gone);
   return setDictValue(v);
 }
 
-PdfArray* asArray(PdfObject* v, ValueGone gone) {
+PdfArray* asArray(PdfObject* v) {
   if (v->kind == KIND_ARRAY && v->array != nullptr) return v->array;
-  clearReported(v, gone);
   return setArrayValue(v);
 }
 
@@ -168,17 +120,18 @@ int64_t apiAdvGetAnnotRef(const PdfAnnot* annot) {
 }
 
 // ---- Values ----
+// The setters below replace the value: the set functions clear it first.
 
 int32_t advGetType(const PdfObject* v) { return v != nullptr ? static_cast<int32_t>(v->kind) : 0; }
 
-int32_t advDictCount(PdfObject* v, ValueGone gone) {
-  const PdfDict* d = v != nullptr ? asDict(v, gone) : nullptr;
+int32_t advDictCount(PdfObject* v) {
+  const PdfDict* d = v != nullptr ? asDict(v) : nullptr;
   return d != nullptr ? d->count : 0;
 }
 
-bool advDictKey(PdfObject* v, int32_t index, ValueGone gone, Utf8Text* out) {
+bool advDictKey(PdfObject* v, int32_t index, Utf8Text* out) {
   out->clear();
-  const PdfDict* d = v != nullptr ? asDict(v, gone) : nullptr;
+  const PdfDict* d = v != nullptr ? asDict(v) : nullptr;
   if (d == nullptr || index < 0 || index >= d->count) return false;
   const char* key = d->entries[index]->key();
   const size_t n = std::strlen(key);
@@ -197,74 +150,66 @@ bool advDictKey(PdfObject* v, int32_t index, ValueGone gone, Utf8Text* out) {
   return true;
 }
 
-PdfObject* advDictValueAt(PdfObject* v, int32_t index, ValueGone gone) {
-  PdfDict* d = v != nullptr ? asDict(v, gone) : nullptr;
+PdfObject* advDictValueAt(PdfObject* v, int32_t index) {
+  PdfDict* d = v != nullptr ? asDict(v) : nullptr;
   if (d == nullptr || index < 0 || index >= d->count) return nullptr;
   return &d->entries[index]->value;
 }
 
-PdfObject* advDictFind(PdfObject* v, const char* key, ValueGone gone) {
-  PdfDict* d = v != nullptr ? asDict(v, gone) : nullptr;
+PdfObject* advDictFind(PdfObject* v, const char* key) {
+  PdfDict* d = v != nullptr ? asDict(v) : nullptr;
   return d != nullptr && key != nullptr ? dictFind(d, key) : nullptr;
 }
 
-void advDictSetNull(PdfObject* v, const char* key, ValueGone gone) {
-  PdfDict* d = v != nullptr ? asDict(v, gone) : nullptr;
+void advDictSetNull(PdfObject* v, const char* key) {
+  PdfDict* d = v != nullptr ? asDict(v) : nullptr;
   if (d == nullptr || key == nullptr || key[0] == 0) return;
   int32_t at = 0;
   const int32_t found = dictSearch(d, key, &at);
   // An existing entry keeps its place (entries are blocks of their own).
-  if (found >= 0) clearReported(&d->entries[found]->value, gone);
+  if (found >= 0) clearValue(&d->entries[found]->value);
   else (void)dictInsertKey(d, key, at);
 }
 
-void advDictRemove(PdfObject* v, const char* key, ValueGone gone) {
-  PdfDict* d = v != nullptr ? asDict(v, gone) : nullptr;
+void advDictRemove(PdfObject* v, const char* key) {
+  PdfDict* d = v != nullptr ? asDict(v) : nullptr;
   if (d == nullptr || key == nullptr) return;
-  const int32_t found = dictSearch(d, key, nullptr);
-  if (found < 0) return;
-  reportWhole(&d->entries[found]->value, gone);
   dictRemove(d, key);
 }
 
-int32_t advArrayCount(PdfObject* v, ValueGone gone) {
-  const PdfArray* a = v != nullptr ? asArray(v, gone) : nullptr;
+int32_t advArrayCount(PdfObject* v) {
+  const PdfArray* a = v != nullptr ? asArray(v) : nullptr;
   return a != nullptr ? a->count : 0;
 }
 
-PdfObject* advArrayItem(PdfObject* v, int32_t index, ValueGone gone) {
-  PdfArray* a = v != nullptr ? asArray(v, gone) : nullptr;
+PdfObject* advArrayItem(PdfObject* v, int32_t index) {
+  PdfArray* a = v != nullptr ? asArray(v) : nullptr;
   if (a == nullptr || index < 0 || index >= a->count) return nullptr;
   return &a->items[index];
 }
 
-void advArrayAppendNull(PdfObject* v, ValueGone gone) {
-  PdfArray* a = v != nullptr ? asArray(v, gone) : nullptr;
+void advArrayAppendNull(PdfObject* v) {
+  PdfArray* a = v != nullptr ? asArray(v) : nullptr;
   if (a == nullptr) return;
-  if (a->count >= a->capacity) reportMoved(a, 0, gone);
   // A failed growth clears the array.
-  if (!arrayAppend(a, nullptr)) reportInside(v, gone);
+  (void)arrayAppend(a, nullptr);
 }
 
-void advArrayInsertNull(PdfObject* v, int32_t index, ValueGone gone) {
-  PdfArray* a = v != nullptr ? asArray(v, gone) : nullptr;
+void advArrayInsertNull(PdfObject* v, int32_t index) {
+  PdfArray* a = v != nullptr ? asArray(v) : nullptr;
   if (a == nullptr || index < 0 || index >= a->count) return;
-  reportMoved(a, a->count >= a->capacity ? 0 : index, gone);
-  if (!arrayInsertAt(a, index, nullptr)) reportInside(v, gone);
+  (void)arrayInsertAt(a, index, nullptr);
 }
 
-void advArrayRemove(PdfObject* v, int32_t index, ValueGone gone) {
-  PdfArray* a = v != nullptr ? asArray(v, gone) : nullptr;
+void advArrayRemove(PdfObject* v, int32_t index) {
+  PdfArray* a = v != nullptr ? asArray(v) : nullptr;
   if (a == nullptr || index < 0 || index >= a->count) return;
-  reportInside(&a->items[index], gone);
-  reportMoved(a, index, gone);
   arrayRemoveAt(a, index);
 }
 
-void advArrayClear(PdfObject* v, ValueGone gone) {
-  PdfArray* a = v != nullptr ? asArray(v, gone) : nullptr;
+void advArrayClear(PdfObject* v) {
+  PdfArray* a = v != nullptr ? asArray(v) : nullptr;
   if (a == nullptr) return;
-  reportInside(v, gone);
   clearArray(a);
 }
 
@@ -300,51 +245,44 @@ int64_t advGetReference(const PdfObject* v) {
   return v != nullptr && v->kind == KIND_REF ? packRef(v->objNum, v->gen) : 0;
 }
 
-void advSetBoolean(PdfObject* v, bool on, ValueGone gone) {
+void advSetBoolean(PdfObject* v, bool on) {
   if (v == nullptr) return;
-  clearReported(v, gone);
   setBoolValue(v, on ? 1 : 0);
 }
 
-void advSetInt(PdfObject* v, int32_t n, ValueGone gone) {
+void advSetInt(PdfObject* v, int32_t n) {
   if (v == nullptr) return;
-  clearReported(v, gone);
   setIntValue(v, n);
 }
 
-void advSetReal(PdfObject* v, Fixed26 r, ValueGone gone) {
+void advSetReal(PdfObject* v, Fixed26 r) {
   if (v == nullptr) return;
-  clearReported(v, gone);
   setRealValue(v, r);
 }
 
-void advSetName(PdfObject* v, const char* bytes, ValueGone gone) {
+void advSetName(PdfObject* v, const char* bytes) {
   if (v == nullptr) return;
-  clearReported(v, gone);
   (void)setNameValue(v, bytes != nullptr ? bytes : "");
 }
 
-void advSetString(PdfObject* v, const uint8_t* bytes, int32_t n, ValueGone gone) {
+void advSetString(PdfObject* v, const uint8_t* bytes, int32_t n) {
   if (v == nullptr) return;
-  clearReported(v, gone);
   static const uint8_t kNone[1] = {0};
   if (bytes == nullptr || n < 0) (void)setStringValue(v, kNone, 0);
   else (void)setStringValue(v, bytes, n);
 }
 
-void advSetTextString(PdfObject* v, const uint16_t* units, ValueGone gone) {
+void advSetTextString(PdfObject* v, const uint16_t* units) {
   if (v == nullptr) return;
   static const uint16_t kEmpty[1] = {0};
   ByteString text;
   utf16ToPdfString(&text, units != nullptr ? units : kEmpty, true);
-  clearReported(v, gone);
   (void)setStringValue(v, text.bytes, text.length);
   clearByteString(&text);
 }
 
-void advSetReference(PdfObject* v, int64_t ref, ValueGone gone) {
+void advSetReference(PdfObject* v, int64_t ref) {
   if (v == nullptr) return;
-  clearReported(v, gone);
   setRefValue(v, refNumber(ref), refGeneration(ref));
 }
 

@@ -4,13 +4,12 @@
 //
 // A value handed out lives in the document: a changed object's value keeps
 // its address while the document is open; an item of an array or an entry
-// of a dictionary lives as long as its container holds it there. Every
-// operation that moves or frees values reports each one to `gone` before
-// it happens (items of an array that moves its block, subtrees that are
-// cleared or removed), so the caller can withdraw what it handed out. The
-// value operations take no lock: the application must not change a
-// document's values from two threads at once, nor while another thread
-// renders, saves or edits that document.
+// of a dictionary lives as long as its container holds it there. Whatever
+// frees or moves such storage (these operations or any other edit) reports
+// it through the value storage watch (base/value_storage_watch.h), which
+// the holder of the pointers installs. The value operations take no lock: the
+// application must not change a document's values from two threads at once,
+// nor while another thread renders, saves or edits that document.
 #pragma once
 
 #include <cstdint>
@@ -22,9 +21,6 @@ namespace vex {
 class DocHandle;
 class PdfAnnot;
 class Utf8Text;
-
-// Called with each value that stops being valid at its address.
-using ValueGone = void (*)(const PdfObject* value);
 
 // References as the application sees them: (generation << 32) | number.
 inline int64_t packRef(int32_t objNum, int32_t gen) {
@@ -57,23 +53,23 @@ int32_t advGetType(const PdfObject* v);
 
 // Dictionary operations make the value a dictionary first (a stream's
 // dictionary is used as it is; any other value becomes an empty one).
-int32_t advDictCount(PdfObject* v, ValueGone gone);
+int32_t advDictCount(PdfObject* v);
 // The key of entry index as text: its bytes as UTF-8 when they are valid
 // UTF-8, else decoded as PDFDocEncoding. False for an index out of range.
-bool advDictKey(PdfObject* v, int32_t index, ValueGone gone, Utf8Text* out);
-PdfObject* advDictValueAt(PdfObject* v, int32_t index, ValueGone gone);
-PdfObject* advDictFind(PdfObject* v, const char* key, ValueGone gone);
+bool advDictKey(PdfObject* v, int32_t index, Utf8Text* out);
+PdfObject* advDictValueAt(PdfObject* v, int32_t index);
+PdfObject* advDictFind(PdfObject* v, const char* key);
 // Adds key with a null value, or makes its value null; an empty key does nothing.
-void advDictSetNull(PdfObject* v, const char* key, ValueGone gone);
-void advDictRemove(PdfObject* v, const char* key, ValueGone gone);
+void advDictSetNull(PdfObject* v, const char* key);
+void advDictRemove(PdfObject* v, const char* key);
 
 // Array operations make the value an array first.
-int32_t advArrayCount(PdfObject* v, ValueGone gone);
-PdfObject* advArrayItem(PdfObject* v, int32_t index, ValueGone gone);
-void advArrayAppendNull(PdfObject* v, ValueGone gone);
-void advArrayInsertNull(PdfObject* v, int32_t index, ValueGone gone);
-void advArrayRemove(PdfObject* v, int32_t index, ValueGone gone);
-void advArrayClear(PdfObject* v, ValueGone gone);
+int32_t advArrayCount(PdfObject* v);
+PdfObject* advArrayItem(PdfObject* v, int32_t index);
+void advArrayAppendNull(PdfObject* v);
+void advArrayInsertNull(PdfObject* v, int32_t index);
+void advArrayRemove(PdfObject* v, int32_t index);
+void advArrayClear(PdfObject* v);
 
 // Getters never change the value.
 bool advGetBoolean(const PdfObject* v);
@@ -84,16 +80,16 @@ int32_t advGetInt(const PdfObject* v);
 float advGetReal(const PdfObject* v);
 int64_t advGetReference(const PdfObject* v);
 
-// Setters replace the value (its old contents reported to gone first).
-void advSetBoolean(PdfObject* v, bool on, ValueGone gone);
-void advSetInt(PdfObject* v, int32_t n, ValueGone gone);
-void advSetReal(PdfObject* v, Fixed26 r, ValueGone gone);
+// Setters replace the value.
+void advSetBoolean(PdfObject* v, bool on);
+void advSetInt(PdfObject* v, int32_t n);
+void advSetReal(PdfObject* v, Fixed26 r);
 // A name of the bytes (null: the empty name).
-void advSetName(PdfObject* v, const char* bytes, ValueGone gone);
+void advSetName(PdfObject* v, const char* bytes);
 // A string of n bytes (null: the empty string).
-void advSetString(PdfObject* v, const uint8_t* bytes, int32_t n, ValueGone gone);
+void advSetString(PdfObject* v, const uint8_t* bytes, int32_t n);
 // A text string: FE FF, then the UTF-16BE units (null: FE FF alone).
-void advSetTextString(PdfObject* v, const uint16_t* units, ValueGone gone);
-void advSetReference(PdfObject* v, int64_t ref, ValueGone gone);
+void advSetTextString(PdfObject* v, const uint16_t* units);
+void advSetReference(PdfObject* v, int64_t ref);
 
 }  // namespace vex

@@ -4,14 +4,18 @@
 // freed memory.
 #include "base/pdf_object.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "base/geometry.h"
+#include "base/value_storage_watch.h"
 #include "base/mem.h"
 
 namespace vex {
 
 namespace {
+
+std::atomic<ValueStorageWatch> storageWatch{nullptr};
 
 constexpr int32_t kGrowStep = 8;
 // Largest item or slot count a container may reach before growth is refused.
@@ -198,6 +202,7 @@ PdfArray::~PdfArray() { clearArray(this); }
 void clearArray(PdfArray* array) {
   if (!array) return;
   if (array->items) {
+    reportValueStorage(array->items, array->count);
     for (int32_t i = 0; i < array->count; i++) clearValue(&array->items[i]);
     memFree(array->items);
   }
@@ -239,6 +244,8 @@ bool arrayReserveOne(PdfArray* array) {
     return false;
   }
   int32_t cap = array->capacity + growStep(array->capacity);
+  // The block may move: its items are reported whether it does or not.
+  reportValueStorage(array->items, array->count);
   PdfObject* items = static_cast<PdfObject*>(
       memRealloc(array->items, static_cast<size_t>(cap) * sizeof(PdfObject)));
   if (!items) {
@@ -280,6 +287,7 @@ bool arrayInsertAt(PdfArray* array, int32_t index, const PdfObject* value) {
     clearValue(&tmp);
     return false;
   }
+  reportValueStorage(array->items + index, array->count - index);
   memmove(static_cast<void*>(array->items + index + 1), array->items + index,
           static_cast<size_t>(array->count - index) * sizeof(PdfObject));
   moveValue(&array->items[index], &tmp);
@@ -289,6 +297,7 @@ bool arrayInsertAt(PdfArray* array, int32_t index, const PdfObject* value) {
 
 void arrayRemoveAt(PdfArray* array, int32_t index) {
   if (!array || index < 0 || index >= array->count) return;
+  reportValueStorage(array->items + index, array->count - index);
   clearValue(&array->items[index]);
   memmove(static_cast<void*>(array->items + index), array->items + index + 1,
           static_cast<size_t>(array->count - index - 1) * sizeof(PdfObject));
@@ -395,6 +404,7 @@ namespace {
 
 void removeAt(PdfDict* dict, int32_t index) {
   DictEntry* e = dict->entries[index];
+  reportValueStorage(&e->value, 1);
   clearValue(&e->value);
   memFree(e);
   memmove(static_cast<void*>(dict->entries + index), dict->entries + index + 1,
@@ -552,6 +562,7 @@ void clearDict(PdfDict* dict) {
     for (int32_t i = 0; i < dict->count; i++) {
       DictEntry* e = dict->entries[i];
       if (!e) continue;
+      reportValueStorage(&e->value, 1);
       clearValue(&e->value);
       memFree(e);
     }
@@ -597,6 +608,16 @@ bool copyDict(PdfDict* dest, const PdfDict* src) {
   tmp.entries = nullptr;
   tmp.count = tmp.capacity = 0;
   return ok;
+}
+
+// ---- Storage watch ----
+
+void setValueStorageWatch(ValueStorageWatch watch) { storageWatch.store(watch, std::memory_order_release); }
+
+void reportValueStorage(const PdfObject* first, int32_t count) {
+  if (first == nullptr || count <= 0) return;
+  const ValueStorageWatch watch = storageWatch.load(std::memory_order_acquire);
+  if (watch != nullptr) watch(first, count);
 }
 
 }  // namespace vex

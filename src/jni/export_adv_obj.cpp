@@ -2,9 +2,9 @@
 // the Document and Page entry points (objects by reference, new objects and
 // streams, references of the catalog, a page and an annotation, reloads).
 // The entry points refuse unless the document is writable. An Obj handle
-// belongs to its document (closing the document ends it); a value that an
-// edit moves or frees loses its handle at that edit, so a stale handle is
-// refused instead of followed.
+// belongs to its document (closing the document ends it); a nested value
+// that any edit moves or frees loses its handle at that edit
+// (jni/value_handles.h), so a stale handle is refused instead of followed.
 #include "annots/pdf_annot.h"
 #include "api/adv_objects_api.h"
 #include "api/api_text.h"
@@ -14,6 +14,7 @@
 #include "base/mem_block.h"
 #include "jni/annot_handle.h"
 #include "jni/jni_support.h"
+#include "jni/value_handles.h"
 
 using namespace vex;
 
@@ -38,9 +39,6 @@ PdfAnnot* annotOf(PageHandle* p, jlong annot) {
   return static_cast<PdfAnnot*>(a);
 }
 
-// Withdraws the handle of a value an edit moves or frees.
-void valueGone(const PdfObject* value) { forgetHandle(value); }
-
 PdfObject* objOf(jlong obj) { return fromHandle<PdfObject>(obj); }
 
 // The handle of a value inside the value behind obj: the same document owns it.
@@ -48,7 +46,7 @@ jlong childHandle(jlong obj, PdfObject* child) {
   if (child == nullptr) return 0;
   const void* owner = nullptr;
   if (lookupHandle(obj, handleType<PdfObject>(), &owner) == nullptr) return 0;
-  return toHandle(child, owner);
+  return nestedValueHandle(child, owner);
 }
 
 jstring pdfText(JNIEnv* env, const PdfObject* v) {
@@ -64,8 +62,7 @@ void setUtf8String(JNIEnv* env, jlong obj, jstring value) {
   PdfObject* v = objOf(obj);
   if (v == nullptr) return;
   JavaUtf8 bytes(env, value);
-  advSetString(v, reinterpret_cast<const uint8_t*>(bytes.get()), bytes.get() != nullptr ? bytes.length() : 0,
-               valueGone);
+  advSetString(v, reinterpret_cast<const uint8_t*>(bytes.get()), bytes.get() != nullptr ? bytes.length() : 0);
 }
 
 jlong newStream(JNIEnv* env, jlong doc, jbyteArray data, int64_t (*make)(DocHandle*, const uint8_t*, int32_t)) {
@@ -150,17 +147,17 @@ JNIEXPORT jint JNICALL Java_com_vexlor_pdf_adv_Obj_getType(JNIEnv*, jclass, jlon
 }
 
 JNIEXPORT jint JNICALL Java_com_vexlor_pdf_adv_Obj_dictGetItemCount(JNIEnv*, jclass, jlong obj) {
-  return advDictCount(objOf(obj), valueGone);
+  return advDictCount(objOf(obj));
 }
 
 JNIEXPORT jstring JNICALL Java_com_vexlor_pdf_adv_Obj_dictGetItemName(JNIEnv* env, jclass, jlong obj, jint index) {
   Utf8Text key;
-  if (!advDictKey(objOf(obj), index, valueGone, &key)) return nullptr;
+  if (!advDictKey(objOf(obj), index, &key)) return nullptr;
   return newJavaString(env, key.get() != nullptr ? key.get() : "");
 }
 
 JNIEXPORT jlong JNICALL Java_com_vexlor_pdf_adv_Obj_dictGetItemByIndex(JNIEnv*, jclass, jlong obj, jint index) {
-  return childHandle(obj, advDictValueAt(objOf(obj), index, valueGone));
+  return childHandle(obj, advDictValueAt(objOf(obj), index));
 }
 
 JNIEXPORT jlong JNICALL Java_com_vexlor_pdf_adv_Obj_dictGetItemByName(JNIEnv* env, jclass, jlong obj, jstring key) {
@@ -168,45 +165,45 @@ JNIEXPORT jlong JNICALL Java_com_vexlor_pdf_adv_Obj_dictGetItemByName(JNIEnv* en
   if (v == nullptr || key == nullptr) return 0;
   JavaUtf8 name(env, key);
   if (name.get() == nullptr) return 0;
-  return childHandle(obj, advDictFind(v, name.get(), valueGone));
+  return childHandle(obj, advDictFind(v, name.get()));
 }
 
 JNIEXPORT void JNICALL Java_com_vexlor_pdf_adv_Obj_dictSetItem(JNIEnv* env, jclass, jlong obj, jstring key) {
   PdfObject* v = objOf(obj);
   if (v == nullptr || key == nullptr) return;
   JavaUtf8 name(env, key);
-  if (name.get() != nullptr) advDictSetNull(v, name.get(), valueGone);
+  if (name.get() != nullptr) advDictSetNull(v, name.get());
 }
 
 JNIEXPORT void JNICALL Java_com_vexlor_pdf_adv_Obj_dictRemoveItem(JNIEnv* env, jclass, jlong obj, jstring key) {
   PdfObject* v = objOf(obj);
   if (v == nullptr || key == nullptr) return;
   JavaUtf8 name(env, key);
-  if (name.get() != nullptr) advDictRemove(v, name.get(), valueGone);
+  if (name.get() != nullptr) advDictRemove(v, name.get());
 }
 
 JNIEXPORT jint JNICALL Java_com_vexlor_pdf_adv_Obj_arrayGetItemCount(JNIEnv*, jclass, jlong obj) {
-  return advArrayCount(objOf(obj), valueGone);
+  return advArrayCount(objOf(obj));
 }
 
 JNIEXPORT jlong JNICALL Java_com_vexlor_pdf_adv_Obj_arrayGetItem(JNIEnv*, jclass, jlong obj, jint index) {
-  return childHandle(obj, advArrayItem(objOf(obj), index, valueGone));
+  return childHandle(obj, advArrayItem(objOf(obj), index));
 }
 
 JNIEXPORT void JNICALL Java_com_vexlor_pdf_adv_Obj_arrayAppendItem(JNIEnv*, jclass, jlong obj) {
-  advArrayAppendNull(objOf(obj), valueGone);
+  advArrayAppendNull(objOf(obj));
 }
 
 JNIEXPORT void JNICALL Java_com_vexlor_pdf_adv_Obj_arrayInsertItem(JNIEnv*, jclass, jlong obj, jint index) {
-  advArrayInsertNull(objOf(obj), index, valueGone);
+  advArrayInsertNull(objOf(obj), index);
 }
 
 JNIEXPORT void JNICALL Java_com_vexlor_pdf_adv_Obj_arrayRemoveItem(JNIEnv*, jclass, jlong obj, jint index) {
-  advArrayRemove(objOf(obj), index, valueGone);
+  advArrayRemove(objOf(obj), index);
 }
 
 JNIEXPORT void JNICALL Java_com_vexlor_pdf_adv_Obj_arrayClear(JNIEnv*, jclass, jlong obj) {
-  advArrayClear(objOf(obj), valueGone);
+  advArrayClear(objOf(obj));
 }
 
 JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_adv_Obj_getBoolean(JNIEnv*, jclass, jlong obj) {
@@ -214,13 +211,13 @@ JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_adv_Obj_getBoolean(JNIEnv*, jclas
 }
 
 JNIEXPORT void JNICALL Java_com_vexlor_pdf_adv_Obj_setBoolean(JNIEnv*, jclass, jlong obj, jboolean value) {
-  advSetBoolean(objOf(obj), value != JNI_FALSE, valueGone);
+  advSetBoolean(objOf(obj), value != JNI_FALSE);
 }
 
 JNIEXPORT jint JNICALL Java_com_vexlor_pdf_adv_Obj_getInt(JNIEnv*, jclass, jlong obj) { return advGetInt(objOf(obj)); }
 
 JNIEXPORT void JNICALL Java_com_vexlor_pdf_adv_Obj_setInt(JNIEnv*, jclass, jlong obj, jint value) {
-  advSetInt(objOf(obj), value, valueGone);
+  advSetInt(objOf(obj), value);
 }
 
 JNIEXPORT jfloat JNICALL Java_com_vexlor_pdf_adv_Obj_getReal(JNIEnv*, jclass, jlong obj) {
@@ -228,7 +225,7 @@ JNIEXPORT jfloat JNICALL Java_com_vexlor_pdf_adv_Obj_getReal(JNIEnv*, jclass, jl
 }
 
 JNIEXPORT void JNICALL Java_com_vexlor_pdf_adv_Obj_setReal(JNIEnv*, jclass, jlong obj, jfloat value) {
-  advSetReal(objOf(obj), floatToFixed(value), valueGone);
+  advSetReal(objOf(obj), floatToFixed(value));
 }
 
 JNIEXPORT jstring JNICALL Java_com_vexlor_pdf_adv_Obj_getName(JNIEnv* env, jclass, jlong obj) {
@@ -241,7 +238,7 @@ JNIEXPORT void JNICALL Java_com_vexlor_pdf_adv_Obj_setName(JNIEnv* env, jclass, 
   PdfObject* v = objOf(obj);
   if (v == nullptr) return;
   JavaUtf8 bytes(env, value);
-  advSetName(v, bytes.get(), valueGone);
+  advSetName(v, bytes.get());
 }
 
 JNIEXPORT jstring JNICALL Java_com_vexlor_pdf_adv_Obj_getAsciiString(JNIEnv* env, jclass, jlong obj) {
@@ -267,7 +264,7 @@ JNIEXPORT void JNICALL Java_com_vexlor_pdf_adv_Obj_setTextString(JNIEnv* env, jc
   PdfObject* v = objOf(obj);
   if (v == nullptr) return;
   JavaUtf16 units(env, value);
-  advSetTextString(v, units.get(), valueGone);
+  advSetTextString(v, units.get());
 }
 
 JNIEXPORT void JNICALL Java_com_vexlor_pdf_adv_Obj_setHexString(JNIEnv* env, jclass, jlong obj, jbyteArray value) {
@@ -281,7 +278,7 @@ JNIEXPORT void JNICALL Java_com_vexlor_pdf_adv_Obj_setHexString(JNIEnv* env, jcl
   MemBlock<uint8_t> bytes;
   if (!bytes.allocate(static_cast<size_t>(n) + 1)) return;
   if (n > 0 && !readBytes(env, value, bytes.get(), n)) return;
-  advSetString(v, bytes.get(), n, valueGone);
+  advSetString(v, bytes.get(), n);
 }
 
 JNIEXPORT jlong JNICALL Java_com_vexlor_pdf_adv_Obj_getReference(JNIEnv*, jclass, jlong obj) {
@@ -289,7 +286,7 @@ JNIEXPORT jlong JNICALL Java_com_vexlor_pdf_adv_Obj_getReference(JNIEnv*, jclass
 }
 
 JNIEXPORT void JNICALL Java_com_vexlor_pdf_adv_Obj_setReference(JNIEnv*, jclass, jlong obj, jlong ref) {
-  advSetReference(objOf(obj), ref, valueGone);
+  advSetReference(objOf(obj), ref);
 }
 
 }  // extern "C"

@@ -8,8 +8,8 @@ Java media and low-level object tests.
       INDEX <tab> KIND <tab> FILE, KIND one of sound, movie, 3d, attach,
       asset (a RichMedia asset, FILE then named asset-<index>-<n>, and a
       fourth column with the asset's name in hex).
-  media_facts.py value PDF NUM
-      Prints object NUM (generation 0) in a canonical text: null, true,
+  media_facts.py value PDF NUM...
+      Prints each object NUM (generation 0), one line each, in a canonical text: null, true,
       false, i:<int>, r:<real %g>, s:<hex bytes>, n:<hex name bytes>,
       R:<num>.<gen>, [items], {<hex key>=value ...} in key-byte order,
       stream{dict}.
@@ -117,7 +117,8 @@ def main():
         streams(sys.argv[2], sys.argv[3], sys.argv[4])
     elif sys.argv[1] == 'value':
         pdf = pikepdf.open(sys.argv[2])
-        print(canon(pdf.get_object((int(sys.argv[3]), 0))))
+        for num in sys.argv[3:]:
+            print(canon(pdf.get_object((int(num), 0))))
     else:
         sys.exit(2)
 

@@ -5,9 +5,10 @@ package com.vexlor.pdf.adv;
  * Handles come from Document.advGetObj and from the dictionary and array
  * getters here; the document owns every value and closing it ends every
  * handle. A handle to an array item or dictionary entry ends when an edit
- * moves or removes that value (the calls then answer their failure value);
- * after Document.save, take handles again with Document.advGetObj for edits
- * that the next save should write. Kinds (getType): 0 null, 1 boolean,
+ * moves or frees that value, whichever edit it is (these calls, annotation and
+ * field setters, page edits, flattening); the calls then answer their failure
+ * value. After Document.save, take handles again with Document.advGetObj for
+ * edits that the next save should write. Kinds (getType): 0 null, 1 boolean,
  * 2 integer, 3 real, 4 string, 5 name, 6 array, 7 dictionary, 8 reference,
  * 9 stream, 10 keyword. A reference travels as (generation << 32) | number.
  * The dictionary calls make any value other than a dictionary or stream an

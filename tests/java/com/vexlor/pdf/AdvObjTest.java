@@ -14,8 +14,11 @@ import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
 import java.nio.file.StandardCopyOption;
 import java.util.ArrayList;
+import java.util.HashMap;
 import java.util.HexFormat;
 import java.util.List;
+import java.util.Map;
+import java.util.function.Consumer;
 import java.util.function.LongConsumer;
 import org.junit.jupiter.api.BeforeAll;
 import org.junit.jupiter.api.Test;
@@ -24,7 +27,8 @@ import org.junit.jupiter.api.Test;
  * Low-level objects through adv.Obj and the Document and Page adv exports: kind coercion and number conversion
  * as a table, new objects and streams, edits of copies of corpus files saved and read back by qpdf and pikepdf
  * (tests/java/oracles/media_facts.py prints an object in a canonical text), names and strings that need escapes,
- * handles that outlive growth of the document's tables, stale and foreign handles, read-only documents.
+ * handles that outlive growth of the document's tables, stale and foreign handles, handles into values that
+ * annotation, field, page and document edits replace, read-only documents.
  */
 class AdvObjTest {
     @BeforeAll
@@ -299,6 +303,187 @@ class AdvObjTest {
         // Closing the document ends its handles.
         assertEquals(0, Obj.getType(first));
         assertEquals(0, Obj.getInt(taken.get(1)));
+    }
+
+    /** Nested handles taken before each edit: root ("0".."4" the annotations of stale-values.pdf, "P" the page), keys and indices. */
+    static final String[] NESTED = {
+        "0/Rect", "0/Rect/0", "0/C", "0/C/1", "0/IC/2", "0/Contents", "0/Border/2",
+        "1/Rect/1", "1/C", "1/C/0", "1/Contents",
+        "2/V", "2/Rect/3",
+        "3/V", "3/AS", "3/AP/N",
+        "4/V", "4/Opt", "4/Opt/1",
+        "P/Annots", "P/Annots/0", "P/MediaBox/2",
+    };
+
+    /** What a document, its first page and the annotations' handles are while one row runs. */
+    static final class Ctx {
+        long doc, page;
+        long[] annots = new long[5];
+        Map<String, Long> refs = new HashMap<>();
+    }
+
+    static long root(Ctx c, String name) {
+        return Document.advGetObj(c.doc, c.refs.get(name));
+    }
+
+    /** The handle at path, following keys and indices from a freshly taken root; 0 when absent. */
+    static long at(Ctx c, String path) {
+        String[] parts = path.split("/");
+        long h = root(c, parts[0]);
+        for (int i = 1; i < parts.length && h != 0; i++) {
+            String p = parts[i];
+            if (Character.isDigit(p.charAt(0))) {
+                if (Obj.getType(h) != 6) return 0;
+                h = Obj.arrayGetItem(h, Integer.parseInt(p));
+            } else {
+                if (Obj.getType(h) != 7 && Obj.getType(h) != 9) return 0;
+                h = Obj.dictGetItemByName(h, p);
+            }
+        }
+        return h;
+    }
+
+    /** A value in one short text: its kind and contents. */
+    static String print(long h) {
+        int t = Obj.getType(h);
+        switch (t) {
+            case 1: return "b" + Obj.getBoolean(h);
+            case 2: return "i" + Obj.getInt(h);
+            case 3: return "r" + Obj.getReal(h);
+            case 4: return "s" + Obj.getTextString(h);
+            case 5: return "n" + Obj.getName(h);
+            case 6: return "a" + Obj.arrayGetItemCount(h);
+            case 7: return "d" + Obj.dictGetItemCount(h);
+            case 8: return "R" + Obj.getReference(h);
+            default: return "t" + t;
+        }
+    }
+
+    /** Every getter of a refused handle answers its failure value, and a write through it does nothing. */
+    static void assertRefused(long h, String what) {
+        assertEquals(0, Obj.getType(h), what);
+        assertNull(Obj.getName(h), what);
+        assertNull(Obj.getHexString(h), what);
+        assertNull(Obj.getTextString(h), what);
+        assertEquals(0, Obj.getReference(h), what);
+        assertEquals(0, Obj.getInt(h), what);
+        assertEquals(0, Obj.arrayGetItemCount(h), what);
+        assertEquals(0, Obj.dictGetItemCount(h), what);
+        assertEquals(0, Obj.arrayGetItem(h, 0), what);
+        assertEquals(0, Obj.dictGetItemByName(h, "Rect"), what);
+        Obj.setInt(h, 99);
+        Obj.dictSetItem(h, "VxStale");
+        assertEquals(0, Obj.getType(h), what);
+    }
+
+    /**
+     * Each row takes nested handles into annotation, field and page dictionaries, runs one edit of the engine, then:
+     * every handle into a value the edit replaced answers its failure value (ASan: never a read of freed memory), every
+     * handle into a value left alone reads what it read before, a fresh handle reads the new value, and a save of
+     * marks written through fresh and surviving handles is qpdf-clean with the marks read back by pikepdf.
+     */
+    @Test
+    void nestedHandlesEndWithTheirValues() throws Exception {
+        FormFieldsTest.annotationFont();  // field appearances need a font
+        boolean oracles = Oracles.havePikepdf() && Oracles.haveQpdf();
+        record Case(String name, Consumer<Ctx> edit, List<String> stale, List<String> alive, String fresh,
+                    String freshPrint, String markRoot, boolean survivorsSaved) {}
+        List<String> none = List.of();
+        List<String> first = List.of("0/Rect", "0/Rect/0", "0/C", "0/C/1", "0/IC/2", "0/Contents", "0/Border/2");
+        List<String> second = List.of("1/Rect/1", "1/C", "1/C/0", "1/Contents");
+        List<String> page = List.of("P/Annots", "P/Annots/0", "P/MediaBox/2");
+        List<String> all = List.of(NESTED);
+        List<String> others = new ArrayList<>(second);
+        others.addAll(List.of("2/V", "3/AS", "4/Opt/1"));
+        List<Case> cases = List.of(
+                new Case("annotation rectangle", c -> Page.setAnnotRect(c.page, c.annots[0],
+                        new float[] {60, 410, 170, 480}), first, others, "0/Rect/2", "r170.0", "0", true),
+                new Case("stroke colour", c -> assertTrue(Page.setAnnotStrokeColor(c.page, c.annots[0], 0xFF00FF00)),
+                        first, others, "0/C/1", "r1.0", "0", true),
+                new Case("fill colour", c -> assertTrue(Page.setAnnotFillColor(c.page, c.annots[0], 0xFFFF0000)),
+                        first, others, "0/IC/0", "r1.0", "0", true),
+                new Case("contents", c -> assertTrue(Page.setAnnotPopupText(c.page, c.annots[0], "changed")),
+                        first, others, "0/Contents", "schanged", "0", true),
+                new Case("text field value", c -> assertTrue(Page.setAnnotEditText(c.page, c.annots[2], "typed")),
+                        List.of("2/V", "2/Rect/3"), second, "2/V", "styped", "2", true),
+                new Case("check box", c -> assertTrue(Page.setAnnotCheckValue(c.page, c.annots[3], true)),
+                        List.of("3/V", "3/AS", "3/AP/N"), second, "3/AS", "nYes", "3", true),
+                new Case("combo selection", c -> assertTrue(Page.setAnnotComboItem(c.page, c.annots[4], 2)),
+                        List.of("4/V", "4/Opt", "4/Opt/1"), second, "4/V", "sc", "4", true),
+                new Case("annotation removed", c -> assertTrue(Page.removeAnnot(c.page, c.annots[0])),
+                        List.of("P/Annots", "P/Annots/0"), second, "P/Annots", "a4", "P", true),
+                new Case("one annotation flattened", c -> assertTrue(Page.flateAnnot(c.page, c.annots[0])),
+                        List.of("P/Annots", "P/Annots/0"), second, "P/Annots", "a4", "P", true),
+                new Case("page flattened", c -> assertTrue(Page.flate(c.page)),
+                        List.of("P/Annots", "P/Annots/0"), none, null, null, "P", true),
+                new Case("annotation added", c -> assertTrue(Page.addAnnotRect2(c.page, new float[] {10, 10, 40, 40},
+                        1, 0xFF0000FF, 0)), page, second, "P/MediaBox/2", "i400", "P", true),
+                new Case("entry removed through adv", c -> Obj.dictRemoveItem(root(c, "0"), "C"),
+                        List.of("0/C", "0/C/1"), List.of("0/Rect", "0/Rect/0", "0/Contents", "1/C/0"), "0/Rect/0",
+                        "i50", "0", true),
+                new Case("document reloaded", c -> Document.advReload(c.doc), none, all, "0/Rect/0", "i50", "0", true),
+                new Case("page and annotation reloaded", c -> {
+                    Page.advReload(c.page);
+                    Page.advReloadAnnot(c.page, c.annots[0]);
+                }, none, all, "0/Rect/0", "i50", "0", true),
+                new Case("saved", c -> assertTrue(Document.save(c.doc)), none, all, "0/Rect/0", "i50", "0", false));
+        for (int row = 0; row < cases.size(); row++) {
+            Case k = cases.get(row);
+            File f = copy(TestLib.fixture("annots/stale-values.pdf"), "adv-stale-" + row + ".pdf");
+            Ctx c = new Ctx();
+            c.doc = Document.open(f.getPath(), null);
+            assertTrue(c.doc > 0, k.name);
+            c.page = Document.getPage(c.doc, 0);
+            assertEquals(5, Page.getAnnotCount(c.page), k.name);
+            for (int i = 0; i < 5; i++) {
+                c.annots[i] = Page.getAnnot(c.page, i);
+                c.refs.put(Integer.toString(i), Page.advGetAnnotRef(c.page, c.annots[i]));
+            }
+            c.refs.put("P", Page.advGetRef(c.page));
+            Map<String, Long> taken = new HashMap<>();
+            Map<String, String> before = new HashMap<>();
+            for (String path : NESTED) {
+                long h = at(c, path);
+                assertNotEquals(0, h, k.name + ": " + path);
+                taken.put(path, h);
+                before.put(path, print(h));
+            }
+            k.edit.accept(c);
+            for (String path : NESTED) {
+                long h = taken.get(path);
+                String what = k.name + ": " + path;
+                if (k.stale.contains(path)) {
+                    assertRefused(h, what);
+                } else if (k.alive.contains(path)) {
+                    assertEquals(before.get(path), print(h), what);
+                } else if (Obj.getType(h) != 0) {
+                    // Neither promised: a handle either still reads its own value or is refused.
+                    assertEquals(before.get(path), print(h), what);
+                }
+            }
+            if (k.fresh != null) assertEquals(k.freshPrint, print(at(c, k.fresh)), k.name + ": fresh " + k.fresh);
+            // Marks through a fresh handle and a survivor; the save writes both.
+            long mark = root(c, k.markRoot);
+            Obj.dictSetItem(mark, "VxMark");
+            Obj.setInt(Obj.dictGetItemByName(mark, "VxMark"), row + 1);
+            boolean survivor = k.survivorsSaved && k.alive.contains("1/C/0");
+            if (survivor) Obj.setInt(taken.get("1/C/0"), 7);
+            Page.close(c.page);
+            assertTrue(Document.save(c.doc), k.name);
+            Document.close(c.doc);
+            for (long h : taken.values()) assertEquals(0, Obj.getType(h), k.name + ": closed");
+            if (!oracles) continue;
+            assertTrue(Oracles.qpdfClean(f, null), k.name + ": qpdf --check");
+            String script = new File(System.getProperty("vexdoc.source"), "tests/java/oracles/media_facts.py").getPath();
+            Oracles.Run r = Oracles.run(Oracles.PYTHON, script, "value", f.getPath(),
+                    Integer.toString(num(c.refs.get(k.markRoot))), Integer.toString(num(c.refs.get("1"))));
+            assertTrue(r != null && r.status == 0, k.name + ": pikepdf");
+            String[] lines = r.text().trim().split("\n");
+            assertTrue(lines[0].contains(hex("VxMark") + "=i:" + (row + 1)), k.name + ": " + lines[0]);
+            // The engine may have stored the annotation with its colour as reals when it
+            // loaded the page; the survivor wrote the first item.
+            if (survivor) assertTrue(lines[1].contains(hex("C") + "=[i:7 "), k.name + ": " + lines[1]);
+        }
     }
 
     @Test
