@@ -10,6 +10,8 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
+
 #include <string>
 #include <vector>
 
@@ -369,6 +371,69 @@ TEST(FieldObject, SignatureValidateOfSignedFiles) {
                  nullptr};
     runCase(c, opened->handle.get());
   }
+}
+
+// The full names of the document's widgets with a field, in page and list
+// order, as JS string literals.
+std::vector<std::string> widgetNames(DocHandle* doc) {
+  std::vector<std::string> out;
+  const int32_t pages = doc->getPageCount();
+  for (int32_t p = 0; p < pages; p++) {
+    PdfPage* page = doc->getPage(p);
+    if (page == nullptr) continue;
+    if (loadPageContent(doc, page, nullptr) != 0) {
+      for (int32_t i = 0; i < apiGetAnnotCount(doc, page); i++) {
+        Utf16Text name;
+        if (apiGetAnnotFieldFullName(doc, apiGetAnnot(doc, page, i), &name) <= 0) continue;
+        std::string lit = "'";
+        char unit[8];
+        for (int32_t k = 0; k < name.length(); k++) {
+          snprintf(unit, sizeof unit, "\\u%04X", name.get()[k]);
+          lit += unit;
+        }
+        out.push_back(lit + "'");
+      }
+      releasePageContent(doc, page);
+    }
+    doc->releasePage(page);
+  }
+  return out;
+}
+
+// The forms of the corpus as the Java tests use them, every field changed by
+// its kind and read back, natively: the leak check at exit finds nothing and
+// page references and content loads are back at their start.
+TEST(FieldObject, CorpusFormsNatively) {
+  if (formEngine() == nullptr) GTEST_SKIP() << "DejaVu Sans is not installed";
+  const std::string dir = testsupport::corpusDir();
+  if (dir.empty()) GTEST_SKIP() << "no corpus";
+  constexpr const char* kByKind = R"JS(
+    function change(n) {
+      var f = getField(n);
+      if (f === null || f.name !== n) throw 'not found: ' + n;
+      switch (f.type) {
+        case 'text': f.value = 'v \u00E9'; eq(f.value.slice(0, f.charLimit || 9), 'v \u00E9'.slice(0, f.charLimit || 9), n); break;
+        case 'checkbox': var was = f.value; f.value = was === 'On' ? 'Off' : 'On'; eq(f.value === was, false, n); break;
+        case 'radiobutton': f.value = 'On'; eq(f.value, 'On', n); break;
+        case 'combobox': if (f.numItems > 1) { f.value = '1'; eq(f.value, f.getItemAt(1), n); } break;
+        case 'listbox': f.insertItemAt('a', 'b', -1); eq(f.getItemAt(f.numItems, true), 'a', n); f.deleteItemAt(0); break;
+      }
+      return f.type;
+    }
+  )JS";
+  int ran = 0;
+  for (const char* name : {"pdfjs/textfields.pdf", "pdfjs/annotation-button-widget.pdf",
+                           "pdfjs/annotation-choice-widget.pdf"}) {
+    std::vector<uint8_t> bytes;
+    if (!testsupport::readFile(dir + "/" + name, bytes)) continue;
+    auto opened = openBytes(bytes);
+    ASSERT_NE(opened->handle, nullptr) << name;
+    std::string script = kByKind;
+    for (const std::string& n : widgetNames(opened->handle.get())) script += "change(" + n + ");\n";
+    runCase(Case{name, "", script, nullptr}, opened->handle.get());
+    ran++;
+  }
+  if (ran == 0) GTEST_SKIP() << "no corpus forms";
 }
 
 // Allocations refused at points spread over a run that makes, uses and
