@@ -42,46 +42,38 @@ void pushColor(duk_context* ctx, uint32_t c) {
   }
 }
 
+// The three colours: what each reads and writes.
+using ColorGet = uint32_t (*)(const FieldTarget& f);
+using ColorSet = void (*)(const FieldTarget& f, uint32_t color);
+
+duk_ret_t getColor(duk_context* ctx, ColorGet get) {
+  const FieldTarget f = thisField(ctx);
+  pushColor(ctx, get(f));
+  return 1;
+}
+
+// Any value: an unknown or missing colour array sets transparent.
+duk_ret_t setColor(duk_context* ctx, ColorSet set) {
+  const FieldTarget f = thisField(ctx);
+  set(f, colorFromArray(ctx, 0));
+  return 0;
+}
+
+uint32_t fillOf(const FieldTarget& f) { return apiGetAnnotFillColor(annotOf(f)); }
+uint32_t strokeOf(const FieldTarget& f) { return apiGetAnnotStrokeColor(annotOf(f)); }
+uint32_t textOf(const FieldTarget& f) { return apiGetAnnotEditTextColor(f.doc, f.annot); }
+void setFill(const FieldTarget& f, uint32_t c) { apiSetAnnotFillColor(f.doc, annotOf(f), c); }
+void setStroke(const FieldTarget& f, uint32_t c) { apiSetAnnotStrokeColor(f.doc, annotOf(f), c); }
+void setText(const FieldTarget& f, uint32_t c) { apiSetAnnotEditTextColor(f.doc, f.annot, c); }
+
 }  // namespace
 
-duk_ret_t fieldGetFillColor(duk_context* ctx) {
-  const FieldTarget f = thisField(ctx);
-  pushColor(ctx, apiGetAnnotFillColor(annotOf(f)));
-  return 1;
-}
-
-duk_ret_t fieldSetFillColor(duk_context* ctx) {
-  const FieldTarget f = thisField(ctx);
-  const uint32_t c = colorFromArray(ctx, 0);
-  apiSetAnnotFillColor(f.doc, annotOf(f), c);
-  return 0;
-}
-
-duk_ret_t fieldGetStrokeColor(duk_context* ctx) {
-  const FieldTarget f = thisField(ctx);
-  pushColor(ctx, apiGetAnnotStrokeColor(annotOf(f)));
-  return 1;
-}
-
-duk_ret_t fieldSetStrokeColor(duk_context* ctx) {
-  const FieldTarget f = thisField(ctx);
-  const uint32_t c = colorFromArray(ctx, 0);
-  apiSetAnnotStrokeColor(f.doc, annotOf(f), c);
-  return 0;
-}
-
-duk_ret_t fieldGetTextColor(duk_context* ctx) {
-  const FieldTarget f = thisField(ctx);
-  pushColor(ctx, apiGetAnnotEditTextColor(f.doc, f.annot));
-  return 1;
-}
-
-duk_ret_t fieldSetTextColor(duk_context* ctx) {
-  const FieldTarget f = thisField(ctx);
-  const uint32_t c = colorFromArray(ctx, 0);
-  apiSetAnnotEditTextColor(f.doc, f.annot, c);
-  return 0;
-}
+duk_ret_t fieldGetFillColor(duk_context* ctx) { return getColor(ctx, fillOf); }
+duk_ret_t fieldSetFillColor(duk_context* ctx) { return setColor(ctx, setFill); }
+duk_ret_t fieldGetStrokeColor(duk_context* ctx) { return getColor(ctx, strokeOf); }
+duk_ret_t fieldSetStrokeColor(duk_context* ctx) { return setColor(ctx, setStroke); }
+duk_ret_t fieldGetTextColor(duk_context* ctx) { return getColor(ctx, textOf); }
+duk_ret_t fieldSetTextColor(duk_context* ctx) { return setColor(ctx, setText); }
 
 duk_ret_t fieldGetLineWidth(duk_context* ctx) {
   const FieldTarget f = thisField(ctx);
