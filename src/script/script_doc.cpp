@@ -7,6 +7,7 @@
 #include "script/script_bookmark.h"
 #include "script/script_doc_parts.h"
 #include "script/script_doc_ref.h"
+#include "script/script_field.h"
 #include "script/script_run_state.h"
 
 namespace vex {
@@ -40,7 +41,7 @@ const duk_function_list_entry kMethods[] = {
     // Members that work on the document.
     VEX_FN("addAnnot", docNoObjectYet), VEX_FN("addField", answerNull), VEX_FN("addLink", answerNull),
     VEX_FN("closeDoc", docCloseDoc), VEX_FN("deletePages", docDeletePages),
-    VEX_FN("extractPages", docExtractPages), VEX_FN("getAnnot", docNoObjectYet), VEX_FN("getField", docNoObjectYet),
+    VEX_FN("extractPages", docExtractPages), VEX_FN("getAnnot", docNoObjectYet), VEX_FN("getField", docGetField),
     VEX_FN("getPageBox", docGetPageBox), VEX_FN("getPageRotation", docGetPageRotation),
     VEX_FN("movePage", docMovePage), VEX_FN("newPage", docNewPage), VEX_FN("resetForm", docResetForm),
     VEX_FN("saveAs", docSaveAs), VEX_FN("submitForm", docSubmitForm),
