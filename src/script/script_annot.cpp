@@ -310,7 +310,7 @@ duk_ret_t setStrokeColor(duk_context* ctx) {
   thisAnnot(ctx);
   const uint32_t word = colorFromArray(ctx, 0);
   const AnnotTarget t = thisAnnot(ctx);  // the array's getters ran
-  (void)apiSetAnnotStrokeColor(t.doc, t.annot, word);
+  (void)setAnnotStroke(t.doc, t.annot, word);
   return finishSetter(ctx);
 }
 
@@ -369,7 +369,7 @@ duk_ret_t setOpacity(duk_context* ctx) {
   const double v = duk_get_number_default(ctx, 0, NAN);
   if (v == v) {
     const uint32_t word = withOpacity(apiGetAnnotStrokeColor(t.annot), v);
-    (void)apiSetAnnotStrokeColor(t.doc, t.annot, word);
+    (void)setAnnotStroke(t.doc, t.annot, word);
   }
   return finishSetter(ctx);
 }
@@ -442,12 +442,6 @@ duk_ret_t setTextSize(duk_context* ctx) {
   return finishSetter(ctx);
 }
 
-duk_ret_t getType(duk_context* ctx) {
-  const AnnotTarget t = thisAnnot(ctx);
-  duk_push_string(ctx, annotTypeName(t.annot->annotType()));
-  return 1;
-}
-
 duk_ret_t getWidth(duk_context* ctx) {
   const AnnotTarget t = thisAnnot(ctx);
   duk_push_number(ctx, scriptNumberOf(apiGetAnnotStrokeWidth(t.annot)));
@@ -456,7 +450,7 @@ duk_ret_t getWidth(duk_context* ctx) {
 duk_ret_t setWidth(duk_context* ctx) {
   const AnnotTarget t = thisAnnot(ctx);
   Fixed26 w = 0;
-  if (fixedFromScriptNumber(duk_get_number_default(ctx, 0, NAN), &w)) (void)apiSetAnnotStrokeWidth(t.doc, t.annot, w);
+  if (fixedFromScriptNumber(duk_get_number_default(ctx, 0, NAN), &w)) (void)setAnnotWidth(t.doc, t.annot, w);
   return finishSetter(ctx);
 }
 

@@ -157,7 +157,7 @@ duk_ret_t annotSetProps(duk_context* ctx) {
     t = thisAnnot(ctx);
     uint32_t word = apiGetAnnotStrokeColor(t.annot);
     if (v >= 0) word = withOpacity(word, v);  // NaN and negatives keep the alpha
-    (void)apiSetAnnotStrokeColor(t.doc, t.annot, word);
+    (void)setAnnotStroke(t.doc, t.annot, word);
   }
   if (hasProp(r, "page")) {
     const int32_t n = intOrDefaultOf(readNumberProp(r, "page"), -1);
@@ -179,7 +179,7 @@ duk_ret_t annotSetProps(duk_context* ctx) {
     t = thisAnnot(ctx);
     const uint32_t stroke = readColorProp(r, "strokeColor", apiGetAnnotStrokeColor(t.annot));
     t = thisAnnot(ctx);
-    (void)apiSetAnnotStrokeColor(t.doc, t.annot, stroke);
+    (void)setAnnotStroke(t.doc, t.annot, stroke);
   }
   setTextStep(ctx, r, "subject", AnnotTextKey::subject);
   if (hasProp(r, "width")) {
@@ -187,7 +187,7 @@ duk_ret_t annotSetProps(duk_context* ctx) {
     Fixed26 width = 0;
     if (v >= 0 && fixedFromScriptNumber(v, &width)) {
       t = thisAnnot(ctx);
-      (void)apiSetAnnotStrokeWidth(t.doc, t.annot, width);
+      (void)setAnnotWidth(t.doc, t.annot, width);
     }
   }
   duk_set_top(ctx, arguments);

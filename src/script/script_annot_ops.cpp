@@ -55,6 +55,14 @@ void setFreeTextCallout(DocHandle* doc, PdfAnnot* annot, const FixedPoint* point
   static_cast<AnnotFreeText*>(annot)->setCalloutLine(points, count);
 }
 
+bool setAnnotStroke(DocHandle* doc, PdfAnnot* annot, uint32_t word) {
+  return (word >> 24) != 0 && apiSetAnnotStrokeColor(doc, annot, word);
+}
+
+bool setAnnotWidth(DocHandle* doc, PdfAnnot* annot, Fixed26 width) {
+  return width > 0 && apiSetAnnotStrokeWidth(doc, annot, width);
+}
+
 uint32_t withOpacity(uint32_t word, double opacity) {
   if (opacity != opacity) return word;
   if (opacity < 0) opacity = 0;

@@ -52,6 +52,11 @@ bool setAnnotText(DocHandle* doc, PdfAnnot* annot, AnnotTextKey key, const uint1
 // A FreeText's callout points (at most 3; more change nothing; none
 // writes an empty CL) under the document mutex.
 void setFreeTextCallout(DocHandle* doc, PdfAnnot* annot, const FixedPoint* points, int32_t count);
+// The stroke colour and border width as the Page exports set them: a
+// stroke of alpha 0 (it would draw nothing) and a width of 0 or less are
+// refused here, the operations themselves do not check.
+bool setAnnotStroke(DocHandle* doc, PdfAnnot* annot, uint32_t word);
+bool setAnnotWidth(DocHandle* doc, PdfAnnot* annot, Fixed26 width);
 // The word with the alpha of an opacity from 0 to 1 (clamped; NaN keeps
 // the word): 0.5 gives 127, 1.5 gives 255.
 uint32_t withOpacity(uint32_t word, double opacity);
