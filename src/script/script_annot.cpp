@@ -46,11 +46,6 @@ constexpr const char* kTextIconNames[16] = {"Note",  "Comment",    "Key",       
 
 constexpr const char* kAttachIconNames[4] = {"PushPin", "Graph", "Paperclip", "Tag"};
 
-template <size_t N>
-const char* nameAt(const char* const (&table)[N], int32_t i) {
-  return i >= 0 && static_cast<size_t>(i) < N ? table[i] : "";
-}
-
 // ---- The texts (author, contents, subject, name) ----
 
 const ByteString* annotText(const PdfAnnot* a, AnnotTextKey key) {
@@ -60,15 +55,6 @@ const ByteString* annotText(const PdfAnnot* a, AnnotTextKey key) {
     case AnnotTextKey::subject: return a->getSubject();
   }
   return nullptr;
-}
-
-void zeroArray(duk_context* ctx, duk_idx_t obj, const char* name, int32_t n) {
-  duk_push_array(ctx);
-  for (int32_t i = 0; i < n; i++) {
-    duk_push_int(ctx, 0);
-    duk_put_prop_index(ctx, -2, static_cast<duk_uarridx_t>(i));
-  }
-  duk_put_prop_string(ctx, obj, name);
 }
 
 duk_ret_t finishSetter(duk_context* ctx) {
@@ -166,16 +152,36 @@ duk_ret_t annotTransitionToState(duk_context* ctx) {
   return pushNoOwnResult(ctx);
 }
 
-duk_ret_t getAP(duk_context* ctx) {
+// The icon names of Stamp ("AP"), FileAttachment ("attachIcon") and Text
+// ("noteIcon"): "" for the other kinds, whose setters change nothing.
+struct IconKind {
+  int32_t type;
+  const char* const* names;
+  int32_t count;
+  int32_t (*fromName)(const char*);
+};
+const IconKind kStampIcons{ANNOT_STAMP, kStampNames, 24, stampIconFromName};
+const IconKind kAttachIcons{ANNOT_FILE_ATTACHMENT, kAttachIconNames, 4, attachIconFromName};
+const IconKind kNoteIcons{ANNOT_TEXT, kTextIconNames, 16, textIconFromName};
+
+duk_ret_t getIcon(duk_context* ctx, const IconKind& kind) {
   const AnnotTarget t = thisAnnot(ctx);
-  duk_push_string(ctx, t.annot->annotType() == ANNOT_STAMP ? nameAt(kStampNames, apiGetAnnotIcon(t.annot)) : "");
+  const int32_t icon = t.annot->annotType() == kind.type ? apiGetAnnotIcon(t.annot) : -1;
+  duk_push_string(ctx, icon >= 0 && icon < kind.count ? kind.names[icon] : "");
   return 1;
 }
-duk_ret_t setAP(duk_context* ctx) {
+// A value that is no string counts as an unknown name.
+duk_ret_t setIcon(duk_context* ctx, const IconKind& kind) {
   const AnnotTarget t = thisAnnot(ctx);
-  if (t.annot->annotType() == ANNOT_STAMP) (void)apiSetAnnotIcon(t.doc, t.annot, stampIconFromName(duk_get_string(ctx, 0)));
+  if (t.annot->annotType() == kind.type) (void)apiSetAnnotIcon(t.doc, t.annot, kind.fromName(duk_get_string(ctx, 0)));
   return finishSetter(ctx);
 }
+duk_ret_t getAP(duk_context* ctx) { return getIcon(ctx, kStampIcons); }
+duk_ret_t setAP(duk_context* ctx) { return setIcon(ctx, kStampIcons); }
+duk_ret_t getAttachIcon(duk_context* ctx) { return getIcon(ctx, kAttachIcons); }
+duk_ret_t setAttachIcon(duk_context* ctx) { return setIcon(ctx, kAttachIcons); }
+duk_ret_t getNoteIcon(duk_context* ctx) { return getIcon(ctx, kNoteIcons); }
+duk_ret_t setNoteIcon(duk_context* ctx) { return setIcon(ctx, kNoteIcons); }
 
 duk_ret_t getArrow(duk_context* ctx, int32_t shift) {
   const AnnotTarget t = thisAnnot(ctx);
@@ -201,18 +207,6 @@ duk_ret_t getArrowBegin(duk_context* ctx) { return getArrow(ctx, 0); }
 duk_ret_t getArrowEnd(duk_context* ctx) { return getArrow(ctx, 16); }
 duk_ret_t setArrowBegin(duk_context* ctx) { return setArrow(ctx, 0); }
 duk_ret_t setArrowEnd(duk_context* ctx) { return setArrow(ctx, 16); }
-
-duk_ret_t getAttachIcon(duk_context* ctx) {
-  const AnnotTarget t = thisAnnot(ctx);
-  const bool attachment = t.annot->annotType() == ANNOT_FILE_ATTACHMENT;
-  duk_push_string(ctx, attachment ? nameAt(kAttachIconNames, apiGetAnnotIcon(t.annot)) : "");
-  return 1;
-}
-duk_ret_t setAttachIcon(duk_context* ctx) {
-  const AnnotTarget t = thisAnnot(ctx);
-  if (t.annot->annotType() == ANNOT_FILE_ATTACHMENT) (void)apiSetAnnotIcon(t.doc, t.annot, attachIconFromName(duk_get_string(ctx, 0)));
-  return finishSetter(ctx);
-}
 
 duk_ret_t getText(duk_context* ctx, AnnotTextKey key) {
   const AnnotTarget t = thisAnnot(ctx);
@@ -248,37 +242,47 @@ duk_ret_t setName(duk_context* ctx) {
   return finishSetter(ctx);
 }
 
+// The setter's value (argument 0) under key of a new one-key object left on
+// the stack, so the property readers serve both the setters and setProps.
+PropReader holdValue(duk_context* ctx, const char* key) {
+  duk_push_object(ctx);
+  duk_dup(ctx, 0);
+  duk_put_prop_string(ctx, -2, key);
+  return PropReader{ctx, duk_get_top_index(ctx)};
+}
+
+// Pushes the values as an array of script numbers.
+void pushFixedArray(duk_context* ctx, const Fixed26* values, int32_t n) {
+  duk_push_array(ctx);
+  for (int32_t i = 0; i < n; i++) {
+    duk_push_number(ctx, scriptNumberOf(values[i]));
+    duk_put_prop_index(ctx, -2, static_cast<duk_uarridx_t>(i));
+  }
+}
+
 duk_ret_t getCallout(duk_context* ctx) {
   const AnnotTarget t = thisAnnot(ctx);
-  duk_push_array(ctx);
-  if (t.annot->annotType() != ANNOT_FREE_TEXT) return 1;
   // Copied before the pushes: nothing native is read across them.
-  FixedPoint pts[3];
+  Fixed26 values[6];
   int32_t count = 0;
-  {
+  if (t.annot->annotType() == ANNOT_FREE_TEXT) {
     MutexHold hold(&t.doc->mutex);
     const auto* ft = static_cast<const AnnotFreeText*>(t.annot);
     count = ft->calloutCount < 0 ? 0 : ft->calloutCount > 3 ? 3 : ft->calloutCount;
-    for (int32_t i = 0; i < count; i++) pts[i] = ft->calloutPoints[i];
+    for (int32_t i = 0; i < count; i++) {
+      values[2 * i] = ft->calloutPoints[i].x;
+      values[2 * i + 1] = ft->calloutPoints[i].y;
+    }
   }
-  for (int32_t i = 0; i < count; i++) {
-    duk_push_number(ctx, scriptNumberOf(pts[i].x));
-    duk_put_prop_index(ctx, -2, static_cast<duk_uarridx_t>(2 * i));
-    duk_push_number(ctx, scriptNumberOf(pts[i].y));
-    duk_put_prop_index(ctx, -2, static_cast<duk_uarridx_t>(2 * i + 1));
-  }
+  pushFixedArray(ctx, values, 2 * count);
   return 1;
 }
 duk_ret_t setCallout(duk_context* ctx) {
   const AnnotTarget t = thisAnnot(ctx);
   if (t.annot->annotType() != ANNOT_FREE_TEXT || !duk_is_object(ctx, 0)) return finishSetter(ctx);
-  // The value is read through a one-key holder so the property reader
-  // serves both this setter and setProps.
-  duk_push_object(ctx);
-  duk_dup(ctx, 0);
-  duk_put_prop_string(ctx, -2, "callout");
+  const PropReader r = holdValue(ctx, "callout");
   GrowArray<FixedPoint> pts;
-  const Status s = readPointListProp(PropReader{ctx, duk_get_top_index(ctx)}, "callout", &pts);
+  const Status s = readPointListProp(r, "callout", &pts);
   // The elements' getters may have destroyed the annotation: taken afresh
   // without raising while the points are held.
   AnnotTarget now{};
@@ -289,75 +293,45 @@ duk_ret_t setCallout(duk_context* ctx) {
   return finishSetter(ctx);
 }
 
-duk_ret_t getFillColor(duk_context* ctx) {
+duk_ret_t getColor(duk_context* ctx, uint32_t (*get)(const PdfAnnot*)) {
   const AnnotTarget t = thisAnnot(ctx);
-  pushColorArray(ctx, apiGetAnnotFillColor(t.annot));
+  pushColorArray(ctx, get(t.annot));
   return 1;
 }
-duk_ret_t setFillColor(duk_context* ctx) {
+duk_ret_t setColor(duk_context* ctx, bool (*set)(DocHandle*, PdfAnnot*, uint32_t)) {
   thisAnnot(ctx);
   const uint32_t word = colorFromArray(ctx, 0);
   const AnnotTarget t = thisAnnot(ctx);  // the array's getters ran
-  (void)apiSetAnnotFillColor(t.doc, t.annot, word);
+  (void)set(t.doc, t.annot, word);
   return finishSetter(ctx);
 }
-duk_ret_t getStrokeColor(duk_context* ctx) {
-  const AnnotTarget t = thisAnnot(ctx);
-  pushColorArray(ctx, apiGetAnnotStrokeColor(t.annot));
-  return 1;
-}
-duk_ret_t setStrokeColor(duk_context* ctx) {
-  thisAnnot(ctx);
-  const uint32_t word = colorFromArray(ctx, 0);
-  const AnnotTarget t = thisAnnot(ctx);  // the array's getters ran
-  (void)setAnnotStroke(t.doc, t.annot, word);
-  return finishSetter(ctx);
-}
+duk_ret_t getFillColor(duk_context* ctx) { return getColor(ctx, apiGetAnnotFillColor); }
+duk_ret_t setFillColor(duk_context* ctx) { return setColor(ctx, apiSetAnnotFillColor); }
+duk_ret_t getStrokeColor(duk_context* ctx) { return getColor(ctx, apiGetAnnotStrokeColor); }
+duk_ret_t setStrokeColor(duk_context* ctx) { return setColor(ctx, setAnnotStroke); }
 
 // hidden, lock and readOnly: only a boolean true sets.
 bool onlyTrue(duk_context* ctx) { return duk_is_boolean(ctx, 0) && duk_get_boolean(ctx, 0); }
 
-duk_ret_t getHidden(duk_context* ctx) {
+duk_ret_t getFlag(duk_context* ctx, bool (*get)(const PdfAnnot*)) {
   const AnnotTarget t = thisAnnot(ctx);
-  duk_push_boolean(ctx, apiIsAnnotHide(t.annot));
+  duk_push_boolean(ctx, get(t.annot));
   return 1;
 }
-duk_ret_t setHidden(duk_context* ctx) {
+duk_ret_t setFlag(duk_context* ctx, void (*set)(DocHandle*, PdfAnnot*, bool)) {
   const AnnotTarget t = thisAnnot(ctx);
-  apiSetAnnotHide(t.doc, t.annot, onlyTrue(ctx));
+  set(t.doc, t.annot, onlyTrue(ctx));
   return finishSetter(ctx);
 }
-duk_ret_t getLock(duk_context* ctx) {
-  const AnnotTarget t = thisAnnot(ctx);
-  duk_push_boolean(ctx, apiIsAnnotLocked(t.annot));
-  return 1;
-}
-duk_ret_t setLock(duk_context* ctx) {
-  const AnnotTarget t = thisAnnot(ctx);
-  apiSetAnnotLock(t.doc, t.annot, onlyTrue(ctx));
-  return finishSetter(ctx);
-}
-duk_ret_t getReadOnly(duk_context* ctx) {
-  const AnnotTarget t = thisAnnot(ctx);
-  duk_push_boolean(ctx, t.annot->isReadOnly() != 0);
-  return 1;
-}
-duk_ret_t setReadOnly(duk_context* ctx) {
-  const AnnotTarget t = thisAnnot(ctx);
-  apiSetAnnotReadOnly(t.doc, t.annot, onlyTrue(ctx));
-  return finishSetter(ctx);
-}
+// The class's own rule (a Widget answers for its field).
+bool annotReadOnly(const PdfAnnot* annot) { return annot->isReadOnly() != 0; }
 
-duk_ret_t getNoteIcon(duk_context* ctx) {
-  const AnnotTarget t = thisAnnot(ctx);
-  duk_push_string(ctx, t.annot->annotType() == ANNOT_TEXT ? nameAt(kTextIconNames, apiGetAnnotIcon(t.annot)) : "");
-  return 1;
-}
-duk_ret_t setNoteIcon(duk_context* ctx) {
-  const AnnotTarget t = thisAnnot(ctx);
-  if (t.annot->annotType() == ANNOT_TEXT) (void)apiSetAnnotIcon(t.doc, t.annot, textIconFromName(duk_get_string(ctx, 0)));
-  return finishSetter(ctx);
-}
+duk_ret_t getHidden(duk_context* ctx) { return getFlag(ctx, apiIsAnnotHide); }
+duk_ret_t setHidden(duk_context* ctx) { return setFlag(ctx, apiSetAnnotHide); }
+duk_ret_t getLock(duk_context* ctx) { return getFlag(ctx, apiIsAnnotLocked); }
+duk_ret_t setLock(duk_context* ctx) { return setFlag(ctx, apiSetAnnotLock); }
+duk_ret_t getReadOnly(duk_context* ctx) { return getFlag(ctx, annotReadOnly); }
+duk_ret_t setReadOnly(duk_context* ctx) { return setFlag(ctx, apiSetAnnotReadOnly); }
 
 duk_ret_t getOpacity(duk_context* ctx) {
   const AnnotTarget t = thisAnnot(ctx);
@@ -391,20 +365,14 @@ duk_ret_t getPoint(duk_context* ctx) {
   const AnnotTarget t = thisAnnot(ctx);
   FixedRect r = {0, 0, 0, 0};
   if (t.annot->annotType() == ANNOT_TEXT) apiGetAnnotRect(t.doc, t.page, t.annot, &r);
-  duk_push_array(ctx);
-  duk_push_number(ctx, scriptNumberOf(r.x0));
-  duk_put_prop_index(ctx, -2, 0);
-  duk_push_number(ctx, scriptNumberOf(r.y0));
-  duk_put_prop_index(ctx, -2, 1);
+  const Fixed26 corner[2] = {r.x0, r.y0};
+  pushFixedArray(ctx, corner, 2);
   return 1;
 }
 duk_ret_t setPoint(duk_context* ctx) {
   const AnnotTarget t = thisAnnot(ctx);
   if (t.annot->annotType() != ANNOT_TEXT || !duk_is_object(ctx, 0)) return finishSetter(ctx);
-  duk_push_object(ctx);
-  duk_dup(ctx, 0);
-  duk_put_prop_string(ctx, -2, "point");
-  const FixedPoint p = readPointProp(PropReader{ctx, duk_get_top_index(ctx)}, "point", FixedPoint{0, 0});
+  const FixedPoint p = readPointProp(holdValue(ctx, "point"), "point", FixedPoint{0, 0});
   movePointTo(thisAnnot(ctx), p);  // the array's getters ran
   return finishSetter(ctx);
 }
@@ -419,10 +387,7 @@ duk_ret_t getRect(duk_context* ctx) {
 duk_ret_t setRect(duk_context* ctx) {
   thisAnnot(ctx);
   if (!duk_is_object(ctx, 0)) return finishSetter(ctx);
-  duk_push_object(ctx);
-  duk_dup(ctx, 0);
-  duk_put_prop_string(ctx, -2, "rect");
-  const FixedRect r = readRectProp(PropReader{ctx, duk_get_top_index(ctx)}, "rect", FixedRect{0, 0, 0, 0});
+  const FixedRect r = readRectProp(holdValue(ctx, "rect"), "rect", FixedRect{0, 0, 0, 0});
   const AnnotTarget now = thisAnnot(ctx);  // the array's getters ran
   (void)apiSetAnnotRect(now.doc, now.page, now.annot, r);
   return finishSetter(ctx);
@@ -454,10 +419,74 @@ duk_ret_t setWidth(duk_context* ctx) {
   return finishSetter(ctx);
 }
 
-// A getter's value under name on the object at obj, plain.
-void putGetter(duk_context* ctx, duk_idx_t obj, const char* name, duk_c_function getter) {
-  getter(ctx);
-  duk_put_prop_string(ctx, obj, name);
+// The Annot object's properties in the order they are made, shared by the
+// object and getProps: plain values (never read back), read-only values and
+// accessors (getProps puts the getter's value, plain).
+enum class Prop { integer, text, boolean, emptyArray, zeroRect, readOnlyInt, typeName, accessor };
+struct PropEntry {
+  const char* name;
+  Prop kind;
+  int32_t number = 0;
+  const char* text = nullptr;
+  duk_c_function get = nullptr;
+  duk_c_function set = nullptr;
+};
+
+PropEntry plainInt(const char* n, int32_t v) { return {n, Prop::integer, v}; }
+PropEntry plainText(const char* n, const char* v) { return {n, Prop::text, 0, v}; }
+PropEntry plainBool(const char* n, bool v) { return {n, Prop::boolean, v ? 1 : 0}; }
+PropEntry plainArray(const char* n) { return {n, Prop::emptyArray}; }
+PropEntry accessor(const char* n, duk_c_function get, duk_c_function set) { return {n, Prop::accessor, 0, nullptr, get, set}; }
+
+const PropEntry kProps[] = {
+    plainInt("alignment", 0), accessor("AP", getAP, setAP), accessor("arrowBegin", getArrowBegin, setArrowBegin),
+    accessor("arrowEnd", getArrowEnd, setArrowEnd), accessor("attachIcon", getAttachIcon, setAttachIcon),
+    accessor("author", getAuthor, setAuthor), plainInt("borderEffectIntensity", 0), plainText("borderEffectStyle", ""),
+    accessor("callout", getCallout, setCallout), plainText("caretSymbol", ""),
+    accessor("contents", getContents, setContents), plainText("creationDate", "1900-01-01 00:00:00"),
+    plainArray("dash"), plainBool("delay", false), plainBool("doCaption", false),
+    accessor("fillColor", getFillColor, setFillColor), plainArray("gestures"), accessor("hidden", getHidden, setHidden),
+    plainText("inReplyTo", ""), plainText("intent", "FreeTextCallout"), plainInt("leaderExtend", 0),
+    plainInt("leaderLength", 0), plainText("lineEnding", "None"), accessor("lock", getLock, setLock),
+    plainText("modDate", "1900-01-01 00:00:00"), accessor("name", getName, setName),
+    accessor("noteIcon", getNoteIcon, setNoteIcon), plainBool("noView", false),
+    accessor("opacity", getOpacity, setOpacity), accessor("page", getPage, setPage),
+    accessor("point", getPoint, setPoint), {"points", Prop::zeroRect}, plainBool("popupOpen", false),
+    {"popupRect", Prop::zeroRect}, plainBool("print", false), plainArray("quads"), accessor("rect", getRect, setRect),
+    accessor("readOnly", getReadOnly, setReadOnly), plainText("refType", "R"), plainArray("richContents"),
+    plainInt("rotate", 0), {"seqNum", Prop::readOnlyInt, 0}, plainText("soundIcon", "Speaker"),
+    plainText("state", "Accepted"), plainText("stateModel", "Marked"),
+    accessor("strokeColor", getStrokeColor, setStrokeColor), plainText("style", "S"),
+    accessor("subject", getSubject, setSubject), plainText("textFont", "Arial"),
+    accessor("textSize", getTextSize, setTextSize), plainBool("toggleNoView", true), {"type", Prop::typeName},
+    plainArray("vertices"), accessor("width", getWidth, setWidth)};
+
+// Puts the properties on the object at obj: accessors as accessors, or
+// (getProps) as the getters' values.
+void putProps(duk_context* ctx, duk_idx_t obj, int32_t type, bool values) {
+  PropertyBuilder b(ctx, obj);
+  for (const PropEntry& e : kProps) {
+    switch (e.kind) {
+      case Prop::integer: b.integer(e.name, e.number, false); break;
+      case Prop::text: b.string(e.name, e.text, false); break;
+      case Prop::boolean: b.boolean(e.name, e.number != 0, false); break;
+      case Prop::emptyArray: b.emptyArray(e.name, false); break;
+      case Prop::zeroRect:
+        answerZeroRect(ctx);
+        duk_put_prop_string(ctx, obj, e.name);
+        break;
+      case Prop::readOnlyInt: b.integer(e.name, e.number, true); break;
+      case Prop::typeName: b.string(e.name, annotTypeName(type), true); break;
+      case Prop::accessor:
+        if (!values) {
+          b.accessor(e.name, e.get, e.set);
+        } else if (e.get != getCallout || type == ANNOT_FREE_TEXT) {  // a FreeText's callout only
+          e.get(ctx);
+          duk_put_prop_string(ctx, obj, e.name);
+        }
+        break;
+    }
+  }
 }
 
 }  // namespace
@@ -465,71 +494,13 @@ void putGetter(duk_context* ctx, duk_idx_t obj, const char* name, duk_c_function
 duk_ret_t annotGetProps(duk_context* ctx) {
   const AnnotTarget t = thisAnnot(ctx);
   const duk_idx_t obj = duk_push_object(ctx);
-  PropertyBuilder b(ctx, obj);
-  b.integer("alignment", 0, false);
-  putGetter(ctx, obj, "AP", getAP);
-  putGetter(ctx, obj, "arrowBegin", getArrowBegin);
-  putGetter(ctx, obj, "arrowEnd", getArrowEnd);
-  putGetter(ctx, obj, "attachIcon", getAttachIcon);
-  putGetter(ctx, obj, "author", getAuthor);
-  b.integer("borderEffectIntensity", 0, false);
-  b.string("borderEffectStyle", "", false);
-  if (t.annot->annotType() == ANNOT_FREE_TEXT) putGetter(ctx, obj, "callout", getCallout);
-  b.string("caretSymbol", "", false);
-  putGetter(ctx, obj, "contents", getContents);
-  b.string("creationDate", "1900-01-01 00:00:00", false);
-  b.emptyArray("dash", false);
-  b.boolean("delay", false, false);
-  b.boolean("doCaption", false, false);
-  putGetter(ctx, obj, "fillColor", getFillColor);
-  b.emptyArray("gestures", false);
-  putGetter(ctx, obj, "hidden", getHidden);
-  b.string("inReplyTo", "", false);
-  b.string("intent", "FreeTextCallout", false);
-  b.integer("leaderExtend", 0, false);
-  b.integer("leaderLength", 0, false);
-  b.string("lineEnding", "None", false);
-  putGetter(ctx, obj, "lock", getLock);
-  b.string("modDate", "1900-01-01 00:00:00", false);
-  putGetter(ctx, obj, "name", getName);
-  putGetter(ctx, obj, "noteIcon", getNoteIcon);
-  b.boolean("noView", false, false);
-  putGetter(ctx, obj, "opacity", getOpacity);
-  putGetter(ctx, obj, "page", getPage);
-  putGetter(ctx, obj, "point", getPoint);
-  zeroArray(ctx, obj, "points", 4);
-  b.boolean("popupOpen", false, false);
-  zeroArray(ctx, obj, "popupRect", 4);
-  b.boolean("print", false, false);
-  b.emptyArray("quads", false);
-  putGetter(ctx, obj, "rect", getRect);
-  putGetter(ctx, obj, "readOnly", getReadOnly);
-  b.string("refType", "R", false);
-  b.emptyArray("richContents", false);
-  b.integer("rotate", 0, false);
-  b.integer("seqNum", 0, true);
-  b.string("soundIcon", "Speaker", false);
-  b.string("state", "Accepted", false);
-  b.string("stateModel", "Marked", false);
-  putGetter(ctx, obj, "strokeColor", getStrokeColor);
-  b.string("style", "S", false);
-  putGetter(ctx, obj, "subject", getSubject);
-  b.string("textFont", "Arial", false);
-  putGetter(ctx, obj, "textSize", getTextSize);
-  b.boolean("toggleNoView", true, false);
-  b.string("type", annotTypeName(t.annot->annotType()), true);
-  b.emptyArray("vertices", false);
-  putGetter(ctx, obj, "width", getWidth);
+  putProps(ctx, obj, t.annot->annotType(), true);
   return 1;
 }
 
 void pushRectArray(duk_context* ctx, const FixedRect& r) {
-  duk_push_array(ctx);
   const Fixed26 parts[4] = {r.x0, r.y0, r.x1, r.y1};
-  for (duk_uarridx_t i = 0; i < 4; i++) {
-    duk_push_number(ctx, scriptNumberOf(parts[i]));
-    duk_put_prop_index(ctx, -2, i);
-  }
+  pushFixedArray(ctx, parts, 4);
 }
 
 namespace {
@@ -570,62 +541,8 @@ duk_idx_t buildAnnotObject(duk_context* ctx, DocHandle* doc, PdfPage* page, PdfA
   // to the end of the run.
   const int64_t ref = annotRefWord(static_cast<PdfAnnot*>(annot));
   const duk_idx_t obj = duk_push_object(ctx);
-  PropertyBuilder b(ctx, obj);
-  b.functions(kMethods);
-  b.integer("alignment", 0, false);
-  b.accessor("AP", getAP, setAP);
-  b.accessor("arrowBegin", getArrowBegin, setArrowBegin);
-  b.accessor("arrowEnd", getArrowEnd, setArrowEnd);
-  b.accessor("attachIcon", getAttachIcon, setAttachIcon);
-  b.accessor("author", getAuthor, setAuthor);
-  b.integer("borderEffectIntensity", 0, false);
-  b.string("borderEffectStyle", "", false);
-  b.accessor("callout", getCallout, setCallout);
-  b.string("caretSymbol", "", false);
-  b.accessor("contents", getContents, setContents);
-  b.string("creationDate", "1900-01-01 00:00:00", false);
-  b.emptyArray("dash", false);
-  b.boolean("delay", false, false);
-  b.boolean("doCaption", false, false);
-  b.accessor("fillColor", getFillColor, setFillColor);
-  b.emptyArray("gestures", false);
-  b.accessor("hidden", getHidden, setHidden);
-  b.string("inReplyTo", "", false);
-  b.string("intent", "FreeTextCallout", false);
-  b.integer("leaderExtend", 0, false);
-  b.integer("leaderLength", 0, false);
-  b.string("lineEnding", "None", false);
-  b.accessor("lock", getLock, setLock);
-  b.string("modDate", "1900-01-01 00:00:00", false);
-  b.accessor("name", getName, setName);
-  b.accessor("noteIcon", getNoteIcon, setNoteIcon);
-  b.boolean("noView", false, false);
-  b.accessor("opacity", getOpacity, setOpacity);
-  b.accessor("page", getPage, setPage);
-  b.accessor("point", getPoint, setPoint);
-  zeroArray(ctx, obj, "points", 4);
-  b.boolean("popupOpen", false, false);
-  zeroArray(ctx, obj, "popupRect", 4);
-  b.boolean("print", false, false);
-  b.emptyArray("quads", false);
-  b.accessor("rect", getRect, setRect);
-  b.accessor("readOnly", getReadOnly, setReadOnly);
-  b.string("refType", "R", false);
-  b.emptyArray("richContents", false);
-  b.integer("rotate", 0, false);
-  b.integer("seqNum", 0, true);
-  b.string("soundIcon", "Speaker", false);
-  b.string("state", "Accepted", false);
-  b.string("stateModel", "Marked", false);
-  b.accessor("strokeColor", getStrokeColor, setStrokeColor);
-  b.string("style", "S", false);
-  b.accessor("subject", getSubject, setSubject);
-  b.string("textFont", "Arial", false);
-  b.accessor("textSize", getTextSize, setTextSize);
-  b.boolean("toggleNoView", true, false);
-  b.string("type", annotTypeName(annot->annotType()), true);
-  b.emptyArray("vertices", false);
-  b.accessor("width", getWidth, setWidth);
+  PropertyBuilder(ctx, obj).functions(kMethods);
+  putProps(ctx, obj, annot->annotType(), false);
   setObjectKind(ctx, obj, ScriptKind::annot);
   putDocument(ctx, obj, 1, doc, serial);
   putSlot(ctx, obj, 2, page);

@@ -56,6 +56,17 @@ void setTextStep(duk_context* ctx, const PropReader& r, const char* key, AnnotTe
   duk_set_top(ctx, top);
 }
 
+// A built-in icon from the key's name, when the key is present.
+void iconStep(duk_context* ctx, const PropReader& r, const char* key, int32_t (*fromName)(const char*)) {
+  const duk_idx_t top = duk_get_top(ctx);
+  const char* name = stringProp(r, key);
+  if (name != nullptr) {
+    const AnnotTarget t = thisAnnot(ctx);
+    (void)apiSetAnnotIcon(t.doc, t.annot, fromName(name));
+  }
+  duk_set_top(ctx, top);
+}
+
 }  // namespace
 
 duk_ret_t annotSetProps(duk_context* ctx) {
@@ -67,14 +78,7 @@ duk_ret_t annotSetProps(duk_context* ctx) {
   const int32_t type = t.annot->annotType();
 
   // Kind steps.
-  if (type == ANNOT_STAMP) {
-    const char* name = stringProp(r, "AP");
-    if (name != nullptr) {
-      t = thisAnnot(ctx);
-      (void)apiSetAnnotIcon(t.doc, t.annot, stampIconFromName(name));
-    }
-    duk_set_top(ctx, top);
-  }
+  if (type == ANNOT_STAMP) iconStep(ctx, r, "AP", stampIconFromName);
   if (type == ANNOT_LINE) {
     const char* begin = stringProp(r, "arrowBegin");
     const char* end = stringProp(r, "arrowEnd");
@@ -84,14 +88,7 @@ duk_ret_t annotSetProps(duk_context* ctx) {
     (void)apiSetAnnotLineStyle(t.doc, t.annot, (finish << 16) | start);
     duk_set_top(ctx, top);
   }
-  if (type == ANNOT_FILE_ATTACHMENT) {
-    const char* name = stringProp(r, "attachIcon");
-    if (name != nullptr) {
-      t = thisAnnot(ctx);
-      (void)apiSetAnnotIcon(t.doc, t.annot, attachIconFromName(name));
-    }
-    duk_set_top(ctx, top);
-  }
+  if (type == ANNOT_FILE_ATTACHMENT) iconStep(ctx, r, "attachIcon", attachIconFromName);
   if (type == ANNOT_FREE_TEXT) {
     GrowArray<FixedPoint> points;
     const Status s = readPointListProp(r, "callout", &points);
@@ -103,12 +100,7 @@ duk_ret_t annotSetProps(duk_context* ctx) {
     if (life != AnnotLife::live) raiseScriptError(ctx, kDeadObjectError);  // the getters destroyed it
   }
   if (type == ANNOT_TEXT) {
-    const char* icon = stringProp(r, "noteIcon");
-    if (icon != nullptr) {
-      t = thisAnnot(ctx);
-      (void)apiSetAnnotIcon(t.doc, t.annot, textIconFromName(icon));
-    }
-    duk_set_top(ctx, top);
+    iconStep(ctx, r, "noteIcon", textIconFromName);
     const FixedPoint p = readPointProp(r, "point", FixedPoint{fixedFromInt(-1), fixedFromInt(-1)});
     if (p.x >= 0 && p.y >= 0) movePointTo(thisAnnot(ctx), p);
   }

@@ -4,6 +4,7 @@
 #include "annots/pdf_annot.h"
 #include "api/doc_handle.h"
 #include "api/page_annot_props_api.h"
+#include "base/number_text.h"
 #include "document/file/mutex_hold.h"
 #include "document/pages/pdf_page.h"
 #include "script/script_annot_parts.h"
@@ -11,25 +12,11 @@
 
 namespace vex {
 
-namespace {
-
-bool sameNoCase(const char* a, const char* b) {
-  for (;; ++a, ++b) {
-    char x = *a, y = *b;
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
-    if (x != y) return false;
-    if (x == 0) return true;
-  }
-}
-
-}  // namespace
-
 int32_t attachIconFromName(const char* name) {
   if (name == nullptr) return 0;
-  if (sameNoCase(name, "Graph")) return 1;
-  if (sameNoCase(name, "Paperclip")) return 2;
-  if (sameNoCase(name, "Tag")) return 3;
+  if (compareNoCase(name, "Graph") == 0) return 1;
+  if (compareNoCase(name, "Paperclip") == 0) return 2;
+  if (compareNoCase(name, "Tag") == 0) return 3;
   return 0;
 }
 

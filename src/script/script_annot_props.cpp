@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "base/number_text.h"
 #include "base/utf.h"
 #include "color/spaces/device_spaces.h"
 #include "script/script_doc_ref.h"
@@ -10,16 +11,6 @@
 namespace vex {
 
 namespace {
-
-bool sameNoCase(const char* a, const char* b) {
-  for (;; ++a, ++b) {
-    char x = *a, y = *b;
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
-    if (x != y) return false;
-    if (x == 0) return true;
-  }
-}
 
 // A colour component as a byte: clamped to 0..1 (NaN counts 0), times 255,
 // truncated toward zero.
@@ -96,9 +87,9 @@ uint32_t readColorProp(const PropReader& r, const char* key, uint32_t start) {
   duk_get_prop_index(ctx, arr, 0);
   const char* name = duk_is_undefined(ctx, -1) ? "T" : duk_to_string(ctx, -1);
   enum { kOther, kG, kRgb, kCmyk } space = kOther;
-  if (sameNoCase(name, "G")) space = kG;
-  else if (sameNoCase(name, "RGB")) space = kRgb;
-  else if (sameNoCase(name, "CMYK")) space = kCmyk;
+  if (compareNoCase(name, "G") == 0) space = kG;
+  else if (compareNoCase(name, "RGB") == 0) space = kRgb;
+  else if (compareNoCase(name, "CMYK") == 0) space = kCmyk;
   uint32_t word = start;
   double v[4] = {0, 0, 0, 0};
   bool present[4] = {false, false, false, false};
@@ -178,31 +169,33 @@ Status readPointListProp(const PropReader& r, const char* key, GrowArray<FixedPo
   return s;
 }
 
-FixedPoint readPointProp(const PropReader& r, const char* key, FixedPoint start) {
-  duk_context* ctx = r.ctx;
-  const duk_idx_t top = duk_get_top(ctx);
-  duk_get_prop_string(ctx, r.obj, key);
-  if (duk_is_object(ctx, -1)) {
-    double v = 0;
-    if (elementNumber(ctx, -1, 0, &v)) start.x = fixedOrDefault(v, start.x);
-    if (elementNumber(ctx, -1, 1, &v)) start.y = fixedOrDefault(v, start.y);
-  }
-  duk_set_top(ctx, top);
-  return start;
-}
+namespace {
 
-FixedRect readRectProp(const PropReader& r, const char* key, FixedRect start) {
+// Elements 0..n-1 of the key's array, each replacing its part when present.
+void readFixedParts(const PropReader& r, const char* key, Fixed26* const* parts, duk_uarridx_t n) {
   duk_context* ctx = r.ctx;
   const duk_idx_t top = duk_get_top(ctx);
   duk_get_prop_string(ctx, r.obj, key);
   if (duk_is_object(ctx, -1)) {
-    Fixed26* parts[4] = {&start.x0, &start.y0, &start.x1, &start.y1};
-    for (duk_uarridx_t i = 0; i < 4; i++) {
+    for (duk_uarridx_t i = 0; i < n; i++) {
       double v = 0;
       if (elementNumber(ctx, -1, i, &v)) *parts[i] = fixedOrDefault(v, *parts[i]);
     }
   }
   duk_set_top(ctx, top);
+}
+
+}  // namespace
+
+FixedPoint readPointProp(const PropReader& r, const char* key, FixedPoint start) {
+  Fixed26* const parts[2] = {&start.x, &start.y};
+  readFixedParts(r, key, parts, 2);
+  return start;
+}
+
+FixedRect readRectProp(const PropReader& r, const char* key, FixedRect start) {
+  Fixed26* const parts[4] = {&start.x0, &start.y0, &start.x1, &start.y1};
+  readFixedParts(r, key, parts, 4);
   return start;
 }
 

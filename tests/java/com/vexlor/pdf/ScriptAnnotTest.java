@@ -8,7 +8,6 @@ import java.io.File;
 import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
 import java.nio.file.StandardCopyOption;
-import java.util.ArrayList;
 import java.util.HashMap;
 import java.util.HexFormat;
 import java.util.List;
@@ -25,30 +24,6 @@ class ScriptAnnotTest {
     @BeforeAll
     static void load() {
         TestLib.load();
-    }
-
-    /** Records every call; answers alerts with yes. */
-    static class Host implements ScriptHost {
-        final List<String> calls = new ArrayList<>();
-
-        public int OnAlert(int kind, String message, String title) {
-            calls.add("alert " + kind + " " + message);
-            return 4;
-        }
-
-        public void OnConsole(int command, String text) { calls.add("console " + command + " " + text); }
-
-        public int OnDocClose() {
-            calls.add("close");
-            return 0;
-        }
-
-        public String OnTmpFile() {
-            calls.add("tmp");
-            return null;
-        }
-
-        public void OnUncaughtException(int code, String text) { calls.add(code + " " + text); }
     }
 
     /**
@@ -130,7 +105,7 @@ class ScriptAnnotTest {
             Files.copy(source.toPath(), copy.toPath(), StandardCopyOption.REPLACE_EXISTING);
             long doc = Document.open(copy.getPath(), null);
             assertTrue(doc > 0, c.file + " open " + doc);
-            Host host = new Host();
+            ScriptDocTest.Host host = new ScriptDocTest.Host();
             boolean ok = Document.runJS(doc, c.script, host);
             assertTrue(ok, c.file + ": " + host.calls);
             assertTrue(host.calls.isEmpty(), c.file + ": " + host.calls);
@@ -153,10 +128,10 @@ class ScriptAnnotTest {
         Files.copy(TestLib.fixture("script/annot_object.pdf").toPath(), copy.toPath(), StandardCopyOption.REPLACE_EXISTING);
         long doc = Document.open(copy.getPath(), null);
         assertTrue(doc > 0);
-        Host host = new Host();
+        ScriptDocTest.Host host = new ScriptDocTest.Host();
         assertTrue(!Document.runJS(doc, "var a = getAnnot(0, 'sq'), b = getAnnot(0, 'sq'); a.destroy(); b.rect;", host));
         assertEquals(List.of("1 ERR:Object is dead"), host.calls);
-        Host again = new Host();
+        ScriptDocTest.Host again = new ScriptDocTest.Host();
         assertTrue(Document.runJS(doc, "if (getAnnot(0, 'sq') !== null || getAnnots({nPage: 0}).length !== 11) throw 'x';",
                 again), again.calls.toString());
         Document.close(doc);
