@@ -1,5 +1,7 @@
 #include "script/script_annot.h"
 
+#include <cmath>
+
 #include "annots/annot_freetext.h"
 #include "annots/annot_line.h"
 #include "annots/annot_stamp.h"
@@ -104,6 +106,13 @@ AnnotTarget thisAnnot(duk_context* ctx) {
   return t;
 }
 
+void forcePageSlot(duk_context* ctx, duk_idx_t obj, PdfPage* page) {
+  obj = duk_require_normalize_index(ctx, obj);
+  duk_push_string(ctx, kSlotKeys[2]);
+  duk_push_pointer(ctx, page);
+  duk_def_prop(ctx, obj, DUK_DEFPROP_HAVE_VALUE | DUK_DEFPROP_FORCE);
+}
+
 void moveAnnotToPage(duk_context* ctx, duk_idx_t obj, const AnnotTarget& t, int32_t n) {
   obj = duk_require_normalize_index(ctx, obj);
   if (n < 0 || n >= t.doc->getPageCount()) return;
@@ -126,7 +135,7 @@ void moveAnnotToPage(duk_context* ctx, duk_idx_t obj, const AnnotTarget& t, int3
     if (loaded) releasePageContent(t.doc, to);
     t.doc->releasePage(to);
   }
-  if (moved) putSlot(ctx, obj, 2, to);
+  if (moved) forcePageSlot(ctx, obj, to);
 }
 
 namespace {
@@ -509,10 +518,13 @@ duk_ret_t annotFinalize(duk_context* ctx) {
   if (!isObjectOfKind(ctx, 0, ScriptKind::annot)) return 0;
   auto* doc = static_cast<DocHandle*>(objectSlot(ctx, 0, ScriptKind::annot, 1));
   auto* page = static_cast<PdfPage*>(objectSlot(ctx, 0, ScriptKind::annot, 2));
+  if (doc == nullptr || page == nullptr) return 0;
+  // The slot is cleared first (forced: a script may have frozen the object),
+  // so a finalizer run again (a script may call it) gives back nothing more.
+  forcePageSlot(ctx, 0, nullptr);
   // Only an entry still recorded is given back: the run's end, or the fatal
   // exit, may have given it back already.
-  if (doc != nullptr && page != nullptr) (void)runStateOf(ctx)->registry.releasePage(doc, page);
-  duk_del_prop_string(ctx, 0, kSlotKeys[2]);
+  (void)runStateOf(ctx)->registry.releasePage(doc, page);
   return 0;
 }
 

@@ -4,6 +4,8 @@
 // first and takes the annotation afresh (thisAnnot) before it changes
 // anything, so a step after such a getter raises DeadObjectError instead
 // of reaching a freed annotation.
+#include <cmath>
+
 #include "annots/annot_stamp.h"
 #include "annots/annot_text.h"
 #include "annots/line_endings.h"

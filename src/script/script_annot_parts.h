@@ -68,6 +68,10 @@ void movePointTo(const AnnotTarget& t, FixedPoint p);
 // Pushes [x0, y0, x1, y1] as script numbers.
 void pushRectArray(duk_context* ctx, const FixedRect& r);
 
+// Writes the page slot of the object at obj, also on an object a script
+// froze (null: the slot reads as absent).
+void forcePageSlot(duk_context* ctx, duk_idx_t obj, PdfPage* page);
+
 // getProps and setProps (script_annot_getset.cpp).
 duk_ret_t annotGetProps(duk_context* ctx);
 duk_ret_t annotSetProps(duk_context* ctx);

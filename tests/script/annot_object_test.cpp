@@ -234,6 +234,11 @@ const Case kDead[] = {
      "var d = extractPages({nStart: 0, nEnd: 0}); var a = d.getAnnot(0, 'sq'); eq(a.type, 'Square', 'alive');"
      "if (a.doc !== d) throw 'doc'; d.closeDoc(); if (!dead(function () { return a.rect; })) throw 'after close';",
      nullptr},
+    {"frozenObjectAndFinalizerCalledTwice",
+     "var a = A('sq'); Object.freeze(a); a.page = 1; eq(a.page, 1, 'frozen moved'); eq(A('sq', 1).name, 'sq', 'found');"
+     "var b = A('note'), c = A('note'); var fin = Duktape.fin(b); Object.freeze(b); fin(b); fin(b);"
+     "if (!dead(function () { return b.rect; })) throw 'b alive'; eq(c.rect, '100,200,120,220', 'c');",
+     nullptr},
     {"wrongThis",
      "var g = Object.getOwnPropertyDescriptor(A('sq'), 'rect').get; var ok = 0;"
      "[{}, this, bookmarkRoot, undefined].forEach(function (o) { try { g.call(o); } catch (e) { ok += e.name === 'TypeError'; } });"
