@@ -3,6 +3,7 @@
 #include "api/doc_handle.h"
 #include "base/io_stream.h"
 #include "base/mem.h"
+#include "script/script_annot.h"
 #include "script/script_annot_create.h"
 #include "script/script_binding.h"
 #include "script/script_bookmark.h"
@@ -41,7 +42,7 @@ const duk_function_list_entry kMethods[] = {
     // Members that work on the document.
     VEX_FN("addAnnot", docAddAnnot), VEX_FN("addField", answerNull), VEX_FN("addLink", answerNull),
     VEX_FN("closeDoc", docCloseDoc), VEX_FN("deletePages", docDeletePages),
-    VEX_FN("extractPages", docExtractPages), VEX_FN("getAnnot", docNoObjectYet), VEX_FN("getField", docNoObjectYet),
+    VEX_FN("extractPages", docExtractPages), VEX_FN("getAnnot", docGetAnnot), VEX_FN("getField", docNoObjectYet),
     VEX_FN("getPageBox", docGetPageBox), VEX_FN("getPageRotation", docGetPageRotation),
     VEX_FN("movePage", docMovePage), VEX_FN("newPage", docNewPage), VEX_FN("resetForm", docResetForm),
     VEX_FN("saveAs", docSaveAs), VEX_FN("submitForm", docSubmitForm),
@@ -52,7 +53,7 @@ const duk_function_list_entry kMethods[] = {
     VEX_FN("getDataObjectContents", answerNull), VEX_FN("getIcon", answerNull),
     VEX_FN("getLegalWarnings", answerNull), VEX_FN("getPrintParams", answerNull), VEX_FN("getSound", answerNull),
     VEX_FN("getTemplate", answerNull), VEX_FN("openDataObject", answerNull),
-    VEX_FN("getAnnots", answerEmptyArray), VEX_FN("getAnnots3D", answerEmptyArray),
+    VEX_FN("getAnnots", docGetAnnots), VEX_FN("getAnnots3D", answerEmptyArray),
     VEX_FN("getLinks", answerEmptyArray), VEX_FN("getOCGs", answerEmptyArray),
     VEX_FN("getOCGOrder", answerEmptyArray), VEX_FN("getPageNthWordQuads", answerEmptyArray),
     VEX_FN("getPageTransition", answerEmptyArray),
