@@ -57,6 +57,21 @@ ScriptRunResult run(PagesDoc& doc, const std::string& script, AnsweringHost& hos
   return runDocumentScript(doc.get(), script.data(), script.size(), &host, libraryEngine(), options);
 }
 
+// What the pages hold beyond the tree's own reference: references and
+// content loads, summed over the pages ("0 0" once every Annot object and
+// refused creation has given back what it took).
+std::string pageHolds(DocHandle* doc) {
+  int64_t refs = 0, loads = 0;
+  for (int32_t i = 0; i < doc->getPageCount(); i++) {
+    PdfPage* page = doc->getPage(i);
+    if (page == nullptr) continue;
+    refs += page->refCount - 2;  // the tree's and this loop's
+    loads += page->useCount;
+    doc->releasePage(page);
+  }
+  return std::to_string(refs) + " " + std::to_string(loads);
+}
+
 struct Case {
   const char* name;
   std::string script;
@@ -227,9 +242,9 @@ TEST(AnnotCreateScript, Table) {
       ASSERT_FALSE(host.calls.empty()) << c.name;
       EXPECT_EQ(host.calls.back().text, c.uncaught) << c.name;
     }
+    EXPECT_EQ(pageHolds(doc.get()), "0 0") << c.name;
     EXPECT_EQ(typesOn(doc.get(), 0), c.page0) << c.name;
     EXPECT_EQ(typesOn(doc.get(), 2), c.page2) << c.name;
-    EXPECT_EQ(extraPageReferences(doc.get()), 0) << c.name;
   }
 }
 
@@ -261,6 +276,12 @@ TEST(AnnotCreateScript, PathsReadBack) {
       // One point: a dot where it is, not a line to the origin.
       {"addAnnot({type: 'Ink', gestures: [[5, 5]]})", apiGetAnnotInkPath, "m 5 5,l 5 5"},
       {"addAnnot({type: 'Ink', gestures: [[5, 5], [9, 9, 9]]})", apiGetAnnotInkPath, "m 5 5,l 5 5,m 9 9,l 9 9"},
+      // Holes, elements that are no arrays and arrays without a whole pair
+      // are left out.
+      {"addAnnot({type: 'Ink', gestures: [[5, 5, 6, 6], , 'ab', 3, [7], [8, 8]]})", apiGetAnnotInkPath,
+       "m 5 5,l 6 6,m 8 8,l 8 8"},
+      {"var v = [[0, 0, 10, 10]]; v[2] = [20, 0, 30, 10]; addAnnot({type: 'PolyLine', vertices: v})",
+       apiGetAnnotPolylinePath, "m 0 0,l 10 10,l 20 0,l 30 10"},
   };
   for (const PathCase& c : cases) {
     PagesDoc doc;
@@ -278,7 +299,7 @@ TEST(AnnotCreateScript, PathsReadBack) {
     }
     releasePageContent(doc.get(), page);
     doc.get()->releasePage(page);
-    EXPECT_EQ(extraPageReferences(doc.get()), 0);
+    EXPECT_EQ(pageHolds(doc.get()), "0 0");
   }
 }
 
@@ -306,7 +327,7 @@ TEST(AnnotCreateScript, RefusedAllocations) {
     ScriptRunOptions options;
     options.allocObserver = &fail;
     (void)run(doc, script, host, options);
-    EXPECT_EQ(extraPageReferences(doc.get()), 0) << "refusal at " << at;
+    EXPECT_EQ(pageHolds(doc.get()), "0 0") << "refusal at " << at;
   }
 }
 
