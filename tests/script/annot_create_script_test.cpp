@@ -12,7 +12,7 @@
 #include "api/page_annots_api.h"
 #include "api/page_handle.h"
 #include "document/pages/pdf_page.h"
-#include "forms/form_services_impl.h"
+#include "forms_test_support.h"
 #include "script/script_annot.h"
 #include "script_doc_test_support.h"
 #include "script_test_support.h"
@@ -30,14 +30,11 @@ const char* kPrelude =
     "}\n"
     "function none(a, what) { if (a !== null && a.type !== undefined) throw what + ': made ' + a.type; }\n";
 
-// The library's engine: annotations are made into objects of their classes.
+// The engine of the library (the annotation classes installed), with the
+// annotation font when DejaVu Sans is there (a FreeText's text needs it).
 const EngineContext* libraryEngine() {
-  static EngineContext* engine = [] {
-    auto* made = new EngineContext();
-    installEngineServices(&made->services);
-    return made;
-  }();
-  return engine;
+  const EngineContext* withFont = formtest::formsFontEngine();
+  return withFont != nullptr ? withFont : formtest::formsEngine();
 }
 
 // pages5.pdf on that engine, writable.
@@ -246,6 +243,21 @@ TEST(AnnotCreateScript, Table) {
     EXPECT_EQ(typesOn(doc.get(), 0), c.page0) << c.name;
     EXPECT_EQ(typesOn(doc.get(), 2), c.page2) << c.name;
   }
+}
+
+// A FreeText takes its contents as the text it shows.
+TEST(AnnotCreateScript, FreeTextContents) {
+  if (formtest::formsFontEngine() == nullptr) GTEST_SKIP() << "DejaVu Sans is not installed";
+  PagesDoc doc;
+  AnsweringHost host;
+  EXPECT_EQ(run(doc,
+                std::string(kPrelude) +
+                    "var a = addAnnot({type: 'FreeText', rect: [20, 20, 220, 80], contents: 'Hello \\u00e9', author: 'Me'});"
+                    "eq(a.contents, 'Hello \\u00e9', 'contents'); eq(a.author, 'Me', 'author');",
+                host),
+            ScriptRunResult::ok)
+      << host.log();
+  EXPECT_EQ(pageHolds(doc.get()), "0 0");
 }
 
 // The nodes of a path as "m x y,l x y,q x y,h" (integers).
