@@ -315,9 +315,10 @@ TEST(AnnotCreateScript, PathsReadBack) {
   }
 }
 
-// Allocations refused one at a time through a run that adds one of each
-// kind: whatever fails, the run ends, nothing leaks (LeakSanitizer) and the
-// page references are back at their start.
+// Allocations refused through a run that adds annotations of three kinds,
+// in bursts of 16 (more than the engine's retries after collecting garbage)
+// and every one from some point on (which ends in the fatal exit): whatever fails, the run ends, nothing leaks (LeakSanitizer) and the
+// page references and content loads are back at their start.
 TEST(AnnotCreateScript, RefusedAllocations) {
   const std::string script =
       "addAnnot({type: 'Polygon', vertices: [[0, 0, 10, 10, 20, 0]], author: 'a'});"
@@ -331,16 +332,24 @@ TEST(AnnotCreateScript, RefusedAllocations) {
   counting.allocObserver = &none;
   ASSERT_EQ(run(probe, script, quiet, counting), ScriptRunResult::ok) << quiet.log();
   const int64_t total = none.count();
+  int outcomes[4] = {0, 0, 0, 0};
   // The last few hundred are the script's own (the heap's making comes first).
   for (int64_t at = total > 400 ? total - 400 : 1; at <= total; at += 7) {
-    PagesDoc doc;
-    AnsweringHost host;
-    FailingAllocations fail(at, 1);
-    ScriptRunOptions options;
-    options.allocObserver = &fail;
-    (void)run(doc, script, host, options);
-    EXPECT_EQ(pageHolds(doc.get()), "0 0") << "refusal at " << at;
+    for (const int64_t refused : {int64_t{16}, FailingAllocations::kEveryLater}) {
+      if (refused != 16 && at % 5 != 0) continue;  // the fatal exits: a sample
+      PagesDoc doc;
+      AnsweringHost host;
+      FailingAllocations fail(at, refused);
+      ScriptRunOptions options;
+      options.allocObserver = &fail;
+      const ScriptRunResult r = run(doc, script, host, options);
+      outcomes[static_cast<int>(r)]++;
+      EXPECT_EQ(pageHolds(doc.get()), "0 0") << "refusals from " << at << ", " << refused;
+    }
   }
+  // The sweep reached both ends: errors the script saw and the fatal exit.
+  EXPECT_GT(outcomes[static_cast<int>(ScriptRunResult::uncaught)], 0);
+  EXPECT_GT(outcomes[static_cast<int>(ScriptRunResult::fatal)], 0);
 }
 
 }  // namespace
