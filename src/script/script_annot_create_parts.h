@@ -70,8 +70,9 @@ constexpr int64_t kMaxCreatePoints = int64_t{1} << 20;
 // The strokes under key into *out, their blocks pushed on the value stack:
 // ok and none for no key or a value that is no object; Status::limit for
 // more strokes or points than kMaxCreatePoints (counted in 64 bits),
-// Status::noMemory when a block could not be had. Nothing is read twice
-// from the numbers' arrays but their lengths.
+// Status::noMemory when a block could not be had. The strokes are looked
+// up twice (their lengths first, then their numbers); a stroke that is no
+// object by the second look gives zeros.
 [[nodiscard]] Status readStrokesProp(const PropReader& r, const char* key, StrokeNumbers* out);
 
 // ---- Building (no engine call) ----
