@@ -84,7 +84,7 @@ bool addKind(DocHandle* doc, PdfPage* page, const CreateRequest& q, const FixedP
     case CreateKind::polyLine: {
       const bool closed = q.kind == CreateKind::polygon;
       OwnedPath path;
-      if (!buildVertexPath(q.strokes, closed, path.p)) return false;
+      if (!buildStrokePath(q.strokes, closed ? StrokeShape::closed : StrokeShape::open, path.p)) return false;
       return closed ? apiAddAnnotPolygon(doc, page, path.p, q.strokeColor, q.fillColor, q.width)
                     : apiAddAnnotPolyline(doc, page, path.p, kNoEnding, kNoEnding, q.strokeColor, q.fillColor,
                                           q.width);
@@ -95,7 +95,7 @@ bool addKind(DocHandle* doc, PdfPage* page, const CreateRequest& q, const FixedP
       return apiAddAnnotStamp(doc, page, q.rect, q.icon);
     case CreateKind::ink: {
       OwnedPath path;
-      return buildInkPath(q.strokes, path.p) && apiAddAnnotInk(doc, page, &path.p, q.strokeColor, q.width);
+      return buildStrokePath(q.strokes, StrokeShape::ink, path.p) && apiAddAnnotInk(doc, page, &path.p, q.strokeColor, q.width);
     }
     case CreateKind::text:
       return apiAddAnnotText(doc, page, q.point);

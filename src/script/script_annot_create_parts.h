@@ -77,14 +77,13 @@ constexpr int64_t kMaxCreatePoints = int64_t{1} << 20;
 
 // ---- Building (no engine call) ----
 
-// Vertices: a move at each stroke's first point, lines to the others; for
-// a Polygon a close after each stroke once the path has more than two
-// nodes. False when memory ran out (path then empty).
-[[nodiscard]] bool buildVertexPath(const StrokeNumbers& s, bool closed, PathData& path);
-// Ink: a move at each stroke's first point and lines to the others, the
-// tail smoothed after each line as a pen stroke is; a stroke of one point
-// is a dot (a line to its own point). False when memory ran out.
-[[nodiscard]] bool buildInkPath(const StrokeNumbers& s, PathData& path);
+// The path of the strokes: a move at each stroke's first point and lines
+// to its others; a closed shape (Polygon) closes each stroke once the path
+// has more than two nodes; ink smooths the tail after each line as a pen
+// stroke is, and makes a stroke of one point a dot (a line to its own
+// point). False when memory ran out (path then empty).
+enum class StrokeShape { open, closed, ink };
+[[nodiscard]] bool buildStrokePath(const StrokeNumbers& s, StrokeShape shape, PathData& path);
 
 // The creation operation of the request's kind on the loaded page; points
 // are the "points" of a Line or the "quads" of a markup. The new

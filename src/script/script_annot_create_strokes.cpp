@@ -104,38 +104,23 @@ Status readStrokesProp(const PropReader& r, const char* key, StrokeNumbers* out)
   return Status::ok;
 }
 
-bool buildVertexPath(const StrokeNumbers& s, bool closed, PathData& path) {
+bool buildStrokePath(const StrokeNumbers& s, StrokeShape shape, PathData& path) {
+  const bool ink = shape == StrokeShape::ink;
   const Fixed26* v = s.pairs;
   for (int64_t i = 0; i < s.strokes; i++) {
     const int64_t n = s.strokePairs[i];
     if (n == 0) continue;
     pathMoveTo(path, v[0], v[1]);
     if (!grew(path)) return false;
-    for (int64_t k = 1; k < n; k++) {
+    // An ink stroke of one point: a line to itself, which the round caps
+    // draw as a dot.
+    for (int64_t k = ink && n == 1 ? 0 : 1; k < n; k++) {
       pathLineTo(path, v[2 * k], v[2 * k + 1]);
+      if (ink) smoothPathTail(path);
       if (!grew(path)) return false;
     }
-    if (closed) {
+    if (shape == StrokeShape::closed) {
       pathClose(path);
-      if (!grew(path)) return false;
-    }
-    v += 2 * n;
-  }
-  return true;
-}
-
-bool buildInkPath(const StrokeNumbers& s, PathData& path) {
-  const Fixed26* v = s.pairs;
-  for (int64_t i = 0; i < s.strokes; i++) {
-    const int64_t n = s.strokePairs[i];
-    if (n == 0) continue;
-    pathMoveTo(path, v[0], v[1]);
-    if (!grew(path)) return false;
-    // One point: a line to itself, which the round caps draw as a dot.
-    for (int64_t k = n == 1 ? 0 : 1; k < n; k++) {
-      pathLineTo(path, v[2 * k], v[2 * k + 1]);
-      if (!grew(path)) return false;
-      smoothPathTail(path);
       if (!grew(path)) return false;
     }
     v += 2 * n;
