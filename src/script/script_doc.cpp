@@ -4,6 +4,7 @@
 #include "base/io_stream.h"
 #include "base/mem.h"
 #include "script/script_annot.h"
+#include "script/script_annot_create.h"
 #include "script/script_binding.h"
 #include "script/script_bookmark.h"
 #include "script/script_doc_parts.h"
@@ -40,7 +41,7 @@ duk_ret_t docSubmitForm(duk_context* ctx) {
 
 const duk_function_list_entry kMethods[] = {
     // Members that work on the document.
-    VEX_FN("addAnnot", docNoObjectYet), VEX_FN("addField", answerNull), VEX_FN("addLink", answerNull),
+    VEX_FN("addAnnot", docAddAnnot), VEX_FN("addField", answerNull), VEX_FN("addLink", answerNull),
     VEX_FN("closeDoc", docCloseDoc), VEX_FN("deletePages", docDeletePages),
     VEX_FN("extractPages", docExtractPages), VEX_FN("getAnnot", docGetAnnot), VEX_FN("getField", docGetField),
     VEX_FN("getPageBox", docGetPageBox), VEX_FN("getPageRotation", docGetPageRotation),
