@@ -16,14 +16,6 @@ namespace vex {
 
 namespace {
 
-// addAnnot, getAnnot and getField: their answers are Annot and Field
-// objects, which are not available yet; until then the honest "none".
-duk_ret_t docNoObjectYet(duk_context* ctx) {
-  thisDocument(ctx);
-  duk_push_null(ctx);
-  return 1;
-}
-
 // resetForm and submitForm: the form's own operations; nothing is sent.
 duk_ret_t docResetForm(duk_context* ctx) {
   DocHandle* doc = thisDocument(ctx);
