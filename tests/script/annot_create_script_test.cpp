@@ -58,15 +58,7 @@ ScriptRunResult run(PagesDoc& doc, const std::string& script, AnsweringHost& hos
 // content loads, summed over the pages ("0 0" once every Annot object and
 // refused creation has given back what it took).
 std::string pageHolds(DocHandle* doc) {
-  int64_t refs = 0, loads = 0;
-  for (int32_t i = 0; i < doc->getPageCount(); i++) {
-    PdfPage* page = doc->getPage(i);
-    if (page == nullptr) continue;
-    refs += page->refCount - 2;  // the tree's and this loop's
-    loads += page->useCount;
-    doc->releasePage(page);
-  }
-  return std::to_string(refs) + " " + std::to_string(loads);
+  return std::to_string(extraPageReferences(doc)) + " " + std::to_string(pageContentLoads(doc));
 }
 
 struct Case {

@@ -28,20 +28,6 @@ constexpr const char* kPrelude = R"JS(
   function byte(x) { return Math.round(x * 255); }
 )JS";
 
-// Content loads held on the document's pages (the viewer, exports and
-// scripts give theirs back; nothing else holds one in these tests).
-int64_t pageContentLoads(DocHandle* doc) {
-  int64_t total = 0;
-  const int32_t n = doc->getPageCount();
-  for (int32_t i = 0; i < n; i++) {
-    PdfPage* page = doc->getPage(i);
-    if (page == nullptr) continue;
-    total += page->useCount;
-    doc->releasePage(page);
-  }
-  return total;
-}
-
 // The engine with the annotation classes installed, as the library's own.
 const EngineContext* annotEngine() {
   static EngineContext* engine = [] {

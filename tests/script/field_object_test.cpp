@@ -75,18 +75,6 @@ std::unique_ptr<OpenedHandle> openFixture(const std::string& name) {
   return openBytes(bytes);
 }
 
-// Content loads held on the document's pages (none before a run).
-int64_t loadedContents(DocHandle* doc) {
-  int64_t total = 0;
-  const int32_t n = doc->getPageCount();
-  for (int32_t i = 0; i < n; i++) {
-    PdfPage* page = doc->getPage(i);
-    if (page == nullptr) continue;
-    total += page->useCount;
-    doc->releasePage(page);
-  }
-  return total;
-}
 
 // The first widget of page 0 whose full field name is name, acted on as
 // Java's Page exports would (remove or flatten). The run's document.
@@ -159,7 +147,7 @@ void runCase(const Case& c, DocHandle* doc) {
     EXPECT_EQ(host.calls.back().text, c.uncaught) << c.name;
   }
   EXPECT_EQ(extraPageReferences(doc), 0) << c.name;
-  EXPECT_EQ(loadedContents(doc), 0) << c.name;
+  EXPECT_EQ(pageContentLoads(doc), 0) << c.name;
 }
 
 void runTable(const Case* cases, size_t n) {
@@ -470,7 +458,7 @@ TEST(FieldObject, RefusedAllocationsLeaveNothing) {
       fatal += r == ScriptRunResult::fatal;
       uncaught += r == ScriptRunResult::uncaught;
       EXPECT_EQ(extraPageReferences(fresh->handle.get()), 0) << n;
-      EXPECT_EQ(loadedContents(fresh->handle.get()), 0) << n;
+      EXPECT_EQ(pageContentLoads(fresh->handle.get()), 0) << n;
     }
   }
   EXPECT_GT(fatal, 0);

@@ -32,6 +32,18 @@ int64_t extraPageReferences(DocHandle* doc) {
   return total;
 }
 
+int64_t pageContentLoads(DocHandle* doc) {
+  int64_t total = 0;
+  const int32_t n = doc->getPageCount();
+  for (int32_t i = 0; i < n; i++) {
+    PdfPage* page = doc->getPage(i);
+    if (page == nullptr) continue;
+    total += page->useCount;
+    doc->releasePage(page);
+  }
+  return total;
+}
+
 std::string pageMarkers(const std::string& path) {
   std::string text;
   if (testsupport::runCommand("pdftotext -q " + testsupport::shellQuote(path) + " -", &text) != 0) return "?";

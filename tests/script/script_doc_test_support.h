@@ -28,6 +28,9 @@ ScriptRunResult runOn(DocHandle* doc, const std::string& script, AnsweringHost& 
 
 // The references held on the document's pages beyond the tree's own.
 int64_t extraPageReferences(DocHandle* doc);
+// The content loads held on the document's pages (the viewer, exports and
+// scripts give theirs back; nothing else holds one in the tests).
+int64_t pageContentLoads(DocHandle* doc);
 
 // The page markers (PAGE-n) of a PDF file in page order as "1,2,3", or
 // "?" when pdftotext fails.
