@@ -5,6 +5,7 @@
 // also on a read-only document, where the change stays in memory unless a
 // save is allowed).
 #include "annots/pdf_annot.h"
+#include "api/adv_objects_api.h"
 #include "api/doc_handle.h"
 #include "api/page_annot_transfer_api.h"
 #include "api/page_handle.h"
@@ -57,17 +58,13 @@ JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Page_importAnnot(JNIEnv* env, jcl
 JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Page_addAnnot(JNIEnv*, jclass, jlong page, jlong ref) {
   PageHandle* p = pageOf(page);
   if (p == nullptr || ref == 0) return JNI_FALSE;
-  const auto objNum = static_cast<int32_t>(ref & 0xFFFFFFFF);
-  const auto gen = static_cast<int32_t>((static_cast<uint64_t>(ref) >> 32) & 0xFFFFFFFF);
-  return apiAddAnnot(p->doc, p->page, objNum, gen) != 0 ? JNI_TRUE : JNI_FALSE;
+  return apiAddAnnot(p->doc, p->page, refNumber(ref), refGeneration(ref)) != 0 ? JNI_TRUE : JNI_FALSE;
 }
 
 JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Page_addAnnot2(JNIEnv*, jclass, jlong page, jlong ref, jint index) {
   PageHandle* p = pageOf(page);
   if (p == nullptr || ref == 0) return JNI_FALSE;
-  const auto objNum = static_cast<int32_t>(ref & 0xFFFFFFFF);
-  const auto gen = static_cast<int32_t>((static_cast<uint64_t>(ref) >> 32) & 0xFFFFFFFF);
-  return apiAddAnnot2(p->doc, p->page, objNum, gen, index) != 0 ? JNI_TRUE : JNI_FALSE;
+  return apiAddAnnot2(p->doc, p->page, refNumber(ref), refGeneration(ref), index) != 0 ? JNI_TRUE : JNI_FALSE;
 }
 
 }  // extern "C"
