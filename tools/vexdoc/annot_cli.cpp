@@ -114,6 +114,12 @@ bool AnnotSession::open(CommandDocument* d, const std::string& path, FileStream*
   return true;
 }
 
+PdfPage* AnnotSession::openReadOnlyPage(CommandDocument* d, const std::string& path, FileStream* file,
+                                        EngineContext* engine, int n) {
+  setupPageEngine(engine, false);
+  return open(d, path, file, engine, 1) ? page(n) : nullptr;
+}
+
 PdfPage* AnnotSession::page(int n) {
   const int32_t count = h->getPageCount();
   if (n < 1 || n > count) {

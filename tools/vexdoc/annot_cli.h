@@ -50,6 +50,9 @@ class AnnotSession {
   bool open(CommandDocument* d, const std::string& path, FileStream* file, EngineContext* engine, int mode);
   // Page number n (from 1) with its content loaded, or null with a message.
   PdfPage* page(int n);
+  // Sets up a page engine, opens path read only and gives page n as page() does.
+  PdfPage* openReadOnlyPage(CommandDocument* d, const std::string& path, FileStream* file, EngineContext* engine,
+                            int n);
   DocHandle* h = nullptr;
 
  private:

@@ -40,11 +40,9 @@ int runExport(const std::vector<std::string>& argv) {
       !annotInt(a.option("--index"), 0, 0x7FFFFFFF, &index))
     return commandError(annotUsage());
   EngineContext engine;
-  setupPageEngine(&engine, false);
   FileStream file;
   AnnotSession s;
-  if (!s.open(&d, a.plain[0], &file, &engine, 1)) return 1;  // read only
-  PdfPage* page = s.page(pageNumber);
+  PdfPage* page = s.openReadOnlyPage(&d, a.plain[0], &file, &engine, pageNumber);
   if (page == nullptr) return 1;
   if (index >= page->annotCount || page->annots[index] == nullptr)
     return commandError("page has no annotation " + std::to_string(index));

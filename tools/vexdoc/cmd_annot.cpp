@@ -132,11 +132,9 @@ int runAt(const std::vector<std::string>& argv) {
       !annotNumber(a.plain[1], &x) || !annotNumber(a.plain[2], &y))
     return commandError(annotUsage());
   EngineContext engine;
-  setupPageEngine(&engine, false);
   FileStream file;
   AnnotSession s;
-  if (!s.open(&d, a.plain[0], &file, &engine, 1)) return 1;  // read only
-  PdfPage* page = s.page(pageNumber);
+  PdfPage* page = s.openReadOnlyPage(&d, a.plain[0], &file, &engine, pageNumber);
   if (page == nullptr) return 1;
   const PdfAnnot* hit = getAnnotFromPoint(page, annotFixed(x), annotFixed(y));
   if (hit == nullptr) {
