@@ -97,6 +97,22 @@ TEST(PageTree, DamagedTreeEndsCyclesAndRecountsLyingCounts) {
   h->releasePage(detached);
 }
 
+// The catalog names a page (no Kids) whose Parent chain climbs two Pages
+// nodes (tests/fixtures/hostile/make_fixtures.py): the topmost node becomes
+// the root, and walking the chain reads only live values (ASan).
+TEST(PageTree, PageAsRootWithAChainOfParents) {
+  DocumentFile f;
+  ASSERT_EQ(f.open(fixturePath("hostile/page_root_chain.pdf").c_str()), OPEN_CODE_OK);
+  DocHandle* h = f.handle;
+  EXPECT_EQ(h->pageTree.objNum, 4);
+  EXPECT_EQ(h->getPageCount(), 1);
+  PdfPage* page = h->getPage(0);
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->objNum, 2);
+  EXPECT_EQ(fixedRound(page->mediaBox.x1), 300);
+  h->releasePage(page);
+}
+
 TEST(PageTree, SharedSubtreesStayBounded) {
   DocumentFile f;
   ASSERT_EQ(f.open(fixture("shared_tree.pdf").c_str()), OPEN_CODE_OK);

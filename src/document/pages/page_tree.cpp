@@ -114,7 +114,11 @@ int32_t PageTreeNode::loadPageAsRoot(const PdfObject* value, const PdfDict* page
     if (classifyKid(doc, up) != PAGE_ITEM_NODE) break;
     topNum = up->objNum;
     topGen = up->gen;
-    resolveInto(doc, node.get(), up);
+    // up lives inside node's dictionary from the second step on: resolve a
+    // copy of the reference, as resolving overwrites (frees) what it reads.
+    PdfObject parentRef;
+    setRefValue(&parentRef, topNum, topGen);
+    resolveInto(doc, node.get(), &parentRef);
     up = node->kind == KIND_DICT ? dictFind(node->dict, "Parent") : nullptr;
   }
   node.reset();
