@@ -101,8 +101,11 @@ void enterTableEntry(PdfResources* r, PdfDocument* doc, Category c, const char* 
 
 ResourceEntry* addResource(PdfPage* page, Category c, ObjectRef ref) {
   if (page == nullptr || page->doc == nullptr) return nullptr;
-  if (page->resources == nullptr && !ensureResources(page)) return nullptr;
   if (ref.objNum == 0) return nullptr;
+  // A set that never bound a dictionary (Resources a missing object or no
+  // dictionary at all) has no document to enter objects with: such a page
+  // gets fresh resources, like a page without any.
+  if ((page->resources == nullptr || page->resources->doc == nullptr) && !ensureResources(page)) return nullptr;
   PdfResources* r = page->resources;
   ResourceEntry* known = findByRef(r, c, ref.objNum);
   if (known != nullptr) return known;
@@ -154,9 +157,16 @@ bool ensureResources(PdfPage* page) {
   if (ref.objNum == 0) return false;
   if (!dictSetRef(&page->dict, "Resources", ref.objNum, ref.gen)) return false;
   if (page->objNum != 0 && !storeDictCopy(doc, page->objNum, page->gen, &page->dict)) return false;
-  PdfResources* own = new PdfResources();
   PdfValue value;
   setRefValue(value.get(), ref.objNum, ref.gen);
+  if (page->ownsResources && page->resources != nullptr && page->resources->doc == nullptr) {
+    // The page's own set that bound nothing takes the new dictionary in
+    // place: its tables are empty like the dictionary, and whoever holds the
+    // set keeps a live one.
+    page->resources->bind(doc, value.get());
+    return true;
+  }
+  PdfResources* own = new PdfResources();
   own->bind(doc, value.get());
   own->loadResources(doc);
   page->resources = own;

@@ -21,7 +21,8 @@ ResourceEntry* addResFont(PdfPage* page, ObjectRef ref);
 ResourceEntry* addResImage(PdfPage* page, ObjectRef ref);
 ResourceEntry* addResForm(PdfPage* page, ObjectRef ref);
 
-// Gives a page without resources an empty Resources object of its own.
+// Gives a page without resources, or whose Resources is no dictionary, an
+// empty Resources object of its own.
 bool ensureResources(PdfPage* page);
 // Writes name -> ref under category into the page dictionary's own
 // Resources (made direct; a page that inherited its resources starts from a

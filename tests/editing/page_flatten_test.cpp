@@ -128,6 +128,36 @@ TEST(PageFlatten, WidgetsLeaveTheForm) {
   if (haveTool("qpdf")) EXPECT_EQ(runCommand("qpdf --check " + shellQuote(d.path) + " >/dev/null 2>&1"), 0);
 }
 
+// Pages whose Resources is a reference to a missing object (page 1) or a
+// name (page 2), from tests/fixtures/hostile/make_fixtures.py: each gets a
+// Resources dictionary of its own holding the flattened appearance, one
+// annotation at a time and all at once, and the saved file is sound.
+TEST(PageFlatten, ResourcesThatAreNoDictionary) {
+  AnnotEditDoc d;
+  ASSERT_TRUE(d.open(testsupport::fixturePath("hostile/flatten_bad_resources.pdf"), "flatten-bad-res.pdf", true));
+  const bool one[] = {true, false};
+  for (int32_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    PdfPage* p = d.page(i);
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(p->annotCount, 1);
+    ASSERT_TRUE(one[i] ? flattenAnnot(p, p->annots[0]) : flattenAnnots(p));
+    EXPECT_EQ(p->annotCount, 0);
+    EXPECT_NE(lastContent(d.doc(), p).find(" Do\r\nQ\r\n"), std::string::npos);
+    PdfValue res;
+    resolveInto(d.doc(), res.get(), dictFind(&p->dict, "Resources"));
+    ASSERT_EQ(res->kind, KIND_DICT);
+    PdfValue xobjects;
+    resolveInto(d.doc(), xobjects.get(), dictFind(res->dict, "XObject"));
+    ASSERT_EQ(xobjects->kind, KIND_DICT);
+    EXPECT_EQ(xobjects->dict->count, 1);
+  }
+  ASSERT_TRUE(d.save());
+  if (haveTool("qpdf")) {
+    EXPECT_EQ(runCommand("qpdf --check " + shellQuote(d.path) + " >/dev/null 2>&1"), 0);
+  }
+}
+
 // Corpus files with annotations of every kind, rotated pages with NoRotate
 // notes among them: each page flattened as pdftoppm drew it before, no
 // Annots left, qpdf finding nothing new.
