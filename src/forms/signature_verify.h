@@ -21,7 +21,7 @@ class SignatureRecord;
 // Results of verifySignatureDigest besides 0 (the digest matches) and
 // SIGNATURE_INVALID (-1000, it does not).
 enum : int32_t {
-  SIGNATURE_UNDECODABLE = -1,   // Contents is no PKCS#7 signature
+  SIGNATURE_UNDECODABLE = -1,   // Contents is no PKCS#7 signature, or carries no signer certificate to check with
   SIGNATURE_BAD_RANGE = -3,     // ByteRange negative, overlapping, unordered or outside the file
   SIGNATURE_UNREADABLE = -4,    // the file could not be read or held
   SIGNATURE_NO_CONTENTS = -5,   // no Contents, or only the zero bytes of a reserve

@@ -173,11 +173,31 @@ SizedBuffer* signDetached(const CertBundle* identity, MemoryBio* content) {
   return out;
 }
 
+namespace {
+
+// Whether the signature is signed data whose every signer finds its
+// certificate among those the signature carries: without one there is no
+// key to check the bytes with, which is no verdict on them.
+bool signersHaveCertificates(PKCS7* p7) {
+  STACK_OF(PKCS7_SIGNER_INFO)* infos = PKCS7_type_is_signed(p7) ? PKCS7_get_signer_info(p7) : nullptr;
+  const int n = infos ? sk_PKCS7_SIGNER_INFO_num(infos) : 0;
+  if (n <= 0) return false;
+  for (int i = 0; i < n; ++i)
+    if (!PKCS7_cert_from_signer_info(p7, sk_PKCS7_SIGNER_INFO_value(infos, i))) return false;
+  return true;
+}
+
+}  // namespace
+
 int32_t verifyDetached(const SizedBuffer* signature, MemoryBio* content) {
   if (!signature || !content) return -1;
   loadProviders();
   PKCS7* p7 = decodePkcs7(signature->bytes(), signature->length);
   if (!p7) return -1;
+  if (!signersHaveCertificates(p7)) {
+    PKCS7_free(p7);
+    return -1;
+  }
   int32_t result = 0;
   STACK_OF(X509)* certs = sk_X509_new_null();
   X509_STORE* store = X509_STORE_new();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "document/services/signature_services.h"
 #include "forms/signature_record.h"
 #include "forms/signature_verify.h"
+#include "test_support.h"
 
 using namespace vex;
 
@@ -137,6 +139,41 @@ TEST(SignatureVerify, RecordReadsByteRangeAs64BitPairs) {
       EXPECT_EQ(r.byteRange[static_cast<int32_t>(i)].length, c.pairs[i].length);
     }
     EXPECT_EQ(r.certificate, nullptr);  // no Contents
+  }
+}
+
+// Signatures openssl makes over a file's covered bytes
+// (tests/fixtures/signing/make_nocert_signature.py): one carrying the
+// signer's certificate verifies, one without any certificate cannot be
+// checked at all, which is an error of the check and no verdict on the
+// bytes (pdfsig too calls it no failure of the signature).
+TEST(SignatureVerify, SignatureWithoutCertificateCannotBeChecked) {
+  if (!testsupport::haveTool("openssl")) GTEST_SKIP() << "openssl missing";
+  const std::string dir = testsupport::scratchDir() + "/nocert";
+  ASSERT_EQ(testsupport::runCommand("/usr/bin/python3 " +
+                                    testsupport::shellQuote(testsupport::fixturePath("signing/make_nocert_signature.py")) +
+                                    " " + testsupport::shellQuote(dir)),
+            0);
+  const struct {
+    const char* file;
+    int32_t verdict;
+  } kCases[] = {{"withcert.pdf", 0}, {"nocert.pdf", SIGNATURE_UNDECODABLE}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.file);
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(testsupport::readFile(dir + "/" + c.file, bytes));
+    const std::string text(bytes.begin(), bytes.end());
+    long long r[4] = {};
+    const size_t br = text.find("/ByteRange [");
+    ASSERT_NE(br, std::string::npos);
+    ASSERT_EQ(std::sscanf(text.c_str() + br, "/ByteRange [%lld %lld %lld %lld]", &r[0], &r[1], &r[2], &r[3]), 4);
+    std::string der;
+    for (long long i = r[1] + 1; i + 1 < r[2] - 1; i += 2)
+      der.push_back(static_cast<char>(std::stoi(text.substr(static_cast<size_t>(i), 2), nullptr, 16)));
+    FileDoc f(text, 0);
+    SignatureRecord record;
+    setRecord(&record, {r[0], r[1], r[2], r[3]}, der);
+    EXPECT_EQ(verifySignatureDigest(&record, &f.doc), c.verdict);
   }
 }
 

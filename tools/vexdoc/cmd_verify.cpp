@@ -51,7 +51,7 @@ std::string digestText(int32_t code) {
   switch (code) {
     case 0: return "matches the signed bytes; certificate trust not checked";
     case SIGNATURE_INVALID: return "does not match the signed bytes (-1000)";
-    case SIGNATURE_UNDECODABLE: return "not checked: Contents is no PKCS#7 signature (-1)";
+    case SIGNATURE_UNDECODABLE: return "not checked: Contents is no PKCS#7 signature, or carries no signer certificate (-1)";
     case SIGNATURE_BAD_RANGE: return "not checked: unusable ByteRange (-3)";
     case SIGNATURE_NO_CONTENTS: return "not checked: no signature bytes (-5)";
     default: return "not checked: the file could not be read (" + std::to_string(code) + ")";
