@@ -1,6 +1,7 @@
 #include "base/number_text.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstddef>
 
 namespace vex {
@@ -33,6 +34,9 @@ int intToDecimal(char* dest, int32_t value) {
 }
 
 int formatReal(char* dest, float value) {
+  // NaN and the infinities have no PDF form ("nan" and "inf" are no
+  // numbers to any reader): they are written as 0.
+  if (!std::isfinite(value)) value = 0.0f;
   // The two smallest bands compare the value widened to double, the others
   // compare the float itself (same result for the exact bounds 1 and 10).
   const double wide = value;

@@ -19,7 +19,8 @@ int intToDecimal(char* dest, int32_t value);
 // Text of a real for PDF syntax; dest holds at least 64 bytes. Six decimals
 // below 0.01 in magnitude, five below 0.1, four below 1, three below 10, two
 // otherwise; the decimal separator is always '.', whatever the process
-// locale. Returns the length written (the NUL not counted).
+// locale; NaN and the infinities are written as 0. Returns the length
+// written (the NUL not counted).
 int formatReal(char* dest, float value);
 
 // Value of the leading run of hexadecimal digits; each digit shifts the 32-bit

@@ -3,6 +3,8 @@
 // by the data in the window.
 #include "base/object_parser.h"
 
+#include <charconv>
+#include <cmath>
 #include <cstring>
 #include <memory>
 
@@ -468,6 +470,62 @@ void parseSigned(PdfObject* result, ParseBuffer* b) {
   else setIntValue(result, readDecimal(b));
 }
 
+// PDF numbers have no exponent, yet some writers print one ("1e39",
+// "-2.5E-3"). Read as the bytes say they would split ("1", the keyword "e",
+// "39"), such a token would change the length of the array holding it and be
+// written back as words no reader knows. The whole token is one real
+// instead: its value when a real here holds it, else 0. False (nothing read)
+// when the token at the position has no exponent.
+bool parseExponentNumber(PdfObject* result, ParseBuffer* b) {
+  const uint8_t* d = b->buffer;
+  const int32_t start = b->position;
+  const int32_t lim = b->length < start + 64 ? b->length : start + 64;
+  int32_t p = start;
+  if (p < lim && (d[p] == '+' || d[p] == '-')) p++;
+  int32_t digits = 0;
+  for (; p < lim && isDigit(d[p]); ++p) digits++;
+  if (p < lim && d[p] == '.')
+    for (++p; p < lim && isDigit(d[p]); ++p) digits++;
+  if (digits == 0 || p >= lim || (d[p] != 'e' && d[p] != 'E')) return false;
+  int32_t end = p + 1;
+  if (end < lim && (d[end] == '+' || d[end] == '-')) end++;
+  if (end >= lim || !isDigit(d[end])) return false;
+  while (end < lim && isDigit(d[end])) end++;
+  const char* first = reinterpret_cast<const char*>(d + start) + (d[start] == '+' ? 1 : 0);
+  const char* last = reinterpret_cast<const char*>(d + end);
+  double v = 0;
+  const std::from_chars_result r = std::from_chars(first, last, v);
+  // Below 2^37 in magnitude the value times 2^26 fits a Fixed26.
+  Fixed26 value = 0;
+  if (r.ec == std::errc() && r.ptr == last && std::isfinite(v) && std::fabs(v) < 137438953472.0)
+    value = static_cast<Fixed26>(v * 67108864.0);
+  b->position = end;
+  setRealValue(result, value);
+  return true;
+}
+
+// The words some writers print for a number they could not print (nan, inf,
+// infinity, in any case, maybe signed) stand where a number belongs: a real
+// 0. False (nothing read) for any other token.
+bool parseNumberWord(PdfObject* result, ParseBuffer* b) {
+  const uint8_t* d = b->buffer;
+  const int32_t lim = b->length < b->position + 64 ? b->length : b->position + 64;
+  int32_t p = b->position;
+  if (p < lim && (d[p] == '+' || d[p] == '-')) p++;
+  char word[9] = {};
+  int32_t n = 0;
+  for (; p < lim && isLetter(d[p]); ++p, ++n) {
+    if (n == 8) return false;
+    word[n] = static_cast<char>(d[p] | 0x20);
+  }
+  if (p < lim && isDigit(d[p])) return false;
+  if (std::strcmp(word, "nan") != 0 && std::strcmp(word, "inf") != 0 && std::strcmp(word, "infinity") != 0)
+    return false;
+  b->position = p;
+  setRealValue(result, 0);
+  return true;
+}
+
 bool matches(const ParseBuffer* b, const char* text, int32_t n) {
   return b->length - b->position >= n && memcmp(b->buffer + b->position, text, static_cast<size_t>(n)) == 0;
 }
@@ -541,8 +599,12 @@ void parseObject(PdfObject* result, ParseBuffer* b, const DecryptContext* ctx) {
     parseStringValue(result, b, ctx);
   } else if (c == '/') {
     parseName(result, b);
+  } else if ((isDigit(c) || c == '+' || c == '-' || c == '.') && parseExponentNumber(result, b)) {
+    // one real, exponent and all
   } else if (isDigit(c)) {
     parseUnsigned(result, b, ctx);
+  } else if ((c == '+' || c == '-') && parseNumberWord(result, b)) {
+    // a signed nan or inf: 0
   } else if (c == '+' || c == '-') {
     parseSigned(result, b);
   } else if (c == '.') {
@@ -560,7 +622,7 @@ void parseObject(PdfObject* result, ParseBuffer* b, const DecryptContext* ctx) {
     b->advance(4);
   } else if (c == 'n' && matches(b, "null", 4)) {
     b->advance(4);
-  } else {
+  } else if (!parseNumberWord(result, b)) {
     parseKeyword(result, b);
   }
   skipWhite(b);

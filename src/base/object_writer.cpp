@@ -127,13 +127,24 @@ const WriteContext* innerContext(const WriteContext* ctx, WriteContext* copy) {
   return copy;
 }
 
+// A member of an array or dictionary. A keyword there is a token the file
+// held where a value belongs, which no reader takes back: it is written as
+// the null it reads as.
+void writeMember(PdfObject* value, Sink* sink, const WriteContext* ctx) {
+  if (value->kind == KIND_KEYWORD) {
+    sink->put("null", 4);
+    return;
+  }
+  writeValue(value, sink, ctx);
+}
+
 void writeArrayBody(PdfArray* array, Sink* sink, const WriteContext* outer) {
   WriteContext copy;
   const WriteContext* ctx = innerContext(outer, &copy);
   sink->put("[", 1);
   for (int32_t i = 0; array && array->items && i < array->count; i++) {
     if (i > 0) sink->put(" ", 1);
-    writeValue(&array->items[i], sink, ctx);
+    writeMember(&array->items[i], sink, ctx);
   }
   sink->put("]", 1);
 }
@@ -168,7 +179,7 @@ void writeDictBody(PdfDict* dict, Sink* sink, const WriteContext* outer) {
     } else if (k != KIND_STRING && k != KIND_NAME && k != KIND_ARRAY && k != KIND_DICT) {
       sink->put(" ", 1);
     }
-    writeValue(&e->value, sink, plainContents && strcmp(key, "Contents") == 0 ? &plain : ctx);
+    writeMember(&e->value, sink, plainContents && strcmp(key, "Contents") == 0 ? &plain : ctx);
   }
   sink->put(">>", 2);
 }

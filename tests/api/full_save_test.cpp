@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <memory>
+#include <regex>
 #include <vector>
 
 #include "api/doc_handle.h"
@@ -91,6 +92,20 @@ TEST(FullSave, OrphansLeftOutGenerationsAndLengthsKept) {
   if (!haveTool("qpdf") || !haveTool("pdftotext")) GTEST_SKIP() << "qpdf or pdftotext missing";
   EXPECT_TRUE(qpdfCheck(out));
   EXPECT_NE(pdfText(out).find("Length by reference"), std::string::npos);
+}
+
+// Numbers with exponents and the words nan and inf where numbers belong
+// (tests/fixtures/hostile/make_fixtures.py): the copy holds PDF numbers
+// only, and qpdf reads it without a warning.
+TEST(FullSave, NumbersOutOfSyntaxBecomeNumbers) {
+  if (!haveTool("qpdf")) GTEST_SKIP() << "qpdf missing";
+  const std::string out = rewrite("../hostile/number_tokens.pdf", "number-tokens.pdf");
+  ASSERT_FALSE(out.empty());
+  EXPECT_TRUE(qpdfCheck(out));
+  // Object 6 keeps its number: twelve numbers, nothing else.
+  std::string array;
+  ASSERT_EQ(runCommand("qpdf --show-object=6 " + shellQuote(out) + " 2>&1", &array), 0);
+  EXPECT_TRUE(std::regex_match(array, std::regex("\\[ ?(-?[0-9.]+ ){11}-?[0-9.]+ ?\\]\n?"))) << array;
 }
 
 TEST(FullSave, ObjectStreamsKeepTypeTwoRows) {

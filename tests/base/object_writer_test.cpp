@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "base/geometry.h"
 #include "base/io_stream.h"
+#include "base/number_text.h"
 #include "base/object_parser.h"
 #include "base/value_crypt.h"
 #include "test_support.h"
@@ -104,6 +106,38 @@ TEST(ObjectWriter, ContainersAreCompact) {
   dictSetArray(p, "Kids", &kids);
   dictSetInt(p, "Count", 3);
   EXPECT_EQ(written(&pages.v), "<</Count 3/Kids[4 0 R]/Type/Pages>>");
+}
+
+// Numbers written with an exponent, or as the words nan and inf, are one
+// value each, read back as a PDF number: the value where a real holds it,
+// else 0. Other stray words inside a container are written as null, and
+// formatReal writes no NaN or infinity.
+TEST(ObjectWriter, NumbersOutOfSyntaxAreWrittenAsNumbers) {
+  const struct {
+    const char* text;
+    const char* expected;
+  } kCases[] = {
+      {"[1e39]", "[0.000000]"},
+      {"[2.5E2 -1e-3 -.5e1 +4e0]", "[250.00 -0.001000 -5.000 4.000]"},
+      {"[1e99999 1e-99999]", "[0.000000 0.000000]"},
+      {"[nan inf -inf +Infinity NaN INF]", "[0.000000 0.000000 0.000000 0.000000 0.000000 0.000000]"},
+      {"<</A 1e39/B nan/C 7>>", "<</A 0.000000/B 0.000000/C 7>>"},
+      {"[1 e 39 foo 1e 5]", "[1 null 39 null 1 null 5]"},
+      {"[10endobj]", "[10 null]"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.text);
+    MemoryInput in(reinterpret_cast<const uint8_t*>(c.text), static_cast<int64_t>(std::strlen(c.text)));
+    Value v;
+    parseObject(&v.v, &in, nullptr);
+    EXPECT_EQ(written(&v.v), c.expected);
+  }
+  char text[64];
+  for (float f : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                  -std::numeric_limits<float>::infinity()}) {
+    formatReal(text, f);
+    EXPECT_STREQ(text, "0.000000");
+  }
 }
 
 // A stream record over data held in a MemoryStream.
