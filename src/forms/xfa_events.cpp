@@ -16,32 +16,20 @@
 #include "document/file/pdf_document.h"
 #include "filters/stream_filter.h"
 #include "forms/acro_form.h"
+#include "forms/xfa_template_bounds.h"
 
 namespace vex {
 
 namespace {
 
 constexpr int32_t kMaxTemplateBytes = 16 * 1024 * 1024;
-// The XML parser recurses once per nesting level: deeper text is not parsed.
-constexpr int32_t kMaxXmlDepth = 256;
 // Subforms nested deeper than this are not walked.
 constexpr int32_t kMaxSubformDepth = 128;
-
-// An estimate of the text's element nesting from its tags: a template that
-// nests deeper than the parser can take is left alone.
-bool nestingWithin(const char* text, int32_t length, int32_t limit) {
-  int32_t depth = 0;
-  for (int32_t i = 0; i + 1 < length; ++i) {
-    if (text[i] != '<') continue;
-    const char next = text[i + 1];
-    if (next == '/') {
-      if (depth > 0) --depth;
-    } else if (next != '?' && next != '!') {
-      if (++depth > limit) return false;
-    }
-  }
-  return true;
-}
+// A field path longer than this is no field of the form (AcroForm names are
+// far shorter), and a form has only a handful of submit and reset buttons:
+// both keep the events' memory and their matching to the fields linear.
+constexpr int32_t kMaxPathBytes = 4096;
+constexpr int32_t kMaxEvents = 4096;
 
 }  // namespace
 
@@ -57,6 +45,7 @@ void parseXfaSubform(XfaEventList* list, const TiXmlElement* element, TextOut* p
   if (element == nullptr || depth > kMaxSubformDepth) return;
   const int32_t start = path->size();
   if (const char* name = element->Attribute("name")) {
+    if (static_cast<int64_t>(start) + 1 + static_cast<int64_t>(std::strlen(name)) > kMaxPathBytes) return;
     path->addChar('.');
     path->add(name);
   }
@@ -71,7 +60,8 @@ void parseXfaSubform(XfaEventList* list, const TiXmlElement* element, TextOut* p
       continue;
     }
     const char* fieldName = std::strcmp(tag, "field") == 0 ? child->Attribute("name") : nullptr;
-    if (fieldName == nullptr) continue;
+    if (fieldName == nullptr || list->size() >= kMaxEvents) continue;
+    if (static_cast<int64_t>(n) + 1 + static_cast<int64_t>(std::strlen(fieldName)) > kMaxPathBytes) continue;
     path->addChar('.');
     path->add(fieldName);
     const TiXmlElement* event = child->FirstChildElement("event");
@@ -105,12 +95,20 @@ void AcroForm::matchXfaTemplate(const PdfObject* templateValue) {
   if (text == nullptr) return;
   XfaEventList list;
   {
-    // The parser wants a NUL-terminated text.
+    // The parser wants a NUL-terminated text. It reads a byte per
+    // character (the names compared are bytes anyway), so that the bounds
+    // are measured on the reading it will make: a UTF-8 byte order mark,
+    // which that reading does not skip, is dropped first.
+    const char* start = reinterpret_cast<const char*>(text);
+    int32_t size = length;
+    if (size >= 3 && std::memcmp(start, "\xEF\xBB\xBF", 3) == 0) {
+      start += 3;
+      size -= 3;
+    }
     GrowArray<char> xml;
-    if (length > 0 && xml.appendRange(reinterpret_cast<const char*>(text), length) && xml.append('\0') &&
-        nestingWithin(xml.data(), length, kMaxXmlDepth)) {
+    if (size > 0 && xml.appendRange(start, size) && xml.append('\0') && xmlWithinBounds(xml.data(), XmlTextBounds())) {
       TiXmlDocument doc;
-      doc.Parse(xml.data(), nullptr, TIXML_ENCODING_UNKNOWN);
+      doc.Parse(xml.data(), nullptr, TIXML_ENCODING_LEGACY);
       const TiXmlElement* root = doc.FirstChildElement();
       if (root != nullptr) {
         for (const TiXmlElement* e = root->FirstChildElement("subform"); e != nullptr;
