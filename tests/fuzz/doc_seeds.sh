@@ -15,7 +15,8 @@ done
 for f in document/prev_loop document/hybrid document/damaged_truncated document/damaged_no_xref \
          document/damaged_shift_plus5 document/damaged_length_ref document/incremental document/damaged_junk \
          pages/damaged_tree pages/annots navigation/docmdp_last navigation/navigation writer/text-objstm \
-         writer/text-linearized writer/text-xref-comment; do
+         writer/text-linearized writer/text-xref-comment hostile/page_root_chain hostile/xfa_deep_hidden \
+         hostile/flatten_bad_resources hostile/number_tokens; do
   cp "$fx/$f.pdf" "$here/corpus/doc_open/$(basename "$f")"
 done
 # Password index: 0 "", 1 user, 2 owner, 3 the UTF-8 one, 4 the one to prepare.
@@ -38,6 +39,7 @@ save writer/text-objstm 0
 save writer/text-linearized 0
 save writer/text-objstm 1
 save document/hybrid 1
+save hostile/number_tokens 1
 save writer/text-classic 2
 save pages/annots 2
 save security/password/r4-aes-128-empty-user 0
