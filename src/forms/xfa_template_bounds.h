@@ -8,10 +8,14 @@
 
 namespace vex {
 
+// The parser's cost per element grows with its depth (each node looks up
+// its document through its parents): with these bounds a template costs at
+// most a few seconds, far beyond any real form (whose subforms are walked
+// only 128 deep anyway).
 struct XmlTextBounds {
-  int32_t maxDepth = 256;
+  int32_t maxDepth = 128;
   int32_t maxAttributes = 64;   // on one element
-  int32_t maxElements = 1 << 20;
+  int32_t maxElements = 1 << 18;
 };
 
 // Whether the NUL-terminated text parses as whole XML in the parser's
