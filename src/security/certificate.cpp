@@ -175,16 +175,15 @@ SizedBuffer* signDetached(const CertBundle* identity, MemoryBio* content) {
 
 namespace {
 
-// Whether the signature is signed data whose every signer finds its
-// certificate among those the signature carries: without one there is no
-// key to check the bytes with, which is no verdict on them.
-bool signersHaveCertificates(PKCS7* p7) {
+// Whether the signature is signed data with a signer whose certificate it
+// does not carry: there is no key to check the bytes with, which is no
+// verdict on them. (Anything else PKCS7_verify judges as before.)
+bool signerCertificateMissing(PKCS7* p7) {
   STACK_OF(PKCS7_SIGNER_INFO)* infos = PKCS7_type_is_signed(p7) ? PKCS7_get_signer_info(p7) : nullptr;
   const int n = infos ? sk_PKCS7_SIGNER_INFO_num(infos) : 0;
-  if (n <= 0) return false;
   for (int i = 0; i < n; ++i)
-    if (!PKCS7_cert_from_signer_info(p7, sk_PKCS7_SIGNER_INFO_value(infos, i))) return false;
-  return true;
+    if (!PKCS7_cert_from_signer_info(p7, sk_PKCS7_SIGNER_INFO_value(infos, i))) return true;
+  return false;
 }
 
 }  // namespace
@@ -194,7 +193,7 @@ int32_t verifyDetached(const SizedBuffer* signature, MemoryBio* content) {
   loadProviders();
   PKCS7* p7 = decodePkcs7(signature->bytes(), signature->length);
   if (!p7) return -1;
-  if (!signersHaveCertificates(p7)) {
+  if (signerCertificateMissing(p7)) {
     PKCS7_free(p7);
     return -1;
   }

@@ -53,8 +53,8 @@ SizedBuffer* signDetached(const CertBundle* identity, MemoryBio* content);
 
 // Checks a DER detached signature against the bytes in the BIO: 1 when the
 // signature matches the bytes and the certificate it carries, 0 when it does
-// not, -1 when it cannot be checked (no PKCS#7 signed data, or a signer
-// whose certificate the signature does not carry). No certificate chain is
+// not, -1 when it cannot be checked (no PKCS#7 at all, or signed data with
+// a signer whose certificate it does not carry). No certificate chain is
 // built or judged (purpose, anchor and dates are not looked at), so 1 means
 // integrity only, never a trusted signer.
 int32_t verifyDetached(const SizedBuffer* signature, MemoryBio* content);
