@@ -33,7 +33,11 @@ bool ContentText::reserve(int64_t extra) {
     return false;
   }
   if (length_ + extra + 1 <= capacity_) return true;
-  const int64_t want = (length_ + extra + 1 + kStep - 1) / kStep * kStep;
+  int64_t want = (length_ + extra + 1 + kStep - 1) / kStep * kStep;
+  // At least half as much again as held: a long text appended in small
+  // pieces is copied a logarithmic number of times, not once per step.
+  const int64_t geometric = (capacity_ + capacity_ / 2 + kStep - 1) / kStep * kStep;
+  if (geometric > want) want = geometric < INT32_MAX ? geometric : INT32_MAX;
   if (!block_.resize(static_cast<size_t>(want))) {
     ok_ = false;
     return false;

@@ -15,7 +15,8 @@
 
 namespace vex {
 
-// Text appended in steps of 4096 bytes, always NUL-terminated. An append that
+// Text appended in a block grown in steps of 4096 bytes, by at least half of
+// what it holds, always NUL-terminated. An append that
 // cannot grow the block fails the buffer for good (ok() false), so a writer
 // checks once at the end.
 class ContentText {
@@ -37,6 +38,8 @@ class ContentText {
   void fail() { ok_ = false; }
   bool ok() const { return ok_; }
   int32_t length() const { return static_cast<int32_t>(length_); }
+  // The bytes the block has room for.
+  int64_t capacity() const { return capacity_; }
   const char* text() const { return length_ > 0 ? block_.get() : ""; }
   // Hands the text over (null when the buffer failed or is empty).
   MemBlock<char> take();

@@ -7,7 +7,8 @@
 // this process holds open (the file an open document reads and saves
 // into) is refused, since replacing it would cut the holder off from it.
 //
-// Used by Save As, Encrypt As and the extraction of embedded data.
+// Used by Save As, Encrypt As, the extraction of embedded data and the
+// command-line tool's outputs.
 #pragma once
 
 #include <cstdint>
@@ -54,6 +55,13 @@ class SafeFileWriter : public IoStream {
   bool commit();
   // Removes the temporary file (nothing when none is open or it was committed).
   void abandon();
+
+  // The temporary file itself, read and write: a document opened over the
+  // bytes written so far appends its update to them (an incremental save
+  // of a copy). Its reads and writes bypass the checks above, so whoever
+  // writes through it reports its own failures; commit() still flushes,
+  // syncs and renames.
+  FileStream* stream() { return &file_; }
 
   bool failed() const { return failed_; }
   bool open() const { return file_.file != nullptr; }

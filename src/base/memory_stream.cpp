@@ -102,7 +102,11 @@ int64_t GrowableMemoryStream::write(const void* src, int64_t count) {
   const uint64_t needed = uint64_t{position} + static_cast<uint64_t>(count);
   if (needed > end) {
     if (needed > capacity) {
-      const uint64_t grown = (needed + (kGrowStep - 1)) & ~uint64_t{kGrowStep - 1};
+      uint64_t grown = (needed + (kGrowStep - 1)) & ~uint64_t{kGrowStep - 1};
+      // At least half as much again as held, so that writing n bytes in
+      // small pieces copies the buffer O(log n) times, not n / 8 KiB times.
+      const uint64_t geometric = (uint64_t{capacity} + capacity / 2 + (kGrowStep - 1)) & ~uint64_t{kGrowStep - 1};
+      if (grown <= kMaxCapacity && geometric > grown) grown = geometric < kMaxCapacity ? geometric : kMaxCapacity;
       void* block = grown <= kMaxCapacity ? memRealloc(data, static_cast<size_t>(grown)) : nullptr;
       if (!block) {
         close();

@@ -3,6 +3,7 @@
 // by the data in the window.
 #include "base/object_parser.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include "base/mem.h"
 #include "base/pdf_value.h"
 #include "base/value_crypt.h"
+#include "base/value_storage_watch.h"
 
 namespace vex {
 
@@ -686,7 +688,52 @@ bool startsObjectHeader(ParseBuffer* b) {
   return i + 3 <= n && p[i] == 'o' && p[i + 1] == 'b' && p[i + 2] == 'j';
 }
 
-void parseDictionaryEntries(PdfDict* dict, ParseBuffer* b, const DecryptContext* ctx) {
+// Puts the entries of a dictionary entered out of order in key order, once:
+// of a key entered more than once only the last entry stays, as a store
+// into the found entry would have left it. n log n, where sorted insertion
+// one by one moves the entries after each new key (n^2 for a large
+// dictionary in no order).
+void sortEntries(PdfDict* dict) {
+  if (dict->count < 2 || dict->entries == nullptr) return;
+  // Stable: the entries of one key stay in the order they were made.
+  std::stable_sort(dict->entries, dict->entries + dict->count,
+                   [](const DictEntry* a, const DictEntry* b) { return strcmp(a->key(), b->key()) < 0; });
+  int32_t kept = 0;
+  for (int32_t i = 0; i < dict->count; i++) {
+    DictEntry* e = dict->entries[i];
+    if (i + 1 < dict->count && strcmp(e->key(), dict->entries[i + 1]->key()) == 0) {
+      reportValueStorage(&e->value, 1);
+      clearValue(&e->value);
+      memFree(e);
+      continue;
+    }
+    dict->entries[kept++] = e;
+  }
+  for (int32_t i = kept; i < dict->count; i++) dict->entries[i] = nullptr;
+  dict->count = kept;
+}
+
+// The entry of key: while keys come in ascending order (as writers write
+// them) a new one goes at the end; from the first key out of order on, every
+// new key does, and *outOfOrder asks for one sort when the dictionary ends
+// (sortEntries), instead of a sorted insertion that moves the entries
+// after it each time. Null when no entry could be made.
+DictEntry* entryOf(PdfDict* dict, const char* key, bool* outOfOrder) {
+  if (!*outOfOrder) {
+    const int32_t n = dict->count;
+    const int c = n > 0 ? strcmp(key, dict->entries[n - 1]->key()) : 1;
+    if (c == 0) return dict->entries[n - 1];
+    if (c > 0) return dictInsertKey(dict, key, n);
+    // Before the last key: one already there is found as before.
+    int32_t insertAt = 0;
+    const int32_t i = dictSearch(dict, key, &insertAt);
+    if (i >= 0) return dict->entries[i];
+    *outOfOrder = true;
+  }
+  return dictInsertKey(dict, key, dict->count);
+}
+
+void readDictionaryEntries(PdfDict* dict, ParseBuffer* b, const DecryptContext* ctx, bool* outOfOrder) {
   b->advance(2);  // "<<"
   const uint8_t* p = skipAllComments(b);
   while (p) {
@@ -718,9 +765,7 @@ void parseDictionaryEntries(PdfDict* dict, ParseBuffer* b, const DecryptContext*
     }
     if (key) {
       skipAllComments(b);
-      int32_t insertAt = 0;
-      int32_t i = dictSearch(dict, key, &insertAt);
-      DictEntry* e = i >= 0 ? dict->entries[i] : dictInsertKey(dict, key, insertAt);
+      DictEntry* e = entryOf(dict, key, outOfOrder);
       // Contents is read as stored: a signature dictionary's is plain.
       const DecryptContext* valueCtx = strcmp(key, "Contents") == 0 ? nullptr : ctx;
       if (e) {
@@ -732,6 +777,12 @@ void parseDictionaryEntries(PdfDict* dict, ParseBuffer* b, const DecryptContext*
     }
     p = skipAllComments(b);
   }
+}
+
+void parseDictionaryEntries(PdfDict* dict, ParseBuffer* b, const DecryptContext* ctx) {
+  bool outOfOrder = false;
+  readDictionaryEntries(dict, b, ctx, &outOfOrder);
+  if (outOfOrder) sortEntries(dict);
 }
 
 }  // namespace

@@ -35,15 +35,19 @@ constexpr TypeName kTypes[] = {
     {"Polygon", CreateKind::polygon, 0},   {"PolyLine", CreateKind::polyLine, 0},
     {"Highlight", CreateKind::markup, 0},  {"Underline", CreateKind::markup, 1},
     {"Squiggly", CreateKind::markup, 4},   {"StrikeOut", CreateKind::markup, 2},
-    {"Stamp", CreateKind::stamp, 0},       {"Caret", CreateKind::text, 0},
-    {"Ink", CreateKind::ink, 0},
+    {"Stamp", CreateKind::stamp, 0},       {"Ink", CreateKind::ink, 0},
+    {"Text", CreateKind::text, 0},
 };
 
-void readType(const PropReader& r, CreateRequest* q) {
+// The creator of the object's "type" (a note when absent); false for a
+// kind no creator makes (Caret, Popup, FileAttachment, a misspelling): a
+// note made in its place would answer for an annotation that was not.
+bool readType(const PropReader& r, CreateRequest* q) {
   duk_context* ctx = r.ctx;
   q->kind = CreateKind::text;
   duk_get_prop_string(ctx, r.obj, "type");
-  if (!duk_is_undefined(ctx, -1)) {
+  bool known = duk_is_undefined(ctx, -1);
+  if (!known) {
     duk_size_t length = 0;
     const char* type = duk_to_lstring(ctx, -1, &length);
     // A name with a NUL inside matches nothing.
@@ -51,10 +55,12 @@ void readType(const PropReader& r, CreateRequest* q) {
       if (std::strlen(type) != length || compareNoCase(type, t.name) != 0) continue;
       q->kind = t.kind;
       q->markupType = t.markupType;
+      known = true;
       break;
     }
   }
   duk_pop(ctx);
+  return known;
 }
 
 // A width or text size: fallback when absent, NaN, negative or too large
@@ -211,7 +217,10 @@ duk_ret_t docAddAnnot(duk_context* ctx) {
   }
   const PropReader r{ctx, 0};
   CreateRequest q;
-  readType(r, &q);
+  if (!readType(r, &q)) {
+    duk_push_null(ctx);
+    return 1;
+  }
   q.page = intOrDefaultOf(readNumberProp(r, "page"), 0);
   const bool readable = readKindProps(r, &q);
   readSharedProps(r, &q);

@@ -23,8 +23,8 @@ class PdfAnnotBase;
 class PdfPage;
 struct PropReader;
 
-// The creators, by the "type" of the object (matched without case; every
-// other name makes a note).
+// The creators, by the "type" of the object (matched without case; a note
+// when absent, nothing for a name none of them makes).
 enum class CreateKind : int32_t { freeText, line, square, circle, polygon, polyLine, markup, stamp, ink, text };
 
 // The strokes of "vertices" or "gestures": the pairs (x, y) of all strokes

@@ -87,6 +87,26 @@ TEST(AnnotContent, ContentTextGrowsPastItsStep) {
   EXPECT_EQ(std::string(out.text()), want);
 }
 
+// Appearance and XFDF text appended in small pieces grows its block by half
+// at least each time: 8 MiB in lines of 64 bytes, a few dozen growths, not
+// 2,048 steps of 4 KiB.
+TEST(AnnotContent, ContentTextGrowsGeometrically) {
+  ContentText out;
+  const std::string line(63, 'x');
+  int growths = 0;
+  int64_t capacity = 0;
+  for (int i = 0; i < (8 << 20) / 64; ++i) {
+    out.append(line.c_str(), 63);
+    out.append("\n", 1);
+    if (out.capacity() != capacity) growths++;
+    capacity = out.capacity();
+  }
+  ASSERT_TRUE(out.ok());
+  EXPECT_EQ(out.length(), 8 << 20);
+  EXPECT_LE(growths, 40);
+  EXPECT_EQ(out.text()[out.length() - 1], '\n');
+}
+
 PdfValue parsed(std::initializer_list<std::pair<const char*, PdfValue*>> entries) {
   PdfValue d;
   PdfDict* dict = setDictValue(d.get());

@@ -213,7 +213,7 @@ TEST_F(Signing, SignedPagesPassEveryOracle) {
   EXPECT_NE(report.find("coverage: up to the end of the revision"), std::string::npos) << report;
 }
 
-TEST_F(Signing, RefusalsLeaveTheOutputAsTheInput) {
+TEST_F(Signing, RefusalsLeaveTheOutputAsItWas) {
   const std::string table = fixtures() + "/field-table.pdf";
   struct Refusal {
     const char* name;
@@ -231,19 +231,27 @@ TEST_F(Signing, RefusalsLeaveTheOutputAsTheInput) {
       {"signed-field", signedOnce, "rsa2048", "--field Sig1", "-2\n"},
       {"no-acroform", fixtures() + "/no-form.pdf", "rsa2048", "--field Sig1", "-2\n"},
   };
+  // A file already at OUT stays as it was; where there was none, none comes.
+  const std::string before = "an older OUT\n";
   for (const Refusal& r : kRefusals) {
     SCOPED_TRACE(r.name);
     const std::string out = scratchDir() + "/refused-" + r.name + ".pdf";
+    ASSERT_TRUE(writeFile(out, before));
     std::string printed;
     EXPECT_NE(vexdoc(signArgs(r.in, out, r.identity, r.extra), &printed), 0);
     EXPECT_EQ(printed, r.code);
-    EXPECT_EQ(fileText(out), fileText(r.in));
+    EXPECT_EQ(fileText(out), before);
   }
   const std::string out = scratchDir() + "/refused-password.pdf";
+  const std::string withOut = std::regex_replace(badPassword, std::regex(" OUT "), " " + shellQuote(out) + " ");
+  ASSERT_TRUE(writeFile(out, before));
   std::string printed;
-  EXPECT_NE(vexdoc(std::regex_replace(badPassword, std::regex(" OUT "), " " + shellQuote(out) + " "), &printed), 0);
+  EXPECT_NE(vexdoc(withOut, &printed), 0);
   EXPECT_EQ(printed, "-5\n");
-  EXPECT_EQ(fileText(out), fileText(table));
+  EXPECT_EQ(fileText(out), before);
+  std::remove(out.c_str());
+  EXPECT_NE(vexdoc(withOut, &printed), 0);
+  EXPECT_EQ(runCommand("test -e " + shellQuote(out)), 1);
 }
 
 TEST_F(Signing, LaterSaveKeepsTheSignatureAndTamperingBreaksIt) {

@@ -378,6 +378,25 @@ TEST(GrowableMemoryStream, GrowthPastFourGiBIsRefused) {
   }
 }
 
+// A long run of small writes grows the buffer by half at least each time:
+// 16 MiB in 4 KiB pieces moves it a few dozen times, not 2,048.
+TEST(GrowableMemoryStream, SmallWritesGrowGeometrically) {
+  GrowableMemoryStream s;
+  const std::vector<uint8_t> piece = randomBytes(4096, 9);
+  int growths = 0;
+  uint32_t capacity = 0;
+  for (int i = 0; i < 4096; ++i) {
+    ASSERT_EQ(s.write(piece.data(), 4096), 4096);
+    if (s.capacity != capacity) growths++;
+    capacity = s.capacity;
+    EXPECT_EQ(s.capacity % 8192, 0u);
+  }
+  EXPECT_EQ(s.end, 16u << 20);
+  EXPECT_LE(growths, 32);
+  EXPECT_LE(s.capacity, (16u << 20) + (16u << 20) / 2 + 8192);
+  EXPECT_EQ(memcmp(s.data + (16u << 20) - 4096, piece.data(), 4096), 0);
+}
+
 // ---- 50 MB through both writers, checked with sha256sum ----
 
 std::string sha256Of(const std::string& path) {

@@ -173,6 +173,54 @@ TEST(ObjectParser, DictionaryKeysOfEveryLength) {
   }
 }
 
+// Keys out of order are entered at the end and sorted once when the
+// dictionary closes: the result is the sorted dictionary that sorted
+// insertion made, a repeated key keeping its last value, wherever the first
+// out-of-order key comes and whether the dictionary is closed or cut short.
+TEST(ObjectParser, DictionaryKeysInAnyOrder) {
+  const struct {
+    const char* text;
+    const char* dict;
+  } cases[] = {
+      {"<< /a 1 /b 2 /c 3 >>", "{ n:61 i:1 n:62 i:2 n:63 i:3 }"},
+      {"<< /c 3 /b 2 /a 1 >>", "{ n:61 i:1 n:62 i:2 n:63 i:3 }"},
+      {"<< /a 1 /a 2 /b 3 /b 4 >>", "{ n:61 i:2 n:62 i:4 }"},
+      // A repeat of an earlier key before any key out of order...
+      {"<< /a 1 /c 2 /a 3 /d 4 >>", "{ n:61 i:3 n:63 i:2 n:64 i:4 }"},
+      // ... and after one.
+      {"<< /b 1 /a 2 /b 3 /a 4 /c 5 /a 6 >>", "{ n:61 i:6 n:62 i:3 n:63 i:5 }"},
+      {"<< /b 1 /a 2 /b [3] /a << /x 1 >> >>", "{ n:61 { n:78 i:1 } n:62 [ i:3 ] }"},
+      // Never closed: sorted all the same.
+      {"<< /z 1 /y 2 /x 3", "{ n:78 i:3 n:79 i:2 n:7a i:1 }"},
+      // A nested dictionary out of order inside an ordered one.
+      {"<< /a << /q 1 /p 2 >> /b 3 >>", "{ n:61 { n:70 i:2 n:71 i:1 } n:62 i:3 }"},
+  };
+  for (const auto& c : cases) {
+    Tokens got = parseAllText(c.text);
+    ASSERT_FALSE(got.empty()) << c.text;
+    EXPECT_EQ(got[0], c.dict) << c.text;
+  }
+  // Many keys in a shuffled order, some twice: sorted, each found.
+  std::string text = "<<";
+  const int32_t n = 20000;
+  for (int32_t i = 0; i < n + 100; ++i) {
+    const int32_t k = static_cast<int32_t>((int64_t{i} * 7919) % n);
+    text += " /K" + std::to_string(100000 + k) + " " + std::to_string(i);
+  }
+  text += " >>";
+  MemoryInput in(reinterpret_cast<const uint8_t*>(text.data()), static_cast<int64_t>(text.size()));
+  PdfObject v;
+  parseObject(&v, &in, nullptr);
+  ASSERT_EQ(v.kind, KIND_DICT);
+  ASSERT_EQ(v.dict->count, n);
+  for (int32_t i = 1; i < n; ++i) EXPECT_LT(strcmp(v.dict->entries[i - 1]->key(), v.dict->entries[i]->key()), 0);
+  // The first hundred keys came twice (i and n + i): the later value stays.
+  const PdfObject* first = dictFind(v.dict, "K100000");
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->intValue, n);
+  clearValue(&v);
+}
+
 int nestingDepth(const PdfObject& v) {
   int depth = 0;
   const PdfObject* p = &v;

@@ -95,11 +95,12 @@ const Case kCases[] = {
     {"typeWithoutCase",
      "eq(addAnnot({type: 'circle'}).type, 'Circle', 'circle'); eq(addAnnot({type: 'HIGHLIGHT', quads: [0, 10, 10, 10, 0, 0, 10, 0]}).type, 'Highlight', 'h');",
      "Circle,Highlight", ""},
-    {"otherNamesMakeNotes",
-     "['FileAttachment', 'Sound', 'Caret', 'Text', 'Widget', 'Squar'].forEach(function (t) {"
-     "  eq(addAnnot({type: t}).type, 'Text', t); });"
-     "eq(addAnnot({}).type, 'Text', 'absent'); eq(addAnnot({type: 'Squ\\u0000are'}).type, 'Text', 'nul');",
-     "Text,Text,Text,Text,Text,Text,Text,Text", ""},
+    {"otherNamesMakeNothing",
+     "['FileAttachment', 'Sound', 'Caret', 'Widget', 'Squar', '', null].forEach(function (t) {"
+     "  eq(addAnnot({type: t}), null, t); });"
+     "eq(addAnnot({type: 'Text'}).type, 'Text', 'Text'); eq(addAnnot({type: 'text'}).type, 'Text', 'text');"
+     "eq(addAnnot({}).type, 'Text', 'absent'); eq(addAnnot({type: 'Squ\\u0000are'}), null, 'nul');",
+     "Text,Text,Text", ""},
     {"polyLineIsAPolyLine",
      "var a = addAnnot({type: 'PolyLine', vertices: [[0, 0, 10, 10, 20, 0]]}); eq(a.type, 'PolyLine', 'type');"
      "eq(a.arrowBegin, '', 'no line getters');",
@@ -234,6 +235,78 @@ TEST(AnnotCreateScript, Table) {
     EXPECT_EQ(pageHolds(doc.get()), "0 0") << c.name;
     EXPECT_EQ(typesOn(doc.get(), 0), c.page0) << c.name;
     EXPECT_EQ(typesOn(doc.get(), 2), c.page2) << c.name;
+  }
+}
+
+// Every annotation kind's name, with props a script means and with hostile
+// ones: the answer is an Annot object of the asked kind (its type and
+// getProps there), null, or for a Line or markup of too few points the
+// empty object with "doc"; never an annotation of another kind. What the
+// page holds afterwards is only what was asked for.
+TEST(AnnotCreateScript, EveryKindNameAnswersItsKindOrNothing) {
+  struct KindCase {
+    const char* type;
+    const char* sound;  // props that make it, or null for a kind no creator makes
+  };
+  const KindCase kinds[] = {
+      {"Text", "{point: [50, 60]}"},
+      {"FreeText", "{rect: [10, 10, 200, 60], textSize: 14}"},
+      {"Line", "{points: [10, 10, 100, 50]}"},
+      {"Square", "{rect: [10, 10, 60, 60]}"},
+      {"Circle", "{rect: [10, 10, 60, 60]}"},
+      {"Polygon", "{vertices: [[0, 0, 10, 10, 20, 0]]}"},
+      {"PolyLine", "{vertices: [[0, 0, 10, 10, 20, 0]]}"},
+      {"Highlight", "{quads: [0, 10, 10, 10, 0, 0, 10, 0]}"},
+      {"Underline", "{quads: [0, 10, 10, 10, 0, 0, 10, 0]}"},
+      {"Squiggly", "{quads: [0, 10, 10, 10, 0, 0, 10, 0]}"},
+      {"StrikeOut", "{quads: [0, 10, 10, 10, 0, 0, 10, 0]}"},
+      {"Stamp", "{rect: [0, 0, 100, 50], AP: 'Approved'}"},
+      {"Ink", "{gestures: [[10, 10, 20, 20]]}"},
+      {"Caret", nullptr},        {"Popup", nullptr},      {"FileAttachment", nullptr}, {"Sound", nullptr},
+      {"Movie", nullptr},        {"Widget", nullptr},     {"Screen", nullptr},         {"PrinterMark", nullptr},
+      {"TrapNet", nullptr},      {"Watermark", nullptr},  {"3D", nullptr},             {"Redact", nullptr},
+      {"RichMedia", nullptr},    {"Projection", nullptr}, {"Link", nullptr},
+  };
+  // Wrong types, non-finite and huge numbers, array-likes and objects
+  // where arrays and texts belong.
+  const char* const hostile[] = {
+      "{points: 'abcdefgh', quads: 'abcdefghijklmnop', rect: 'x', width: 'w', point: {}, vertices: 'xyz',"
+      " gestures: 'q', AP: {}, noteIcon: [], page: '0'}",
+      "{points: [NaN, NaN, Infinity, -Infinity], quads: [NaN, 1e300, -1e300, Infinity, 0, 0, 0, 0],"
+      " rect: [NaN, NaN, NaN, NaN], width: -1, vertices: [[NaN, 1e300, 3, 4, 5, 6]], gestures: [[1e300, NaN, 3, 4]]}",
+      "{points: [1e300, 1e300, -1e300, -1e300], quads: [1e300, 1e300, 1e300, 1e300, 1e300, 1e300, 1e300, 1e300],"
+      " rect: [1e300, 1e300, -1e300, -1e300], width: 1e300, textSize: -5, opacity: -1e300}",
+      "{points: {length: 4, 0: 1, 1: 2, 2: 3, 3: 4}, quads: {length: 8}, rect: [5, 5, 5, 5], vertices: [[]],"
+      " gestures: [{}], point: [1e300, -1e300]}",
+      "{points: [1, 1], quads: [1, 1, 1, 1], vertices: {length: -1}, gestures: {length: -1}}",
+  };
+  for (const KindCase& k : kinds) {
+    for (int which = -1; which < static_cast<int>(std::size(hostile)); which++) {
+      const bool sound = which < 0;
+      if (sound && k.sound == nullptr) continue;
+      PagesDoc doc;
+      AnsweringHost host;
+      const std::string props = sound ? k.sound : hostile[which];
+      const std::string type = k.type;
+      const bool pointLists = type == "Line" || type == "Highlight" || type == "Underline" || type == "Squiggly" ||
+                              type == "StrikeOut";
+      std::string check;
+      if (k.sound == nullptr) {
+        check = "eq(a, null, 'nothing made');";
+      } else {
+        check = std::string("var empty = a !== null && Object.keys(a).join() === 'doc';") +
+                (sound ? "eq(a !== null && !empty, true, 'made');" : "") +
+                (pointLists ? "" : "eq(empty, false, 'the empty object is for point lists');") +
+                "if (a !== null && !empty) { eq(a.type, p.type, 'type'); eq(typeof a.getProps, 'function', 'getProps');"
+                "  eq(a.getProps().type, p.type, 'props'); }";
+      }
+      const std::string script = std::string(kPrelude) + "var p = " + props + "; p.type = '" + type +
+                                 "'; var a = addAnnot(p);" + check;
+      EXPECT_EQ(run(doc, script, host), ScriptRunResult::ok) << k.type << " " << props << ": " << host.log();
+      const std::string types = typesOn(doc.get(), 0);
+      EXPECT_TRUE(types.empty() || types == k.type) << k.type << " " << props << ": " << types;
+      EXPECT_EQ(pageHolds(doc.get()), "0 0") << k.type << " " << props;
+    }
   }
 }
 

@@ -13,8 +13,6 @@
 #include "doc_args.h"
 #include "document/pages/pdf_page.h"
 #include "page_engine.h"
-#include "security/encryptor.h"
-#include "writer/incremental_save.h"
 
 namespace vex {
 
@@ -140,6 +138,7 @@ PdfPage* AnnotSession::page(int n) {
 int runAnnotEdit(const std::vector<std::string>& argv, const std::vector<const char*>& extra, AnnotEdit edit,
                  const char* what) {
   std::vector<std::string> args = argv;
+  UpdateOutput output;
   CommandDocument d;
   if (!d.takeOptions(&args)) return 1;
   AnnotArgs a;
@@ -152,27 +151,16 @@ int runAnnotEdit(const std::vector<std::string>& argv, const std::vector<const c
 
   EngineContext engine;
   setupPageEngine(&engine, false);
-  if (!copyFile(in, out)) return commandError("cannot copy " + in + " to " + out);
+  if (!output.open(&d, in, out, &engine)) return 1;
   bool ok = false;
   {
-    FileStream file;
     AnnotSession s;
-    if (s.open(&d, out, &file, &engine, 3)) {
-      PdfPage* page = s.page(pageNumber);
-      ok = page != nullptr && edit(&s, page, a);
-      if (ok) {
-        PdfDocument* doc = d.file.doc();
-        std::unique_ptr<EncryptorBase> enc;
-        if (doc->securityFilter[0] && doc->security) enc.reset(doc->security->createEncryptor());
-        ok = s.h->saveDocument(enc.get()) == SAVE_DONE;
-        if (!ok) commandError("saving " + out + " failed");
-      }
-    }
+    s.h = d.file.handle;
+    PdfPage* page = s.page(pageNumber);
+    // Saved while the pages are loaded, as an application saves.
+    ok = page != nullptr && edit(&s, page, a) && output.save(&d);
   }
-  if (!ok) {
-    std::remove(out.c_str());
-    return 1;
-  }
+  if (!ok) return 1;
   std::printf("saved: %s (annotation %s on page %d, incremental)\n", out.c_str(), what, pageNumber);
   return 0;
 }

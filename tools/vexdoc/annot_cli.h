@@ -60,9 +60,10 @@ class AnnotSession {
 };
 
 // An edit of one page of a copy: IN OUT --page N ... copied, opened for
-// writing, edited by `edit`, saved incrementally; OUT removed when anything
-// fails. `extra` names the options the edit takes; `what` completes
-// "annotation <what> on page N" in the report. Exit status.
+// writing, edited by `edit`, saved incrementally (UpdateOutput: OUT as it
+// was when anything fails). `extra` names the options the edit takes;
+// `what` completes "annotation <what> on page N" in the report. Exit
+// status.
 using AnnotEdit = bool (*)(AnnotSession* s, PdfPage* page, const AnnotArgs& a);
 int runAnnotEdit(const std::vector<std::string>& args, const std::vector<const char*>& extra, AnnotEdit edit,
                  const char* what);

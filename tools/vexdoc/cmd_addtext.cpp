@@ -15,18 +15,13 @@
 #include "api/doc_handle.h"
 #include "api/page_edit.h"
 #include "api/page_handle.h"
-#include "base/io_stream.h"
 #include "base/utf.h"
 #include "command.h"
 #include "doc_args.h"
 #include "document/pages/pdf_page.h"
 #include "document/services/font_services.h"
 #include "fonts/pdf_font.h"
-#include "host_fonts.h"
 #include "page_engine.h"
-#include "security/doc_encryptor.h"
-#include "security/security_handler.h"
-#include "writer/incremental_save.h"
 
 namespace vex {
 
@@ -110,61 +105,44 @@ bool writeText(DocHandle* h, PdfPage* page, PdfFont* font, const AddTextArgs& a)
 
 int runAddText(const std::vector<std::string>& argv) {
   std::vector<std::string> args = argv;
+  UpdateOutput output;
   CommandDocument d;
   if (!d.takeOptions(&args)) return 1;
   AddTextArgs a;
   if (!parseArgs(args, &a)) return 1;
 
-  setUpHostFonts();
   EngineContext engine;
   setupPageEngine(&engine, false);
-
-  // OUT starts as a copy of IN; the update is appended to it.
-  if (!copyFile(a.in, a.out)) return commandError("cannot copy " + a.in + " to " + a.out);
-  auto fail = [&](const std::string& message) {
-    std::remove(a.out.c_str());
-    return commandError(message);
-  };
-  FileStream file;
-  if (file.open(a.out.c_str(), 3) != 0) return fail("cannot open " + a.out + " for writing");
-  int code = d.file.open(&file, d.handler.get(), &engine);
-  code = mapRefusedOpen(code, d.handler.get(), d.file.securityFilter);
-  if (code != OPEN_CODE_OK) return fail("cannot open " + a.in + " (open code " + std::to_string(code) + ")");
+  if (!output.open(&d, a.in, a.out, &engine)) return 1;
   DocHandle* h = d.file.handle;
 
   const int32_t count = h->getPageCount();
   if (a.page > count)
-    return fail("page " + std::to_string(a.page) + " does not exist (the document has " + std::to_string(count) +
-                (count == 1 ? " page)" : " pages)"));
+    return commandError("page " + std::to_string(a.page) + " does not exist (the document has " +
+                        std::to_string(count) + (count == 1 ? " page)" : " pages)"));
   PdfPage* page = h->getPage(a.page - 1);
   if (page == nullptr || loadPageContent(h, page, nullptr) == 0) {
     if (page != nullptr) h->releasePage(page);
-    return fail("page " + std::to_string(a.page) + " cannot be read");
+    return commandError("page " + std::to_string(a.page) + " cannot be read");
   }
   PdfFont* font = h->newFontCID(a.font.c_str(), kEmbedFont);
   bool ok = font != nullptr;
   if (!ok) {
-    fail("font '" + a.font + "' not found among the system fonts");
+    commandError("font '" + a.font + "' not found among the system fonts");
   } else {
     ok = writeText(h, page, font, a);
-    if (!ok) std::remove(a.out.c_str());
   }
   if (font != nullptr) unloadFont(&h->core, font);
   releasePageContent(h, page);
   h->releasePage(page);
-  if (!ok) return 1;
-
-  PdfDocument* doc = d.file.doc();
-  std::unique_ptr<EncryptorBase> enc;
-  if (doc->securityFilter[0] && doc->security) enc.reset(doc->security->createEncryptor());
-  if (h->saveDocument(enc.get()) != SAVE_DONE) return fail("saving " + a.out + " failed");
+  if (!ok || !output.save(&d)) return 1;
   std::printf("saved: %s (text added to page %d, incremental)\n", a.out.c_str(), a.page);
   return 0;
 }
 
 CommandRegistration reg({"addtext", "IN OUT --page N --x X --y Y --size S --font NAME TEXT",
                          "write text on a page in a new embedded font and save it as an incremental update",
-                         runAddText});
+                         runAddText, true});
 
 }  // namespace
 

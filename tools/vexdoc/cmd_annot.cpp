@@ -163,7 +163,7 @@ CommandRegistration reg({"annot",
                          "add|remove|copy|move IN OUT --page N ... | at FILE --page N X Y | ...",
                          "add, remove, copy or move annotations (incremental save); "
                          "find the annotation under a point",
-                         runAnnot});
+                         runAnnot, true});
 
 }  // namespace
 

@@ -21,13 +21,9 @@
 #include "base/pdf_text.h"
 #include "command.h"
 #include "doc_args.h"
-#include "host_fonts.h"
 #include "document/navigation/action.h"
 #include "document/pages/pdf_page.h"
 #include "page_engine.h"
-#include "security/encryptor.h"
-#include "security/security_handler.h"
-#include "writer/incremental_save.h"
 
 namespace vex {
 
@@ -167,7 +163,7 @@ void printAnnot(int32_t pageNumber, int32_t index, PdfAnnot* a) {
 
 int runAnnots(const std::vector<std::string>& rawArgs) {
   std::vector<std::string> args = rawArgs;
-  FileStream saved;  // outlives the document read from it
+  UpdateOutput saved;
   CommandDocument d;
   if (!d.takeOptions(&args)) return 1;
   std::string path, savePath;
@@ -187,20 +183,13 @@ int runAnnots(const std::vector<std::string>& rawArgs) {
   if (path.empty()) return commandError("usage: annots FILE [--page N] [--save OUT]");
   if (!savePath.empty() && savePath == path) return commandError("FILE and OUT must differ");
 
-  // Generated text (FreeText boxes, stamp labels, captions) is set in the
-  // annotation font.
-  (void)setUpHostFonts();
   EngineContext engine;
   setupPageEngine(&engine, false);
   if (savePath.empty()) {
     if (d.open(path, true, &engine) != OPEN_CODE_OK) return 1;
   } else {
-    // OUT starts as FILE; what loading generates is appended to it.
-    if (!copyFile(path, savePath)) return commandError("cannot copy " + path + " to " + savePath);
-    if (saved.open(savePath.c_str(), 3) != 0) return commandError("cannot open " + savePath);
-    int code = d.file.open(&saved, d.handler.get(), &engine);
-    code = mapRefusedOpen(code, d.handler.get(), d.file.securityFilter);
-    if (code != OPEN_CODE_OK) return commandError("cannot open " + path + " (open code " + std::to_string(code) + ")");
+    // What loading generates is appended to a copy of FILE.
+    if (!saved.open(&d, path, savePath, &engine)) return 1;
   }
   DocHandle* h = d.file.handle;
   const int32_t count = h->getPageCount();
@@ -222,10 +211,7 @@ int runAnnots(const std::vector<std::string>& rawArgs) {
     h->releasePage(page);
   }
   if (savePath.empty()) return status;
-  PdfDocument* doc = d.file.doc();
-  std::unique_ptr<EncryptorBase> enc;
-  if (doc->securityFilter[0] && doc->security) enc.reset(doc->security->createEncryptor());
-  if (h->saveDocument(enc.get()) != SAVE_DONE) return commandError("saving " + savePath + " failed");
+  if (!saved.save(&d)) return 1;
   std::fprintf(stderr, "saved: %s (incremental)\n", savePath.c_str());
   return status;
 }
@@ -233,7 +219,7 @@ int runAnnots(const std::vector<std::string>& rawArgs) {
 CommandRegistration reg({"annots", "FILE [--page N] [--save OUT] [--password P]",
                          "list the annotations of each page as the engine reads them; --save appends what loading "
                          "generated (missing icon appearances) to a copy",
-                         runAnnots});
+                         runAnnots, true});
 
 }  // namespace
 

@@ -13,14 +13,10 @@
 
 #include "api/doc_handle.h"
 #include "api/doc_information.h"
-#include "base/io_stream.h"
 #include "base/utf.h"
 #include "command.h"
 #include "doc_args.h"
 #include "document/navigation/outline.h"
-#include "security/encryptor.h"
-#include "security/security_handler.h"
-#include "writer/incremental_save.h"
 
 namespace vex {
 
@@ -189,6 +185,7 @@ struct Editor {
 
 int runEdit(const std::vector<std::string>& argv) {
   std::vector<std::string> args = argv;
+  UpdateOutput output;
   CommandDocument d;
   if (!d.takeOptions(&args)) return 1;
   std::vector<std::string> files;
@@ -207,34 +204,19 @@ int runEdit(const std::vector<std::string>& argv) {
   const std::string& in = files[0];
   const std::string& outPath = files[1];
   if (in == outPath) return commandError("IN and OUT must differ");
-  // OUT starts as IN; the edits are appended to it.
-  if (!copyFile(in, outPath)) return commandError("cannot copy " + in + " to " + outPath);
-  FileStream file;
-  if (file.open(outPath.c_str(), 3) != 0) return commandError("cannot open " + outPath);
-  int code = d.file.open(&file, d.handler.get());
-  code = mapRefusedOpen(code, d.handler.get(), d.file.securityFilter);
-  if (code != OPEN_CODE_OK) {
-    std::remove(outPath.c_str());
-    return commandError("cannot open " + in + " (open code " + std::to_string(code) + ")");
-  }
+  if (!output.open(&d, in, outPath, nullptr)) return 1;
   Editor editor{d.file.handle, {}};
   for (const auto& e : edits) {
     const std::string problem = editor.apply(e.first, e.second);
-    if (!problem.empty()) {
-      std::remove(outPath.c_str());
-      return commandError(problem);
-    }
+    if (!problem.empty()) return commandError(problem);
   }
-  PdfDocument* doc = d.file.doc();
-  std::unique_ptr<EncryptorBase> enc;
-  if (doc->securityFilter[0] && doc->security) enc.reset(doc->security->createEncryptor());
-  if (d.file.handle->saveDocument(enc.get()) != SAVE_DONE) return commandError("saving " + outPath + " failed");
+  if (!output.save(&d)) return 1;
   std::printf("saved: %s (incremental, %zu edits)\n", outPath.c_str(), edits.size());
   return 0;
 }
 
 CommandRegistration reg({"edit", kUsage + 5, "apply Info, XMP, page and outline edits and save them incrementally",
-                         runEdit});
+                         runEdit, true});
 
 }  // namespace
 

@@ -14,7 +14,6 @@
 
 #include "api/doc_handle.h"
 #include "api/page_handle.h"
-#include "base/io_stream.h"
 #include "base/pdf_text.h"
 #include "base/pdf_value.h"
 #include "base/utf.h"
@@ -25,11 +24,7 @@
 #include "document/pages/pdf_page.h"
 #include "forms/acro_form.h"
 #include "forms/annot_widget.h"
-#include "host_fonts.h"
 #include "page_engine.h"
-#include "security/doc_encryptor.h"
-#include "security/security_handler.h"
-#include "writer/incremental_save.h"
 
 namespace vex {
 
@@ -200,6 +195,7 @@ std::string fill(FormField* field, const std::vector<AnnotWidget*>& widgets, con
 
 int runFill(const std::vector<std::string>& argv) {
   std::vector<std::string> args = argv;
+  UpdateOutput output;
   CommandDocument d;
   if (!d.takeOptions(&args)) return 1;
   bool reset = false;
@@ -222,22 +218,12 @@ int runFill(const std::vector<std::string>& argv) {
   const std::string& in = plain[0];
   const std::string& outPath = plain[1];
   if (in == outPath) return commandError("IN and OUT must differ");
-  setUpHostFonts();
   EngineContext engine;
   setupPageEngine(&engine, false);
-  if (!copyFile(in, outPath)) return commandError("cannot copy " + in + " to " + outPath);
-  auto fail = [&](const std::string& message) {
-    std::remove(outPath.c_str());
-    return commandError(message);
-  };
-  FileStream file;
-  if (file.open(outPath.c_str(), 3) != 0) return fail("cannot open " + outPath + " for writing");
-  int code = d.file.open(&file, d.handler.get(), &engine);
-  code = mapRefusedOpen(code, d.handler.get(), d.file.securityFilter);
-  if (code != OPEN_CODE_OK) return fail("cannot open " + in + " (open code " + std::to_string(code) + ")");
+  if (!output.open(&d, in, outPath, &engine)) return 1;
   DocHandle* h = d.file.handle;
   AcroForm* form = h->getForm();
-  if (form == nullptr) return fail("the document has no form");
+  if (form == nullptr) return commandError("the document has no form");
 
   // Every page is loaded, so that every widget on a page is bound to its
   // field and regenerates its appearance.
@@ -286,21 +272,18 @@ int runFill(const std::vector<std::string>& argv) {
   }
   if (!error.empty()) {
     releasePages();
-    return fail(error);
+    return commandError(error);
   }
-  PdfDocument* doc = d.file.doc();
-  std::unique_ptr<EncryptorBase> enc;
-  if (doc->securityFilter[0] && doc->security) enc.reset(doc->security->createEncryptor());
-  const int saved = h->saveDocument(enc.get());
+  const bool saved = output.save(&d);
   releasePages();
-  if (saved != SAVE_DONE) return fail("saving " + outPath + " failed");
+  if (!saved) return 1;
   std::printf("saved: %s (%zu field%s filled%s, incremental)\n", outPath.c_str(), values.size(),
               values.size() == 1 ? "" : "s", reset ? " after a reset" : "");
   return 0;
 }
 
 CommandRegistration reg({"fill", "IN OUT [NAME=VALUE ...] [--reset] [--password P]",
-                         "fill form fields (text, combo, check box, radio, list) and save incrementally", runFill});
+                         "fill form fields (text, combo, check box, radio, list) and save incrementally", runFill, true});
 
 }  // namespace
 

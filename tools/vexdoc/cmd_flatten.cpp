@@ -9,7 +9,6 @@
 
 #include "api/doc_handle.h"
 #include "api/page_handle.h"
-#include "base/io_stream.h"
 #include "command.h"
 #include "doc_args.h"
 #include "document/file/mutex_hold.h"
@@ -17,9 +16,6 @@
 #include "editing/page_flatten.h"
 #include "open_options.h"
 #include "page_engine.h"
-#include "security/encryptor.h"
-#include "security/security_handler.h"
-#include "writer/incremental_save.h"
 
 namespace vex {
 
@@ -52,6 +48,7 @@ bool flattenPage(DocHandle* h, int32_t p, int32_t annot) {
 
 int runFlatten(const std::vector<std::string>& rawArgs) {
   std::vector<std::string> args = rawArgs;
+  UpdateOutput output;
   CommandDocument d;
   if (!d.takeOptions(&args)) return 1;
   std::vector<std::string> plain;
@@ -75,40 +72,20 @@ int runFlatten(const std::vector<std::string>& rawArgs) {
   if (in == out) return commandError("IN and OUT must differ");
   EngineContext engine;
   setupPageEngine(&engine, false);
-  if (!copyFile(in, out)) return commandError("cannot copy " + in + " to " + out);
-  bool ok = false;
-  {
-    FileStream file;
-    int code = file.open(out.c_str(), 3) == 0 ? d.file.open(&file, d.handler.get(), &engine) : OPEN_CODE_NO_FILE;
-    code = mapRefusedOpen(code, d.handler.get(), d.file.securityFilter);
-    if (code != OPEN_CODE_OK) {
-      commandError("cannot open " + out + " (open code " + std::to_string(code) + ")");
-    } else {
-      DocHandle* h = d.file.handle;
-      const int32_t count = h->getPageCount();
-      ok = pageNumber <= count;
-      if (!ok) commandError("page " + std::to_string(pageNumber) + " does not exist");
-      const int32_t first = pageNumber > 0 ? pageNumber - 1 : 0, last = pageNumber > 0 ? pageNumber : count;
-      for (int32_t p = first; p < last && ok; ++p) ok = flattenPage(h, p, annot);
-      if (ok) {
-        PdfDocument* doc = d.file.doc();
-        std::unique_ptr<EncryptorBase> enc;
-        if (doc->securityFilter[0] && doc->security) enc.reset(doc->security->createEncryptor());
-        ok = h->saveDocument(enc.get()) == SAVE_DONE;
-        if (!ok) commandError("saving " + out + " failed");
-      }
-    }
-  }
-  if (!ok) {
-    std::remove(out.c_str());
-    return 1;
-  }
+  if (!output.open(&d, in, out, &engine)) return 1;
+  DocHandle* h = d.file.handle;
+  const int32_t count = h->getPageCount();
+  if (pageNumber > count) return commandError("page " + std::to_string(pageNumber) + " does not exist");
+  const int32_t first = pageNumber > 0 ? pageNumber - 1 : 0, last = pageNumber > 0 ? pageNumber : count;
+  for (int32_t p = first; p < last; ++p)
+    if (!flattenPage(h, p, annot)) return 1;
+  if (!output.save(&d)) return 1;
   std::printf("saved: %s (flattened, incremental)\n", out.c_str());
   return 0;
 }
 
 CommandRegistration reg({"flatten", "IN OUT [--page N] [--annot I]",
-                         "draw annotations into the page content and remove them (incremental save)", runFlatten});
+                         "draw annotations into the page content and remove them (incremental save)", runFlatten, true});
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "api/safe_file_writer.h"
 #include "base/mem.h"
 #include "command.h"
 #include "filters/jbig2/jbig2_decoder.h"
@@ -57,8 +58,10 @@ static int runJbig2(const std::vector<std::string>& args) {
   uint32_t pages = decoder.completedPageCount();
   if (!ok || pages == 0) return commandError("no page decoded from " + in);
 
-  FILE* f = std::fopen(out.c_str(), "wb");
-  if (!f) return commandError("cannot write " + out);
+  // Written beside OUT and renamed over it once whole.
+  SafeFileWriter file;
+  if (!file.begin(out.c_str())) return commandError("cannot write " + out);
+  FILE* f = file.stream()->file;
   bool written = true;
   for (uint32_t i = 0; i < pages; i++) {
     const Jbig2Bitmap* b = decoder.completedPage(i);
@@ -67,7 +70,7 @@ static int runJbig2(const std::vector<std::string>& args) {
       written = std::fwrite(b->rows + (uint64_t)y * b->stride, 1, b->stride, f) == b->stride;
     }
   }
-  if (std::fclose(f) != 0 || !written) return commandError("cannot write " + out);
+  if (!written || !file.commit()) return commandError("cannot write " + out);
   return 0;
 }
 

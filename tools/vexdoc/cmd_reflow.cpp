@@ -100,7 +100,7 @@ int runReflow(const std::vector<std::string>& rawArgs) {
 }
 
 CommandRegistration reg({"reflow", "FILE --page N --width W --out X.png [--scale S] [--no-pictures]",
-                         "lay a page's text and pictures out again for a width and draw it to a PNG", runReflow});
+                         "lay a page's text and pictures out again for a width and draw it to a PNG", runReflow, true});
 
 }  // namespace
 

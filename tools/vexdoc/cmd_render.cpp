@@ -12,7 +12,6 @@
 #include "annots/annot_tint.h"
 #include "api/document_file.h"
 #include "command.h"
-#include "host_fonts.h"
 #include "doc_args.h"
 #include "png_out.h"
 #include "document/pages/pdf_page.h"
@@ -83,7 +82,6 @@ int runRender(const std::vector<std::string>& rawArgs) {
   EngineContext engine;
   engine.registry = &globalResources();
   installEngineServices(&engine.services);
-  setUpHostFonts();
   CommandDocument doc;
   if (!doc.takeOptions(&args)) return 1;
   RenderOptions o;
@@ -120,7 +118,7 @@ int runRender(const std::vector<std::string>& rawArgs) {
 CommandRegistration reg({"render", "FILE [--page N] [--dpi D] [--gray] [--tint AARRGGBB] [--no-annots] --out X.png",
                          "render a page to a PNG (page 1 at 72 dpi by default; --tint lays a colour over links "
                          "and form fields, --no-annots draws the page content only)",
-                         runRender});
+                         runRender, true});
 
 }  // namespace
 

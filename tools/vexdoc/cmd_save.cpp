@@ -3,7 +3,7 @@
 // appended (the save a user makes after editing: ModDate and ID brought up
 // to date); with --full a complete rewrite (Save As), with --encrypt a
 // rewrite encrypted for the two passwords (Encrypt As: method 3, the
-// default, AES-256; methods 1 and 2 AES-128). Rewrites are written beside
+// default, AES-256; methods 1 and 2 AES-128). Every output is written beside
 // OUT and renamed over it once complete. An encrypted IN is opened
 // with the security options and keeps its encryption unless --encrypt asks
 // for new passwords.
@@ -44,6 +44,7 @@ ByteString bytesOf(const std::string& s) {
 
 int runSave(const std::vector<std::string>& argv) {
   std::vector<std::string> args;
+  UpdateOutput update;
   CommandDocument d;
   std::vector<std::string> rest = argv;
   if (!d.takeOptions(&rest)) return 1;
@@ -73,18 +74,7 @@ int runSave(const std::vector<std::string>& argv) {
   if (in == outPath) return commandError("IN and OUT must differ");
 
   if (!full && !encrypt) {
-    // OUT starts as IN; the update is appended to it.
-    if (!copyFile(in, outPath)) return commandError("cannot copy " + in + " to " + outPath);
-    FileStream file;
-    if (file.open(outPath.c_str(), 3) != 0) return commandError("cannot open " + outPath);
-    int code = d.file.open(&file, d.handler.get());
-    code = mapRefusedOpen(code, d.handler.get(), d.file.securityFilter);
-    if (code != OPEN_CODE_OK) return commandError("cannot open " + in + " (open code " + std::to_string(code) + ")");
-    PdfDocument* doc = d.file.doc();
-    std::unique_ptr<EncryptorBase> enc;
-    if (doc->securityFilter[0] && doc->security) enc.reset(doc->security->createEncryptor());
-    int result = d.file.handle->saveDocument(enc.get());
-    if (result != SAVE_DONE) return commandError("saving " + outPath + " failed");
+    if (!update.open(&d, in, outPath, nullptr) || !update.save(&d)) return 1;
     std::printf("saved: %s (incremental)\n", outPath.c_str());
     return 0;
   }

@@ -1,9 +1,9 @@
 // vexdoc sign IN OUT --signer P12 --signer-password P [--page N --rect
 // X0,Y0,X1,Y1 | --field NAME] [--name T] [--reason T] [--location T]
-// [--contact T] [--password P]: copies IN to OUT and signs OUT (an
-// incremental update with a detached PKCS#7 signature), on the existing
-// unsigned signature field NAME or on a new visible field at the rectangle
-// of page N (from 1). Prints the result code; exits 0 only when signed.
+// [--contact T] [--password P]: signs a copy of IN (an incremental update
+// with a detached PKCS#7 signature), on the existing unsigned signature
+// field NAME or on a new visible field at the rectangle of page N (from
+// 1); the copy becomes OUT only once signed. Prints the result code; exits 0 only when signed.
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -81,6 +81,7 @@ PdfAnnotBase* findWidget(DocHandle* h, const std::string& name, PdfPage** pageOu
 
 int runSign(const std::vector<std::string>& argv) {
   std::vector<std::string> rest = argv;
+  UpdateOutput output;
   CommandDocument d;
   if (!d.takeOptions(&rest)) return 1;
   std::vector<std::string> files;
@@ -119,15 +120,9 @@ int runSign(const std::vector<std::string>& argv) {
   if (files[0] == files[1]) return commandError("IN and OUT must differ");
   FileStream identity;
   if (identity.open(signer.c_str(), 1) != 0) return commandError("cannot open " + signer);
-  if (!copyFile(files[0], files[1])) return commandError("cannot copy " + files[0] + " to " + files[1]);
-
-  FileStream file;
-  if (file.open(files[1].c_str(), 3) != 0) return commandError("cannot open " + files[1]);
   EngineContext engine;
   setupPageEngine(&engine, false);
-  int code = d.file.open(&file, d.handler.get(), &engine);
-  code = mapRefusedOpen(code, d.handler.get(), d.file.securityFilter);
-  if (code != OPEN_CODE_OK) return commandError("cannot open " + files[0] + " (open code " + std::to_string(code) + ")");
+  if (!output.open(&d, files[0], files[1], &engine)) return 1;
   DocHandle* h = d.file.handle;
   SignTexts st;
   st.name = texts[0].c_str();
@@ -151,10 +146,11 @@ int runSign(const std::vector<std::string>& argv) {
   }
   if (page != nullptr) h->releasePage(page);
   std::printf("%d\n", result);
-  return result == SIGN_DONE ? 0 : 1;
+  // A refused signature leaves OUT as it was.
+  return result == SIGN_DONE && output.commit() ? 0 : 1;
 }
 
-CommandRegistration reg({"sign", kUsage, "sign a copy of a document with a PKCS#12 identity", runSign});
+CommandRegistration reg({"sign", kUsage, "sign a copy of a document with a PKCS#12 identity", runSign, true});
 
 }  // namespace
 

@@ -13,7 +13,6 @@
 #include "api/doc_handle.h"
 #include "base/io_stream.h"
 #include "command.h"
-#include "host_fonts.h"
 #include "doc_args.h"
 #include "document/pages/pdf_page.h"
 #include "page_engine.h"
@@ -58,9 +57,6 @@ int runXfdf(const std::vector<std::string>& rawArgs) {
 
   EngineContext engine;
   setupPageEngine(&engine, false);
-  // Loading generates what annotations lack (FreeText boxes rewrite their DA
-  // in the annotation font), as `annots --save` does: the same engine state.
-  (void)setUpHostFonts();
   if (d.open(path, true, &engine) != OPEN_CODE_OK) return 1;
   DocHandle* h = d.file.handle;
   const int32_t count = h->getPageCount();
@@ -102,7 +98,7 @@ int runXfdf(const std::vector<std::string>& rawArgs) {
 }
 
 CommandRegistration reg({"xfdf", "FILE [--page N] [--password P]",
-                         "the annotations as an XFDF document on stdout (page attributes count from 0)", runXfdf});
+                         "the annotations as an XFDF document on stdout (page attributes count from 0)", runXfdf, true});
 
 }  // namespace
 

@@ -12,6 +12,12 @@ struct Command {
   const char* usage;    // arguments after the name, for the help text
   const char* summary;  // one line
   int (*run)(const std::vector<std::string>& args);  // exit status
+  // Opens documents to draw or edit them: this machine's fonts and the
+  // annotation font are registered before run, as an application sets
+  // them up once, since drawing, flattening and every edit may generate an
+  // appearance that sets text (FreeText boxes, stamp labels, captions,
+  // field values, signature texts).
+  bool drawsOrEdits = false;
 };
 
 struct CommandRegistration {

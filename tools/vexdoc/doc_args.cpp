@@ -2,8 +2,12 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <vector>
 
 #include "command.h"
+#include "security/encryptor.h"
+#include "writer/incremental_save.h"
 
 namespace vex {
 
@@ -30,18 +34,37 @@ bool parseObjectArgs(const std::vector<std::string>& args, std::string* path, in
   return true;
 }
 
-bool copyFile(const std::string& from, const std::string& to) {
-  FILE* in = std::fopen(from.c_str(), "rb");
-  if (!in) return false;
-  FILE* out = std::fopen(to.c_str(), "wb");
-  bool ok = out != nullptr;
-  char buf[65536];
-  size_t n;
-  while (ok && (n = std::fread(buf, 1, sizeof buf, in)) > 0) ok = std::fwrite(buf, 1, n, out) == n;
-  ok = ok && !std::ferror(in);
-  std::fclose(in);
-  if (out && std::fclose(out) != 0) ok = false;
-  return ok;
+bool UpdateOutput::open(CommandDocument* d, const std::string& in, const std::string& out,
+                        const EngineContext* engine) {
+  out_ = out;
+  FileStream source(in.c_str(), 1);
+  if (source.file == nullptr) return commandError("cannot read " + in), false;
+  if (!copy_.begin(out.c_str())) return commandError("cannot write " + out), false;
+  constexpr int64_t kPiece = 65536;
+  std::vector<uint8_t> piece(kPiece);
+  for (;;) {
+    const int64_t n = source.read(piece.data(), kPiece);
+    if (n <= 0) break;
+    if (!copy_.writeAll(piece.data(), n)) return commandError("cannot copy " + in + " beside " + out), false;
+  }
+  if (copy_.flush() != 0 || copy_.failed()) return commandError("cannot copy " + in + " beside " + out), false;
+  d->code = d->file.open(copy_.stream(), d->handler.get(), engine);
+  d->code = mapRefusedOpen(d->code, d->handler.get(), d->file.securityFilter);
+  if (d->code != OPEN_CODE_OK) return commandError("cannot open " + in + " (open code " + std::to_string(d->code) + ")"), false;
+  return true;
+}
+
+bool UpdateOutput::save(CommandDocument* d) {
+  PdfDocument* doc = d->file.doc();
+  std::unique_ptr<EncryptorBase> enc;
+  if (doc->securityFilter[0] && doc->security) enc.reset(doc->security->createEncryptor());
+  if (d->file.handle->saveDocument(enc.get()) != SAVE_DONE) return commandError("saving " + out_ + " failed"), false;
+  return commit();
+}
+
+bool UpdateOutput::commit() {
+  if (!copy_.commit()) return commandError("cannot write " + out_), false;
+  return true;
 }
 
 bool CommandDocument::takeOptions(std::vector<std::string>* args) {

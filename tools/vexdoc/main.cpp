@@ -50,8 +50,8 @@ static bool takeAnnotFont(std::vector<char*>* args) {
     const std::string name = (*args)[i + 1];
     args->erase(args->begin() + static_cast<std::ptrdiff_t>(i), args->begin() + static_cast<std::ptrdiff_t>(i) + 2);
     chooseAnnotFont(name);
-    // The fonts are registered now only because the name must be checked;
-    // otherwise the commands that set text register them when they need them.
+    // The fonts are registered now because the name must be checked;
+    // otherwise only before a command that draws or edits.
     if (!setUpHostFonts()) {
       std::fprintf(stderr, "vexdoc: no registered font face is named '%s'\n", name.c_str());
       return false;
@@ -72,7 +72,11 @@ int main(int rawArgc, char** rawArgv) {
     return argc < 2 ? 2 : 0;
   }
   for (const Command& c : registry()) {
-    if (!std::strcmp(c.name, argv[1])) return c.run(std::vector<std::string>(argv + 2, argv + argc));
+    if (std::strcmp(c.name, argv[1]) != 0) continue;
+    // A machine without the annotation face still draws and edits; its
+    // generated text is then left out, as an application's would be.
+    if (c.drawsOrEdits) (void)setUpHostFonts();
+    return c.run(std::vector<std::string>(argv + 2, argv + argc));
   }
   std::fprintf(stderr, "vexdoc: unknown command '%s'\n", argv[1]);
   printUsage(stderr);

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "api/safe_file_writer.h"
+
 namespace vex {
 
 namespace {
@@ -196,8 +198,11 @@ bool writePngRows(const std::string& path, int32_t w, int32_t h, int channels,
   if (n64 > 0x7FFFFFFF - 1) return false;
   const int32_t n = static_cast<int32_t>(n64);
   std::vector<uint8_t> cur(n64), prev(n64), lastIn(inBytes);
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (f == nullptr) return false;
+  // Written beside path and renamed over it once whole: a picture that
+  // fails half way leaves a file already at path as it was.
+  SafeFileWriter out;
+  if (!out.begin(path.c_str())) return false;
+  std::FILE* f = out.stream()->file;
   bool ok = true;
   static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   if (std::fwrite(kSignature, 1, 8, f) != 8) ok = false;
@@ -213,11 +218,7 @@ bool writePngRows(const std::string& path, int32_t w, int32_t h, int channels,
   std::vector<uint8_t> data;
   data.reserve(kChunk + 2 * n64 + 1024);
   DeflateWriter z(&data);
-  auto fail = [&] {
-    std::fclose(f);
-    std::remove(path.c_str());
-    return false;
-  };
+  auto fail = [] { return false; };  // the writer removes its file
   // The checksum of a row equal to the row before is that row's again.
   uLong adler = adler32(0, nullptr, 0), rowAdler = 0;
   const uint8_t zero = 0;
@@ -255,8 +256,7 @@ bool writePngRows(const std::string& path, int32_t w, int32_t h, int channels,
   z.finish(static_cast<uint32_t>(adler));
   if (!data.empty()) putChunk(f, "IDAT", data.data(), data.size(), &ok);
   putChunk(f, "IEND", nullptr, 0, &ok);
-  if (!ok) return fail();
-  return std::fclose(f) == 0;
+  return ok && out.commit();
 }
 
 bool writePng(const std::string& path, int32_t w, int32_t h, int channels, const std::vector<uint8_t>& pixels) {

@@ -40,10 +40,11 @@ class AnnotCreateScriptTest {
             "  addAnnot({type: 'Stamp', rect: [250, 250, 350, 300], AP: 'Approved'}),",
             "  addAnnot({type: 'Ink', gestures: [[300, 50, 320, 70, 340, 50], [360, 60]], width: 2}),",
             "  addAnnot({type: 'Text', point: [370, 470], noteIcon: 'Key', contents: 'note'}),",
-            "  addAnnot({type: 'Caret', point: [30, 470]}),",
             "  addAnnot({type: 'Square', page: 2, rect: [30, 40, 130, 90]}),",
             "  addAnnot({type: 'Ink', page: 1, gestures: [[50, 60]]})",
             "];",
+            "// No creator makes a caret: nothing, rather than a note in its place.",
+            "if (addAnnot({type: 'Caret', point: [30, 470]}) !== null) throw 'a caret was answered';",
             "made.forEach(function (a) { console.println(a.page + ' ' + a.type + ' ' + a.rect.join(' ')); });");
 
     @Test
@@ -61,7 +62,7 @@ class AnnotCreateScriptTest {
             assertTrue(call.startsWith("console 2 "), call);
             made.add(call.substring("console 2 ".length()).split(" "));
         }
-        assertEquals(16, made.size());
+        assertEquals(15, made.size());
         if (Oracles.haveQpdf()) assertTrue(Oracles.qpdfClean(out, null), "qpdf --check");
         assumeTrue(Oracles.havePikepdf());
         List<List<AnnotAccessTest.Fact>> pages = AnnotAccessTest.facts(out);
@@ -69,7 +70,6 @@ class AnnotCreateScriptTest {
         for (String[] m : made) {
             int page = Integer.parseInt(m[0]);
             AnnotAccessTest.Fact f = pages.get(page).get(next[page]++);
-            // A caret is made as a note.
             String type = m[1];
             assertTrue(f.kind >= 1 && f.kind <= KINDS.length, "kind " + f.kind);
             assertEquals(type, KINDS[f.kind - 1], "subtype on page " + page);
