@@ -5,8 +5,9 @@
 # bytes it covers (whole file, and an earlier revision under an update),
 # ByteRange and Contents damaged every way, a field whose V is no
 # dictionary; PKCS#7 data detached and attached, with and without signed
-# attributes and certificates, cut short, and not PKCS#7 at all; the
-# signed files of the corpus (copied when ../shared/corpus is there).
+# attributes and certificates, cut short, naming an unknown digest, and not
+# PKCS#7 at all; the signed files of the corpus (copied when ../shared/corpus
+# is there).
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 corpus=$here/../../../shared/corpus
@@ -53,6 +54,10 @@ seed("p7-noattr-short-range", 9, sign(body, extra=["-noattr"]))
 seed("p7-nocerts", 1, sign(body, extra=["-nocerts"]))
 seed("p7-attached", 7, sign(body, extra=["-nodetach"]))
 seed("p7-cut", 1, sign(body)[:200])
+# A digest algorithm nobody knows: the check left a copy of the signed bytes
+# behind (found by fuzzing this target).
+sha256 = bytes.fromhex("0609608648016503040201")
+seed("regress-p7-unknown-digest", 1, sign(body).replace(sha256, sha256[:-1] + b"\x7f"))
 seed("p7-empty", 1, b"")
 seed("p7-zeros", 1, bytes(64))
 seed("p7-der-junk", 1, b"\x30\x82\xff\xff\x06\x09\x2a\x86\x48\x86\xf7\x0d\x01\x07\x02\xa0\x80" + bytes(range(40)))
