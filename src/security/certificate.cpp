@@ -207,9 +207,18 @@ int32_t verifyDetached(const SizedBuffer* signature, MemoryBio* content) {
     // carries, never its chain: a certificate's purpose, anchor or dates
     // are no reason to call matching bytes a mismatch (NOVERIFY, as `openssl
     // cms -verify -noverify` does).
-    result = PKCS7_verify(p7, certs, store, content, nullptr, PKCS7_DETACHED | PKCS7_BINARY | PKCS7_NOVERIFY) == 1
-                 ? 1
-                 : 0;
+    // PKCS7_verify reads a memory BIO through a copy of its own, which it
+    // leaks when the signature names a digest it does not know; the bytes
+    // reach it through a pass-through filter, which it reads directly.
+    BIO* front = BIO_new(BIO_f_null());
+    if (front != nullptr) {
+      BIO_push(front, content);
+      result = PKCS7_verify(p7, certs, store, front, nullptr, PKCS7_DETACHED | PKCS7_BINARY | PKCS7_NOVERIFY) == 1
+                   ? 1
+                   : 0;
+      BIO_pop(front);
+      BIO_free(front);
+    }
   }
   X509_STORE_free(store);
   sk_X509_free(certs);

@@ -13,22 +13,12 @@
 #include "api/page_annot_transfer_api.h"
 #include "base/io_stream.h"
 #include "document/pages/pdf_page.h"
-#include "fonts/registry/global_instance.h"
-#include "forms/form_services_impl.h"
+
+#include "api_fuzz.h"
 
 using namespace vex;
 
 namespace {
-
-const EngineContext& engine() {
-  static EngineContext* e = [] {
-    auto* made = new EngineContext;
-    made->registry = &globalResources();
-    installEngineServices(&made->services);
-    return made;
-  }();
-  return *e;
-}
 
 // Two 200 x 200 pages, the second rotated, each with one Square.
 std::string basePdf() {
@@ -72,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string base = basePdf();
   MemoryStream file(const_cast<char*>(base.data()), static_cast<int64_t>(base.size()));
   DocumentFile doc;
-  if (doc.open(&file, nullptr, &engine()) != OPEN_CODE_OK) return 0;
+  if (doc.open(&file, nullptr, &fuzz::engine()) != OPEN_CODE_OK) return 0;
   DocHandle* h = doc.handle;
   const FixedRect rect = {20 * FIXED26_ONE, 30 * FIXED26_ONE, 120 * FIXED26_ONE, 90 * FIXED26_ONE};
   for (int32_t index = 0; index < 2; ++index) {

@@ -19,30 +19,12 @@ for f in fonts/pdf/gs_type1c fonts/pdf/gs_type3 fonts/pdf/mutool_std14 fonts/pdf
          writer/text-objstm; do
   cp "$fx/$f.pdf" "$out/$(basename "$f")"
 done
-/usr/bin/python3 - "$out" <<'PY'
+/usr/bin/python3 - "$out" "$here" <<'PY'
 import sys
+sys.path.insert(0, sys.argv[2])
+from seed_pdf import pdf, stream
 
 out = sys.argv[1]
-
-
-def pdf(objects):
-    """A file of the given object bodies (numbered from 1, the first the
-    catalog) with a classic cross-reference table."""
-    data = bytearray(b"%PDF-1.7\n")
-    offsets = []
-    for i, body in enumerate(objects, 1):
-        offsets.append(len(data))
-        data += b"%d 0 obj\n" % i + body + b"\nendobj\n"
-    xref = len(data)
-    data += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objects) + 1)
-    for o in offsets:
-        data += b"%010d 00000 n \n" % o
-    data += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(objects) + 1, xref)
-    return bytes(data)
-
-
-def stream(dictionary, data):
-    return b"<< %s /Length %d >>\nstream\n" % (dictionary, len(data)) + data + b"\nendstream"
 
 
 def page(content, resources=b"<< >>", box=b"[0 0 200 200]", extra=b"", objs=()):

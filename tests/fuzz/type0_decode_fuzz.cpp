@@ -9,14 +9,14 @@
 //         bytes; one CID range maps every code it covers; the rest is the
 //         string.
 // The first byte's bits 1-3 also set the font's vertical, "EU-" and
-// JasmineUPC flags. Every string is its own block of exactly its size, and
-// every call must use between one byte and what is left of it.
+// JasmineUPC flags. Each call is given the next bytes of the string (at most
+// 8) in a block of exactly that size, and must use between one byte and all
+// of them.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
-#include <vector>
 
 #include "base/parse_buffer.h"
 #include "fonts/cmap/cmap.h"
@@ -27,20 +27,24 @@ using namespace vex;
 
 namespace {
 
+// A code is at most four bytes: each call sees a window of this many bytes
+// (fewer at the end), so a string costs time in proportion to its length.
+constexpr size_t kWindow = 8;
+
 void decodeAll(PdfFontType0* font, const uint8_t* bytes, size_t size) {
-  std::vector<uint8_t> block(bytes, bytes + size);
   size_t at = 0;
   while (at < size) {
-    const int32_t remaining = static_cast<int32_t>(size - at);
-    // The rest in a block of its own size: any read past it is seen.
-    uint8_t* rest = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(remaining)));
+    const size_t left = size - at;
+    const int32_t window = static_cast<int32_t>(left < kWindow ? left : kWindow);
+    // The window in a block of its own size: any read past it is seen.
+    uint8_t* rest = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(window)));
     if (rest == nullptr) return;
-    std::memcpy(rest, block.data() + at, static_cast<size_t>(remaining));
+    std::memcpy(rest, bytes + at, static_cast<size_t>(window));
     int32_t used = 0, unicode = 0, units = 0;
     uint16_t text[4];
-    const int32_t cid = font->decodeNextChar(rest, remaining, &used, &unicode, text, &units);
+    const int32_t cid = font->decodeNextChar(rest, window, &used, &unicode, text, &units);
     std::free(rest);
-    if (used < 1 || used > remaining || units < 0 || units > 4) __builtin_trap();
+    if (used < 1 || used > window || units < 0 || units > 4) __builtin_trap();
     CharMetrics m;
     font->getCharMetrics(static_cast<uint32_t>(cid), &m);
     (void)font->glyphOf(cid, unicode);

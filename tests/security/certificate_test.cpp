@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -196,6 +197,20 @@ TEST(Certificate, UndecodableSignatures) {
     EXPECT_EQ(verify(b.get(), data), -1);
     EXPECT_EQ(Bundle(parseSignature(b.get())), nullptr);
   }
+  // A digest algorithm nobody knows (the SHA-256 identifier with its last
+  // arc changed, in the digest set and the signer's entry): no match, and
+  // nothing of the check left behind.
+  const std::vector<uint8_t> sha256 = {0x06, 0x09, 0x60, 0x86, 0x48, 0x01, 0x65, 0x03, 0x04, 0x02, 0x01};
+  std::vector<uint8_t> unknown = der;
+  int32_t replaced = 0;
+  for (auto at = unknown.begin(); (at = std::search(at, unknown.end(), sha256.begin(), sha256.end())) != unknown.end();
+       ++replaced) {
+    at += long(sha256.size());
+    at[-1] = 0x7F;
+  }
+  ASSERT_GE(replaced, 2);
+  Buffer strange = bufferOf(unknown);
+  EXPECT_EQ(verify(strange.get(), data), 0);
   // A recipient envelope is PKCS#7 too, but holds no signer.
   Buffer envelope = bufferOf(fixture("envelope-aes256.der"));
   EXPECT_EQ(Bundle(parseSignature(envelope.get())), nullptr);
