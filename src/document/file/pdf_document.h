@@ -20,7 +20,6 @@
 
 namespace vex {
 
-class ExtFontSource;
 class FontFace;
 class FontProvider;
 class GlobalResourcesBase;
@@ -255,8 +254,6 @@ class PdfDocument {
 
   char securityFilter[32] = {0};
   SecurityHandler* security = nullptr;  // not owned
-  // The host's substitute fonts (not owned); null while none is set.
-  ExtFontSource* extFonts = nullptr;
 
   // Object headers found by one scan of the whole file, sorted by number
   // and offset: made when an entry's offset does not hold its object
