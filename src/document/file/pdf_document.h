@@ -128,8 +128,9 @@ class PdfDocument {
   void clearUnicodeMapCache();
   void clearNewFonts();
 
-  // Opens the cache file for new stream data: created exclusively (an
-  // existing file is never overwritten), mode 0600, deleted at close.
+  // Opens the cache file for new stream data at a path the host named: made
+  // (mode 0600) or, when it is an existing regular file, emptied; a link or
+  // any other kind of file is refused. Deleted at close.
   bool openCacheFile(const char* path);
 
   // ---- Cross-reference sections ----
