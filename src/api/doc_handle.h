@@ -12,7 +12,7 @@
 namespace vex {
 
 class EncryptorBase;
-class ExtFontSource;
+class FontProvider;
 class FormXObject;
 class ImportContext;
 class OutlineItem;
@@ -38,7 +38,7 @@ class DocHandle : public DocumentModel {
   IoStream* readerStream = nullptr;
   uint8_t* memoryCopy = nullptr;  // memAlloc: the bytes Document.openMem copied
   SecurityHandler* securityHandler = nullptr;
-  ExtFontSource* fontDelegate = nullptr;  // the Java font delegate, once one was set
+  FontProvider* fontDelegate = nullptr;  // the Java font delegate, once one was set
   // Whether editing and saving exports may change the document: a file
   // opened for writing, a created document, a stream that says writeable.
   uint8_t writable = 0;

@@ -49,7 +49,7 @@ int32_t DocHandle::getPermission() {
 int32_t DocHandle::verifySign(SignatureRecord* record) {
   if (record == nullptr) return -1;
   MutexHold hold(&mutex);
-  return core.services().signatures()->verifySignatureDigest(record, &core);
+  return core.services().signatures()->verifySignature(record, &core);
 }
 
 }  // namespace vex

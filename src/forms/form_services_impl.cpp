@@ -95,8 +95,8 @@ class SignatureServicesImpl : public SignatureServices {
     record->release();
     delete record;
   }
-  int32_t verifySignatureDigest(SignatureRecord* record, PdfDocument* doc) override {
-    return vex::verifySignatureDigest(record, doc);
+  int32_t verifySignature(SignatureRecord* record, PdfDocument* doc) override {
+    return vex::verifySignature(record, doc);
   }
 };
 

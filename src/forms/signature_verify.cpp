@@ -165,6 +165,12 @@ int32_t verifySignatureDigest(const SignatureRecord* record, PdfDocument* doc) {
   return result;
 }
 
+int32_t verifySignature(const SignatureRecord* record, PdfDocument* doc) {
+  const int32_t digest = verifySignatureDigest(record, doc);
+  if (digest != 0) return digest;
+  return checkSignatureCoverage(record, doc).kind == COVERAGE_PARTIAL ? SIGNATURE_PARTIAL : 0;
+}
+
 int32_t getSignIssuer(const SignatureRecord* record, char* text, int32_t size) {
   if (text == nullptr || size <= 0) return 0;
   text[0] = 0;

@@ -25,6 +25,8 @@ enum : int32_t {
   SIGNATURE_BAD_RANGE = -3,     // ByteRange negative, overlapping, unordered or outside the file
   SIGNATURE_UNREADABLE = -4,    // the file could not be read or held
   SIGNATURE_NO_CONTENTS = -5,   // no Contents, or only the zero bytes of a reserve
+  SIGNATURE_PARTIAL = -6,       // (verifySignature only) the digest matches, but the ranges leave out
+                                // bytes of the revision other than the Contents string
 };
 
 // What a ByteRange covers, judged without the signature.
@@ -51,6 +53,12 @@ SignatureCoverage checkSignatureCoverage(const SignatureRecord* record, PdfDocum
 // SIGNATURE_INVALID when it does not, another negative code (above) when it
 // cannot be checked. Contents is used as stored in the file, never decrypted.
 int32_t verifySignatureDigest(const SignatureRecord* record, PdfDocument* doc);
+
+// What an application is told: verifySignatureDigest's answer, except that a
+// matching digest whose ByteRange leaves out bytes of its revision besides
+// the Contents string (bytes anyone may have changed since) is
+// SIGNATURE_PARTIAL, never 0.
+int32_t verifySignature(const SignatureRecord* record, PdfDocument* doc);
 
 // The signer certificate's issuer or subject as one line ("/CN=Test/O=Org")
 // in text (size bytes, terminated); empty without a certificate. Returns the

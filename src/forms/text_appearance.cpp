@@ -21,6 +21,7 @@
 #include "document/pages/pdf_resources.h"
 #include "document/services/font_services.h"
 #include "document/services/resource_registry.h"
+#include "fonts/face/font_face.h"
 #include "fonts/layout/page_content.h"
 #include "fonts/layout/text_measure.h"
 #include "fonts/pdf_font.h"
@@ -149,8 +150,21 @@ void appendBackground(PageContent* out, uint32_t color, const FixedRect& box) {
   out->appendText("f\r\nQ\r\n");
 }
 
+// The face widget text is set in: the application's annotation face, else
+// the family of its default face (the one fonts that cannot be found are
+// drawn with), so that a value is not dropped while a face is at hand. Null
+// when the application set neither.
+static const char* widgetFaceName(PdfDocument* doc) {
+  if (doc == nullptr || doc->resources == nullptr) return nullptr;
+  const char* name = doc->resources->annotFontName();
+  if (name != nullptr && name[0] != '\0') return name;
+  FontFace* face = doc->resources->defaultFont(nullptr, 0);
+  const char* family = face != nullptr && face->ftFace != nullptr ? face->ftFace->family_name : nullptr;
+  return family != nullptr && family[0] != '\0' ? family : nullptr;
+}
+
 // The font for the widget's text: its chosen font, else the document's font
-// of the configured annotation face; its reference (0 when none).
+// of the face above; its reference (0 when none).
 static ObjectRef widgetFontRef(AnnotWidget* w) {
   ObjectRef ref = {0, 0};
   if (w->textFont != nullptr) {
@@ -158,8 +172,8 @@ static ObjectRef widgetFontRef(AnnotWidget* w) {
     return ref;
   }
   PdfDocument* doc = w->doc;
-  const char* name = doc != nullptr && doc->resources != nullptr ? doc->resources->annotFontName() : nullptr;
-  if (name == nullptr || name[0] == '\0') return ref;
+  const char* name = widgetFaceName(doc);
+  if (name == nullptr) return ref;
   PdfFontBase* font = servicesOf(doc).fonts()->newFontCID(doc, name, kWidgetFontStyle);
   if (font == nullptr) return ref;
   font->getObjectRef(&ref.objNum, &ref.gen);
@@ -168,10 +182,7 @@ static ObjectRef widgetFontRef(AnnotWidget* w) {
 }
 
 bool widgetAnnotFontConfigured(const AnnotWidget* w) {
-  if (w->textFont != nullptr) return true;
-  const PdfDocument* doc = w->doc;
-  const char* name = doc != nullptr && doc->resources != nullptr ? doc->resources->annotFontName() : nullptr;
-  return name != nullptr && name[0] != '\0';
+  return w->textFont != nullptr || widgetFaceName(w->doc) != nullptr;
 }
 
 ObjectRef resolveWidgetFont(AnnotWidget* w) { return widgetFontRef(w); }

@@ -35,7 +35,8 @@ struct TextPlacement {
 // single line, unused for multi-line text.
 TextPlacement placeWidgetText(int32_t rotation, bool multiline, Fixed26 w, Fixed26 h, Fixed26 s, Fixed26 th);
 
-// Whether a font can be had (a chosen one, or a configured annotation face).
+// Whether a font can be had (a chosen one, the configured annotation face,
+// or else the application's default face).
 bool widgetAnnotFontConfigured(const AnnotWidget* w);
 // The reference of the widget's text font ({0, 0} when none can be made).
 ObjectRef resolveWidgetFont(AnnotWidget* w);

@@ -19,13 +19,15 @@ jlong annotToHandle(PageHandle* page, PdfAnnotBase* annot) {
   return toHandle(annot, page);
 }
 
-PdfAnnotBase* annotFromHandle(jlong annot, PageHandle** owner) {
+PdfAnnotBase* annotFromHandle(const PageHandle* page, jlong annot, PageHandle** owner) {
+  if (page == nullptr || page->doc == nullptr) return nullptr;
   const void* from = nullptr;
   auto* a = static_cast<PdfAnnotBase*>(lookupHandle(annot, handleType<PdfAnnotBase>(), &from));
   // The page handle that gave it out is live: its close orphans the handle.
-  auto* page = static_cast<PageHandle*>(const_cast<void*>(from));
-  if (a == nullptr || page == nullptr || !apiAnnotInPage(page->doc, page->page, a)) return nullptr;
-  if (owner != nullptr) *owner = page;
+  auto* giver = static_cast<PageHandle*>(const_cast<void*>(from));
+  if (a == nullptr || giver == nullptr || giver->doc != page->doc) return nullptr;
+  if (!apiAnnotInPage(giver->doc, giver->page, a)) return nullptr;
+  if (owner != nullptr) *owner = giver;
   return a;
 }
 

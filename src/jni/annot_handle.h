@@ -20,8 +20,11 @@ PageHandle* annotPage(jlong page);
 jlong annotToHandle(PageHandle* page, PdfAnnotBase* annot);
 
 // The annotation of a live annotation handle still in the list of the page
-// whose handle gave it out (that page handle in *owner when owner is set);
-// null otherwise.
-PdfAnnotBase* annotFromHandle(jlong annot, PageHandle** owner = nullptr);
+// whose handle gave it out (that page handle in *owner when owner is set),
+// when that page is of page's document; null otherwise. Every annotation
+// export goes through here with the page it was called with: an annotation
+// of another document would be read or changed under the wrong document's
+// lock, and its objects written into this one.
+PdfAnnotBase* annotFromHandle(const PageHandle* page, jlong annot, PageHandle** owner = nullptr);
 
 }  // namespace vex

@@ -33,10 +33,7 @@ PageHandle* writablePage(jlong page) {
 // The annotation of a writable page's document, or null.
 PdfAnnot* annotOf(PageHandle* p, jlong annot) {
   if (p == nullptr) return nullptr;
-  PageHandle* owner = nullptr;
-  PdfAnnotBase* a = annotFromHandle(annot, &owner);
-  if (a == nullptr || owner == nullptr || owner->doc != p->doc) return nullptr;
-  return static_cast<PdfAnnot*>(a);
+  return static_cast<PdfAnnot*>(annotFromHandle(p, annot));
 }
 
 PdfObject* objOf(jlong obj) { return fromHandle<PdfObject>(obj); }

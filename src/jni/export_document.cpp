@@ -36,7 +36,7 @@ void destroyDocument(DocHandle* doc) {
   IoStream* reader = doc->readerStream;
   SecurityHandler* handler = doc->securityHandler;
   uint8_t* copy = doc->memoryCopy;
-  ExtFontSource* fonts = doc->fontDelegate;
+  FontProvider* fonts = doc->fontDelegate;
   doc->close();
   delete doc;
   delete reader;
@@ -205,16 +205,16 @@ JNIEXPORT jint JNICALL Java_com_vexlor_pdf_Document_setFontDel(JNIEnv* env, jcla
   if (d == nullptr) return 0;
   if (delegate == nullptr) {
     // The reference stays until close; the engine stops asking now.
-    d->core.extFonts = nullptr;
+    d->core.fontProvider = nullptr;
     return 0;
   }
   if (d->fontDelegate == nullptr) d->fontDelegate = new (std::nothrow) FontDelegate;
   auto* fd = static_cast<FontDelegate*>(d->fontDelegate);
   if (fd == nullptr || !fd->set(env, delegate)) {
-    d->core.extFonts = nullptr;
+    d->core.fontProvider = nullptr;
     return 0;
   }
-  d->core.extFonts = fd;
+  d->core.fontProvider = fd;
   return 1;
 }
 

@@ -121,41 +121,49 @@ JNIEXPORT jlong JNICALL Java_com_vexlor_pdf_Document_newForm(JNIEnv*, jclass, jl
 
 JNIEXPORT jlong JNICALL Java_com_vexlor_pdf_Document_addFormResFont(JNIEnv*, jclass, jlong doc, jlong form,
                                                                    jlong font) {
-  FormXObject* f = fromHandle<FormXObject>(form);
-  return toHandle(apiAddFormResFont(writableDoc(doc), f, fromHandle<PdfFont>(font)), f);
+  DocHandle* d = writableDoc(doc);
+  FormXObject* f = fromHandleOf<FormXObject>(form, d);
+  return toHandle(apiAddFormResFont(d, f, fromHandleOf<PdfFont>(font, d)), f);
 }
 
 JNIEXPORT jlong JNICALL Java_com_vexlor_pdf_Document_addFormResImage(JNIEnv*, jclass, jlong doc, jlong form,
                                                                     jlong image) {
-  FormXObject* f = fromHandle<FormXObject>(form);
-  return toHandle(apiAddFormResImage(writableDoc(doc), f, objectOf(image)), f);
+  DocHandle* d = writableDoc(doc);
+  FormXObject* f = fromHandleOf<FormXObject>(form, d);
+  return toHandle(apiAddFormResImage(d, f, objectOf(image)), f);
 }
 
 JNIEXPORT jlong JNICALL Java_com_vexlor_pdf_Document_addFormResGState(JNIEnv*, jclass, jlong doc, jlong form,
                                                                      jlong gstate) {
-  FormXObject* f = fromHandle<FormXObject>(form);
-  return toHandle(apiAddFormResGState(writableDoc(doc), f, objectOf(gstate)), f);
+  DocHandle* d = writableDoc(doc);
+  FormXObject* f = fromHandleOf<FormXObject>(form, d);
+  return toHandle(apiAddFormResGState(d, f, objectOf(gstate)), f);
 }
 
 JNIEXPORT jlong JNICALL Java_com_vexlor_pdf_Document_addFormResForm(JNIEnv*, jclass, jlong doc, jlong form,
                                                                    jlong sub) {
-  FormXObject* f = fromHandle<FormXObject>(form);
-  return toHandle(apiAddFormResForm(writableDoc(doc), f, fromHandle<FormXObject>(sub)), f);
+  DocHandle* d = writableDoc(doc);
+  FormXObject* f = fromHandleOf<FormXObject>(form, d);
+  return toHandle(apiAddFormResForm(d, f, fromHandleOf<FormXObject>(sub, d)), f);
 }
 
 JNIEXPORT void JNICALL Java_com_vexlor_pdf_Document_setFormContent(JNIEnv*, jclass, jlong doc, jlong form, jfloat x,
                                                                   jfloat y, jfloat w, jfloat h, jlong content) {
   const FixedRect box{floatToFixed(x), floatToFixed(y), floatToFixed(x + w), floatToFixed(y + h)};
-  (void)apiSetFormContent(writableDoc(doc), fromHandle<FormXObject>(form), box, fromHandle<PageContent>(content));
+  DocHandle* d = writableDoc(doc);
+  (void)apiSetFormContent(d, fromHandleOf<FormXObject>(form, d), box, fromHandle<PageContent>(content));
 }
 
 JNIEXPORT void JNICALL Java_com_vexlor_pdf_Document_setFormTransparency(JNIEnv*, jclass, jlong doc, jlong form,
                                                                        jboolean isolated, jboolean knockout) {
-  (void)apiSetFormTransparency(writableDoc(doc), fromHandle<FormXObject>(form), isolated != 0, knockout != 0);
+  DocHandle* d = writableDoc(doc);
+  (void)apiSetFormTransparency(d, fromHandleOf<FormXObject>(form, d), isolated != 0, knockout != 0);
 }
 
 JNIEXPORT void JNICALL Java_com_vexlor_pdf_Document_freeForm(JNIEnv*, jclass, jlong doc, jlong form) {
-  if (writableDoc(doc) == nullptr) return;
+  // Only the document that made the form frees it.
+  DocHandle* d = writableDoc(doc);
+  if (fromHandleOf<FormXObject>(form, d) == nullptr) return;
   FormXObject* f = takeHandle<FormXObject>(form);
   if (f == nullptr) return;
   // The resource handles the form gave out go with it.

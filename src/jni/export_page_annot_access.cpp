@@ -20,11 +20,8 @@ using namespace vex;
 
 namespace {
 
-PdfAnnot* annotOf(jlong annot, PageHandle** owner = nullptr) {
-  PageHandle* o = nullptr;
-  auto* a = static_cast<PdfAnnot*>(annotFromHandle(annot, &o));
-  if (owner != nullptr) *owner = o;
-  return a;
+PdfAnnot* annotOf(const PageHandle* page, jlong annot) {
+  return static_cast<PdfAnnot*>(annotFromHandle(page, annot));
 }
 
 // The annotations of a page before an edit that may drop some; after it,
@@ -68,7 +65,7 @@ jboolean jbool(bool v) { return v ? JNI_TRUE : JNI_FALSE; }
 jboolean dropping(jlong page, jlong annot, bool (*edit)(DocHandle*, PdfPage*, PdfAnnot*)) {
   PageHandle* p = editablePage(page);
   if (p == nullptr) return JNI_FALSE;
-  PdfAnnot* a = annotOf(annot);
+  PdfAnnot* a = annotOf(p, annot);
   if (a == nullptr) return JNI_FALSE;
   DroppedAnnots dropped(p->page);
   return jbool(edit(p->doc, p->page, a));
@@ -96,7 +93,7 @@ JNIEXPORT jlong JNICALL Java_com_vexlor_pdf_Page_getAnnotByName(JNIEnv* env, jcl
 JNIEXPORT jlong JNICALL Java_com_vexlor_pdf_Page_getAnnotRef(JNIEnv*, jclass, jlong page, jlong annot) {
   PageHandle* p = editablePage(page);
   if (p == nullptr) return 0;
-  return annotRefWord(annotOf(annot));
+  return annotRefWord(annotOf(p, annot));
 }
 
 JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Page_removeAnnot(JNIEnv*, jclass, jlong page, jlong annot) {
@@ -110,7 +107,7 @@ JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Page_moveAnnot(JNIEnv* env, jclas
   PageHandle* to = editablePage(pageTo);
   // Pages of two documents: refused before anything is read or changed.
   if (from == nullptr || to == nullptr || from->doc != to->doc) return JNI_FALSE;
-  PdfAnnot* a = annotOf(annot);
+  PdfAnnot* a = annotOf(from, annot);
   FixedRect r;
   if (a == nullptr || !readRect(env, rect, &r)) return JNI_FALSE;
   DroppedAnnots dropped(from->page);
@@ -121,10 +118,9 @@ JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Page_copyAnnot(JNIEnv* env, jclas
                                                               jfloatArray rect) {
   PageHandle* p = editablePage(page);
   if (p == nullptr) return JNI_FALSE;
-  PageHandle* owner = nullptr;
-  PdfAnnot* a = annotOf(annot, &owner);
+  PdfAnnot* a = annotOf(p, annot);
   FixedRect r;
-  if (a == nullptr || owner == nullptr || owner->doc != p->doc || !readRect(env, rect, &r)) return JNI_FALSE;
+  if (a == nullptr || !readRect(env, rect, &r)) return JNI_FALSE;
   return jbool(apiCopyAnnot(p->doc, p->page, a, r) != 0);
 }
 
@@ -132,7 +128,7 @@ JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Page_renderAnnotToBmp(JNIEnv* env
                                                                      jobject bitmap) {
   PageHandle* p = annotPage(page);
   if (p == nullptr || bitmap == nullptr) return JNI_FALSE;
-  PdfAnnot* a = annotOf(annot);
+  PdfAnnot* a = annotOf(p, annot);
   if (a == nullptr) return JNI_FALSE;
   // The bitmap is locked before the document mutex is taken and unlocked
   // after it is released; A_8 and strides too short are refused here.

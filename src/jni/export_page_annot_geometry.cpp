@@ -14,7 +14,9 @@ using namespace vex;
 
 namespace {
 
-PdfAnnot* annotOf(jlong annot) { return static_cast<PdfAnnot*>(annotFromHandle(annot, nullptr)); }
+PdfAnnot* annotOf(const PageHandle* page, jlong annot) {
+  return static_cast<PdfAnnot*>(annotFromHandle(page, annot));
+}
 
 using PathGet = PathData* (*)(DocHandle*, PdfPage*, PdfAnnot*);
 using PathSet = int32_t (*)(DocHandle*, PdfPage*, PdfAnnot*, const PathData*);
@@ -22,7 +24,7 @@ using PathSet = int32_t (*)(DocHandle*, PdfPage*, PdfAnnot*, const PathData*);
 jlong getPath(jlong page, jlong annot, PathGet get) {
   PageHandle* p = annotPage(page);
   if (p == nullptr) return 0;
-  PdfAnnot* a = annotOf(annot);
+  PdfAnnot* a = annotOf(p, annot);
   if (a == nullptr) return 0;
   PathData* path = get(p->doc, p->page, a);
   if (path == nullptr) return 0;
@@ -37,7 +39,7 @@ jlong getPath(jlong page, jlong annot, PathGet get) {
 jboolean setPath(jlong page, jlong annot, jlong path, PathSet set) {
   PageHandle* p = editablePage(page);
   if (p == nullptr) return JNI_FALSE;
-  PdfAnnot* a = annotOf(annot);
+  PdfAnnot* a = annotOf(p, annot);
   const PathData* d = fromHandle<PathData>(path);
   if (a == nullptr || d == nullptr) return JNI_FALSE;
   return set(p->doc, p->page, a, d) != 0 ? JNI_TRUE : JNI_FALSE;
@@ -73,7 +75,7 @@ JNIEXPORT jfloatArray JNICALL Java_com_vexlor_pdf_Page_getAnnotLinePoint(JNIEnv*
                                                                          jlong annot, jint idx) {
   PageHandle* p = annotPage(page);
   if (p == nullptr) return nullptr;
-  PdfAnnot* a = annotOf(annot);
+  PdfAnnot* a = annotOf(p, annot);
   FixedPoint pt;
   if (a == nullptr || apiGetAnnotLinePoint(p->doc, p->page, a, idx, &pt) == 0) return nullptr;
   const float v[2] = {fixedToJFloat(pt.x), fixedToJFloat(pt.y)};
@@ -81,15 +83,14 @@ JNIEXPORT jfloatArray JNICALL Java_com_vexlor_pdf_Page_getAnnotLinePoint(JNIEnv*
 }
 
 JNIEXPORT jint JNICALL Java_com_vexlor_pdf_Page_getAnnotLineStyle(JNIEnv*, jclass, jlong page, jlong annot) {
-  if (annotPage(page) == nullptr) return 0;
-  return annotLineStyle(annotOf(annot));
+  return annotLineStyle(annotOf(annotPage(page), annot));
 }
 
 JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Page_setAnnotLineStyle(JNIEnv*, jclass, jlong page, jlong annot,
                                                                       jint style) {
   PageHandle* p = editablePage(page);
   if (p == nullptr) return JNI_FALSE;
-  PdfAnnot* a = annotOf(annot);
+  PdfAnnot* a = annotOf(p, annot);
   if (a == nullptr) return JNI_FALSE;
   return apiSetAnnotLineStyle(p->doc, a, style) ? JNI_TRUE : JNI_FALSE;
 }
@@ -98,7 +99,7 @@ JNIEXPORT jfloatArray JNICALL Java_com_vexlor_pdf_Page_getAnnotMarkupRects(JNIEn
                                                                            jlong annot) {
   PageHandle* p = annotPage(page);
   if (p == nullptr) return nullptr;
-  PdfAnnot* a = annotOf(annot);
+  PdfAnnot* a = annotOf(p, annot);
   if (a == nullptr) return nullptr;
   const int32_t n = apiGetAnnotMarkupRectCount(p->doc, p->page, a);
   // Four floats a rectangle must still fit a Java array length.

@@ -86,8 +86,7 @@ JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Page_addAnnotText(JNIEnv* env, jc
 JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Page_addAnnotPopup(JNIEnv* env, jclass, jlong page, jlong parent,
                                                                    jfloatArray rect, jboolean open) {
   PageHandle* p = loadedPage(page, true);
-  PageHandle* owner = nullptr;
-  PdfAnnotBase* annot = annotFromHandle(parent, &owner);
+  PdfAnnotBase* annot = annotFromHandle(p, parent);
   float v[4];
   if (p == nullptr || annot == nullptr || !readFloats(env, rect, v, 4)) return JNI_FALSE;
   const FixedRect r = {floatToFixed(v[0]), floatToFixed(v[1]), floatToFixed(v[2]), floatToFixed(v[3])};

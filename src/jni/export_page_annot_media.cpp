@@ -26,8 +26,8 @@ Target targetOf(jlong page, jlong annot) {
   PageHandle* p = fromHandle<PageHandle>(page);
   if (p == nullptr || p->doc == nullptr) return t;
   PageHandle* owner = nullptr;
-  PdfAnnotBase* a = annotFromHandle(annot, &owner);
-  if (a == nullptr || owner == nullptr || owner->doc != p->doc) return t;
+  PdfAnnotBase* a = annotFromHandle(p, annot, &owner);
+  if (a == nullptr) return t;
   t.doc = p->doc;
   t.annot = static_cast<PdfAnnot*>(a);
   return t;

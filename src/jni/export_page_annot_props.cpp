@@ -25,8 +25,8 @@ PdfAnnot* annotOf(jlong page, jlong annot, PageHandle** owner) {
   PageHandle* p = annot != 0 ? annotPage(page) : nullptr;
   if (p == nullptr || p->doc == nullptr) return nullptr;
   PageHandle* from = nullptr;
-  PdfAnnotBase* a = annotFromHandle(annot, &from);
-  if (a == nullptr || from == nullptr || from->doc != p->doc) return nullptr;
+  PdfAnnotBase* a = annotFromHandle(p, annot, &from);
+  if (a == nullptr) return nullptr;
   *owner = from;
   return static_cast<PdfAnnot*>(a);
 }
@@ -231,7 +231,7 @@ JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Page_setAnnotIcon2(JNIEnv* env, j
   PageHandle* p = nullptr;
   PdfAnnot* a = writableAnnotOf(page, annot, &p);
   if (a == nullptr || name == nullptr || form == 0) return JNI_FALSE;
-  const FormXObject* f = fromHandle<FormXObject>(form);
+  const FormXObject* f = fromHandleOf<FormXObject>(form, p->doc);
   JavaUtf8 utf8(env, name);
   if (f == nullptr || utf8.get() == nullptr) return JNI_FALSE;
   return jbool(apiSetAnnotIcon2(p->doc, a, utf8.get(), f));

@@ -31,8 +31,8 @@ JNIEXPORT jbyteArray JNICALL Java_com_vexlor_pdf_Page_exportAnnot(JNIEnv* env, j
   PageHandle* p = pageOf(page);
   if (p == nullptr || annot == 0) return nullptr;
   PageHandle* owner = nullptr;
-  PdfAnnotBase* a = annotFromHandle(annot, &owner);
-  if (a == nullptr || owner == nullptr || owner->doc != p->doc) return nullptr;
+  PdfAnnotBase* a = annotFromHandle(p, annot, &owner);
+  if (a == nullptr) return nullptr;
   GrowableMemoryStream out;
   if (apiExportAnnot(owner->doc, static_cast<PdfAnnot*>(a), &out) == 0) return nullptr;
   if (out.end > static_cast<uint32_t>(INT32_MAX)) return nullptr;

@@ -27,8 +27,7 @@ JNIEXPORT jlong JNICALL Java_com_vexlor_pdf_Page_getAnnot(JNIEnv*, jclass, jlong
 }
 
 JNIEXPORT jint JNICALL Java_com_vexlor_pdf_Page_getAnnotType(JNIEnv*, jclass, jlong page, jlong annot) {
-  if (fromHandle<PageHandle>(page) == nullptr) return 0;
-  PdfAnnotBase* a = annotFromHandle(annot);
+  PdfAnnotBase* a = annotFromHandle(fromHandle<PageHandle>(page), annot);
   return a != nullptr ? a->annotType() : 0;
 }
 

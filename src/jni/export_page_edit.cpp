@@ -26,7 +26,7 @@ extern "C" {
 JNIEXPORT jlong JNICALL Java_com_vexlor_pdf_Page_addResFont(JNIEnv*, jclass, jlong page, jlong font) {
   PageHandle* p = editablePage(page);
   if (p == nullptr || font == 0) return 0;
-  return toHandle(apiAddResFont(p->doc, p->page, fromHandle<PdfFont>(font)), p);
+  return toHandle(apiAddResFont(p->doc, p->page, fromHandleOf<PdfFont>(font, p->doc)), p);
 }
 
 JNIEXPORT jlong JNICALL Java_com_vexlor_pdf_Page_addResImage(JNIEnv*, jclass, jlong page, jlong image) {
@@ -44,7 +44,7 @@ JNIEXPORT jlong JNICALL Java_com_vexlor_pdf_Page_addResGState(JNIEnv*, jclass, j
 JNIEXPORT jlong JNICALL Java_com_vexlor_pdf_Page_addResForm(JNIEnv*, jclass, jlong page, jlong form) {
   PageHandle* p = editablePage(page);
   if (p == nullptr || form == 0) return 0;
-  return toHandle(apiAddResForm(p->doc, p->page, fromHandle<FormXObject>(form)), p);
+  return toHandle(apiAddResForm(p->doc, p->page, fromHandleOf<FormXObject>(form, p->doc)), p);
 }
 
 JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Page_addContent(JNIEnv*, jclass, jlong page, jlong content,

@@ -211,7 +211,7 @@ JNIEXPORT jint JNICALL Java_com_vexlor_pdf_Page_signAnnotField(JNIEnv* env, jcla
   // outlive it.
   SignatureRecord* before = apiGetAnnotSign(c.doc(), c.annot);
   const int32_t result =
-      apiSignAnnotField(c.doc(), c.annot, fromHandle<FormXObject>(form), path.get(), secret.get(), texts);
+      apiSignAnnotField(c.doc(), c.annot, fromHandleOf<FormXObject>(form, c.doc()), path.get(), secret.get(), texts);
   if (before != nullptr && (result == SIGN_DONE || apiGetAnnotSign(c.doc(), c.annot) != before))
     forgetHandle(before);
   return result;

@@ -36,12 +36,17 @@ jstring recordText(JNIEnv* env, jlong sign, ByteString SignatureRecord::*member)
 
 extern "C" {
 
-// 0 when the signature's digest matches the bytes its ByteRange covers,
-// -1000 when it does not, another negative code when it cannot be checked.
+// 0 when the signature's digest matches the bytes its ByteRange covers and
+// those are its whole revision but the Contents string, -1000 when it does
+// not match, another negative code when it cannot be checked or leaves out
+// bytes (SIGNATURE_PARTIAL).
 JNIEXPORT jint JNICALL Java_com_vexlor_pdf_Document_verifySign(JNIEnv*, jclass, jlong doc, jlong sign) {
   DocHandle* d = fromHandle<DocHandle>(doc);
-  SignatureRecord* r = fromHandle<SignatureRecord>(sign);
-  if (d == nullptr || r == nullptr) return -1;
+  const void* from = nullptr;
+  auto* r = static_cast<SignatureRecord*>(lookupHandle(sign, handleType<SignatureRecord>(), &from));
+  // A record of another document would be checked against this one's file.
+  const auto* page = static_cast<const PageHandle*>(from);
+  if (d == nullptr || r == nullptr || page == nullptr || page->doc != d) return -1;
   return d->verifySign(r);
 }
 
@@ -60,14 +65,15 @@ JNIEXPORT jint JNICALL Java_com_vexlor_pdf_Page_sign(JNIEnv* env, jclass, jlong 
   JavaUtf8 secret(env, password, true);
   JavaUtf8 n(env, name), re(env, reason), loc(env, location), con(env, contact);
   if (path.get() == nullptr || secret.get() == nullptr) return SIGN_MISSING_ARGUMENT;
+  // A certificate file that cannot be opened is one that cannot be loaded.
   FileStream identity;
-  if (identity.open(path.get(), 1) != 0) return SIGN_MISSING_ARGUMENT;
+  if (identity.open(path.get(), 1) != 0) return SIGN_BAD_IDENTITY;
   SignTexts texts;
   texts.name = n.get();
   texts.reason = re.get();
   texts.location = loc.get();
   texts.contact = con.get();
-  const int32_t result = signPage(p->doc, p->page, fromHandle<FormXObject>(form), box, &identity, secret.get(), texts);
+  const int32_t result = signPage(p->doc, p->page, fromHandleOf<FormXObject>(form, p->doc), box, &identity, secret.get(), texts);
   identity.close();
   return result;
 }

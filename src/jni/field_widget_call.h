@@ -26,8 +26,8 @@ inline bool fieldCall(jlong page, jlong annot, bool writable, FieldCall* out) {
   if (p == nullptr || p->doc == nullptr || p->page == nullptr) return false;
   if (writable && p->doc->writable == 0) return false;
   PageHandle* owner = nullptr;
-  PdfAnnotBase* a = annotFromHandle(annot, &owner);
-  if (a == nullptr || owner == nullptr || owner->doc != p->doc) return false;
+  PdfAnnotBase* a = annotFromHandle(p, annot, &owner);
+  if (a == nullptr) return false;
   out->page = p;
   out->annot = a;
   return true;

@@ -26,38 +26,43 @@ bool FontDelegate::set(JNIEnv* env, jobject delegate) {
   return delegate_ != nullptr;
 }
 
-void FontDelegate::getExtFont(const char* ordering, const char* fontName, int32_t style, char* path,
-                              int32_t pathSize, int32_t* faceInfo) {
-  if (path == nullptr || pathSize <= 0) return;
-  path[0] = 0;
+bool FontDelegate::getExtFont(const char* ordering, const char* name, int32_t style, MemBlock<char>* path,
+                              int32_t* outStyle) {
   JNIEnv* env = currentEnv(vm_);
-  if (fontName == nullptr || delegate_ == nullptr || env == nullptr) return;
+  if (name == nullptr || path == nullptr || delegate_ == nullptr || env == nullptr) return false;
   jclass cls = env->GetObjectClass(delegate_);
-  if (cls == nullptr || javaFailed(env)) return;
+  if (cls == nullptr || javaFailed(env)) return false;
   jmethodID id =
       env->GetMethodID(cls, "GetExtFont", "(Ljava/lang/String;Ljava/lang/String;I[I)Ljava/lang/String;");
   env->DeleteLocalRef(cls);
-  if (id == nullptr || javaFailed(env)) return;
-  jstring jOrdering = newJavaString(env, ordering);
-  jstring jName = newJavaString(env, fontName);
+  if (id == nullptr || javaFailed(env)) return false;
+  jstring jOrdering = newJavaString(env, ordering != nullptr ? ordering : "");
+  jstring jName = newJavaString(env, name);
   jintArray info = env->NewIntArray(1);
   if (javaFailed(env)) info = nullptr;
-  if (jName != nullptr && info != nullptr) {
+  bool found = false;
+  if (jOrdering != nullptr && jName != nullptr && info != nullptr) {
     auto result = static_cast<jstring>(env->CallObjectMethod(delegate_, id, jOrdering, jName, style, info));
+    // A delegate that throws answered no font; its exception goes no further.
     if (javaFailed(env)) result = nullptr;
     jint value = 0;
     env->GetIntArrayRegion(info, 0, 1, &value);
-    if (!javaFailed(env) && faceInfo != nullptr) *faceInfo = value;
+    if (!javaFailed(env) && outStyle != nullptr) *outStyle = value;
     if (result != nullptr) {
       JavaUtf8 file(env, result);
       // A path that does not fit is no font, never a truncated path.
-      if (file.get() != nullptr && file.length() < pathSize) std::memcpy(path, file.get(), static_cast<size_t>(file.length()) + 1);
+      const int32_t n = file.length();
+      if (file.get() != nullptr && n > 0 && n <= kMaxPath && path->allocate(static_cast<size_t>(n) + 1)) {
+        std::memcpy(path->get(), file.get(), static_cast<size_t>(n) + 1);
+        found = true;
+      }
       env->DeleteLocalRef(result);
     }
   }
   if (jOrdering != nullptr) env->DeleteLocalRef(jOrdering);
   if (jName != nullptr) env->DeleteLocalRef(jName);
   if (info != nullptr) env->DeleteLocalRef(info);
+  return found;
 }
 
 }  // namespace vex

@@ -1,7 +1,7 @@
-// The Java font delegate (Document.setFontDel): asked for a substitute font
-// file when a font is neither embedded nor registered. The delegate object
-// is held through a global reference until it is replaced or the document is
-// closed.
+// The Java font delegate (Document.setFontDel) as the document's font
+// provider: asked for a substitute font file when a font is neither embedded
+// nor registered. The delegate object is held through a global reference
+// until it is replaced or the document is closed.
 #pragma once
 
 #include <jni.h>
@@ -10,7 +10,7 @@
 
 namespace vex {
 
-class FontDelegate : public ExtFontSource {
+class FontDelegate : public FontProvider {
  public:
   FontDelegate() = default;
   ~FontDelegate() override;
@@ -21,11 +21,16 @@ class FontDelegate : public ExtFontSource {
   // no reference could be made.
   bool set(JNIEnv* env, jobject delegate);
 
-  // Calls GetExtFont(ordering, fontName, style, int[1]). The int array's
-  // element goes to faceInfo whenever the call returns; the path is copied
-  // only when it fits pathSize bytes with its NUL, else it is empty.
-  void getExtFont(const char* ordering, const char* fontName, int32_t style, char* path, int32_t pathSize,
-                  int32_t* faceInfo) override;
+  // Calls GetExtFont(ordering, fontName, style, int[1]) on the calling
+  // thread (one Java attached; other threads get no font). The int array's
+  // element goes to outStyle whenever the call returns; a path longer than
+  // kMaxPath bytes, a null answer and a thrown exception (cleared) are no
+  // font.
+  bool getExtFont(const char* ordering, const char* name, int32_t style, MemBlock<char>* path,
+                  int32_t* outStyle) override;
+
+  // Longest path taken from the delegate (bytes, without the NUL).
+  static constexpr int32_t kMaxPath = 1023;
 
  private:
   JavaVM* vm_ = nullptr;

@@ -36,6 +36,16 @@ inline T* fromHandle(jlong handle) {
   return static_cast<T*>(lookupHandle(handle, handleType<Plain>()));
 }
 
+// The object of a live handle that `owner` gave out (a font or form of this
+// document), null otherwise: an object of another document named in this
+// one's resources would point at an object number it does not hold.
+template <typename T>
+inline T* fromHandleOf(jlong handle, const void* owner) {
+  const void* from = nullptr;
+  void* object = lookupHandle(handle, handleType<std::remove_cv_t<T>>(), &from);
+  return owner != nullptr && from == owner ? static_cast<T*>(object) : nullptr;
+}
+
 // The object whose close ends a handle too, for the kinds that know it: a
 // page handle's document, a viewer page's, cell's or block's document. Other
 // kinds have none unless the export names one.

@@ -6,6 +6,7 @@
 #include "api/doc_handle.h"
 #include "base/io_stream.h"
 #include "base/mem.h"
+#include "base/scratch_file.h"
 #include "script/script_binding.h"
 #include "script/script_doc.h"
 #include "script/script_doc_parts.h"
@@ -83,7 +84,7 @@ duk_ret_t appNewDoc(duk_context* ctx) {
     if (path != nullptr) {
       file = new (std::nothrow) FileStream;
       doc = new (std::nothrow) DocHandle;
-      bool ok = file != nullptr && doc != nullptr && file->open(path, 15) == 0 && doc->create(file) == 0 &&
+      bool ok = file != nullptr && doc != nullptr && openScratchStream(file, path) == 0 && doc->create(file) == 0 &&
                 doc->loadCatalog(runStateOf(ctx)->engine) == 0 && takeCacheFile(host, doc);
       memFree(path);
       if (!ok) {

@@ -1,16 +1,19 @@
 #!/usr/bin/python3
 """The Java program of the README (examples/RenderFirstPage.java), built and
-run as an application would: the engine and its helper library copied
+run with the README's own javac and java lines (and its jar build command
+named as the README gives it): the engine and its helper library copied
 together into a folder of their own (so the helper is found through the
-engine's $ORIGIN run path, not the build tree), the program compiled against
-vexdoc.jar alone, page 1 of the sample rendered to a PNG and compared with
-pdftoppm's rendering of it.
+engine's $ORIGIN run path, not the build tree) that stands for
+build/release/lib, the program compiled against vexdoc.jar alone, page 1 of
+the sample rendered to a PNG and compared with pdftoppm's rendering of it.
 
 usage: check_example.py SOURCE_DIR LIB_DIR RESOURCES_DIR WORK_DIR JAVA JAVAC [NAME=VALUE...]
 (the settings given last are for the JVM only: the sanitizer runtimes it
 preloads in the sanitizer tree)
 """
 import os
+import re
+import shlex
 import shutil
 import subprocess
 import sys
@@ -25,6 +28,23 @@ MEAN_BAR = 4.0
 def run(cmd, **kw):
     print('+', ' '.join(cmd), flush=True)
     return subprocess.run(cmd, check=True, **kw)
+
+
+def readme_commands(source):
+    """The README's indented command lines (continuations joined), in order."""
+    lines = open(os.path.join(source, 'README.md'), encoding='utf-8').read().split('\n')
+    out, current = [], ''
+    for line in lines:
+        if not line.startswith('    '):
+            current = ''
+            continue
+        current += line.strip()
+        if current.endswith('\\'):
+            current = current[:-1] + ' '
+            continue
+        out.append(current)
+        current = ''
+    return out
 
 
 def main():
@@ -45,22 +65,43 @@ def main():
     if paths != ['$ORIGIN']:
         sys.exit('the engine\'s run path is %r, not $ORIGIN' % paths)
 
-    jar = os.path.join(pkg, 'vexdoc.jar')
-    run([javac, '-nowarn', '-cp', jar, '-d', classes, os.path.join(source, 'examples', 'RenderFirstPage.java')])
-    sample = os.path.join(source, 'tests', 'fixtures', 'sample.pdf')
+    commands = readme_commands(source)
+    jar_build = [c for c in commands if c.startswith('sh tools/java_jar.sh')]
+    if not jar_build or not os.path.isfile(os.path.join(source, 'tools', 'java_jar.sh')):
+        sys.exit('the README names no jar build command that exists')
+    javac_lines = [c for c in commands if c.startswith('javac ') and 'RenderFirstPage' in c]
+    java_lines = [c for c in commands if c.startswith('java ') and 'RenderFirstPage' in c]
+    if len(javac_lines) != 1 or len(java_lines) != 1:
+        sys.exit('the README gives %d javac and %d java lines for the example' % (len(javac_lines), len(java_lines)))
     out = os.path.join(work, 'page1.png')
+    # The README's paths, for this tree: the copied folder stands for
+    # build/release/lib, the tree's resources for build/release/resources.
+    swaps = [('build/release/lib', pkg), ('build/release/resources', resources), ('/tmp/ex', classes),
+             ('page1.png', out)]
+
+    def for_here(line):
+        args = []
+        for a in shlex.split(line):
+            for old, new in swaps:
+                a = re.sub(r'(?<![\w/.])' + re.escape(old) + r'(?![\w])', new, a)
+            args.append(a)
+        return args
+
+    javac_args = for_here(javac_lines[0])
+    run([javac] + ['-nowarn'] + javac_args[1:], cwd=source)
+    java_args = for_here(java_lines[0])
     # No LD_LIBRARY_PATH: the helper must come through the run path.
     env = dict(os.environ)
     env.pop('LD_LIBRARY_PATH', None)
     env.update(jvm_env)
-    proc = subprocess.run([java, '-Xcheck:jni', '-Djava.awt.headless=true', '-Djava.library.path=' + pkg,
-                '-cp', jar + os.pathsep + classes, 'RenderFirstPage', resources, sample, out, '72'],
-               env=env, capture_output=True, text=True)
+    proc = subprocess.run([java, '-Xcheck:jni', '-Djava.awt.headless=true'] + java_args[1:], cwd=source, env=env,
+                          capture_output=True, text=True)
     sys.stdout.write(proc.stdout + proc.stderr)
     if proc.returncode != 0:
         sys.exit('the program failed (%d)' % proc.returncode)
     if 'WARNING' in proc.stderr + proc.stdout:
         sys.exit('the JVM printed JNI warnings')
+    sample = os.path.join(source, 'tests', 'fixtures', 'sample.pdf')
 
     ref_base = os.path.join(work, 'ref')
     run(['pdftoppm', '-r', '72', '-f', '1', '-l', '1', '-singlefile', '-png', sample, ref_base])

@@ -2,13 +2,12 @@
 // and its cache file.
 #include "document/file/pdf_document.h"
 
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
 
 #include "base/mem.h"
+#include "base/scratch_file.h"
 #include "document/file/object_loader.h"
 #include "document/services/font_services.h"
 #include "document/services/resource_registry.h"
@@ -114,19 +113,16 @@ void PdfDocument::attachGlobalResources(const GlobalResourcesBase* registry, con
 
 bool PdfDocument::openCacheFile(const char* path) {
   if (!path || cacheFile.file) return false;
-  int fd = ::open(path, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (fd < 0) return false;
-  FILE* f = fdopen(fd, "w+b");
-  if (!f) {
-    ::close(fd);
-    remove(path);
-    return false;
-  }
+  // The host may name a file it made already (its temporary-file call
+  // does): a regular file is taken and emptied, anything else refused.
+  bool created = false;
+  FILE* f = openScratchFile(path, &created);
+  if (!f) return false;
   size_t n = strlen(path) + 1;
   char* copy = static_cast<char*>(memAlloc(n));
   if (!copy) {
     fclose(f);
-    remove(path);
+    if (created) remove(path);
     return false;
   }
   memcpy(copy, path, n);

@@ -20,7 +20,6 @@
 
 namespace vex {
 
-class ExtFontSource;
 class FontFace;
 class FontProvider;
 class GlobalResourcesBase;
@@ -129,8 +128,9 @@ class PdfDocument {
   void clearUnicodeMapCache();
   void clearNewFonts();
 
-  // Opens the cache file for new stream data: created exclusively (an
-  // existing file is never overwritten), mode 0600, deleted at close.
+  // Opens the cache file for new stream data at a path the host named: made
+  // (mode 0600) or, when it is an existing regular file, emptied; a link or
+  // any other kind of file is refused. Deleted at close.
   bool openCacheFile(const char* path);
 
   // ---- Cross-reference sections ----
@@ -255,8 +255,6 @@ class PdfDocument {
 
   char securityFilter[32] = {0};
   SecurityHandler* security = nullptr;  // not owned
-  // The host's substitute fonts (not owned); null while none is set.
-  ExtFontSource* extFonts = nullptr;
 
   // Object headers found by one scan of the whole file, sorted by number
   // and offset: made when an entry's offset does not hold its object

@@ -43,9 +43,9 @@ class PdfFontBase {
   virtual const PdfResources* heldResources() const { return nullptr; }
 };
 
-// The host's font provider (set by the application per document): asked for
-// a substitute font file when a font has neither an embedded program nor a
-// registered face.
+// The host's font provider (set by the application per document; the Java
+// binding installs its font delegate): asked for a substitute font file when
+// a font has neither an embedded program nor a registered face.
 class FontProvider {
  public:
   virtual ~FontProvider() = default;
@@ -79,17 +79,6 @@ class FontServices {
     (void)doc, (void)name, (void)style;
     return nullptr;
   }
-};
-
-// The host's source of substitute font files (the Java font delegate), asked
-// when a font is neither embedded nor registered. path holds pathSize bytes
-// and comes back empty for no font; faceInfo receives the face index
-// shifted left by 8, with bit 0 bold and bit 1 italic.
-class ExtFontSource {
- public:
-  virtual ~ExtFontSource() = default;
-  virtual void getExtFont(const char* ordering, const char* fontName, int32_t style, char* path, int32_t pathSize,
-                          int32_t* faceInfo) = 0;
 };
 
 // Gives a font back: one without an object number is deleted; a cached one

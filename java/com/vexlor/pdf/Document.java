@@ -8,13 +8,38 @@ import android.graphics.Bitmap;
  * security handler of another kind, -3 a damaged file; openMem answers 0 when
  * the bytes cannot be copied.
  *
- * A stream object for openStream and createForStream has the methods
+ * <p>A stream object for openStream and createForStream has the methods
  * boolean writeable(), int get_size(), int tell(), void seek(int),
  * int read(byte[]) and int write(byte[]). A font delegate has
  * String GetExtFont(String ordering, String fontName, int style, int[] faceInfo).
+ *
+ * <p>Files: {@link #open} opens a file the process may write for update (the
+ * document is then writable, {@link #canSave} true; a file it may only read
+ * opens read-only), and {@link #save} appends an incremental update to that
+ * same file, leaving the bytes before it as they were. {@link #saveAs} and
+ * encryptAs write a whole new file. openMem documents are read-only.
+ *
+ * <p>Failure values: every call given a handle that is 0, closed, freed, of
+ * another class or of another document answers its failure value and
+ * changes nothing: 0 for handles and counts, false, null for strings and
+ * arrays, -1 (or the code its description gives) for codes; a method
+ * answering nothing then does nothing.
+ *
+ * <p>Threads: calls on one document are serialised by the document's lock,
+ * so they may come from several threads at the same time (renders of
+ * different pages of one document run one after the other). {@link #close}
+ * waits for the operations already running on the document; afterwards
+ * every call on the document and on its pages, annotations, viewer pages,
+ * cells and blocks answers its failure value. Different documents run in
+ * parallel.
  */
 public class Document {
     public static native void setOpenFlag(int flag);
+    /**
+     * Opens a PDF file: for update when the process may write it (see the class notes), else read-only.
+     *
+     * @return the document handle, or a negative open code (class notes)
+     */
     public static native long open(String path, String password);
     public static native long openWithCert(String path, String certPath, String certPassword);
     public static native long openMem(byte[] data, String password);
@@ -23,9 +48,34 @@ public class Document {
     public static native long openStreamWithCert(Object stream, String certPath, String certPassword);
     public static native long create(String path);
     public static native long createForStream(Object stream);
+    /**
+     * Keeps the document's new stream data in a cache file at path instead of memory. The path may name a file
+     * that does not exist (it is made, mode 0600) or an existing regular file (as File.createTempFile makes; it is
+     * emptied); a symbolic link, a folder or any other kind of file is refused. The file is deleted when the
+     * document closes.
+     *
+     * @return false for a refused path, a document that has a cache file already, or a bad handle
+     */
     public static native boolean setCache(long doc, String path);
+    /**
+     * Sets the font delegate: when a page uses a font that is neither embedded nor among the registered faces,
+     * the engine calls the delegate's {@code String GetExtFont(String ordering, String fontName, int style,
+     * int[] faceInfo)} (style bit 0 fixed pitch, bit 1 vertical; ordering is the character collection, empty for
+     * simple fonts) on the thread of the render or text call, and draws the font with the font file whose path it
+     * answers (faceInfo[0]: face index shifted left by 8, bit 0 bold, bit 1 italic). A null answer, a path of more
+     * than 1023 bytes, a file that is no font, or an exception (cleared) means no font: the engine's default face
+     * is used. Fonts already loaded keep their face.
+     *
+     * @param delegate the delegate, or null to stop asking
+     * @return nonzero when a delegate was set; 0 for null, a bad handle or no memory
+     */
     public static native int setFontDel(long doc, Object delegate);
     public static native int getLinearizedStatus(long doc);
+    /**
+     * Closes the document: waits for the operations running on it, then frees it. Later calls with the handle,
+     * and with the handles of its pages, annotations and resources, answer their failure values; a second close
+     * does nothing.
+     */
     public static native void close(long doc);
 
     /** A page handle; its page is absent when the index is past the last page. */
@@ -144,7 +194,13 @@ public class Document {
     public static native boolean setPageRotate(long doc, int index, int degrees);
 
     // ---- Saving ----
-    /** Appends the changes to the open file. */
+    /**
+     * Appends the changes as an incremental update to the file the document was opened from; the bytes before
+     * the update stay as they were.
+     *
+     * @return false for a read-only document, a bad handle, or an update that could not be written (the file is
+     *     then as it was)
+     */
     public static native boolean save(long doc);
     /**
      * Writes the whole document to path (kept encrypted as it is unless
@@ -160,13 +216,20 @@ public class Document {
                                            int permission, int method, byte[] id);
     public static native boolean isEncrypted(long doc);
     /**
-     * 0 when the signature's digest matches the bytes it covers (certificate trust is not checked), -1000 when it
-     * does not, another negative code when it cannot be checked; -1 for 0 handles.
+     * Checks a signature of this document (a Sign handle of one of its pages) against the file.
+     *
+     * @return 0 when the signature's digest matches the bytes its ByteRange covers and those are its whole
+     *     revision but the signature's own Contents (certificate trust is not checked); -1000 when the digest does
+     *     not match; -6 when it matches but the ByteRange leaves out other bytes of the revision (they may have
+     *     changed since: the signature is not valid for the document); -1 for a Contents that is no PKCS#7
+     *     signature and for 0, stale or foreign handles; -2 when this build cannot check signatures; -3 for a
+     *     ByteRange that is negative, overlapping or outside the file; -4 when the file cannot be read; -5 when
+     *     the signature has no bytes
      */
     public static native int verifySign(long doc, long sign);
 
     // ---- Low-level objects (writable documents only; see com.vexlor.pdf.adv.Obj) ----
-    /** The value of the indirect object ref, (generation << 32) | number: an Obj handle, 0 when none. */
+    /** The value of the indirect object ref, {@code (generation << 32) | number}: an Obj handle, 0 when none. */
     public static native long advGetObj(long doc, long ref);
     /** A new null object: its reference (generation 0). */
     public static native long advNewIndirectObj(long doc);

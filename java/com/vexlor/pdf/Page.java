@@ -6,6 +6,27 @@ import android.graphics.Bitmap;
  * A page of a document (a native handle). Renders answer false when they do
  * not complete: cancelled, failed, or not available in this build.
  * After renderCancel, call renderPrepare before rendering the page again.
+ *
+ * <p>Coordinates: boxes, points and rectangles given or answered (annotation
+ * rectangles, text positions, search results, crop and media boxes) are in
+ * page space as displayed: PDF units (1/72 inch), after the crop box and the
+ * page's rotation, origin at the lower left of the displayed page, y up. A
+ * render's matrix maps that space to pixels (for y down:
+ * {@code Matrix.create(scale, 0, 0, -scale, 0, heightInPixels)}).
+ *
+ * <p>Renders draw over what the buffer, bitmap or DIB holds already (clear
+ * it first for a fresh page). Pixels of an {@code int} buffer hold the bytes
+ * R, G, B, A in memory order: read as a Java int on a little-endian machine,
+ * 0xAABBGGRR. Colours given to the engine are ints 0xAARRGGBB.
+ *
+ * <p>Failure values: a 0, closed or stale page handle, an annotation handle
+ * of another page's list, or any handle of another document answers the
+ * failure value (0, false, null, or the code given) and changes nothing.
+ *
+ * <p>Threads: calls on pages of one document are serialised by the
+ * document's lock and may come from several threads at the same time;
+ * renderCancel may be called from another thread while the page renders.
+ * Document.close waits for running calls; later calls answer failure values.
  */
 public class Page {
     public static native void close(long page);
@@ -81,8 +102,10 @@ public class Page {
      * the form (0 for none) shows at rect {x0, y0, x1, y1}; the PKCS#12 file
      * at certFile with its password signs. 0 signed; -1 an argument is
      * missing or the document is read-only; -2 no usable field or form;
-     * -3 Info unusable; -4 the save failed; -5 the certificate cannot be
-     * loaded; -6 no signature could be made.
+     * -3 Info unusable; -4 the save failed; -5 the certificate file cannot
+     * be opened, read or loaded (missing, unreadable, damaged, wrong
+     * password); -6 no signature could be made. A form of another document
+     * counts as none.
      */
     public static native int sign(long page, long form, float[] rect, String certFile, String password, String name,
                                   String reason, String location, String contact);
@@ -152,7 +175,7 @@ public class Page {
     public static native boolean getAnnotRichMediaData(long page, long annot, String asset, String path);
 
     // ---- Low-level objects (writable documents only; see com.vexlor.pdf.adv.Obj) ----
-    /** The page dictionary's reference, (generation << 32) | number; 0 when none. */
+    /** The page dictionary's reference, {@code (generation << 32) | number}; 0 when none. */
     public static native long advGetRef(long page);
     public static native long advGetAnnotRef(long page, long annot);
     /** Loads the annotation again from its dictionary. */
@@ -206,8 +229,8 @@ public class Page {
      * Signs this widget's empty signature field: the form (0 for none)
      * becomes its appearance. 0 signed; -1 an argument is missing or the
      * document is read-only; -2 not an unsigned signature field or no
-     * form; -3 Info unusable; -4 the save failed; -5 the certificate cannot
-     * be loaded; -6 no signature could be made.
+     * form; -3 Info unusable; -4 the save failed; -5 the certificate file
+     * cannot be opened, read or loaded; -6 no signature could be made.
      */
     public static native int signAnnotField(long page, long annot, long form, String certFile, String password,
                                             String name, String reason, String location, String contact);
@@ -250,7 +273,7 @@ public class Page {
     public static native long getAnnotFromPoint(long page, float x, float y);
     /** The first annotation whose NM equals name; 0 when none. */
     public static native long getAnnotByName(long page, String name);
-    /** (generation << 32) | object number; 0 unless the document is writable. */
+    /** {@code (generation << 32) | object number}; 0 unless the document is writable. */
     public static native long getAnnotRef(long page, long annot);
     /** Removes the annotation from this page; its handle is dead afterwards. */
     public static native boolean removeAnnot(long page, long annot);
@@ -274,7 +297,7 @@ public class Page {
     public static native boolean setAnnotPolylinePath(long page, long annot, long path);
     /** {x, y} of a Line's start (idx 0) or end (any other idx); null for other kinds. */
     public static native float[] getAnnotLinePoint(long page, long annot, int idx);
-    /** (end << 16) | start, each 0-9, of a Line or PolyLine. */
+    /** {@code (end << 16) | start}, each 0-9, of a Line or PolyLine. */
     public static native int getAnnotLineStyle(long page, long annot);
     /** Sets the ending styles; a half outside 0-9 leaves that end as it was. */
     public static native boolean setAnnotLineStyle(long page, long annot, int style);
@@ -389,11 +412,11 @@ public class Page {
     public static native boolean setAnnotIcon2(long page, long annot, String name, long form);
 
     // ---- Annotation export, import and insertion ----
-    /** The annotation's dictionary as PDF object text ("<<" first); null when it does not export. */
+    /** The annotation's dictionary as PDF object text ({@code "<<"} first); null when it does not export. */
     public static native byte[] exportAnnot(long page, long annot);
     /** A new annotation on this page at rect (page coordinates) from exportAnnot's bytes. */
     public static native boolean importAnnot(long page, float[] rect, byte[] data);
-    /** Inserts the annotation object ref ((gen << 32) | number) last in Annots; false when refused. */
+    /** Inserts the annotation object ref ({@code (gen << 32) | number}) last in Annots; false when refused. */
     public static native boolean addAnnot(long page, long ref);
     /** The same at index (0 puts it first). */
     public static native boolean addAnnot2(long page, long ref, int index);

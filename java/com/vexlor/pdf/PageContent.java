@@ -35,7 +35,7 @@ public class PageContent {
      */
     public static native int drawText2(long content, String text, int align, float width);
     /**
-     * As drawText2 for at most limit lines; answers (lines << 20) | the
+     * As drawText2 for at most limit lines; answers {@code (lines << 20) |} the
      * index in the text where the layout stopped.
      */
     public static native int drawText3(long content, String text, int align, float width, int limit);

@@ -15,7 +15,12 @@ public interface ScriptHost {
     /** Nonzero when a document a script closes is to be saved first. */
     int OnDocClose();
 
-    /** A path for a new temporary file, or null. */
+    /**
+     * A path for a temporary file the engine writes (a script's new or extracted document, its cache), or null
+     * for none. The path may name a file that does not exist yet or an existing regular file (as
+     * File.createTempFile makes), which is emptied; a symbolic link, a folder or any other kind of file is refused
+     * and the script's call answers null. The engine deletes the cache files when their documents close.
+     */
     String OnTmpFile();
 
     /** An error the script did not catch: code 1 and the error's text. */

@@ -10,7 +10,7 @@ package com.vexlor.pdf.adv;
  * value. After Document.save, take handles again with Document.advGetObj for
  * edits that the next save should write. Kinds (getType): 0 null, 1 boolean,
  * 2 integer, 3 real, 4 string, 5 name, 6 array, 7 dictionary, 8 reference,
- * 9 stream, 10 keyword. A reference travels as (generation << 32) | number.
+ * 9 stream, 10 keyword. A reference travels as {@code (generation << 32) | number}.
  * The dictionary calls make any value other than a dictionary or stream an
  * empty dictionary first, the array calls make it an empty array; the setters
  * replace the value. Calls on one document must not run on two threads at
@@ -63,7 +63,7 @@ public class Obj {
     public static native void setTextString(long obj, String value);
     /** A string of the bytes (null: the empty string). */
     public static native void setHexString(long obj, byte[] value);
-    /** (generation << 32) | number; 0 for other kinds. */
+    /** {@code (generation << 32) | number}; 0 for other kinds. */
     public static native long getReference(long obj);
     public static native void setReference(long obj, long ref);
 }

@@ -28,9 +28,7 @@ class PageAnnotLinksTest {
     }
 
     static File copyOf(String fixture, String name) throws Exception {
-        File copy = new File(TestLib.tmpDir(), name);
-        Files.copy(TestLib.fixture(fixture).toPath(), copy.toPath(), StandardCopyOption.REPLACE_EXISTING);
-        return copy;
+        return TestLib.copyOfFixture(fixture, name);
     }
 
     static File dataFile(String name, int size, long seed) throws Exception {

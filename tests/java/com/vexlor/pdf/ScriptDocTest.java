@@ -252,4 +252,71 @@ class ScriptDocTest {
         assertTrue(Document.runJS(doc, "if (typeof d !== 'undefined' || numPages !== 5) throw 'kept';", next));
         Document.close(doc);
     }
+
+    /** Answers the temporary paths of a list, in turn (the last one again once the list is used up). */
+    static class PathsHost extends Host {
+        final List<String> paths;
+
+        PathsHost(List<String> paths) { this.paths = paths; }
+
+        @Override
+        public String OnTmpFile() {
+            calls.add("tmp");
+            return paths.get(Math.min(tmp++, paths.size() - 1));
+        }
+    }
+
+    /**
+     * The host's temporary paths as Java makes them (File.createTempFile: the file exists, empty or not) are
+     * taken, emptied; a link, a folder or a device is refused and left as it was, and the call answers null.
+     */
+    @Test
+    void hostTemporaryFilesThatExistAlready() throws Exception {
+        File dir = TestLib.tmpDir();
+        List<String> made = new ArrayList<>();
+        for (int i = 0; i < 8; i++) {
+            File f = File.createTempFile("script-host-", ".tmp", dir);
+            Files.write(f.toPath(), "left over".getBytes(StandardCharsets.US_ASCII));
+            made.add(f.getPath());
+        }
+        long doc = openCopy("existing-tmp.pdf");
+        File out = scratch("existing-tmp-out.pdf");
+        PathsHost host = new PathsHost(made);
+        assertTrue(Document.runJS(doc, "var d = app.newDoc(); if (d === null) throw 'newDoc';"
+                + "d.newPage({}); var e = extractPages({nStart: 2, nEnd: 4}); if (e === null) throw 'extract';"
+                + "e.saveAs(" + js(out.getPath()) + "); e.closeDoc();"
+                + "var o = app.openDoc(" + js(out.getPath()) + "); if (o === null) throw 'openDoc';"
+                + "if (o.numPages !== 3) throw 'pages ' + o.numPages;", host), host.calls.toString());
+        if (Oracles.havePoppler()) assertEquals("3,4,5", markers(out));
+
+        // Refused: a symbolic link to a file (which keeps its bytes), a folder, a device.
+        File target = new File(dir, "script-host-link-target.txt");
+        Files.write(target.toPath(), "keep me".getBytes(StandardCharsets.US_ASCII));
+        File link = new File(dir, "script-host-link.tmp");
+        Files.deleteIfExists(link.toPath());
+        Files.createSymbolicLink(link.toPath(), target.toPath());
+        File folder = new File(dir, "script-host-folder.tmp");
+        Files.createDirectories(folder.toPath());
+        for (String bad : new String[] {link.getPath(), folder.getPath(), "/dev/null"}) {
+            for (String call : new String[] {"app.newDoc()", "extractPages({nStart: 1})"}) {
+                PathsHost refused = new PathsHost(List.of(bad));
+                assertTrue(Document.runJS(doc, "if (" + call + " !== null) throw 'taken';", refused),
+                        bad + " " + call + " " + refused.calls);
+            }
+            // setCache shares the rule.
+            long other = openCopy("existing-tmp-cache.pdf");
+            assertFalse(Document.setCache(other, bad), bad);
+            Document.close(other);
+        }
+        assertEquals("keep me", new String(Files.readAllBytes(target.toPath()), StandardCharsets.US_ASCII));
+        assertTrue(folder.isDirectory());
+
+        long cached = openCopy("existing-tmp-cache2.pdf");
+        File cache = File.createTempFile("script-host-cache-", ".tmp", dir);
+        Files.write(cache.toPath(), "left over".getBytes(StandardCharsets.US_ASCII));
+        assertTrue(Document.setCache(cached, cache.getPath()));
+        assertEquals(0, cache.length(), "emptied");
+        Document.close(cached);
+        Document.close(doc);
+    }
 }

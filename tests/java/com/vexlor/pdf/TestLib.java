@@ -22,6 +22,13 @@ final class TestLib {
         return new File(System.getProperty("vexdoc.source"), "tests/fixtures/" + name);
     }
 
+    /** A fresh copy of a fixture in the test folder, as name. */
+    static File copyOfFixture(String fixture, String name) throws IOException {
+        File copy = new File(tmpDir(), name);
+        Files.copy(fixture(fixture).toPath(), copy.toPath(), java.nio.file.StandardCopyOption.REPLACE_EXISTING);
+        return copy;
+    }
+
     /** A corpus file, or null when the shared corpus is absent. */
     static File corpus(String relative) {
         File f = new File(System.getProperty("vexdoc.corpus"), relative);
