@@ -8,6 +8,7 @@
 #include "script/script_app.h"
 #include "script/script_console.h"
 #include "script/script_doc.h"
+#include "script/script_engine_hooks.h"
 #include "script/script_host.h"
 #include "script/script_run_state.h"
 #include "script/script_text.h"
@@ -19,17 +20,6 @@ namespace {
 // What a script sees when memory runs out (the engine's own words).
 constexpr const char* kNoMemoryText = "Error: alloc failed";
 
-// An error nothing catches: back into the run, never into the engine again.
-[[noreturn]] void onFatal(void* udata, const char* message) {
-  auto* run = static_cast<ScriptRunState*>(udata);
-  const char* text = message != nullptr ? message : "fatal engine error";
-  size_t n = std::strlen(text);
-  if (n >= sizeof(run->fatalMessage)) n = sizeof(run->fatalMessage) - 1;
-  std::memcpy(run->fatalMessage, text, n);
-  run->fatalMessage[n] = 0;
-  std::longjmp(run->fatalExit, 1);
-}
-
 // More than the engine's own retries of one allocation (it collects
 // garbage between them) and the few its error path makes.
 constexpr int32_t kMaxRefusalsInARow = 64;
@@ -39,17 +29,19 @@ void* granted(ScriptRunState* run, void* block) {
     run->refusalsInARow = 0;
     return block;
   }
-  if (run->creatingHeap || ++run->refusalsInARow > kMaxRefusalsInARow) onFatal(run, kNoMemoryText);
+  if (run->creatingHeap || ++run->refusalsInARow > kMaxRefusalsInARow) leaveRunFatally(run, kNoMemoryText);
   return nullptr;
 }
 
 void* heapAlloc(void* udata, duk_size_t size) {
   auto* run = static_cast<ScriptRunState*>(udata);
+  chargeAllocation(run, size);
   return granted(run, run->memory.allocate(size));
 }
 void* heapRealloc(void* udata, void* block, duk_size_t size) {
   auto* run = static_cast<ScriptRunState*>(udata);
   if (size == 0) return run->memory.reallocate(block, 0);
+  chargeAllocation(run, size);
   return granted(run, run->memory.reallocate(block, size));
 }
 void heapFree(void* udata, void* block) { static_cast<ScriptRunState*>(udata)->memory.release(block); }
@@ -85,11 +77,13 @@ duk_ret_t installAll(duk_context* ctx, void* data) {
     // The heap stays where the engine stopped; its blocks go without it.
     run.memory.freeAll();
     run.registry.releaseAll();
-    run.host->OnUncaughtException(kScriptErrorCode, run.fatalMessage);
-    return ScriptRunResult::fatal;
+    if (run.ended) return run.endedAs;
+    const bool outOfTime = run.budget.spent();
+    run.host->OnUncaughtException(kScriptErrorCode, outOfTime ? kScriptOutOfTimeText : run.fatalMessage);
+    return outOfTime ? ScriptRunResult::outOfTime : ScriptRunResult::fatal;
   }
   run.creatingHeap = true;
-  duk_context* ctx = duk_create_heap(heapAlloc, heapRealloc, heapFree, &run, onFatal);
+  duk_context* ctx = duk_create_heap(heapAlloc, heapRealloc, heapFree, &run, leaveRunFatally);
   run.creatingHeap = false;
   if (ctx == nullptr) {
     run.memory.freeAll();
@@ -102,15 +96,28 @@ duk_ret_t installAll(duk_context* ctx, void* data) {
     duk_push_string(ctx, kScriptFileName);
     rc = duk_eval_raw(ctx, source, length, 1 | DUK_COMPILE_EVAL | DUK_COMPILE_SAFE | DUK_COMPILE_NOSOURCE);
   }
-  if (rc != DUK_EXEC_SUCCESS) {
+  // Once the time is out, whatever error leaves the script is the timeout's.
+  if (rc == DUK_EXEC_SUCCESS) {
+    run.endedAs = ScriptRunResult::ok;
+  } else if (run.budget.spent()) {
+    run.endedAs = ScriptRunResult::outOfTime;
+    run.host->OnUncaughtException(kScriptErrorCode, kScriptOutOfTimeText);
+  } else {
+    run.endedAs = ScriptRunResult::uncaught;
     duk_size_t n = 0;
     const char* text = duk_safe_to_lstring(ctx, -1, &n);
     reportEngineText(run.host, text, n);
   }
+  run.ended = true;
   // Finalizers give back what their objects hold; the registry the rest.
   duk_destroy_heap(ctx);
   run.registry.releaseAll();
-  return rc == DUK_EXEC_SUCCESS ? ScriptRunResult::ok : ScriptRunResult::uncaught;
+  // The script's own finalizers, run as the heap goes, may use the time up.
+  if (run.endedAs == ScriptRunResult::ok && run.budget.spent()) {
+    run.endedAs = ScriptRunResult::outOfTime;
+    run.host->OnUncaughtException(kScriptErrorCode, kScriptOutOfTimeText);
+  }
+  return run.endedAs;
 }
 
 }  // namespace
@@ -124,7 +131,8 @@ ScriptRunResult runDocumentScript(DocHandle* doc, const char* text, size_t lengt
     host->OnUncaughtException(kScriptErrorCode, kNoMemoryText);
     return ScriptRunResult::uncaught;
   }
-  ScriptRunState run(options.allocObserver);
+  ScriptRunState run(options.allocObserver, options.cpuBudgetMs);
+  const CurrentScriptRun current(&run);
   run.host = host;
   run.doc = doc;
   run.engine = engine;

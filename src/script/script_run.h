@@ -1,12 +1,15 @@
 // Document.runJS: one script evaluated in a fresh engine heap with the
-// script objects installed, an uncaught error reported to the host, and
-// nothing of the run left behind. Runs share nothing, so runs on different
-// threads need no lock.
+// script objects installed, within its processor time, an uncaught error
+// reported to the host, and nothing of the run left behind. Runs share
+// nothing, so runs on different threads need no lock.
 #pragma once
 
 #include <duktape.h>
 
 #include <cstddef>
+#include <cstdint>
+
+#include "script/script_budget.h"
 
 namespace vex {
 
@@ -20,6 +23,7 @@ enum class ScriptRunResult {
   notRun,    // no document, text or host, or a document not open for writing
   uncaught,  // an error the script did not catch (reported to the host)
   fatal,     // the engine stopped; its heap was abandoned (reported to the host)
+  outOfTime, // stopped when its time ran out, caught or not (reported to the host)
 };
 
 struct ScriptRunOptions {
@@ -29,6 +33,8 @@ struct ScriptRunOptions {
   // call (tests' probe objects).
   void (*installExtra)(duk_context* ctx, void* data) = nullptr;
   void* extraData = nullptr;
+  // The processor time the run may take (tests give less).
+  int64_t cpuBudgetMs = kScriptCpuBudgetMs;
 };
 
 // The name uncaught errors and stack traces give the script.

@@ -95,7 +95,10 @@ public class Document {
      * ScriptHost, or any object with its five methods) for alerts, console
      * output, closes, temporary files and errors nothing caught. False for a
      * missing argument, a document not opened for writing, or an uncaught
-     * error. Nothing of one run is left for the next.
+     * error. A script stops after a few seconds of processor time, whatever
+     * it catches: OnUncaughtException gets 1 and "RangeError: execution
+     * timeout", and runJS answers false. Nothing of one run is left for the
+     * next.
      */
     public static native boolean runJS(long doc, String script, Object host);
     /** Page size in points (0 for an index without a page). */

@@ -23,6 +23,9 @@ public interface ScriptHost {
      */
     String OnTmpFile();
 
-    /** An error the script did not catch: code 1 and the error's text. */
+    /**
+     * An error the script did not catch: code 1 and the error's text
+     * ("RangeError: execution timeout" for a script stopped for its time).
+     */
     void OnUncaughtException(int code, String text);
 }

@@ -165,6 +165,43 @@ class ScriptTest {
         assertEquals(60, ok.get());
     }
 
+    /** A script that never ends, even catching every error, stops at the default budget. */
+    @Test
+    void endlessScriptStopsAtItsTime() {
+        RecordingHost host = new RecordingHost();
+        long start = System.nanoTime();
+        assertFalse(Document.runJS(doc, "for (;;) { try { while (true) {} } catch (e) {} }", host));
+        long seconds = (System.nanoTime() - start) / 1_000_000_000L;
+        assertEquals(List.of("1 RangeError: execution timeout"), host.calls);
+        // A few seconds of processor time; the wall clock of a loaded machine gets room.
+        assertTrue(seconds < 60, "ran " + seconds + " s");
+        host.calls.clear();
+        assertTrue(Document.runJS(doc, "var n = 0; for (var i = 0; i < 10; i++) n += i; if (n !== 45) throw n;", host));
+        assertTrue(host.calls.isEmpty(), host.calls.toString());
+    }
+
+    /** On a thread with a 1 MB stack, the engine's recursion ends in an error, not in a crash. */
+    @Test
+    void deepRecursionOnASmallThreadStack() throws Exception {
+        List<String> reports = new ArrayList<>();
+        String[] scripts = {
+            "function f() { [1].forEach(f); } f();",
+            "/(?:a|b)*c/.test('ab'.repeat(6000));",
+            "eval(Array(2400).join('(') + '1' + Array(2400).join(')'));",
+        };
+        Thread t = new Thread(null, () -> {
+            for (String script : scripts) {
+                RecordingHost host = new RecordingHost();
+                boolean ok = Document.runJS(doc, script, host);
+                reports.add(ok + " " + host.calls);
+            }
+        }, "script-small-stack", 1 << 20);
+        t.start();
+        t.join();
+        assertEquals(scripts.length, reports.size());
+        for (String r : reports) assertTrue(r.startsWith("false [1 RangeError: "), r);
+    }
+
     @Test
     void repeatedRunsKeepTheJavaHeapFlat() {
         RecordingHost host = new RecordingHost();
