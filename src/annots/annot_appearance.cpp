@@ -27,7 +27,10 @@ namespace {
 
 constexpr char kEmptyContent[] = "%empty\r\n";
 constexpr int32_t kEmptyLength = 8;
-constexpr int32_t kMaxGStateNames = 100;  // gs00 .. gs99
+// gs00 .. gs99999: the names fill the 8-byte name buffer. Every colour
+// change of a regenerated appearance takes the next free name, so a fixed
+// small count would silently end colour changes after so many edits.
+constexpr int32_t kMaxGStateNames = 100000;
 
 // A resources sub-dictionary of the form's stream (resolved copy), or null.
 bool streamResourceHas(PdfDocument* doc, const FormXObject* form, const char* key, const char* name) {
@@ -172,26 +175,7 @@ bool PdfAnnot::addAppearanceGState(uint32_t alpha, const PdfDict* extra, char na
   if (!makeGStateDict(gs.get(), alpha, extra)) return false;
 
   if (appearanceInMemory()) {
-    // A direct state in the form's own Resources; the form is bound again
-    // over the same data so that its resource tables see it.
-    if (appearance->value.kind != KIND_STREAM) return false;
-    PdfValue dict;
-    PdfDict* d = setDictValue(dict.get());
-    if (d == nullptr || !copyDict(d, &appearance->value.stream->dict)) return false;
-    PdfValue res, sub;
-    resolveInto(doc, res.get(), dictFind(d, "Resources"));
-    if (res->kind != KIND_DICT) setDictValue(res.get());
-    if (res->kind != KIND_DICT) return false;
-    resolveInto(doc, sub.get(), dictFind(res->dict, "ExtGState"));
-    if (sub->kind != KIND_DICT) setDictValue(sub.get());
-    if (sub->kind != KIND_DICT || !dictSet(sub->dict, candidate, gs.get()) || !dictSet(res->dict, "ExtGState", sub.get()) ||
-        !dictSet(d, "Resources", res.get()))
-      return false;
-    MemBlock<char> text;
-    const int32_t length = static_cast<int32_t>(localStream_->size);
-    if (!text.allocate(static_cast<size_t>(length) + 1)) return false;
-    std::memcpy(text.get(), localData_.get(), static_cast<size_t>(length));
-    if (!bindLocalForm(d, text.get(), length)) return false;
+    if (!putLocalResource("ExtGState", candidate, gs.get())) return false;
     std::memcpy(name, candidate, sizeof candidate);
     return true;
   }
@@ -203,10 +187,62 @@ bool PdfAnnot::addAppearanceGState(uint32_t alpha, const PdfDict* extra, char na
   return true;
 }
 
+bool PdfAnnot::putLocalResource(const char* category, const char* name, PdfObject* value) {
+  // A direct entry in the form's own Resources; the form is bound again
+  // over the same data so that its resource tables see it.
+  if (!appearanceInMemory() || appearance->value.kind != KIND_STREAM) return false;
+  PdfValue dict;
+  PdfDict* d = setDictValue(dict.get());
+  if (d == nullptr || !copyDict(d, &appearance->value.stream->dict)) return false;
+  PdfValue res, sub;
+  resolveInto(doc, res.get(), dictFind(d, "Resources"));
+  if (res->kind != KIND_DICT) setDictValue(res.get());
+  if (res->kind != KIND_DICT) return false;
+  resolveInto(doc, sub.get(), dictFind(res->dict, category));
+  if (sub->kind != KIND_DICT) setDictValue(sub.get());
+  if (sub->kind != KIND_DICT || !dictSet(sub->dict, name, value) || !dictSet(res->dict, category, sub.get()) ||
+      !dictSet(d, "Resources", res.get()))
+    return false;
+  MemBlock<char> text;
+  const int32_t length = static_cast<int32_t>(localStream_->size);
+  if (!text.allocate(static_cast<size_t>(length) + 1)) return false;
+  std::memcpy(text.get(), localData_.get(), static_cast<size_t>(length));
+  return bindLocalForm(d, text.get(), length);
+}
+
+bool PdfAnnot::putAppearanceFont(const char* name, int32_t objNum, int32_t gen) {
+  if (appearance == nullptr || doc == nullptr || objNum <= 0) return false;
+  if (!appearanceInMemory()) return appearance->putFont(doc, name, objNum, gen);
+  PdfValue ref;
+  setRefValue(ref.get(), objNum, gen);
+  return putLocalResource("Font", name, ref.get());
+}
+
+ObjectRef PdfAnnot::appearanceObject() {
+  if (appearance == nullptr || doc == nullptr || appearance->value.kind != KIND_STREAM) return {0, 0};
+  const PdfStream* form = appearance->value.stream;
+  if (!appearanceInMemory()) return form->objNum > 0 ? ObjectRef{form->objNum, form->gen} : ObjectRef{0, 0};
+  const ObjectRef ref = takeNewObject(doc);
+  if (ref.objNum == 0) return {0, 0};
+  PdfValue value;
+  PdfStream* s = new (std::nothrow) PdfStream();
+  if (s == nullptr) return {0, 0};
+  value->kind = KIND_STREAM;
+  value->stream = s;
+  if (!copyDict(&s->dict, &form->dict) ||
+      !setStreamDataCopy(doc, ref, s, localData_.get(), static_cast<int64_t>(localStream_->size)) ||
+      !storeNewObject(doc, ref, value.get()))
+    return {0, 0};
+  return ref;
+}
+
 bool PdfAnnot::setAppearanceContent(const FixedRect& box, const char* text, int32_t length) {
   if (appearance == nullptr || text == nullptr || length <= 0) return false;
   if (!appearanceInMemory()) return appearance->setContent(box, text, length);
   if (appearance->value.kind != KIND_STREAM) return false;
+  // The glyphs the new text uses are written into its fonts now, as a form
+  // object's new content does: unwritten, the text would not be drawn.
+  if (appearance->resources != nullptr && !isOk(appearance->resources->flushFonts())) return false;
   PdfValue dict;
   PdfDict* d = setDictValue(dict.get());
   if (d == nullptr || !copyDict(d, &appearance->value.stream->dict)) return false;

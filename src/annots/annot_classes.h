@@ -79,14 +79,4 @@ class AnnotWatermark : public AnnotWithoutTexts {
   AnnotWatermark() : AnnotWithoutTexts(ANNOT_WATERMARK) {}
 };
 
-// The classes whose own state is not read yet: they load and draw as the
-// base (Exports false: exportDict copies nothing).
-template <int32_t Code, bool Exports = true>
-class AnnotPlain : public PdfAnnot {
- public:
-  AnnotPlain() : PdfAnnot(Code) {}
-  bool exportDict(PdfDict* out) override { return Exports ? PdfAnnot::exportDict(out) : false; }
-};
-
-
 }  // namespace vex

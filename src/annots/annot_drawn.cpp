@@ -142,11 +142,13 @@ void AnnotDrawn::writeLineEndings(int32_t startStyle, int32_t endStyle) {
 }
 
 bool AnnotDrawn::planRectChange(const FixedRect& r, const BorderStyle& border, RectChange* change, Fixed26* width) {
-  if (appearance == nullptr) return false;
+  // A Locked or direct annotation refuses before its points move.
+  if (appearance == nullptr || !rectChangeAllowed()) return false;
   appearance->load();
   if (!rectChangeFor(rect, r, {appearance->bbox.x0, appearance->bbox.y0}, change)) return false;
   *width = scaledWidth(border.width, *change);
-  return *width > 0;
+  // A border of width 0 stays 0; a width that scales to nothing refuses.
+  return *width > 0 || border.width == 0;
 }
 
 FixedRect orderedBox(const FixedRect& b) {

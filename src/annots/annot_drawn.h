@@ -65,8 +65,9 @@ class AnnotDrawn : public PdfAnnot {
   // What a Rect change of Line, Polygon, PolyLine and Ink needs before it
   // changes anything: the mapping from the current Rect (scaled about the
   // appearance box's lower-left corner) and the scaled width. False, and
-  // nothing to do, without an appearance, for a current Rect of no width
-  // or height, or when the scaled width would not be positive.
+  // nothing to do, without an appearance, for a direct or Locked
+  // annotation, for a current Rect of no width or height, or when a
+  // positive width would scale to nothing (width 0 stays 0).
   bool planRectChange(const FixedRect& r, const BorderStyle& border, RectChange* change, Fixed26* width);
 };
 

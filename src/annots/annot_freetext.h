@@ -39,6 +39,11 @@ class AnnotFreeText : public AnnotDrawn {
   // the dictionary cannot be written.
   bool setText(const ByteString* text);
 
+  // True when an edit can be drawn: there is an appearance and a font to set
+  // the text in (the box's own or the annotation font). The API refuses a
+  // change it could not draw rather than write the entry alone.
+  bool canRedraw() const;
+
   // ---- Edits (annot_freetext_edit.cpp) ----
   // Fill (C): alpha 0 removes C and the fill.
   void setColor(const uint32_t* color) override;

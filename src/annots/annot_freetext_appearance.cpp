@@ -121,7 +121,7 @@ void appendColor(PageContent* out, uint32_t color, const char* op) {
 }  // namespace
 
 ResourceEntry* AnnotFreeText::appearanceFont() {
-  if (appearance == nullptr || appearanceInMemory() || doc == nullptr) return nullptr;
+  if (appearance == nullptr || doc == nullptr) return nullptr;
   appearance->load();
   PdfFontBase* chosen = font;
   if (chosen == nullptr) {
@@ -141,7 +141,7 @@ ResourceEntry* AnnotFreeText::appearanceFont() {
     if (entry != nullptr && (heldNum != num || heldGen != gen)) {
       // Another font is held under the name (a font chosen since).
       res->findOrAddFont(doc, FREETEXT_FONT_NAME, chosen);
-    } else if (entry == nullptr && appearance->putFont(doc, FREETEXT_FONT_NAME, num, gen)) {
+    } else if (entry == nullptr && putAppearanceFont(FREETEXT_FONT_NAME, num, gen)) {
       res = appearance->getResources();
       entry = res != nullptr ? findResourceByName(&res->fonts, FREETEXT_FONT_NAME) : nullptr;
     }

@@ -27,10 +27,15 @@ void AnnotInk::load(PdfDocument* document, AcroForm* acroForm, const PdfDict* di
   pathReset(strokes);
   if (readInkPoints(doc, dictFind(dict, "InkList"), points) == Status::ok) (void)smoothInkPoints(points, strokes);
   readDrawnBorder(doc, dict, &border);
-  if (appearance != nullptr) return;
   // Without a Rect the strokes give one; without strokes the Rect stays.
-  if ((rect.x0 >= rect.x1 || rect.y0 >= rect.y1) && strokes.count > 0)
-    (void)setRectOfDrawing(widenBox(strokes.bbox, fixedShiftRight(border.width, 1)));
+  const bool noRect = rect.x0 >= rect.x1 || rect.y0 >= rect.y1;
+  const FixedRect drawn = widenBox(strokes.bbox, fixedShiftRight(border.width, 1));
+  if (appearance != nullptr) {
+    // The file's appearance stays; the Rect is only known in memory.
+    if (noRect && strokes.count > 0) rect = drawn;
+    return;
+  }
+  if (noRect && strokes.count > 0) (void)setRectOfDrawing(drawn);
   if (createEmptyAppearance()) {
     regenerate();
   }

@@ -66,7 +66,8 @@ void AnnotLine::load(PdfDocument* document, AcroForm* acroForm, const PdfDict* d
   if (dict == nullptr) return;
   fillColor = readInteriorColor(doc, dictFind(dict, "IC"), colorWord, fillColor);
   const PdfObject* l = dictFind(dict, "L");
-  if (l != nullptr && l->kind == KIND_ARRAY && l->array->count == 4) {
+  const bool hasPoints = l != nullptr && l->kind == KIND_ARRAY && l->array->count == 4;
+  if (hasPoints) {
     start = {numberOr0(doc, &l->array->items[0]), numberOr0(doc, &l->array->items[1])};
     end = {numberOr0(doc, &l->array->items[2]), numberOr0(doc, &l->array->items[3])};
   }
@@ -86,13 +87,15 @@ void AnnotLine::load(PdfDocument* document, AcroForm* acroForm, const PdfDict* d
     resolveInto(doc, cp.get(), dictFind(dict, "CP"));
     captionMode = cp->kind == KIND_NAME && std::strcmp(cp->name, "Top") == 0 ? LINE_CAPTION_TOP : LINE_CAPTION_INLINE;
   }
-  if (appearance == nullptr && createEmptyAppearance()) {
+  // A line without its four numbers has nothing to draw: an appearance made
+  // from the points' default (0, 0) would move its Rect to the page corner.
+  if (hasPoints && appearance == nullptr && createEmptyAppearance()) {
     regenerate();
   }
 }
 
 void AnnotLine::appendCaption(const PathData& outline, FixedRect* drawn, ContentText* out) {
-  if (captionMode == LINE_CAPTION_NONE || contents.length <= 0 || doc == nullptr || appearanceInMemory()) return;
+  if (captionMode == LINE_CAPTION_NONE || contents.length <= 0 || doc == nullptr) return;
   const char* fontName = doc->resources != nullptr ? doc->resources->annotFontName() : nullptr;
   if (fontName == nullptr || fontName[0] == '\0') return;
   PdfResources* res = appearance->getResources();
@@ -103,7 +106,7 @@ void AnnotLine::appendCaption(const PathData& outline, FixedRect* drawn, Content
     int32_t num = 0, gen = 0;
     font->getObjectRef(&num, &gen);
     unloadFont(doc, font);
-    if (num == 0 || !appearance->putFont(doc, kCaptionFont, num, gen)) return;
+    if (num == 0 || !putAppearanceFont(kCaptionFont, num, gen)) return;
     res = appearance->getResources();
     entry = res != nullptr ? findResourceByName(&res->fonts, kCaptionFont) : nullptr;
   }
@@ -174,7 +177,7 @@ bool AnnotLine::setRect(const FixedRect& r) {
   mapPoint(change.map, start);
   mapPoint(change.map, end);
   border.width = width;
-  (void)PdfAnnot::setRect(r);  // a Locked annotation keeps its Rect; the line still moves
+  (void)PdfAnnot::setRect(r);
   bool written = false;
   {
     AnnotDictEdit edit(doc, refNum, refGen);

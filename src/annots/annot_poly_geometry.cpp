@@ -79,6 +79,10 @@ Status readPolyVertices(PdfDocument* doc, const PdfDict* dict, bool polygon, Pat
 
 bool verticesArray(const PathData& vertices, PdfArray* out) {
   for (int32_t i = 0; i < vertices.count; ++i) {
+    // The closing node stands for the way back to the first point, which
+    // Vertices already holds: written as a point it would be read back as
+    // one more vertex at every edit.
+    if (vertices.nodes[i].type == PATH_CLOSE) continue;
     const FixedPoint p = nodePoint(vertices, i);
     if (!arrayAppendReal(out, p.x) || !arrayAppendReal(out, p.y)) return false;
   }

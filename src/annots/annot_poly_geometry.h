@@ -25,8 +25,9 @@ struct PdfDict;
 // not grow (it then holds nothing).
 Status readPolyVertices(PdfDocument* doc, const PdfDict* dict, bool polygon, PathData& vertices);
 
-// Vertices as written back: x and y of every node in order, a close node
-// standing for its subpath's start. False when the array could not grow.
+// Vertices as written back: x and y of every node in order; a close node
+// adds nothing (the first point is already there). False when the array
+// could not grow.
 bool verticesArray(const PathData& vertices, PdfArray* out);
 
 // The PolyLine drawing: the endings at the first and the last vertex (each

@@ -147,7 +147,7 @@ void AnnotStamp::drawStamp() {
 
 bool AnnotStamp::appendLabel(const StampRow& row, Fixed26 m, PageContent* content) {
   const Fixed26 h = rect.y1 - rect.y0;
-  if (row.label[0] == '\0' || doc == nullptr || appearanceInMemory()) return true;
+  if (row.label[0] == '\0' || doc == nullptr) return true;
   const char* fontName = doc->resources != nullptr ? doc->resources->annotFontName() : nullptr;
   if (fontName == nullptr || fontName[0] == '\0') return true;
   PdfResources* res = appearance->getResources();
@@ -158,7 +158,7 @@ bool AnnotStamp::appendLabel(const StampRow& row, Fixed26 m, PageContent* conten
     int32_t num = 0, gen = 0;
     font->getObjectRef(&num, &gen);
     unloadFont(doc, font);
-    if (num == 0 || !appearance->putFont(doc, kLabelFont, num, gen)) return true;
+    if (num == 0 || !putAppearanceFont(kLabelFont, num, gen)) return true;
     res = appearance->getResources();
     entry = res != nullptr ? findResourceByName(&res->fonts, kLabelFont) : nullptr;
   }

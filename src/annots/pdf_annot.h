@@ -11,6 +11,7 @@
 #include "base/geometry.h"
 #include "base/grow_array.h"
 #include "base/mem_block.h"
+#include "document/create/new_objects.h"
 #include "document/services/annot_services.h"
 
 namespace vex {
@@ -18,7 +19,6 @@ namespace vex {
 class AcroForm;
 class Action;
 class FormXObject;
-class IoStream;
 class MemoryStream;
 class PdfDocument;
 class PdfResources;
@@ -108,8 +108,15 @@ class PdfAnnot : public PdfAnnotBase {
   // C as three reals and CA as a real from the word 0xAARRGGBB, then the
   // word is kept. Classes with generated appearances rebuild them first.
   virtual void setColor(const uint32_t* color);
+  // The appearance as an object, for a drawing that must name it (a page
+  // flattened): the form's own, or for an in-memory form a new object of
+  // its dictionary and data. {0, 0} when there is none or it is not made.
+  ObjectRef appearanceObject();
   // Rect; refused for a direct or Locked annotation.
   virtual bool setRect(const FixedRect& r);
+  // What setRect asks before anything changes: the annotation has an object
+  // to write and is not Locked.
+  bool rectChangeAllowed() const { return refNum != 0 && (flags & ANNOT_FLAG_LOCKED) == 0; }
   virtual int32_t isReadOnly() const { return flags & ANNOT_FLAG_READ_ONLY; }
   // Sets or clears ReadOnly (0x40): nothing at all for a direct annotation;
   // else flags changes and F is written when the dictionary loads. True
@@ -128,8 +135,6 @@ class PdfAnnot : public PdfAnnotBase {
   // StructParent, OC, Popup, IRT and R; RC as a string). False when the
   // dictionary does not load or the class is not exportable.
   virtual bool exportDict(PdfDict* out);
-  // The annotation's XFDF element; the base class writes nothing.
-  virtual void writeXfdf(IoStream* out) { (void)out; }
   // Removes CA and makes the flags visible and printable: Invisible, Hidden
   // and NoView cleared, Print set. True when written.
   virtual bool makeVisible();
@@ -237,6 +242,10 @@ class PdfAnnot : public PdfAnnotBase {
   // True while the appearance is the in-memory form of an annotation that
   // cannot be written.
   bool appearanceInMemory() const { return localStream_ != nullptr; }
+  // Font name of the appearance's resources becomes the font object: in the
+  // form object, or in the in-memory form's own Resources (the form is bound
+  // again: resource entries taken before are stale). False when not made.
+  bool putAppearanceFont(const char* name, int32_t objNum, int32_t gen);
 
  private:
   void clearBase();
@@ -246,6 +255,8 @@ class PdfAnnot : public PdfAnnotBase {
   // A form kept in memory (no object number): dict (copied) with the content
   // as its plain data. Replaces the appearance; false when not made.
   bool bindLocalForm(const PdfDict* dict, const char* text, int32_t length);
+  // Resources/category/name of the in-memory form becomes value (copied).
+  bool putLocalResource(const char* category, const char* name, PdfObject* value);
 
   // The data of an in-memory appearance (the form's stream borrows it).
   std::unique_ptr<MemoryStream> localStream_;

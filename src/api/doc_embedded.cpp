@@ -42,23 +42,6 @@ int32_t apiGetJSCount(DocHandle* doc) { return doc != nullptr ? countOf(doc, &do
 
 namespace {
 
-// A filespec that names its file by UF alone (no F, no platform name):
-// its UF string into name and its embedded stream (EF's UF, else F) into
-// file, for what FileSpec leaves out. The caller holds the mutex.
-void unicodeOnly(DocHandle* doc, const PdfObject* value, PdfObject* name, PdfObject* file) {
-  PdfValue dict;
-  resolveInto(&doc->core, dict.get(), value);
-  if (dict->kind != KIND_DICT || dictFind(dict->dict, "F") != nullptr) return;
-  if (const PdfObject* uf = dictFind(dict->dict, "UF")) resolveInto(&doc->core, name, uf);
-  if (name->kind != KIND_STRING || file == nullptr) return;
-  PdfValue ef;
-  if (const PdfObject* e = dictFind(dict->dict, "EF")) resolveInto(&doc->core, ef.get(), e);
-  if (ef->kind != KIND_DICT) return;
-  const PdfObject* stream = dictFind(ef->dict, "UF");
-  if (stream == nullptr) stream = dictFind(ef->dict, "F");
-  if (stream != nullptr) resolveInto(&doc->core, file, stream);
-}
-
 // The name or the description of embedded file index.
 bool fileText(DocHandle* doc, int32_t index, Utf8Text* out, bool description) {
   out->clear();
@@ -69,15 +52,6 @@ bool fileText(DocHandle* doc, int32_t index, Utf8Text* out, bool description) {
   FileSpec filespec;
   filespec.loadEntry(&doc->core, &e->value);
   const ByteString* text = description ? &filespec.desc : filespec.firstName();
-  PdfValue uf;
-  ByteString ufText;
-  if (text == nullptr && !description) {
-    unicodeOnly(doc, &e->value, uf.get(), nullptr);
-    if (uf->kind == KIND_STRING) {
-      ufText = ByteString{uf->length, uf->bytes};
-      text = &ufText;
-    }
-  }
   if (text == nullptr || text->bytes == nullptr || text->length <= 0) return false;
   out->setFromPdfString(text);
   return !out->empty();
@@ -95,12 +69,7 @@ bool apiGetEFData(DocHandle* doc, int32_t index, const char* path) {
   if (e == nullptr) return false;
   FileSpec filespec;
   filespec.load(&doc->core, &e->value);
-  PdfObject* file = &filespec.embeddedFile;
-  PdfValue name, unicodeFile;
-  if (file->kind != KIND_STREAM) {
-    unicodeOnly(doc, &e->value, name.get(), unicodeFile.get());
-    file = unicodeFile.get();
-  }
+  const PdfObject* file = &filespec.embeddedFile;
   if (file->kind != KIND_STREAM || file->stream == nullptr) return false;
   return saveDecodedStream(&doc->core, file->stream, path);
 }

@@ -25,6 +25,12 @@ namespace {
 // The document mutex of doc, or none (a caller without a document handle).
 std::mutex* mutexOf(DocHandle* doc) { return doc != nullptr ? &doc->mutex : nullptr; }
 
+// A FreeText whose box could not be drawn again takes no change: its entry
+// and its picture would disagree. Every other kind passes.
+bool freeTextCanRedraw(PdfAnnot* annot) {
+  return annot->type != ANNOT_FREE_TEXT || static_cast<AnnotFreeText*>(annot)->canRedraw();
+}
+
 // Stamp rows a caller may pick: 0 Draft to 22 InformationOnly (the row
 // after them only ends the table).
 constexpr int32_t kStampIconCount = 23;
@@ -162,6 +168,7 @@ uint32_t apiGetAnnotFillColor(const PdfAnnot* annot) {
 bool apiSetAnnotFillColor(DocHandle* doc, PdfAnnot* annot, uint32_t color) {
   if (annot == nullptr) return false;
   MutexHold hold(mutexOf(doc));
+  if (!freeTextCanRedraw(annot)) return false;
   switch (annot->type) {
     case ANNOT_TEXT:
     case ANNOT_HIGHLIGHT:
@@ -211,6 +218,7 @@ uint32_t apiGetAnnotStrokeColor(const PdfAnnot* annot) {
 bool apiSetAnnotStrokeColor(DocHandle* doc, PdfAnnot* annot, uint32_t color) {
   if (annot == nullptr) return false;
   MutexHold hold(mutexOf(doc));
+  if (!freeTextCanRedraw(annot)) return false;
   switch (annot->type) {
     case ANNOT_FREE_TEXT:
       static_cast<AnnotFreeText*>(annot)->setStrokeColor(color);
@@ -244,6 +252,7 @@ Fixed26 apiGetAnnotStrokeWidth(const PdfAnnot* annot) {
 bool apiSetAnnotStrokeWidth(DocHandle* doc, PdfAnnot* annot, Fixed26 width) {
   if (annot == nullptr || borderOf(annot) == nullptr) return false;
   MutexHold hold(mutexOf(doc));
+  if (!freeTextCanRedraw(annot)) return false;
   switch (annot->type) {
     case ANNOT_FREE_TEXT:
       static_cast<AnnotFreeText*>(annot)->setStrokeWidth(width);
@@ -287,6 +296,7 @@ bool apiSetAnnotStrokeDash(DocHandle* doc, PdfAnnot* annot, const float* values,
   if (annot == nullptr || borderOf(annot) == nullptr) return false;
   if (values == nullptr || count < 0) count = 0;
   MutexHold hold(mutexOf(doc));
+  if (!freeTextCanRedraw(annot)) return false;
   switch (annot->type) {
     case ANNOT_FREE_TEXT:
       static_cast<AnnotFreeText*>(annot)->setStrokeDash(values, count);

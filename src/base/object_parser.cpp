@@ -66,10 +66,14 @@ const uint8_t* skipAllComments(ParseBuffer* b) {
 // The bytes of a name or string being read: a first piece gets its exact
 // room, later growth is by 32 bytes while small, by half its size beyond,
 // always with room for the NUL the value keeps after them. Bytes past
-// kMaxTextBytes are dropped; running out of memory drops them all.
+// kMaxTextBytes are dropped; running out of memory drops them all. Either
+// way the value is not whole, and lost says so.
 struct Collector {
   GrowArray<uint8_t> bytes;
   bool failed = false;
+  bool clipped = false;
+
+  bool lost() const { return failed || clipped; }
 
   // One byte: a store while there is room, the growth step otherwise.
   [[gnu::always_inline]] void put(uint8_t c) {
@@ -80,7 +84,11 @@ struct Collector {
     putGrowing(c);
   }
   [[gnu::noinline]] void putGrowing(uint8_t c) {
-    if (failed || bytes.size() >= kMaxTextBytes) return;
+    if (failed) return;
+    if (bytes.size() >= kMaxTextBytes) {
+      clipped = true;
+      return;
+    }
     const int32_t held = bytes.size();
     int32_t step = held < 4096 ? 32 : held / 2;
     if (step > kMaxTextBytes - held) step = kMaxTextBytes - held;
@@ -96,7 +104,10 @@ struct Collector {
   void putRun(const uint8_t* p, int32_t n) {
     if (failed || n <= 0) return;
     const int32_t held = bytes.size();
-    if (n > kMaxTextBytes - held) n = kMaxTextBytes - held;
+    if (n > kMaxTextBytes - held) {
+      n = kMaxTextBytes - held;
+      clipped = true;
+    }
     int64_t want = int64_t{held} + n + 1;
     // A first piece gets exactly its room: most names and strings are one
     // piece, and the value keeps this block for the document's lifetime.
@@ -183,6 +194,7 @@ void readNameBytes(ParseBuffer* b, Text* text) {
 void parseName(PdfObject* result, ParseBuffer* b) {
   Collector text;
   readNameBytes(b, &text);
+  if (text.lost()) b->refused = true;
   int32_t count = 0;
   uint8_t* name = text.take(&count);  // the empty name too
   if (!name) return;
@@ -584,6 +596,7 @@ const uint8_t* skipWhitespaceAndComments(ParseBuffer* b) {
 
 void parseObject(PdfObject* result, ParseBuffer* b, const DecryptContext* ctx) {
   clearValue(result);
+  if (b->depth == 0) b->refused = false;
   if (!skipWhite(b)) return;
   b->compact(64);
   uint8_t c = cur(b);
@@ -628,6 +641,10 @@ void parseObject(PdfObject* result, ParseBuffer* b, const DecryptContext* ctx) {
     parseKeyword(result, b);
   }
   skipWhite(b);
+  // A value that could not be held whole is no value: part of one (an array
+  // cut short, a dictionary without an entry) would be read, drawn and
+  // written back as if it were the file's.
+  if (b->depth == 0 && b->refused) clearValue(result);
 }
 
 namespace {
@@ -648,20 +665,21 @@ void fitArray(PdfArray* array) {
 void parseArrayBody(PdfArray* array, ParseBuffer* b, const DecryptContext* ctx) {
   b->advance(1);  // '['
   const uint8_t* p = skipAllComments(b);
+  PdfValue dropped;
   while (p) {
     if (*p == ']') {
       b->advance(1);
       fitArray(array);
       return;
     }
-    if (array->count >= kMaxArrayItems) {
-      clearArray(array);
-      return;
-    }
-    if (!arrayReserveOne(array)) return;
-    PdfObject* item = &array->items[array->count];
+    // The array is as long as the data that holds it. When its items no
+    // longer fit in memory it is refused, and the rest of its items are read
+    // and dropped so that parsing goes on after it.
+    if (!b->refused && !arrayReserveOne(array)) b->refused = true;
+    const bool holding = !b->refused;
+    PdfObject* item = holding ? &array->items[array->count] : dropped.get();
     parseObject(item, b, ctx);
-    array->count++;
+    if (holding) array->count++;
     if (isMark(item)) return;  // the offending byte and the rest stay unread
     p = skipAllComments(b);
   }
@@ -771,6 +789,7 @@ void readDictionaryEntries(PdfDict* dict, ParseBuffer* b, const DecryptContext* 
       if (e) {
         parseObject(&e->value, b, valueCtx);
       } else {
+        b->refused = true;  // the entry is lost: the dictionary is not whole
         PdfValue dropped;
         parseObject(dropped.get(), b, ctx);
       }
@@ -788,7 +807,19 @@ void parseDictionaryEntries(PdfDict* dict, ParseBuffer* b, const DecryptContext*
 }  // namespace
 
 void parseDictionaryBody(PdfDict* dict, ParseBuffer* b, const DecryptContext* ctx) {
+  // Called on its own (not from parseObject), the dictionary is the
+  // outermost value: refused, it is left empty.
+  const bool outermost = b->depth == 0;
+  if (outermost) {
+    b->refused = false;
+    b->depth++;
+  }
   parseDictionaryEntries(dict, b, ctx);
+  if (outermost) b->depth--;
+  if (outermost && b->refused) {
+    clearDict(dict);
+    return;
+  }
   if (!ctx || !ctx->handler) return;
   PdfObject* contents = dictFind(dict, "Contents");
   if (!contents || contents->kind != KIND_STRING || !contents->bytes || isSignatureDictionary(dict)) return;
@@ -886,6 +917,7 @@ void parseStringToken(ParseBuffer* b, ByteString* result, const DecryptContext* 
   } else {
     return;
   }
+  if (out.lost()) b->refused = true;
   if (out.bytes.empty()) return;
   int32_t count = 0;
   uint8_t* bytes = out.take(&count);

@@ -29,8 +29,6 @@ struct DecryptContext {
 // Arrays, dictionaries and object bodies nest at most this deep; a container
 // below it is skipped and read as null.
 constexpr int32_t kMaxParseDepth = 256;
-// An array holds at most this many items; a longer one is read as empty.
-constexpr int32_t kMaxArrayItems = 65536;
 
 // Skips one comment (when the current byte is '%') and the white space after
 // it. Returns the current byte, or null at the end of input.
@@ -49,7 +47,7 @@ void parseArrayBody(PdfArray* array, ParseBuffer* buf, const DecryptContext* ctx
 
 // The current bytes are "<<"; parses entries up to ">>". With a context, a
 // string Contents is decrypted only when the dictionary is not a signature
-// dictionary.
+// dictionary. A dictionary that could not be held whole is left empty.
 void parseDictionaryBody(PdfDict* dict, ParseBuffer* buf, const DecryptContext* ctx);
 
 // A signature dictionary: it has ByteRange, and its Type is absent, Sig or

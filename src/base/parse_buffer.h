@@ -51,6 +51,10 @@ class ParseBuffer {
   bool ended = false;
   // Nesting of arrays, dictionaries and object bodies being parsed.
   int32_t depth = 0;
+  // Set while parsing when a value could not be held whole (memory ran out,
+  // a string past the size limit): the outermost object is then read as
+  // null, never as the part that was held.
+  bool refused = false;
   uint8_t buffer[kBufferSize];
 };
 

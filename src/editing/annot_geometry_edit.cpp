@@ -49,7 +49,11 @@ bool setVerticesFrom(const PdfPage* page, PdfAnnot* annot, int32_t type, const P
 }  // namespace
 
 void getAnnotRect(const PdfPage* page, const PdfAnnot* annot, FixedRect* out) {
-  *out = mapAnnotRect(page, annot, annot->rect, false);
+  // Through the class, as setAnnotRect sets it: a Square or Circle reads
+  // back the shape box it was given, not its Rect grown by the margins.
+  FixedRect r;
+  annot->getRect(&r);
+  *out = mapAnnotRect(page, annot, r, false);
 }
 
 void getEditTextRect(const PdfPage* page, const PdfAnnot* annot, FixedRect* out) {

@@ -70,10 +70,11 @@ bool writeBlock(PdfPage* page, PdfAnnotBase* base, PageContent& text, FlattenNot
     }
     form->recompressContent();
   }
-  const PdfObject& v = form->value;
-  ResourceEntry* entry = nullptr;
-  if (v.kind == KIND_STREAM && v.stream != nullptr && v.stream->objNum > 0)
-    entry = addResForm(page, ObjectRef{v.stream->objNum, v.stream->gen});
+  // A direct annotation's appearance lives in memory: it gets an object of
+  // its own here, so that the page can name what it draws.
+  const ObjectRef formRef = a->appearanceObject();
+  ResourceEntry* entry = formRef.objNum > 0 ? addResForm(page, formRef) : nullptr;
+  if (entry == nullptr) return false;  // not drawn: the annotation is not removed either
 
   if (!text.appendText("q\r\n") ||
       !text.appendFormat("%f g\r\n%f G\r\n%f w\r\n%d J\r\n%d j\r\n%f M\r\n", 0.0, 0.0, 1.0, 0, 0, 10.0))

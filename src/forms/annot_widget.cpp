@@ -157,6 +157,9 @@ void AnnotWidget::load(PdfDocument* document, AcroForm* acroForm, const PdfDict*
   if (textSize < 0) {
     const Fixed26 side = rotation % 90 == 0 ? fixedWrapSub(rect.y1, rect.y0) : fixedWrapSub(rect.x1, rect.x0);
     textSize = fixedWrapSub(side, 4 * FIXED26_ONE);
+    // A field lower than its margins still gets a positive size: its whole
+    // side, or one point when even that is not positive.
+    if (textSize <= 0) textSize = side > 0 ? side : FIXED26_ONE;
   }
   if (field != nullptr && field->kind == FIELD_KIND_BUTTON && ((field->flags & 0xFFFF) & FIELD_FLAG_RADIO) != 0)
     repairRadioAppearances(this);

@@ -145,6 +145,10 @@ bool readKindProps(const PropReader& r, CreateRequest* q) {
       return isOk(readStrokesProp(r, "vertices", &q->strokes));
     case CreateKind::markup:
       readColors(r, q, true);
+      // A Highlight is drawn in the fill colour: without one it takes the
+      // stroke colour, and it is as opaque as "opacity" says (opaque when
+      // absent), never the alpha 0 of "no fill".
+      q->fillColor = hasProp(r, "fillColor") ? withOpacity(r, q->fillColor) : q->strokeColor;
       q->width = sizeProp(r, "width", q->width);
       return true;
     case CreateKind::stamp:

@@ -260,13 +260,32 @@ TEST(ObjectParser, NestingIsCappedWithoutExhaustingTheStack) {
     text += "9";
     EXPECT_LE(parseAllText(text).size(), static_cast<size_t>(n));  // finishes, no overflow
   }
-  {
-    std::string text = "[" ;
-    for (int i = 0; i <= kMaxArrayItems; i++) text += "1 ";
-    text += "]";
-    Parsed p(text);
-    ASSERT_EQ(p.v.kind, KIND_ARRAY);
-    EXPECT_EQ(p.v.array->count, 0);  // too many items: the array is read as empty
+}
+
+// An array is as long as the data that holds it: well past 65,536 items
+// (an InkList of 100,000 numbers, 20,000 quads), inside a dictionary, with
+// the object after it read normally.
+TEST(ObjectParser, LongArraysAreReadWhole) {
+  for (const int n : {65536, 65537, 100000, 160000}) {
+    std::string text = "<</InkList [[";
+    for (int i = 0; i < n; i++) text += std::to_string(i % 1000) + " ";
+    text += "]] /After 5>> 7";
+    MemoryInput in(reinterpret_cast<const uint8_t*>(text.data()), static_cast<int64_t>(text.size()));
+    PdfObject v;
+    parseObject(&v, &in, nullptr);
+    ASSERT_EQ(v.kind, KIND_DICT) << n;
+    const PdfObject* ink = dictFind(v.dict, "InkList");
+    ASSERT_TRUE(ink != nullptr && ink->kind == KIND_ARRAY && ink->array->count == 1) << n;
+    const PdfArray* path = ink->array->items[0].array;
+    ASSERT_EQ(path->count, n);
+    EXPECT_EQ(path->items[0].intValue, 0);
+    EXPECT_EQ(path->items[n - 1].intValue, (n - 1) % 1000);
+    const PdfObject* after = dictFind(v.dict, "After");
+    EXPECT_TRUE(after != nullptr && after->kind == KIND_INT && after->intValue == 5) << n;
+    clearValue(&v);
+    parseObject(&v, &in, nullptr);
+    EXPECT_EQ(valueText(v), "i:7");
+    clearValue(&v);
   }
 }
 

@@ -156,6 +156,18 @@ const Case kCases[] = {
      "eq(addAnnot(), null, 'none'); eq(addAnnot('Square'), null, 'string');"
      "eq(addAnnot({type: 'Square'}, 1), null, 'two'); eq(addAnnot(null), null, 'null');",
      "", ""},
+    // A new Highlight is opaque unless the script says otherwise (it used to
+    // be saved with CA 0: invisible); without a fill colour it takes the
+    // stroke colour.
+    {"highlightIsOpaque",
+     "var q = [0, 10, 10, 10, 0, 0, 10, 0];"
+     "var h = addAnnot({type: 'Highlight', quads: q}); eq(h.opacity, 1, 'default');"
+     "near(h.fillColor.slice(1), [1, 0, 0], 'stroke colour');"
+     "var y = addAnnot({type: 'Highlight', quads: q, fillColor: ['RGB', 1, 1, 0]}); eq(y.opacity, 1, 'fill given');"
+     "near(y.fillColor.slice(1), [1, 1, 0], 'fill');"
+     "eq(Math.round(addAnnot({type: 'Highlight', quads: q, fillColor: ['RGB', 1, 1, 0], opacity: 128}).opacity * 255),"
+     "   128, 'told');",
+     "Highlight,Highlight,Highlight", ""},
     // ---- Numbers: NaN and out of range keep the default; opacity clamps ----
     {"opacityIsAnAlphaByte",
      "eq(Math.round(addAnnot({type: 'square', opacity: 128}).opacity * 255), 128, '128');"

@@ -149,7 +149,10 @@ AnnotAddRegistration circleKind({"circle", "circle --rect R [--color C] [--fill 
                                  {"--color", "--fill", "--width"}, addCircle});
 AnnotAddRegistration glyphKind({"glyph", "glyph --points X,Y,... [--color C] [--rule nonzero|evenodd]",
                                 {"--points", "--color", "--rule"}, addGlyph});
-AnnotAddRegistration lineKind({"line", "line --points X1,Y1,X2,Y2 [--start E] [--end E] [--color C] [--fill C] [--width W]",
+AnnotAddRegistration lineKind({"line",
+                               "line --points X1,Y1,X2,Y2 [--start E] [--end E] [--color C] [--fill C] [--width W]"
+                               " (E: 0 none, 1 open arrow, 2 closed arrow, 3 square, 4 circle, 5 butt, 6 diamond,"
+                               " 7 reversed open arrow, 8 reversed closed arrow, 9 slash)",
                                {"--points", "--start", "--end", "--color", "--fill", "--width"}, addLine});
 AnnotAddRegistration polylineKind({"polyline",
                                    "polyline --points X,Y,... [--start E] [--end E] [--color C] [--fill C] [--width W]",

@@ -119,7 +119,9 @@ bool takeSetOptions(std::vector<std::string>* args, SetRequest* r) {
 // Makes the changes through the API operations; false with a message at the
 // first one refused (the caller then saves nothing).
 bool applySet(DocHandle* h, PdfPage* page, PdfAnnot* a, const SetRequest& r) {
-  auto refused = [](const char* what) { return commandError(std::string("this annotation does not take ") + what), false; };
+  auto refused = [](const char* what) {
+    return commandError(std::string("this annotation does not take ") + what + " (or the change cannot be drawn)"), false;
+  };
   if (r.hasRect) {
     if (!apiSetAnnotRect(h, page, a, r.rect)) return commandError("the rectangle was refused (a locked annotation?)"), false;
   }

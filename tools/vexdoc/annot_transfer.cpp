@@ -76,7 +76,8 @@ bool importData(AnnotSession*, PdfPage* page, const AnnotArgs& a) {
 int runImport(const std::vector<std::string>& args) { return runAnnotEdit(args, {}, importData, "imported"); }
 
 AnnotVerbRegistration exportVerb({"export", "FILE --page N --index I", runExport});
-AnnotVerbRegistration importVerb({"import", "IN OUT --page N --rect R DATA", runImport});
+AnnotVerbRegistration importVerb({"import", "IN OUT --page N --rect R DATA (a file holding the bytes annot export wrote)",
+                                  runImport});
 
 }  // namespace
 

@@ -68,12 +68,15 @@ void FileSpec::loadDict(PdfDocument* doc, const PdfDict* dict, bool withFile) {
   clearByteString(&desc);
   if (const PdfObject* dv = dictFind(dict, "Desc")) loadByteString(doc, &desc, dv);
 
-  PdfValue fv;
-  if (resolvedString(doc, dict, "F", fv.get())) {
+  // F, UF or both name the file (UF, the Unicode name, wins); a
+  // specification that gives only UF still names its embedded file.
+  PdfValue fv, uf;
+  const bool hasF = resolvedString(doc, dict, "F", fv.get());
+  const bool hasUF = resolvedString(doc, dict, "UF", uf.get());
+  if (hasF || hasUF) {
     clearByteString(&f);
-    setByteString(&f, fv->bytes, fv->length);
-    PdfValue uf;
-    if (resolvedString(doc, dict, "UF", uf.get())) {
+    if (hasF) setByteString(&f, fv->bytes, fv->length);
+    if (hasUF) {
       uint16_t text[kUnicodeNameUnits + 1];
       const ByteString s = {uf->length, uf->bytes};
       pdfTextToUtf16(&s, text, kUnicodeNameUnits);

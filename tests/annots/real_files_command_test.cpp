@@ -1,0 +1,169 @@
+// Annotations as files from outside the corpus hold them, through the vexdoc
+// tool (fixtures made by tests/fixtures/annots/make_real_files.py): direct
+// annotations drawn as their indirect twins, arrays longer than 65,536
+// items read and written back whole, values without a sound reading given
+// a sound default, and a file specification that names its file by /UF
+// alone. pikepdf, qpdf and pdftoppm read the results.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "test_support.h"
+
+namespace vex {
+namespace {
+
+using namespace testsupport;
+
+class RealFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (vexdocTool().empty()) GTEST_SKIP() << "vexdoc not built";
+  }
+  std::string tool() const { return shellQuote(vexdocTool()); }
+  static std::string fixture(const char* name) { return shellQuote(fixturePath(std::string("annots/") + name)); }
+  static std::string out(const char* name) { return scratchDir() + "/" + name; }
+  static bool havePikepdf() { return runCommand("/usr/bin/python3 -c 'import pikepdf' >/dev/null 2>&1") == 0; }
+  // Runs a pikepdf script on path; its output, or "(failed)".
+  static std::string pikepdf(const std::string& script, const std::string& path) {
+    std::string text;
+    if (runCommand("/usr/bin/python3 -c " + shellQuote("import pikepdf,sys\np=pikepdf.open(sys.argv[1])\n" + script) +
+                       " " + shellQuote(path) + " 2>&1",
+                   &text) != 0)
+      return "(failed) " + text;
+    return text;
+  }
+};
+
+// Page 1 holds the annotations as direct dictionaries, page 2 the same as
+// objects: the pages are drawn alike (the FreeText's "Hello!", the Line's
+// caption, the stamp's label), and flattening page 1 draws what flattening
+// page 2 draws and leaves no annotation.
+TEST_F(RealFiles, DirectAnnotationsAreDrawnAsTheirTwins) {
+  const std::string one = out("direct-1.png"), two = out("direct-2.png");
+  ASSERT_EQ(runCommand(tool() + " render " + fixture("direct.pdf") + " --page 1 --out " + shellQuote(one) +
+                       " >/dev/null 2>&1"),
+            0);
+  ASSERT_EQ(runCommand(tool() + " render " + fixture("direct.pdf") + " --page 2 --out " + shellQuote(two) +
+                       " >/dev/null 2>&1"),
+            0);
+  std::vector<uint8_t> a, b;
+  ASSERT_TRUE(readFile(one, a) && readFile(two, b));
+  EXPECT_TRUE(a == b) << "page 1 (direct) is drawn otherwise than page 2 (indirect)";
+
+  const std::string flat1 = out("direct-flat1.pdf"), flat2 = out("direct-flat2.pdf");
+  ASSERT_EQ(runCommand(tool() + " flatten " + fixture("direct.pdf") + " " + shellQuote(flat1) +
+                       " --page 1 >/dev/null 2>&1"),
+            0);
+  ASSERT_EQ(runCommand(tool() + " flatten " + fixture("direct.pdf") + " " + shellQuote(flat2) +
+                       " --page 2 >/dev/null 2>&1"),
+            0);
+  if (haveTool("qpdf")) {
+    EXPECT_EQ(runCommand("qpdf --check " + shellQuote(flat1) + " >/dev/null 2>&1"), 0);
+  }
+  if (havePikepdf()) {
+    EXPECT_EQ(pikepdf("print(len(p.pages[0].obj.get('/Annots', [])))", flat1), "0\n");
+  }
+  if (!haveTool("pdftoppm")) return;
+  const std::string p1 = out("direct-flat1"), p2 = out("direct-flat2");
+  ASSERT_EQ(runCommand("pdftoppm -r 36 -f 1 -l 1 -gray " + shellQuote(flat1) + " " + shellQuote(p1)), 0);
+  ASSERT_EQ(runCommand("pdftoppm -r 36 -f 2 -l 2 -gray " + shellQuote(flat2) + " " + shellQuote(p2)), 0);
+  std::vector<uint8_t> f1, f2;
+  ASSERT_TRUE(readFile(p1 + "-1.pgm", f1) && readFile(p2 + "-2.pgm", f2));
+  EXPECT_TRUE(f1 == f2) << "the flattened direct page differs from the flattened twin";
+  // Something was drawn: the page is not blank.
+  size_t dark = 0;
+  for (size_t i = 20; i < f1.size(); ++i) dark += f1[i] < 128 ? 1 : 0;
+  EXPECT_GT(dark, 100u);
+}
+
+// 100,000 numbers in one InkList path and 20,000 quads: listed, exported and
+// written back whole after an edit.
+TEST_F(RealFiles, LongArraysAreKeptWhole) {
+  std::string listing;
+  ASSERT_EQ(runCommand(tool() + " annots " + fixture("large.pdf") + " 2>&1", &listing), 0);
+  EXPECT_NE(listing.find("points=[50000]"), std::string::npos) << listing.substr(0, 300);
+  std::string xfdf;
+  ASSERT_EQ(runCommand(tool() + " xfdf " + fixture("large.pdf") + " 2>/dev/null", &xfdf), 0);
+  const size_t coords = xfdf.find("coords=\"");
+  ASSERT_NE(coords, std::string::npos);
+  const size_t end = xfdf.find('"', coords + 8);
+  size_t commas = 0;
+  for (size_t i = coords + 8; i < end; ++i) commas += xfdf[i] == ',' ? 1 : 0;
+  EXPECT_EQ(commas + 1, 160000u);
+  EXPECT_EQ(xfdf.find("<gesture></gesture>"), std::string::npos);
+
+  const std::string saved = out("large-set.pdf");
+  ASSERT_EQ(runCommand(tool() + " annot set " + fixture("large.pdf") + " " + shellQuote(saved) +
+                       " --page 1 --index 0 --color 00FF00 >/dev/null 2>&1"),
+            0);
+  if (haveTool("qpdf")) {
+    EXPECT_EQ(runCommand("qpdf --check " + shellQuote(saved) + " >/dev/null 2>&1"), 0);
+  }
+  if (!havePikepdf()) return;
+  EXPECT_EQ(pikepdf("a=p.pages[0].Annots\n"
+                    "print(len(a[0].InkList), len(a[0].InkList[0]), a[0].InkList[0][0], len(a[1].QuadPoints))",
+                    saved),
+            "1 100000 100 160000\n");
+}
+
+// An Ink without Rect (with or without its own appearance) exports the
+// rectangle of its strokes; a Line whose L holds three numbers keeps its
+// Rect; a 1 x 1 text field is filled with a positive font size.
+TEST_F(RealFiles, OutOfRangeValuesGetSoundDefaults) {
+  std::string xfdf;
+  ASSERT_EQ(runCommand(tool() + " xfdf " + fixture("odd.pdf") + " 2>/dev/null", &xfdf), 0);
+  EXPECT_EQ(xfdf.find("2147483648"), std::string::npos) << xfdf;
+  size_t inks = 0;
+  for (size_t at = xfdf.find("<ink page=\"0\" rect=\"9.5000,9.5000,110.5000,60.5000\""); at != std::string::npos;
+       at = xfdf.find("<ink page=\"0\" rect=\"9.5000,9.5000,110.5000,60.5000\"", at + 1))
+    ++inks;
+  EXPECT_EQ(inks, 2u) << xfdf;
+  std::string listing;
+  ASSERT_EQ(runCommand(tool() + " annots " + fixture("odd.pdf") + " 2>&1", &listing), 0);
+  EXPECT_NE(listing.find("Line/4 obj=8/0 Rect=[10 200 200 220]"), std::string::npos) << listing;
+
+  const std::string filled = out("odd-filled.pdf");
+  ASSERT_EQ(runCommand(tool() + " fill " + fixture("odd.pdf") + " " + shellQuote(filled) + " tiny=hello >/dev/null 2>&1"),
+            0);
+  if (!havePikepdf()) return;
+  const std::string sizes = pikepdf(
+      "import re\n"
+      "ap=p.Root.AcroForm.Fields[0].AP.N.read_bytes().decode('latin-1')\n"
+      "print(sorted(set(float(s) for s in re.findall(r'([-0-9.]+) Tf', ap))))",
+      filled);
+  EXPECT_EQ(sizes, "[1.0]\n");
+}
+
+// A file specification with /UF and /EF but no /F: its name and its 15
+// bytes, in the annotation and among the document's embedded files.
+TEST_F(RealFiles, UnicodeNameAloneNamesTheEmbeddedFile) {
+  std::string listing;
+  ASSERT_EQ(runCommand(tool() + " annots " + fixture("filespec.pdf") + " 2>&1", &listing), 0);
+  EXPECT_NE(listing.find("FS=\"only-uf.txt\""), std::string::npos) << listing;
+  const std::string extracted = out("only-uf.txt");
+  ASSERT_EQ(runCommand(tool() + " media " + fixture("filespec.pdf") + " --page 1 --extract 0 " + shellQuote(extracted) +
+                       " >/dev/null 2>&1"),
+            0);
+  std::vector<uint8_t> bytes;
+  ASSERT_TRUE(readFile(extracted, bytes));
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "fifteen bytes!\n");
+  std::string xfdf;
+  ASSERT_EQ(runCommand(tool() + " xfdf " + fixture("filespec.pdf") + " 2>/dev/null", &xfdf), 0);
+  EXPECT_NE(xfdf.find("<fileattachment page=\"0\""), std::string::npos) << xfdf;
+  EXPECT_NE(xfdf.find("file=\"only-uf.txt\""), std::string::npos) << xfdf;
+  const std::string document = out("only-uf-document.txt");
+  ASSERT_EQ(runCommand(tool() + " files " + fixture("filespec.pdf") + " --extract 0 " + shellQuote(document) +
+                       " >/dev/null 2>&1"),
+            0);
+  ASSERT_TRUE(readFile(document, bytes));
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "fifteen bytes!\n");
+  if (haveTool("pdfdetach")) {
+    std::string theirs;
+    ASSERT_EQ(runCommand("pdfdetach -list " + fixture("filespec.pdf") + " 2>/dev/null", &theirs), 0);
+    EXPECT_NE(theirs.find("only-uf.txt"), std::string::npos);
+  }
+}
+
+}  // namespace
+}  // namespace vex
