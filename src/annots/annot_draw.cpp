@@ -62,7 +62,7 @@ void PdfAnnot::drawAppearance(RenderDeviceBase* base, const Matrix& matrix, cons
   if (base == nullptr) return;
   RenderDevice* device = asRenderDevice(base);
   prepareDevice(device, matrix);
-  if (appearance == nullptr || (flags & (ANNOT_FLAG_INVISIBLE | ANNOT_FLAG_HIDDEN)) != 0) return;
+  if (appearance == nullptr || (flags & (ANNOT_FLAG_INVISIBLE | ANNOT_FLAG_HIDDEN)) != 0 || fullyTransparent) return;
   // Without a Rect there is nowhere to put the appearance (mapping it onto
   // the empty box would stretch it over the whole coordinate range).
   if (isEmptyMarker(rect)) return;

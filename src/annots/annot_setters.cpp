@@ -51,7 +51,10 @@ void PdfAnnot::setColor(const uint32_t* color) {
   edit.check(a != nullptr && arrayAppendReal(a, byteReal(c >> 16)) && arrayAppendReal(a, byteReal(c >> 8)) &&
              arrayAppendReal(a, byteReal(c)));
   if (a != nullptr) edit.check(dictSet(edit.dict(), "C", array.get()) && dictSetReal(edit.dict(), "CA", byteReal(c >> 24)));
-  if (edit.commit()) colorWord = c;
+  if (edit.commit()) {
+    colorWord = c;
+    fullyTransparent = (c >> 24) == 0;
+  }
 }
 
 bool PdfAnnot::setRect(const FixedRect& r) {
@@ -85,6 +88,7 @@ bool PdfAnnot::makeVisible() {
   dictRemove(edit.dict(), "CA");
   if (!edit.check(dictSetInt(edit.dict(), "F", visible)) || !edit.commit()) return false;
   flags = visible;
+  fullyTransparent = false;
   return true;
 }
 

@@ -96,6 +96,7 @@ void PdfAnnot::load(PdfDocument* document, AcroForm* acroForm, const PdfDict* di
     resolveInto(doc, ca.get(), dictFind(dict, "CA"));
     // Only a real counts: an integer CA (0 or 1) is taken for no opacity.
     if (ca->kind == KIND_REAL) colorWord = (colorWord & 0x00FFFFFFu) | (colorByte(ca->real) << 24);
+    fullyTransparent = (ca->kind == KIND_REAL && ca->real == 0) || (ca->kind == KIND_INT && ca->intValue == 0);
   }
   readRef(dict, "P", &pageRefNum, &pageRefGen);
   flags = readFlagsValue(doc, dictFind(dict, "F"));

@@ -197,6 +197,8 @@ class PdfAnnot : public PdfAnnotBase {
   ByteString name;
   int32_t flags = 0;
   int32_t blendMode = 1;
+  // CA given as 0 (integer or real): the annotation shows nothing.
+  bool fullyTransparent = false;
   uint32_t colorWord = ANNOT_DEFAULT_COLOR;
   GrowArray<MemBlock<char>> stateNames;
   MemBlock<char> state;

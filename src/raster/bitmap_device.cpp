@@ -154,6 +154,20 @@ bool clipBlock(const int32_t pos[2], int32_t w, int32_t h, int32_t width, int32_
 
 }  // namespace
 
+const uint8_t* BitmapDeviceBase::basePixel(int64_t x, int64_t y) const {
+  const Raster32* b = knockoutBase;
+  if (b == nullptr || b->pixels == nullptr || x < 0 || y < 0 || x >= b->width || y >= b->height) return nullptr;
+  return b->rowAt(static_cast<int32_t>(y)) + 4 * x;
+}
+
+void BitmapDeviceBase::writeDirect(uint8_t* px, const uint8_t src[4], int64_t x, int64_t y) const {
+  const uint8_t* base = basePixel(x, y);
+  if (base == nullptr || base[3] == 0 || src[3] == 0)
+    std::memcpy(px, src, 4);
+  else
+    blend.pixel(px, src, base);
+}
+
 // ---- slots 0 to 6 ----
 
 void BitmapDeviceBase::fillMask(const int32_t pos[2], const Raster8* mask, const uint32_t* colour) {
@@ -170,8 +184,10 @@ void BitmapDeviceBase::fillMask(const int32_t pos[2], const Raster8* mask, const
       const uint32_t mv = *m;
       if (flags & kDirectWrite) {
         if (mv < 2) continue;
-        std::memcpy(px, colour, 4);
-        px[3] = static_cast<uint8_t>((ca * (mv + 1)) >> 8);
+        uint8_t src[4];
+        std::memcpy(src, colour, 4);
+        src[3] = static_cast<uint8_t>((ca * (mv + 1)) >> 8);
+        writeDirect(px, src, x, y);
         continue;
       }
       const uint32_t a = ((mv + 1) * ca) >> 8;
@@ -202,7 +218,7 @@ void BitmapDeviceBase::blendRaster(const int32_t pos[2], const Raster32* source)
     uint8_t* d = work.rowAt(static_cast<int32_t>(y)) + 4 * box[0];
     if (flags & kDirectWrite) {
       for (int32_t x = 0; x < n; ++x)
-        if (s[4 * x + 3] != 0) std::memcpy(d + 4 * x, s + 4 * x, 4);
+        if (s[4 * x + 3] != 0) writeDirect(d + 4 * x, s + 4 * x, box[0] + x, y);
     } else {
       blend.row(d, s, d, n);
     }
@@ -223,7 +239,9 @@ void BitmapDeviceBase::fillRect(const FixedRect* rect, const uint32_t* colour) {
     for (int64_t y = t; y < b; ++y) {
       uint8_t* row = work.rowAt(static_cast<int32_t>(y)) + 4 * l;
       if (flags & kDirectWrite) {
-        for (int64_t x = l; x < r; ++x, row += 4) std::memcpy(row, colour, 4);
+        uint8_t c[4];
+        std::memcpy(c, colour, 4);
+        for (int64_t x = l; x < r; ++x, row += 4) writeDirect(row, c, x, y);
       } else if ((*colour >> 24) >= 3) {
         uint8_t c[4];
         std::memcpy(c, colour, 4);
@@ -250,7 +268,7 @@ int32_t BitmapDeviceBase::fillPath(const PathData* path, const FixedRect* bounds
   // box starts left of the target (the same pixels, without coordinates
   // beyond 32 bits for far-away boxes).
   const int32_t ox = static_cast<int32_t>(fx0 < 0 ? 0 : fx0);
-  SpanFillTarget st{&work, &blend, ox, static_cast<int32_t>(t), *colour};
+  SpanFillTarget st{&work, &blend, ox, static_cast<int32_t>(t), *colour, knockoutBase};
   converter->clear();
   converter->reset(ox * 128, static_cast<int32_t>(t) * 128, static_cast<int32_t>(b - t));
   converter->setColumnLimit(width - ox);

@@ -103,6 +103,9 @@ class BitmapDeviceBase : public BitmapDeviceInterface {
   std::unique_ptr<Raster32> backdrop;  // the target's pixels before drawing, when kept
   uint32_t background;
   DeviceClock clock;
+  // With kDirectWrite: the pixels every object is laid over instead of what
+  // earlier objects left (a knockout group's initial backdrop), when set.
+  const Raster32* knockoutBase = nullptr;
 
  protected:
   // swapRB: the target holds R, G, B, A. withBackdrop false: no backdrop,
@@ -117,6 +120,11 @@ class BitmapDeviceBase : public BitmapDeviceInterface {
  private:
   void setup(Raster32* target, bool swapRB, bool withBackdrop, uint32_t backgroundColour);
   bool usable() const { return work.pixels != nullptr && width > 0 && height > 0; }
+  // The knockout base pixel under work pixel (x, y), or null without one.
+  const uint8_t* basePixel(int64_t x, int64_t y) const;
+  // A direct write of src at work pixel (x, y): src laid over the knockout
+  // base where there is one, else src itself.
+  void writeDirect(uint8_t* px, const uint8_t src[4], int64_t x, int64_t y) const;
   void grow(int64_t l, int64_t t, int64_t r, int64_t b);
   void progressiveFlush();
   // Marks the pixels a scaled draw onto rect touched for the flush.

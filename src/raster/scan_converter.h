@@ -63,6 +63,9 @@ struct SpanFillTarget {
   int32_t originX;  // pixel column of the converter's origin; may be negative
   int32_t originY;  // target row of converter row 0
   uint32_t colour;
+  // Direct fills: spans are laid over this raster's pixels (same size as
+  // target) instead of replacing the target's; null to replace them.
+  const Raster32* base = nullptr;
 };
 
 class ScanConverter {

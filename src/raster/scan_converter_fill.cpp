@@ -188,6 +188,7 @@ inline void putEdge(uint8_t* dst, const uint8_t src[4], const BlendState* blend)
 template <bool EvenOdd, bool Direct>
 struct ColorWriter {
   uint8_t* row;
+  const uint8_t* baseRow;  // direct fills over a knockout base, else null
   const BlendState* blend;
   uint32_t colour;
   uint32_t alpha;  // the colour's alpha A
@@ -198,7 +199,9 @@ struct ColorWriter {
     if (p < 384) return;  // alpha below 3
     uint8_t px[4];
     setAlpha(px, colour, static_cast<uint32_t>(p >> 7));
-    if (Direct) {
+    if (Direct && baseRow != nullptr) {
+      blend->rowColor(row + 4 * a, px, baseRow + 4 * a, static_cast<int32_t>(b - a));
+    } else if (Direct) {
       uint32_t word;
       std::memcpy(&word, px, 4);
       for (int64_t x = a; x < b; ++x) std::memcpy(row + 4 * x, &word, 4);
@@ -229,12 +232,18 @@ void fillColor(ScanConverter& sc, const SpanFillTarget& t) {
   Raster32* r = t.target;
   if (r == nullptr || r->pixels == nullptr || r->width <= 0 || r->height <= 0 || r->stride / 4 < r->width) return;
   if (t.blend == nullptr || sc.rows == nullptr || t.originX >= r->width) return;
-  ColorWriter<EvenOdd, Direct> w{nullptr, t.blend, t.colour, t.colour >> 24, !EvenOdd && !Direct && sc.exactEdges == 0};
+  const Raster32* base = Direct && t.base != nullptr && t.base->pixels != nullptr && t.base->width >= r->width &&
+                                 t.base->height >= r->height
+                             ? t.base
+                             : nullptr;
+  ColorWriter<EvenOdd, Direct> w{nullptr, nullptr, t.blend, t.colour, t.colour >> 24,
+                                 !EvenOdd && !Direct && sc.exactEdges == 0};
   for (int32_t y = 0; y < sc.rowsUsed; ++y) {
     const int64_t ty = static_cast<int64_t>(t.originY) + y;
     if (ty < 0) continue;
     if (ty >= r->height) break;
     w.row = r->rowAt(static_cast<int32_t>(ty));
+    if (base != nullptr) w.baseRow = base->rowAt(static_cast<int32_t>(ty));
     walkRow(sc.rows[y], t.originX, r->width, EvenOdd, w);
   }
 }

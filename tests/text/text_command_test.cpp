@@ -69,14 +69,12 @@ TEST_F(TextCommand, StandardFontsGiveTheirGlyphNamesUnicode) {
         "std_" + std::string(c.baseFont) + ".pdf", std::string("BT /F1 12 Tf 20 300 Td (") + c.shown + ") Tj ET",
         resources);
     const std::string ours = vexdocText(path, " --page 1");
-    // U+2022 becomes the middle dot in our per-code text; pdftotext keeps the bullet.
-    std::string want = c.expect;
-    if (haveTool("pdftotext") && want.find("\xE2\x80\xA2") == std::string::npos) {
+    const std::string want = c.expect;
+    if (haveTool("pdftotext")) {
       std::string ref;
       ASSERT_EQ(runCommand("pdftotext -raw -enc UTF-8 " + shellQuote(path) + " - 2>/dev/null", &ref), 0);
       EXPECT_EQ(words(ref), want) << c.baseFont;
     }
-    if (want.find("\xE2\x80\xA2") != std::string::npos) want.replace(want.find("\xE2\x80\xA2"), 3, "\xC2\xB7");
     EXPECT_EQ(ours, want) << c.baseFont;
   }
 }

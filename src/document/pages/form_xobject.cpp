@@ -19,7 +19,7 @@ namespace vex {
 FormXObject::FormXObject() : XObject(XOBJECT_FORM), matrix(MATRIX_IDENTITY) { rectSetEmpty(bbox); }
 
 FormXObject::~FormXObject() {
-  delete resources;
+  dropResources();
   servicesOf(doc).content()->deleteCompiledContent(content);
   delete groupColorSpace;
 }
@@ -46,8 +46,7 @@ void FormXObject::load() {
   if (content != nullptr || value.kind != KIND_STREAM || doc == nullptr) return;
   // A form loaded before without compiled content (hidden, unreadable) is
   // read again whole: what the earlier load made is dropped first.
-  delete resources;
-  resources = nullptr;
+  dropResources();
   delete groupColorSpace;
   groupColorSpace = nullptr;
 
@@ -57,7 +56,13 @@ void FormXObject::load() {
   const PdfObject* m = dictFind(d, "Matrix");
   if (m != nullptr) readMatrixArray(doc, &matrix, m);
   const PdfObject* res = dictFind(d, "Resources");
-  if (res != nullptr) {
+  PdfResources* holder = borrowFrom_;
+  borrowFrom_ = nullptr;
+  if (res != nullptr && res->kind == KIND_REF && holder != nullptr && holder->doc == doc && res->objNum != 0 &&
+      holder->ownObjNum == res->objNum && holder->ownGen == res->gen) {
+    resources = holder;
+    resourcesBorrowed_ = true;
+  } else if (res != nullptr) {
     resources = new PdfResources();
     resources->bind(doc, res);
     resources->loadResources(doc);
@@ -83,6 +88,29 @@ void FormXObject::load() {
   }
 }
 
+void FormXObject::loadFrom(PdfResources* holder) {
+  if (content != nullptr) return;
+  borrowFrom_ = holder;
+  load();
+  borrowFrom_ = nullptr;
+}
+
+void FormXObject::dropResources() {
+  if (!resourcesBorrowed_) delete resources;
+  resources = nullptr;
+  resourcesBorrowed_ = false;
+}
+
+void FormXObject::ownResources() {
+  if (!resourcesBorrowed_ || value.kind != KIND_STREAM) return;
+  dropResources();
+  const PdfObject* res = dictFind(&value.stream->dict, "Resources");
+  if (res == nullptr) return;
+  resources = new PdfResources();
+  resources->bind(doc, res);
+  resources->loadResources(doc);
+}
+
 int32_t FormXObject::unsupportedCode() {
   if (value.kind != KIND_STREAM) return 2;
   const PdfDict* d = &value.stream->dict;
@@ -102,6 +130,7 @@ bool FormXObject::storeSelf() {
 }
 
 PdfResources* FormXObject::getResources() {
+  ownResources();
   if (value.kind != KIND_STREAM || resources == nullptr) return nullptr;
   if (resources->ownObjNum != 0) return resources;
   PdfDict* d = &value.stream->dict;

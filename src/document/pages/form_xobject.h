@@ -27,6 +27,12 @@ class FormXObject : public XObject {
   // Reads OC, content, BBox, Matrix, Resources and Group; nothing when the
   // content is already compiled or the value is not a stream.
   void load();
+  // load() for a form drawn from the resource set that holds it: when the
+  // form's Resources is that same indirect dictionary (forms laid out from
+  // one shared resource dictionary), the form uses the holder's set instead
+  // of filling a second copy of it, whose own forms would each fill one
+  // again.
+  void loadFrom(PdfResources* holder);
   bool isReady() override { return content != nullptr; }
   int32_t unsupportedCode() override;
 
@@ -68,6 +74,13 @@ class FormXObject : public XObject {
 
  private:
   void compileIfVisible();
+  // Before an edit of the resource set: a borrowed set is replaced by one of
+  // the form's own.
+  void ownResources();
+  void dropResources();
+  // resources is the holder's set (not deleted with the form).
+  bool resourcesBorrowed_ = false;
+  PdfResources* borrowFrom_ = nullptr;
   bool replaceContent(const FixedRect* box, const char* text, int32_t length);
   bool storeSelf();
   ResourceEntry* addNamedResource(int kind, int32_t objNum, int32_t gen);

@@ -31,6 +31,7 @@ constexpr int32_t kMaxContentRead = 0x1400000;
 }  // namespace
 
 ResourceEntry* FormXObject::addNamedResource(int kind, int32_t objNum, int32_t gen) {
+  ownResources();
   if (resources == nullptr || objNum == 0) return nullptr;
   PdfResources* r = resources;
   auto lookup = [&]() -> ResourceEntry* {
@@ -108,6 +109,7 @@ void FormXObject::putResourceDirect(const char* key, const char* name, int32_t o
 // The Resources dictionary rebuilt with name -> reference added under key,
 // set directly into the stream dictionary; the resource set re-bound to it.
 void FormXObject::rebuildResources(const char* key, const char* name, int32_t objNum, int32_t gen) {
+  ownResources();
   PdfDict* d = &value.stream->dict;
   PdfValue res;
   resolveInto(doc, res.get(), dictFind(d, "Resources"));
@@ -131,6 +133,7 @@ void FormXObject::rebuildResources(const char* key, const char* name, int32_t ob
 
 bool FormXObject::putGState(PdfDocument* document, const char* name, int32_t objNum, int32_t gen) {
   if (document != nullptr) doc = document;
+  ownResources();
   if (value.kind != KIND_STREAM || name == nullptr) return true;
   if (resources != nullptr && resources->putGState(name, objNum, gen)) return true;
   rebuildResources("ExtGState", name, objNum, gen);
@@ -139,6 +142,7 @@ bool FormXObject::putGState(PdfDocument* document, const char* name, int32_t obj
 
 bool FormXObject::putFont(PdfDocument* document, const char* name, int32_t objNum, int32_t gen) {
   if (document != nullptr) doc = document;
+  ownResources();
   if (value.kind != KIND_STREAM || name == nullptr) return true;
   if (resources != nullptr && resources->putFont(name, objNum, gen)) return true;
   rebuildResources("Font", name, objNum, gen);

@@ -104,8 +104,16 @@ void PdfPage::readAttributes(const FixedRect& inheritedCrop, int32_t inheritedRo
     if (boxFlat(mediaBox)) mediaBox = {0, 0, kLetterX1, kLetterY1};
   }
   const PdfObject* crop = dictFind(&dict, "CropBox");
+  FixedRect ownCrop = cropBox;
+  if (crop != nullptr && crop->kind == KIND_NULL) crop = nullptr;
   if (crop != nullptr) {
-    readRectArray(doc, &cropBox, crop);
+    readRectArray(doc, &ownCrop, crop);
+    // A CropBox that leads to no array (null, a missing object) is no
+    // CropBox: the inherited one holds.
+    if (ownCrop.x0 == RECT_EMPTY_MIN && ownCrop.x1 == RECT_EMPTY_MAX) crop = nullptr;
+  }
+  if (crop != nullptr) {
+    cropBox = ownCrop;
     // A CropBox of no area crops nothing away: the MediaBox shows.
     if (boxFlat(cropBox)) cropBox = mediaBox;
   } else if (boxNonEmpty(inheritedCrop)) {

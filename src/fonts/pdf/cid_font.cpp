@@ -83,15 +83,18 @@ int32_t PdfCidFont::decodeNextChar(const uint8_t* bytes, int32_t remaining, int3
   return 0;
 }
 
+Fixed26 PdfCidFont::horizontalWidth(uint32_t cid) const {
+  for (const CidWidthRange& r : widthRanges) {
+    if (cid < r.firstCid || cid > r.lastCid) continue;
+    return r.form == CID_ENTRY_LIST ? r.widths[cid - r.firstCid] : r.width;
+  }
+  return defaultWidth;
+}
+
 void PdfCidFont::getCharMetrics(uint32_t cid, CharMetrics* metrics) {
   if ((flags & FONT_FLAG_VERTICAL) == 0) {
     *metrics = CharMetrics{};
-    metrics->advance = defaultWidth;
-    for (const CidWidthRange& r : widthRanges) {
-      if (cid < r.firstCid || cid > r.lastCid) continue;
-      metrics->advance = r.form == CID_ENTRY_LIST ? r.widths[cid - r.firstCid] : r.width;
-      return;
-    }
+    metrics->advance = horizontalWidth(cid);
     return;
   }
   *metrics = defaultVertical;
@@ -100,6 +103,7 @@ void PdfCidFont::getCharMetrics(uint32_t cid, CharMetrics* metrics) {
     *metrics = r.form == CID_ENTRY_LIST ? r.metrics[cid - r.firstCid] : r.metric;
     return;
   }
+  if (verticalOriginFromWidth) metrics->originX = horizontalWidth(cid) / 2;
 }
 
 void PdfCidFont::readSystemInfo(const PdfObject* info) {
@@ -168,6 +172,7 @@ void PdfCidFont::readWidths(const PdfDict* descendant) {
 
 void PdfCidFont::readVerticalMetrics(const PdfDict* descendant) {
   defaultVertical = defaultVerticalMetrics();
+  verticalOriginFromWidth = true;
   PdfValue dw2;
   resolveInto(document, dw2.get(), dictFind(descendant, "DW2"));
   if (dw2->kind == KIND_ARRAY && dw2->array->count >= 2) {
@@ -175,6 +180,7 @@ void PdfCidFont::readVerticalMetrics(const PdfDict* descendant) {
     defaultVertical.originY = thousandthsOf(document, &dw2->array->items[0]);
     defaultVertical.vAdvance = thousandthsOf(document, &dw2->array->items[1]);
     defaultVertical.originX = -defaultVertical.vAdvance >> 1;
+    verticalOriginFromWidth = false;
   }
   verticalRanges.clear();
   PdfValue w2;

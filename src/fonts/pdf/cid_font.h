@@ -62,6 +62,8 @@ class PdfCidFont : public PdfFont {
                          uint16_t text[4], int32_t* textLength) override;
   // W/DW, or W2/DW2 under vertical writing; the first entry holding the CID wins.
   void getCharMetrics(uint32_t cid, CharMetrics* metrics) override;
+  // The glyph's width in horizontal writing (W, else DW).
+  Fixed26 horizontalWidth(uint32_t cid) const;
   // Reads DescendantFonts[0] of the font's own dictionary.
   void load() override;
 
@@ -71,6 +73,8 @@ class PdfCidFont : public PdfFont {
   Fixed26 defaultWidth = FIXED26_ONE;
   GrowArray<CidWidthRange> widthRanges;
   CharMetrics defaultVertical = defaultVerticalMetrics();
+  // Without DW2 a glyph's vertical origin lies at half its own width.
+  bool verticalOriginFromWidth = true;
   GrowArray<CidVerticalRange> verticalRanges;
   MemBlock<uint16_t> cidToGid;
   int32_t cidToGidCount = 0;

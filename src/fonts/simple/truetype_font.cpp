@@ -134,10 +134,15 @@ void PdfFontTrueType::mapByFaceCharmap(const char* const* names) {
   }
 }
 
-void PdfFontTrueType::mapThroughStdOutlines(const char* const* names) {
+void PdfFontTrueType::mapThroughStdOutlines(const char* const* names, bool undefinedEmpty) {
   const StdOutlineSlot* slot = &stdMetrics->outline;
   for (int32_t k = 0; k < 256; ++k) {
     const char* name = names[k];
+    undefinedCodes[k] = undefinedEmpty && name == nullptr;
+    if (undefinedCodes[k]) {
+      codeUnicodes[k] = codeGlyphs[k] = 0;
+      continue;
+    }
     const uint32_t u = name != nullptr ? glyphNameToUnicode(name) : 0;
     codeUnicodes[k] = static_cast<uint16_t>(u != 0 ? u : static_cast<uint32_t>(k));
     codeGlyphs[k] = stdOutlineKey(slot, codeUnicodes[k]);
@@ -150,7 +155,14 @@ void PdfFontTrueType::load() {
   selectFace(this, &bold, &italic);
   SimpleEncoding enc;
   readSimpleEncoding(document, dict.dict, true, &enc);
-  mergeBase(&enc, nullptr);
+  // A font without a program and without /Encoding reads its codes in the
+  // standard encoding unless it says it is symbolic (or is one of the
+  // symbol faces).
+  const bool noEncoding = enc.valueKind != KIND_NAME && enc.valueKind != KIND_DICT;
+  const bool symbolFace = stdMetrics == stdFontMetrics(kStdSymbol) || stdMetrics == stdFontMetrics(kStdZapfDingbats);
+  const bool standardCodes = noEncoding && !descriptor.embedded() && !symbolFace &&
+                             ((descriptor.flags & DESC_SYMBOLIC) == 0 || stdMetrics != nullptr);
+  mergeBase(&enc, standardCodes ? standardEncodingTable : nullptr);
   const bool haveArray = enc.valueKind == KIND_NAME || enc.valueKind == KIND_DICT;
   const char* const* names = haveArray ? enc.names : nullptr;
   const bool nonsymbolic = (descriptor.flags & DESC_NONSYMBOLIC) != 0;
@@ -161,7 +173,7 @@ void PdfFontTrueType::load() {
   const bool textOutlines = face == nullptr && stdMetrics != nullptr && stdMetrics->outline.loaded() &&
                             stdMetrics != stdFontMetrics(kStdSymbol) && stdMetrics != stdFontMetrics(kStdZapfDingbats);
   if (textOutlines) {
-    mapThroughStdOutlines(enc.names);
+    mapThroughStdOutlines(enc.names, standardCodes);
   } else if (face == nullptr) {
     mapByFaceCharmap(enc.names);
   } else if (enc.valueKind == KIND_NAME) {
@@ -316,7 +328,7 @@ void PdfFontTrueType::getGlyphPath(int32_t code, int32_t unicode, GlyphPathBuild
   const uint32_t lookup = static_cast<uint32_t>(unicode) + caseOffset(unicode);
   if (face == nullptr) {
     const StdOutlineSlot* slot = stdMetrics != nullptr ? &stdMetrics->outline : nullptr;
-    if (slot == nullptr || !slot->loaded()) return;
+    if (slot == nullptr || !slot->loaded() || (code >= 0 && code < 256 && undefinedCodes[code])) return;
     uint16_t key = stdOutlineKey(slot, lookup);
     if (key == 0) key = static_cast<uint16_t>(code);
     if (code >= 0 && code < 256) fitToWidth(code, stdAdvances[code], builder);

@@ -43,7 +43,11 @@ class PdfFontTrueType : public PdfSimpleFont {
   void mapByFaceCharmap(const char* const* names);
   // Without a face, the standard-font outlines: every code by the Unicode
   // value of its encoding's glyph name (codes without a name keep their own).
-  void mapThroughStdOutlines(const char* const* names);
+  // undefinedEmpty: a code without a name shows nothing (the names come from
+  // a base encoding that leaves it undefined).
+  void mapThroughStdOutlines(const char* const* names, bool undefinedEmpty);
+  // Codes that show nothing from the standard outlines.
+  bool undefinedCodes[256] = {};
   bool selectCharmap(FT_Encoding encoding);
   uint32_t caseOffset(int32_t unicode) const;
 };

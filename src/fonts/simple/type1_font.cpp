@@ -148,7 +148,10 @@ void PdfFontType1::load() {
     }
     codeUnicodes[k] = static_cast<uint16_t>(u);
     codeGlyphs[k] = static_cast<uint16_t>(g);
-    notdefCodes[k] = name != nullptr && std::strcmp(name, ".notdef") == 0;
+    // A code the encoding leaves undefined shows nothing from the standard
+    // outlines, as .notdef does (the outline at the code's own number would
+    // be some unrelated glyph).
+    notdefCodes[k] = name != nullptr ? std::strcmp(name, ".notdef") == 0 : !embedded && face == nullptr;
   }
   const bool mapped = buildCodeTexts(document, dict.dict, codeUnicodes, enc.names, codeTexts);
   if (!mapped && !embedded && stdMetrics != nullptr && stdMetrics == stdFontMetrics(kStdZapfDingbats))

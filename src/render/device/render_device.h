@@ -148,6 +148,10 @@ class RenderDevice : public RenderDeviceBase {
   // the root of the chain.
   int32_t glyphRunDepth = 0;
   int64_t nestedGlyphsLeft = 0;
+  // Set while the procedure of a glyph that declares a shape (d1) runs on
+  // this device: the glyph is painted in the text's colour, so the colour
+  // operators inside it change nothing.
+  bool colourLocked = false;
 };
 
 // The first device of a nesting chain.

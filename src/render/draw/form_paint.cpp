@@ -173,7 +173,14 @@ void renderSoftMask(RenderDevice* device, FormXObject* group, int32_t luminosity
     for (int32_t y = 0; y < v.height; y++) {
       const uint8_t* src = v.rowAt(y);
       uint8_t* dst = n->rowAt(y + y0 - oy0) + (x0 - ox0);
-      for (int32_t x = 0; x < v.width; x++) dst[x] = mapped ? table[src[2 * x + channel]] : src[2 * x + channel];
+      for (int32_t x = 0; x < v.width; x++) {
+        uint32_t m = src[2 * x + channel];
+        // A luminosity mask is the group composited over its backdrop (black
+        // unless one is given, and then the pixels start opaque): paint at
+        // partial alpha counts only that far.
+        if (luminosity) m = (m * src[2 * x + 1] + 127) / 255;
+        dst[x] = static_cast<uint8_t>(mapped ? table[m] : m);
+      }
     }
   }
   s.softMask = n;
@@ -181,6 +188,14 @@ void renderSoftMask(RenderDevice* device, FormXObject* group, int32_t luminosity
   s.softMaskX = ox0;
   s.softMaskY = oy0;
   s.softMaskColour = 0;
+}
+
+bool groupStartsFromBackdrop(FormXObject* form, const GState& s, uint32_t textFlags) {
+  if (form->isolated || s.fill.alpha < 253) return false;
+  const bool normal = s.blendMode <= 1;
+  const bool noGroupForms = form->hasNoGroupForms();
+  if ((textFlags & DEVICE_FLAG_PAGE_CONTENT) != 0) return noGroupForms && normal;
+  return !noGroupForms || normal;
 }
 
 void removeGroupBackdrop(uint8_t* pixel, const uint8_t* backdrop, int32_t colours) {

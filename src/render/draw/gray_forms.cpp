@@ -29,10 +29,7 @@ void GrayDevice::drawGroup(FormXObject* form, PdfResources* callerResources) {
   int32_t rect[4];
   Matrix m;
   if (!groupPixelRect(form, s, rect, m)) return;
-  const bool pageContent = (textFlags & DEVICE_FLAG_PAGE_CONTENT) != 0;
-  const bool noGroupForms = form->hasNoGroupForms();
-  const bool backdrop = !form->isolated && s.fill.alpha >= 253 &&
-                        ((pageContent && noGroupForms && s.blendMode <= 1) || (!pageContent && !noGroupForms));
+  const bool backdrop = groupStartsFromBackdrop(form, s, textFlags);
   Raster16 t;
   if (!t.initZeroed(rect[2] - rect[0], rect[3] - rect[1])) return;
   if (backdrop) {

@@ -21,6 +21,9 @@ class GroupBitmapDevice : public BitmapDeviceBase {
         out(raster) {
     flags = kHold | (knockout ? static_cast<uint32_t>(kDirectWrite) : 0u);
     if (out != nullptr) copyRows(work, *out);
+    // Each object of a knockout group lays over the group's backdrop, which
+    // the raster keeps until the one flush at the end.
+    if (knockout && out != nullptr && out->width == width && out->height == height) knockoutBase = out;
   }
   void flush() override {
     if (!isDirty() || out == nullptr) return;

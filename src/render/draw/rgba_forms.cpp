@@ -59,10 +59,7 @@ void RgbaDevice::drawGroup(FormXObject* form, PdfResources* callerResources) {
   Matrix m;
   if (!groupPixelRect(form, s, rect, m)) return;
   const int32_t w = rect[2] - rect[0], h = rect[3] - rect[1];
-  const bool pageContent = (textFlags & DEVICE_FLAG_PAGE_CONTENT) != 0;
-  const bool noGroupForms = form->hasNoGroupForms();
-  const bool backdrop = !form->isolated && s.fill.alpha >= 253 &&
-                        ((pageContent && noGroupForms && s.blendMode <= 1) || (!pageContent && !noGroupForms));
+  const bool backdrop = groupStartsFromBackdrop(form, s, textFlags);
   Raster32 raster;
   if (!raster.initFromRect(backdrop ? &bitmapDevice->work : nullptr, rect)) return;
   {

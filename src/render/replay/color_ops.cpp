@@ -30,7 +30,7 @@ ColorSpaceBase* namedSpace(const char* name, PdfResources* resources) {
 
 void selectSpace(RenderDevice* device, ColorSpaceBase* space, bool stroke) {
   GState* s = device->top;
-  if (s == nullptr) return;
+  if (s == nullptr || device->colourLocked) return;
   uint32_t comps[16];
   initialColour(space, comps);
   if (stroke) {
@@ -67,6 +67,7 @@ int32_t setComponents(const OperatorToken* token, RenderDevice* device, bool str
   const bool indexed = stroke ? strokeSpaceIsIndexed(device) : fillSpaceIsIndexed(device);
   const bool lab = stroke ? strokeSpaceIsLab(device) : fillSpaceIsLab(device);
   if (!components(ops, indexed, lab, comps)) return 1;
+  if (device->colourLocked) return 0;
   if (stroke) device->setStrokeColor(comps);
   else device->setFillColor(comps);
   return 0;
@@ -74,7 +75,7 @@ int32_t setComponents(const OperatorToken* token, RenderDevice* device, bool str
 
 int32_t setComponentsN(const OperatorToken* token, PdfResources* resources, RenderDevice* device, bool stroke) {
   OperandWalk ops(token);
-  if (resources == nullptr || ops.count() < 1) return 0;
+  if (resources == nullptr || ops.count() < 1 || device->colourLocked) return 0;
   const PdfObject* last = ops.last();
   if (last->kind != KIND_NAME) {
     (void)setComponents(token, device, stroke);
@@ -95,7 +96,7 @@ int32_t setComponentsN(const OperatorToken* token, PdfResources* resources, Rend
 
 void setDeviceColour(const OperatorToken* token, RenderDevice* device, ColorSpaceBase* space, int32_t n, bool stroke) {
   OperandWalk ops(token);
-  if (ops.count() < n || device->top == nullptr) return;
+  if (ops.count() < n || device->top == nullptr || device->colourLocked) return;
   uint32_t comps[16] = {0};
   for (int32_t k = 0; k < n; ++k) comps[k] = colourByteOf(ops.operand(k + 1));
   if (stroke) {

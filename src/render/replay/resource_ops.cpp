@@ -29,7 +29,9 @@ int32_t opXObject(const OperatorToken* token, PdfResources* resources, RenderDev
   if (e->useCount < INT32_MAX) e->useCount++;
   XObject* x = e->xobject;
   if (x->kind != XOBJECT_IMAGE) {
-    device->drawForm(static_cast<FormXObject*>(x), resources);
+    FormXObject* form = static_cast<FormXObject*>(x);
+    form->loadFrom(resources);
+    device->drawForm(form, resources);
     return 0;
   }
   PdfImage* image = imageOfXObject(x);

@@ -75,7 +75,10 @@ void runType3Glyph(RenderDevice* device, PdfFont* font, PdfResources* callerReso
   concatMatrix(m, saved->ctm);
   state->ctm = m;
   device->top = state;
-  if (isShapeGlyph(procedure)) paintShapeInTextColour(device);
+  const bool shape = isShapeGlyph(procedure);
+  if (shape) paintShapeInTextColour(device);
+  const bool wasLocked = device->colourLocked;
+  device->colourLocked = shape;
   ContentRun run;
   run.nested = 1;
   run.content = procedure;
@@ -85,6 +88,7 @@ void runType3Glyph(RenderDevice* device, PdfFont* font, PdfResources* callerReso
   ++root->glyphRunDepth;
   (void)replayContent(&run);
   --root->glyphRunDepth;
+  device->colourLocked = wasLocked;
   // Whatever the procedure left on its stack goes; the operation's state
   // is the top again.
   device->replaceStateStack(saved);
