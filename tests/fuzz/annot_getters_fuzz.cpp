@@ -28,12 +28,17 @@ using namespace vex;
 
 namespace {
 
-// A file path in a directory made once for the process.
+// A file path in a directory made once for the process and removed when it
+// exits (the file itself goes after each annotation).
+char scratchDir[] = "/tmp/vex-annot-getters-XXXXXX";
+
+void removeScratchDir() { rmdir(scratchDir); }
+
 const std::string& scratchFile() {
   static const std::string path = [] {
-    char dir[] = "/tmp/vex-annot-getters-XXXXXX";
-    const char* made = mkdtemp(dir);
-    return std::string(made != nullptr ? made : "/tmp") + "/data";
+    if (mkdtemp(scratchDir) == nullptr) return std::string("/tmp/vex-annot-getters-data");
+    std::atexit(removeScratchDir);
+    return std::string(scratchDir) + "/data";
   }();
   return path;
 }
