@@ -101,7 +101,7 @@ bool PdfResources::putEntry(const char* key, PdfObject* subValue, int32_t subObj
 
 bool PdfResources::putGState(const char* name, int32_t objNum, int32_t gen) {
   if (!putEntry("ExtGState", gstateValue.get(), gstateObjNum, gstateGen, name, objNum, gen)) return false;
-  if (useCount > 0) {
+  if (useCount > 0 && doc != nullptr) {
     PdfValue ref;
     setRefValue(ref.get(), objNum, gen);
     addGStateEntry(name, servicesOf(doc).color()->newExtGState(doc, ref.get()));
@@ -111,6 +111,9 @@ bool PdfResources::putGState(const char* name, int32_t objNum, int32_t gen) {
 
 // Enters the XObject of a reference in the loaded table: an image or a form.
 void PdfResources::enterXObject(const char* name, int32_t objNum, int32_t gen, bool form) {
+  // A set never bound to a dictionary (Resources a missing object, a name,
+  // a broken string) has no document to load the object from.
+  if (doc == nullptr) return;
   PdfValue v;
   doc->getIndirectObject(v.get(), objNum, gen);
   if (form) {
@@ -138,7 +141,7 @@ bool PdfResources::putForm(const char* name, int32_t objNum, int32_t gen) {
 
 bool PdfResources::putFont(const char* name, int32_t objNum, int32_t gen) {
   if (!putEntry("Font", fontValue.get(), fontObjNum, fontGen, name, objNum, gen)) return false;
-  if (useCount > 0) {
+  if (useCount > 0 && doc != nullptr) {
     FontCacheEntry* c = findCachedFont(doc, objNum);
     if (c != nullptr) c->useCount++;
     if (c != nullptr && c->font != nullptr) {
