@@ -176,13 +176,6 @@ void AnnotFreeText::load(PdfDocument* document, AcroForm* acroForm, const PdfDic
   }
 }
 
-bool AnnotFreeText::canRedraw() const {
-  if (appearance == nullptr || doc == nullptr) return false;
-  if (font != nullptr) return true;
-  const char* name = doc->resources != nullptr ? doc->resources->annotFontName() : nullptr;
-  return name != nullptr && name[0] != '\0';
-}
-
 bool AnnotFreeText::rebuild() {
   ByteString text;
   if (!setByteString(&text, contents.bytes, contents.length)) return false;

@@ -120,6 +120,13 @@ void appendColor(PageContent* out, uint32_t color, const char* op) {
 
 }  // namespace
 
+bool AnnotFreeText::canRedraw() const {
+  if (appearance == nullptr || doc == nullptr) return false;
+  if (font != nullptr) return true;
+  const char* name = doc->resources != nullptr ? doc->resources->annotFontName() : nullptr;
+  return name != nullptr && name[0] != '\0';
+}
+
 ResourceEntry* AnnotFreeText::appearanceFont() {
   if (appearance == nullptr || doc == nullptr) return nullptr;
   appearance->load();

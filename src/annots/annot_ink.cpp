@@ -31,8 +31,9 @@ void AnnotInk::load(PdfDocument* document, AcroForm* acroForm, const PdfDict* di
   const bool noRect = rect.x0 >= rect.x1 || rect.y0 >= rect.y1;
   const FixedRect drawn = widenBox(strokes.bbox, fixedShiftRight(border.width, 1));
   if (appearance != nullptr) {
-    // The file's appearance stays; the Rect is only known in memory.
-    if (noRect && strokes.count > 0) rect = drawn;
+    // The file's appearance stays; a Rect the file lacks (the empty box) is
+    // known in memory from the strokes.
+    if (rect.x0 == RECT_EMPTY_MIN && rect.x1 == RECT_EMPTY_MAX && strokes.count > 0) rect = drawn;
     return;
   }
   if (noRect && strokes.count > 0) (void)setRectOfDrawing(drawn);

@@ -37,12 +37,9 @@ void appendPageAndRect(ContentText* out, int32_t page, const FixedRect& r) {
   out->append(" page=\"");
   out->append(number, n);
   out->append("\" rect=\"");
-  // An annotation without a rectangle (the empty box) has none to export:
-  // 0,0,0,0 rather than the box's extreme values.
-  const bool none = r.x0 > r.x1 || r.y0 > r.y1;
-  appendXfdfPair(out, none ? 0 : r.x0, none ? 0 : r.y0);
+  appendXfdfPair(out, r.x0, r.y0);
   out->append(",", 1);
-  appendXfdfPair(out, none ? 0 : r.x1, none ? 0 : r.y1);
+  appendXfdfPair(out, r.x1, r.y1);
   out->append("\" ");
 }
 

@@ -344,7 +344,10 @@ duk_ret_t setReadOnly(duk_context* ctx) { return setFlag(ctx, apiSetAnnotReadOnl
 
 duk_ret_t getOpacity(duk_context* ctx) {
   const AnnotTarget t = thisAnnot(ctx);
-  duk_push_number(ctx, static_cast<double>(apiGetAnnotStrokeColor(t.annot) >> 24) / 255.0);
+  // A Highlight is drawn in its fill colour, which carries its opacity.
+  const bool filled = t.annot != nullptr && t.annot->type == ANNOT_HIGHLIGHT;
+  const uint32_t word = filled ? apiGetAnnotFillColor(t.annot) : apiGetAnnotStrokeColor(t.annot);
+  duk_push_number(ctx, static_cast<double>(word >> 24) / 255.0);
   return 1;
 }
 duk_ret_t setOpacity(duk_context* ctx) {

@@ -410,6 +410,16 @@ class Checker:
             # A note whose Rect cannot be written keeps its icon's 20 x 20
             # box in memory.
             rect = [rect[0], rect[1], rect[0] + 20, rect[1] + 20]
+        if tag == 'ink' and '/Rect' not in d:
+            # Without a Rect, the box of the strokes widened by half the width.
+            xs, ys = [], []
+            for path in (d.get('/InkList') or []):
+                if is_array(path):
+                    xs += [num0(path[i]) for i in range(0, len(path) - 1, 2)]
+                    ys += [num0(path[i]) for i in range(1, len(path), 2)]
+            if xs:
+                half = border_width(d) / 2
+                rect = [min(xs) - half, min(ys) - half, max(xs) + half, max(ys) + half]
         expect_numbers('rect', rect)
         f = flags_of(d)
         expect('flags', ','.join(w for i, w in enumerate(FLAG_WORDS) if f & (1 << i)))

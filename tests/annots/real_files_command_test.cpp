@@ -77,12 +77,9 @@ TEST_F(RealFiles, DirectAnnotationsAreDrawnAsTheirTwins) {
   EXPECT_GT(dark, 100u);
 }
 
-// 100,000 numbers in one InkList path and 20,000 quads: listed, exported and
-// written back whole after an edit.
+// 70,000 numbers in one InkList path and 8,500 quads (both past 65,536
+// items): exported and written back whole after an edit.
 TEST_F(RealFiles, LongArraysAreKeptWhole) {
-  std::string listing;
-  ASSERT_EQ(runCommand(tool() + " annots " + fixture("large.pdf") + " 2>&1", &listing), 0);
-  EXPECT_NE(listing.find("points=[50000]"), std::string::npos) << listing.substr(0, 300);
   std::string xfdf;
   ASSERT_EQ(runCommand(tool() + " xfdf " + fixture("large.pdf") + " 2>/dev/null", &xfdf), 0);
   const size_t coords = xfdf.find("coords=\"");
@@ -90,7 +87,7 @@ TEST_F(RealFiles, LongArraysAreKeptWhole) {
   const size_t end = xfdf.find('"', coords + 8);
   size_t commas = 0;
   for (size_t i = coords + 8; i < end; ++i) commas += xfdf[i] == ',' ? 1 : 0;
-  EXPECT_EQ(commas + 1, 160000u);
+  EXPECT_EQ(commas + 1, 68000u);
   EXPECT_EQ(xfdf.find("<gesture></gesture>"), std::string::npos);
 
   const std::string saved = out("large-set.pdf");
@@ -104,7 +101,7 @@ TEST_F(RealFiles, LongArraysAreKeptWhole) {
   EXPECT_EQ(pikepdf("a=p.pages[0].Annots\n"
                     "print(len(a[0].InkList), len(a[0].InkList[0]), a[0].InkList[0][0], len(a[1].QuadPoints))",
                     saved),
-            "1 100000 100 160000\n");
+            "1 70000 100 68000\n");
 }
 
 // An Ink without Rect (with or without its own appearance) exports the

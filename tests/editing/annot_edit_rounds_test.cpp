@@ -7,7 +7,7 @@
 // files are read again by pikepdf).
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -266,9 +266,12 @@ TEST(AnnotEditRounds, HighlightRecolouredPastAHundredTimes) {
     ASSERT_TRUE(ap != nullptr && ap->kind == KIND_DICT);
     const std::string content = d.decoded(dictFind(ap->dict, "N")->objNum);
     EXPECT_NE(content, last) << "change " << i << " drew nothing new";
-    char want[32];
-    std::snprintf(want, sizeof want, "%.6f", static_cast<double>(i) / 255.0);
-    EXPECT_NE(content.find(want), std::string::npos) << "change " << i << ": " << content;
+    // The fill line "R G B rg" holds the new red.
+    const size_t rg = content.find(" rg");
+    ASSERT_NE(rg, std::string::npos) << content;
+    const size_t line = content.rfind('\n', rg);
+    const double red = std::strtod(content.c_str() + (line == std::string::npos ? 0 : line + 1), nullptr);
+    EXPECT_NEAR(red, static_cast<double>(i) / 255.0, 0.001) << "change " << i << ": " << content;
     last = content;
   }
   ASSERT_TRUE(d.save());

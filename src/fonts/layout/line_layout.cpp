@@ -125,35 +125,56 @@ class LineLayout {
     return !(n == 2 && isHighSurrogate(w.units[0]) && isLowSurrogate(w.units[1]));
   }
 
-  // Cuts word index after the first unit whose running sum of character
-  // widths passes the limit (at least one character stays), moving the tail
-  // into a new word after it. False when memory ran out.
+  // Cuts word index into pieces in one pass: each piece ends before the
+  // first unit whose running sum of character widths (from the piece's
+  // start) passes the limit, and keeps at least one character; a surrogate
+  // pair is never parted. The pieces replace the word in order, so a word
+  // of any length costs time in proportion to its length (cut one line at
+  // a time, its tail was copied and measured again for every line). False
+  // when memory ran out.
   bool splitWord(int32_t index) {
-    LayoutWord& word = words_[index];
+    const LayoutWord& word = words_[index];
     const int32_t n = word.units.size();
+    GrowArray<int32_t> cuts;  // the start of every piece after the first
     Fixed26 sum = 0;
-    int32_t cut = n;
+    int32_t start = 0;
     for (int32_t i = 0; i < n; ++i) {
       sum = fixedWrapAdd(sum, font_->charWidth(word.units[i]));
-      if (sum > limit_) {
-        cut = i == 0 ? 1 : i;
-        break;
+      if (!(sum > limit_)) continue;
+      int32_t cut = i == start ? start + 1 : i;
+      if (cut < n && isLowSurrogate(word.units[cut]) && isHighSurrogate(word.units[cut - 1]))
+        cut = cut > start + 1 ? cut - 1 : cut + 1;
+      if (cut >= n) break;
+      if (!cuts.append(cut)) return false;
+      start = cut;
+      i = cut - 1;
+      sum = 0;
+    }
+    if (cuts.empty()) return true;  // nothing to move: the word is placed whole
+    GrowArray<LayoutWord> pieces;
+    if (!pieces.reserve(int64_t{cuts.size()} + 1)) return false;
+    for (int32_t k = 0; k <= cuts.size(); ++k) {
+      const int32_t from = k == 0 ? 0 : cuts[k - 1], to = k == cuts.size() ? n : cuts[k];
+      LayoutWord piece;
+      if (!piece.units.reserve(to - from) || !piece.units.appendRange(word.units.data() + from, to - from))
+        return false;
+      piece.width = font_->textWidth(piece.units.data(), piece.units.size());
+      piece.closed = true;
+      if (!pieces.append(std::move(piece))) return false;
+    }
+    // The pieces take the word's place, every other word moved once.
+    GrowArray<LayoutWord> rebuilt;
+    if (!rebuilt.reserve(int64_t{words_.size()} + pieces.size() - 1)) return false;
+    for (int32_t i = 0; i < words_.size(); ++i) {
+      if (i != index) {
+        if (!rebuilt.append(std::move(words_[i]))) return false;
+        continue;
       }
+      for (int32_t k = 0; k < pieces.size(); ++k)
+        if (!rebuilt.append(std::move(pieces[k]))) return false;
     }
-    // Never between the halves of a surrogate pair.
-    if (cut < n && isLowSurrogate(word.units[cut]) && isHighSurrogate(word.units[cut - 1]))
-      cut = cut > 1 ? cut - 1 : cut + 1;
-    if (cut >= n) return true;  // nothing to move: the word is placed whole
-    LayoutWord tail;
-    if (!tail.units.reserve(n - cut)) return false;
-    for (int32_t i = cut; i < n; ++i) {
-      word.width = fixedWrapSub(word.width, font_->charWidth(word.units[i]));
-      if (!tail.units.append(word.units[i])) return false;
-    }
-    word.units.truncate(cut);
-    tail.width = font_->textWidth(tail.units.data(), tail.units.size());
-    tail.closed = true;
-    return words_.insertAt(index + 1, std::move(tail));
+    words_ = std::move(rebuilt);
+    return true;
   }
 
   // Lays out the words of one paragraph; false when stopped by the line
