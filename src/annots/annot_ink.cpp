@@ -27,10 +27,14 @@ void AnnotInk::load(PdfDocument* document, AcroForm* acroForm, const PdfDict* di
   pathReset(strokes);
   if (readInkPoints(doc, dictFind(dict, "InkList"), points) == Status::ok) (void)smoothInkPoints(points, strokes);
   readDrawnBorder(doc, dict, &border);
-  if (appearance != nullptr) return;
-  // Without a Rect the strokes give one; without strokes the Rect stays.
-  if ((rect.x0 >= rect.x1 || rect.y0 >= rect.y1) && strokes.count > 0)
-    (void)setRectOfDrawing(widenBox(strokes.bbox, fixedShiftRight(border.width, 1)));
+  if (appearance != nullptr || hasNormalAppearanceEntry(dict)) return;
+  // Without a Rect, or one the strokes leave, the strokes give one: the
+  // appearance made for them covers what it draws. Without strokes the
+  // Rect stays.
+  if (strokes.count > 0) {
+    const FixedRect drawn = widenBox(strokes.bbox, fixedShiftRight(border.width, 1));
+    if (rect.x0 >= rect.x1 || rect.y0 >= rect.y1 || boxLeavesRect(drawn, rect)) (void)setRectOfDrawing(drawn);
+  }
   if (createEmptyAppearance()) {
     regenerate();
   }
