@@ -94,9 +94,19 @@ bool PdfAnnot::bindLocalForm(const PdfDict* dict, const char* text, int32_t leng
   return true;
 }
 
+bool PdfAnnot::hasNormalAppearanceEntry(const PdfDict* dict) const {
+  if (dict == nullptr || doc == nullptr) return false;
+  PdfValue ap;
+  resolveInto(doc, ap.get(), dictFind(dict, "AP"));
+  return ap->kind == KIND_DICT && dictFind(ap->dict, "N") != nullptr;
+}
+
 bool PdfAnnot::createEmptyAppearance() {
   if (appearance != nullptr || doc == nullptr) return false;
   AnnotDictEdit edit(doc, refNum, refGen);
+  // The file's appearance stays, even one this annotation does not show
+  // (a state the annotation does not name): only a user's edit replaces it.
+  if (edit && hasNormalAppearanceEntry(edit.dict())) return false;
   if (!edit) {
     // Nothing can point at a new form: it lives in memory with the page.
     PdfValue d;

@@ -40,9 +40,10 @@ class AnnotDrawn : public PdfAnnot {
   // made (the border is then solid without a dash).
   static bool setDashFromFloats(BorderStyle* border, const float* values, int32_t count);
 
-  // The base setRect with a box as it stands: refused for a Locked or
-  // direct annotation, as the base does.
-  bool setRectOfDrawing(const FixedRect& box) { return PdfAnnot::setRect(box); }
+  // Rect becomes the box a generated appearance draws in, a Locked
+  // annotation's too: a Rect that does not cover the drawing squeezes it
+  // (refused only for a direct annotation).
+  bool setRectOfDrawing(const FixedRect& box) { return writeRect(box); }
 
   // The appearance generated again in the annotation's own colour.
   void regenerate() {

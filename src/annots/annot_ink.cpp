@@ -27,16 +27,18 @@ void AnnotInk::load(PdfDocument* document, AcroForm* acroForm, const PdfDict* di
   pathReset(strokes);
   if (readInkPoints(doc, dictFind(dict, "InkList"), points) == Status::ok) (void)smoothInkPoints(points, strokes);
   readDrawnBorder(doc, dict, &border);
-  // Without a Rect the strokes give one; without strokes the Rect stays.
-  const bool noRect = rect.x0 >= rect.x1 || rect.y0 >= rect.y1;
+  // Without a Rect, or one the strokes leave, the strokes give one: the
+  // appearance made for them covers what it draws. Without strokes the
+  // Rect stays.
   const FixedRect drawn = widenBox(strokes.bbox, fixedShiftRight(border.width, 1));
-  if (appearance != nullptr) {
+  if (appearance != nullptr || hasNormalAppearanceEntry(dict)) {
     // The file's appearance stays; a Rect the file lacks (the empty box) is
     // known in memory from the strokes.
     if (rect.x0 == RECT_EMPTY_MIN && rect.x1 == RECT_EMPTY_MAX && strokes.count > 0) rect = drawn;
     return;
   }
-  if (noRect && strokes.count > 0) (void)setRectOfDrawing(drawn);
+  if (strokes.count > 0 && (rect.x0 >= rect.x1 || rect.y0 >= rect.y1 || boxLeavesRect(drawn, rect)))
+    (void)setRectOfDrawing(drawn);
   if (createEmptyAppearance()) {
     regenerate();
   }

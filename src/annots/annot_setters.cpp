@@ -59,6 +59,11 @@ void PdfAnnot::setColor(const uint32_t* color) {
 
 bool PdfAnnot::setRect(const FixedRect& r) {
   if (!rectChangeAllowed()) return false;
+  return writeRect(r);
+}
+
+bool PdfAnnot::writeRect(const FixedRect& r) {
+  if (refNum == 0) return false;
   AnnotDictEdit edit(doc, refNum, refGen);
   if (!edit || !edit.check(dictSetRect(edit.dict(), "Rect", &r)) || !edit.commit()) return false;
   rect = r;

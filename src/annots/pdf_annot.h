@@ -159,12 +159,15 @@ class PdfAnnot : public PdfAnnotBase {
   Action* getAdditionalAction(int32_t index) const;
 
   // ---- Normal appearance ----
-  // Without a cached appearance: a new form of content "%empty" over rect
-  // becomes the appearance (AP << /N form >>). For an annotation whose
-  // dictionary cannot be written the form is kept in memory only, so that
-  // viewing such a page adds no objects to the document. False when the
-  // annotation has an appearance or none could be made.
+  // Without a cached appearance and without an AP N in the dictionary: a
+  // new form of content "%empty" over rect becomes the appearance (AP <<
+  // /N form >>). For an annotation whose dictionary cannot be written the
+  // form is kept in memory only, so that viewing such a page adds no
+  // objects to the document. False when the annotation has an appearance
+  // (or the file gives one) or none could be made.
   bool createEmptyAppearance();
+  // Whether the dictionary has a normal appearance (AP with N) of its own.
+  bool hasNormalAppearanceEntry(const PdfDict* dict) const;
   // The existing form (objNum, gen) becomes the appearance: AS removed, AP
   // << /N form >>; the cached form is replaced and loaded. False for object
   // number 0 or when the dictionary change cannot be recorded.
@@ -213,6 +216,10 @@ class PdfAnnot : public PdfAnnotBase {
   // The resources an appearance without Resources of its own draws with: the
   // default resources (DR) of the document's form; none without a form.
   PdfResources* fallbackResources() const;
+  // Rect written whatever the flags say (refused only for a direct
+  // annotation): the Rect a generated appearance needs to cover what it
+  // draws is no edit of the annotation's place.
+  bool writeRect(const FixedRect& r);
   // The base draw: the normal appearance only (the subclasses add tints).
   void drawAppearance(RenderDeviceBase* device, const Matrix& matrix, const FixedRect& target);
 

@@ -31,8 +31,6 @@ struct FlattenNotes {
   GrowArray<int32_t> widgets;
 };
 
-Fixed26 minOf(Fixed26 a, Fixed26 b) { return a < b ? a : b; }
-
 bool appendMatrix(PageContent& text, const Matrix& m) {
   return text.appendFormat("%f %f %f %f %f %f cm\r\n", static_cast<double>(fixedToFloat(m.a)),
                            static_cast<double>(fixedToFloat(m.b)), static_cast<double>(fixedToFloat(m.c)),
@@ -58,6 +56,9 @@ bool writeBlock(PdfPage* page, PdfAnnotBase* base, PageContent& text, FlattenNot
     if (!notes.widgets.append(base->annotObjNum())) return false;
   }
   if ((base->annotFlags() & (kInvisible | kHidden)) != 0) return true;
+  // What the page shows is what is burnt in: a widget gets the appearance
+  // it is drawn with where the file has none (or one without its text).
+  if (widget != nullptr) widget->prepareAppearance();
   PdfAnnot* a = dynamic_cast<PdfAnnot*>(base);
   if (a == nullptr || a->appearance == nullptr) return true;
   FormXObject* form = a->appearance;
@@ -94,13 +95,9 @@ bool writeBlock(PdfPage* page, PdfAnnotBase* base, PageContent& text, FlattenNot
     target = {corner.x, fixedWrapSub(corner.y, h), fixedWrapAdd(corner.x, w), corner.y};
   }
   if (appearancePlacement(box, target, &placement)) {
-    if (noRotate) {
-      const Matrix upright{FIXED26_ONE, 0, 0, FIXED26_ONE, fixedWrapNeg(minOf(page->cropBox.x0, page->cropBox.x1)),
-                           fixedWrapNeg(minOf(page->cropBox.y0, page->cropBox.y1))};
-      concatMatrix(placement, upright);
-    } else {
-      concatMatrix(placement, page->pageMatrix);
-    }
+    // The appended text is in page space: a NoRotate rectangle is there
+    // already (the page matrix took the crop box's origin out once).
+    if (!noRotate) concatMatrix(placement, page->pageMatrix);
     if (!appendMatrix(text, placement)) return false;
     if (entry != nullptr) text.drawForm(entry);
   }

@@ -99,7 +99,10 @@ void AnnotWidget::bindField() {
 
 void AnnotWidget::readDefaultAppearance() {
   if (field == nullptr || doc == nullptr) return;
-  const PdfObject* da = field->getDAString();
+  // A button's DA gives its caption's (or mark's) colour and size.
+  const PdfObject* da = field->kind == FIELD_KIND_BUTTON && field->defaultAppearance.kind == KIND_STRING
+                            ? &field->defaultAppearance
+                            : field->getDAString();
   if (da == nullptr || da->length <= 0) return;
   ContentServices* cs = servicesOf(doc).content();
   CompiledContent* content = cs->newCompiledContent();
@@ -281,27 +284,11 @@ void AnnotWidget::draw(RenderDeviceBase* base, const Matrix& matrix, const Fixed
   RenderDevice* device = asRenderDevice(base);
   device->textFlags &= ~static_cast<uint32_t>(TEXT_FLAG_SHOWN);
   if ((flags & (ANNOT_FLAG_INVISIBLE | ANNOT_FLAG_HIDDEN)) != 0) return;
+  // A field without an appearance (or whose appearance shows none of its
+  // text) is drawn with the one made for it.
+  prepareAppearance();
   drawAppearance(device, matrix, target);
-  if (field != nullptr) {
-    const PdfObject* v = field->kind == FIELD_KIND_TEXT ? field->getValueText() : nullptr;
-    if (v != nullptr && (device->textFlags & TEXT_FLAG_SHOWN) == 0) {
-      uint16_t head[12];
-      const ByteString view = {v->length, v->bytes};
-      const bool hasText = pdfTextToUtf16(&view, head, 12) > 0;
-      const bool sameAsBefore = drawnValueSet_ && drawnValue_.size() == v->length &&
-                                (v->length == 0 || std::memcmp(drawnValue_.data(), v->bytes, v->length) == 0);
-      if (hasText && !sameAsBefore) {
-        // Remembered before the attempt: a value whose appearance cannot be
-        // made (no font) is not tried again at the next render either.
-        drawnValue_.truncate(0);
-        drawnValueSet_ = drawnValue_.appendRange(v->bytes, v->length);
-        OwnedBytes copy;
-        (void)setByteString(&copy, v->bytes, v->length);
-        if (setEditText(&copy, nullptr, 1) != 0) drawAppearance(device, matrix, target);
-      }
-    }
-    field->draw(device, matrix, target);
-  }
+  if (field != nullptr) field->draw(device, matrix, target);
   if (action != nullptr || field != nullptr) {
     // The field's drawing may have reset the device: the tint goes on the
     // page's matrix.

@@ -137,6 +137,16 @@ class AnnotWidget : public AnnotWithoutTexts {
   // The text value of the field for regenerating (empty when none), copied.
   void currentText(ByteString* out) const;
 
+  // ---- Generated appearances ----
+  // Builds the appearance the widget is drawn with where the file gives
+  // none (a field's text, a list's items, a push button's caption on its
+  // colours, a check box's or radio button's states), or replaces one that
+  // shows no text for a text, combo or list value. Nothing for a hidden
+  // widget. Drawing and flattening call it; each text is tried once.
+  void prepareAppearance();
+  // Whether the appearance shows a string in a font when it runs.
+  bool appearanceShowsText();
+
   uint32_t backgroundColor = 0;
   uint32_t borderColor = 0;
   uint32_t textColor = 0;
@@ -161,10 +171,16 @@ class AnnotWidget : public AnnotWithoutTexts {
   void releaseField();
   // Regenerates with the current value (force 1); its result.
   int32_t regenerate();
-  // The value whose text the draw-time regeneration last wrote: a text field
-  // regenerates once per widget and value, never at every render.
-  GrowArray<uint8_t> drawnValue_;
-  bool drawnValueSet_ = false;
+  // A text field's or combo box's appearance showing the text, when it has
+  // none or one without text.
+  void prepareShownText(const ByteString& shown);
+  // A push button's appearance: MK BG, BC and the caption CA.
+  bool buildPushAppearance();
+  // The text prepareShownText last looked at: a widget is looked at once
+  // per text, never at every render.
+  GrowArray<uint8_t> prepared_;
+  bool preparedSet_ = false;
+  bool listPrepared_ = false;
 };
 
 }  // namespace vex

@@ -4,6 +4,8 @@
 // the repair of radio buttons whose On and Off appearances are the same.
 #include "forms/check_radio.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <string>
@@ -67,6 +69,23 @@ void writeState(AnnotWidget* w, const char* name) {
   if (edit && dictSetName(edit.dict(), "AS", name)) (void)edit.commit();
 }
 
+// A check mark's stroke over the box (from its origin): down from the left
+// middle to a third of the width, up to the top right; false without memory.
+bool appendCheckMark(std::string* text, Fixed26 x0, Fixed26 y0, Fixed26 w, Fixed26 h) {
+  PathData path;
+  pathInit(path);
+  pathMoveTo(path, x0 + (w >> 3), y0 + (h >> 1));
+  pathLineTo(path, x0 + w / 3, y0 + (h >> 3));
+  pathLineTo(path, x0 + w - (w >> 3), y0 + h - (h >> 3));
+  char* ops = pathToOperators(path);
+  pathReset(path);
+  if (ops == nullptr) return false;
+  *text += ops;
+  *text += "S\r\n";
+  memFree(ops);
+  return true;
+}
+
 // The check mark in an empty on appearance of a Rect of at least 9 x 9.
 void writeCheckMark(AnnotWidget* w, FormXObject* form) {
   form->load();
@@ -75,18 +94,9 @@ void writeCheckMark(AnnotWidget* w, FormXObject* form) {
   const Fixed26 wc = ceilUnit(fixedWrapSub(w->rect.x1, w->rect.x0));
   const Fixed26 hc = ceilUnit(fixedWrapSub(w->rect.y1, w->rect.y0));
   if (wc < 9 * FIXED26_ONE || hc < 9 * FIXED26_ONE) return;
-  PathData path;
-  pathInit(path);
-  pathMoveTo(path, wc >> 3, hc >> 1);
-  pathLineTo(path, wc / 3, hc >> 3);
-  pathLineTo(path, wc - (wc >> 3), hc - (hc >> 3));
-  char* ops = pathToOperators(path);
-  pathReset(path);
-  if (ops == nullptr) return;
   std::string text = "q\r\n2.000000 w\r\n";
-  text += ops;
-  text += "S\r\nQ\r\n";
-  memFree(ops);
+  if (!appendCheckMark(&text, 0, 0, wc, hc)) return;
+  text += "Q\r\n";
   const FixedRect box = {0, 0, wc, hc};
   (void)form->setContent(box, text.data(), static_cast<int32_t>(text.size()));
 }
@@ -95,7 +105,31 @@ bool isName(const PdfObject& v, const char* text) {
   return v.kind == KIND_NAME && v.name != nullptr && std::strcmp(v.name, text) == 0;
 }
 
+// Every widget of the group below the field except one shows the state
+// (Off where its N lacks it).
+void showGroupState(FormField* f, const AnnotWidget* except, const char* name, int32_t depth) {
+  if (depth > kMaxFieldDepth) return;
+  for (auto& kid : f->kids) {
+    if (kid->partialName.length > 0 || !kid->isCheckBox()) continue;
+    if (kid->widget != nullptr && kid->widget != except) kid->widget->setAppearanceState(name);
+    showGroupState(kid.get(), except, name, depth + 1);
+  }
+}
+
 }  // namespace
+
+FormField* FormField::checkValueHolder() {
+  return const_cast<FormField*>(static_cast<const FormField*>(this)->checkValueHolder());
+}
+
+const FormField* FormField::checkValueHolder() const {
+  const FormField* f = this;
+  for (int32_t depth = 0; depth < kMaxFieldDepth && f->partialName.length <= 0 && f->parent != nullptr &&
+                          f->parent->isCheckBox();
+       ++depth)
+    f = f->parent;
+  return f;
+}
 
 void AnnotWidget::setCheckValue(bool on) {
   if (field == nullptr || !field->isCheckBox()) return;
@@ -106,14 +140,28 @@ void AnnotWidget::setCheckValue(bool on) {
   // The name is kept: writing AS may reload nothing, but N is ours.
   std::string chosen = name;
   writeState(this, chosen.c_str());
-  field->setCheckState(chosen.c_str());
   showState(this, n->dict, chosen.c_str());
   if (on && appearance != nullptr) writeCheckMark(this, appearance);
+  // V goes on the field that holds it; the group's other widgets are on
+  // where their on state is that value, and off elsewhere.
+  FormField* holder = field->checkValueHolder();
+  holder->setCheckState(chosen.c_str());
+  if (holder != field) showGroupState(holder, this, chosen.c_str(), 0);
 }
 
 int32_t AnnotWidget::getCheckStatus() const {
   if (field == nullptr || !field->isCheckBox()) return 0;
-  const PdfObject& v = field->value;
+  const FormField* holder = field->checkValueHolder();
+  // A group's V, else (files that wrote it there) the widget's own.
+  const PdfObject& v = holder != field && holder->value.kind == KIND_NULL ? field->value : holder->value;
+  if (holder != field && v.kind == KIND_NAME && v.name != nullptr && std::strcmp(v.name, kOff) != 0) {
+    // One widget of a group is on where V names its on state.
+    PdfValue n;
+    if (loadNormalStates(const_cast<AnnotWidget*>(this), &n)) {
+      const char* onState = onStateOf(n->dict);
+      if (onState != nullptr) return std::strcmp(onState, v.name) == 0 ? 1 : 0;
+    }
+  }
   const char* text = v.kind == KIND_NAME ? v.name : v.kind == KIND_STRING ? reinterpret_cast<const char*>(v.bytes)
                                                                           : nullptr;
   if (text != nullptr && compareNoCase(text, "no") == 0) {
@@ -129,7 +177,7 @@ int32_t AnnotWidget::getCheckStatus() const {
     if (n->dict->count == 0) return 0;
     return dictFind(n->dict, text) != nullptr ? 1 : 0;
   }
-  return field->isCheckOn();
+  return holder != field && holder->value.kind != KIND_NULL ? holder->isCheckOn() : field->isCheckOn();
 }
 
 int32_t AnnotWidget::setRadio() {
@@ -232,8 +280,9 @@ void appendCircle(PathData& p, Fixed26 cx, Fixed26 cy, Fixed26 rho, bool counter
   pathClose(p);
 }
 
-// "q", the circles, "f", "Q".
-void appendRingBlock(std::string* out, const FixedRect& r, bool dot) {
+// "q", the circles, "f", "Q": the ring of width t/16 and the dot inside it
+// (either may be left out).
+void appendRingBlock(std::string* out, const FixedRect& r, bool dot, bool ring = true) {
   const Fixed26 w = r.x1 - r.x0, h = r.y1 - r.y0;
   const Fixed26 t = w > h ? w : h;
   const Fixed26 rad = t >> 1;
@@ -241,8 +290,10 @@ void appendRingBlock(std::string* out, const FixedRect& r, bool dot) {
   const Fixed26 rhoB = rad - (t >> 4);
   PathData p;
   pathInit(p);
-  appendCircle(p, cx, cy, rad, true);
-  appendCircle(p, cx, cy, rhoB, false);
+  if (ring) {
+    appendCircle(p, cx, cy, rad, true);
+    appendCircle(p, cx, cy, rhoB, false);
+  }
   if (dot) appendCircle(p, cx, cy, rhoB - (rhoB >> 2), true);
   char* ops = pathToOperators(p);
   pathReset(p);
@@ -295,6 +346,125 @@ void repairRadioAppearances(AnnotWidget* w) {
   onForm.reset();
   offForm.reset();
   w->setRadioState(false);
+}
+
+
+namespace {
+
+std::string colorOperator(uint32_t color, const char* op) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%f %f %f %s\r\n", static_cast<double>(((color >> 16) & 0xFF) / 255.0f),
+                static_cast<double>(((color >> 8) & 0xFF) / 255.0f), static_cast<double>((color & 0xFF) / 255.0f), op);
+  for (char* p = text; *p != 0; ++p) {
+    if (*p == ',') *p = '.';
+  }
+  return text;
+}
+
+std::string fixedText(Fixed26 v) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%f", static_cast<double>(fixedToFloat(v)));
+  for (char* p = text; *p != 0; ++p) {
+    if (*p == ',') *p = '.';
+  }
+  return text;
+}
+
+// What both states show: the background and the border (a ring for a
+// radio button), in the Rect's coordinates.
+std::string buttonFrame(const AnnotWidget* w, const FixedRect& r, bool radio) {
+  std::string out;
+  if ((w->backgroundColor >> 24) != 0) {
+    out += "q\r\n" + colorOperator(w->backgroundColor, "rg");
+    if (radio) {
+      PathData p;
+      pathInit(p);
+      const Fixed26 t = std::max(r.x1 - r.x0, r.y1 - r.y0);
+      appendCircle(p, r.x0 + (t >> 1), r.y0 + (t >> 1), t >> 1, true);
+      char* ops = pathToOperators(p);
+      pathReset(p);
+      if (ops != nullptr) out += ops;
+      memFree(ops);
+      out += "f\r\n";
+    } else {
+      out += fixedText(r.x0) + " " + fixedText(r.y0) + " " + fixedText(r.x1 - r.x0) + " " + fixedText(r.y1 - r.y0) +
+             " re f\r\n";
+    }
+    out += "Q\r\n";
+  }
+  if ((w->borderColor >> 24) != 0 && w->border.width > 0) {
+    if (radio) {
+      out += "q\r\n" + colorOperator(w->borderColor, "rg");
+      appendRingBlock(&out, r, false);
+      out += "Q\r\n";
+    } else {
+      const Fixed26 bw = w->border.width, half = bw >> 1;
+      out += "q\r\n" + colorOperator(w->borderColor, "RG") + fixedText(bw) + " w\r\n" + fixedText(r.x0 + half) + " " +
+             fixedText(r.y0 + half) + " " + fixedText(r.x1 - r.x0 - bw) + " " + fixedText(r.y1 - r.y0 - bw) +
+             " re S\r\nQ\r\n";
+    }
+  }
+  return out;
+}
+
+// One state's form entered in AP N, its content written.
+void addButtonState(AnnotWidget* w, const char* name, const FixedRect& r, const std::string& text) {
+  std::unique_ptr<FormXObject> form(w->addAppearanceState(name));
+  if (form == nullptr) return;
+  form->load();
+  if (!text.empty()) (void)form->setContent(r, text.data(), static_cast<int32_t>(text.size()));
+}
+
+}  // namespace
+
+bool buildButtonStates(AnnotWidget* w) {
+  FormField* f = w->field;
+  if (f == nullptr || w->doc == nullptr || w->refNum == 0 || (!f->isCheckBox() && !f->isRadio())) return false;
+  const bool radio = f->isRadio();
+  FixedRect r = w->rect;
+  if (r.x0 > r.x1) std::swap(r.x0, r.x1);
+  if (r.y0 > r.y1) std::swap(r.y0, r.y1);
+  if (r.x0 >= r.x1 || r.y0 >= r.y1) return false;
+  // The on state: the one the widget shows; for a check box else the one
+  // its field's V names, else Yes. A radio button showing Off has no known
+  // on state, and gets its Off state only.
+  const PdfObject* v = radio ? nullptr : &f->checkValueHolder()->value;
+  const bool vOn = v != nullptr && v->kind == KIND_NAME && v->name != nullptr && v->name[0] != 0 &&
+                   std::strcmp(v->name, kOff) != 0;
+  std::string on;
+  // AS as the dictionary says (a widget without AP keeps none in memory).
+  std::string asName;
+  {
+    PdfValue dict, as;
+    w->doc->getIndirectObject(dict.get(), w->refNum, w->refGen);
+    if (dict->kind == KIND_DICT) resolveInto(w->doc, as.get(), dictFind(dict->dict, "AS"));
+    if (as->kind == KIND_NAME && as->name != nullptr) asName = as->name;
+  }
+  const char* shown = asName.c_str();
+  if (shown[0] != 0 && std::strcmp(shown, kOff) != 0) {
+    on = shown;
+  } else if (!radio) {
+    on = vOn ? v->name : "Yes";
+  }
+  const std::string frame = buttonFrame(w, r, radio);
+  std::string mark = "q\r\n" + colorOperator(w->textColor, radio ? "rg" : "RG");
+  if (radio) {
+    appendRingBlock(&mark, r, true, false);
+  } else {
+    const Fixed26 side = std::min(r.x1 - r.x0, r.y1 - r.y0);
+    mark += fixedText(std::max<Fixed26>(FIXED26_ONE, side / 10)) + " w\r\n";
+    if (!appendCheckMark(&mark, r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0)) return false;
+  }
+  mark += "Q\r\n";
+  if (!on.empty()) addButtonState(w, on.c_str(), r, frame + mark);
+  addButtonState(w, kOff, r, frame);
+  // The widget shows what it showed, else what V says.
+  std::string state = shown[0] != 0 ? shown : (vOn && on == v->name ? on : std::string(kOff));
+  PdfValue n;
+  if (!loadNormalStates(w, &n)) return false;
+  showState(w, n->dict, state.c_str());
+  writeState(w, state.c_str());
+  return w->appearance != nullptr;
 }
 
 }  // namespace vex

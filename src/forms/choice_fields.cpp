@@ -18,6 +18,7 @@
 #include "fonts/layout/page_content.h"
 #include "forms/acro_form.h"
 #include "forms/annot_widget.h"
+#include "forms/field_text.h"
 #include "forms/form_field.h"
 #include "forms/widget_text.h"
 
@@ -92,7 +93,50 @@ void keepSelectedValue(FormField* f) {
   (void)setStringValue(&f->value, o.exportValue.bytes, o.exportValue.length);
 }
 
+// Whether two PDF text strings say the same: the same bytes, or the same
+// text once decoded (one may be UTF-16 and the other PDFDocEncoding).
+bool sameText(const ByteString& a, const ByteString& b) {
+  if (a.length == b.length && (a.length == 0 || std::memcmp(a.bytes, b.bytes, a.length) == 0)) return true;
+  GrowArray<uint16_t> x, y;
+  decodePdfText(&a, &x);
+  decodePdfText(&b, &y);
+  return x.size() == y.size() && std::memcmp(x.data(), y.data(), sizeof(uint16_t) * x.size()) == 0;
+}
+
+// The option a value names: by export value first, then by text; -1.
+int32_t optionNamed(const FormField* f, const ByteString& v) {
+  for (int32_t i = 0; i < f->options.size(); ++i) {
+    if (sameText(f->options[i].exportValue, v)) return i;
+  }
+  for (int32_t i = 0; i < f->options.size(); ++i) {
+    if (f->options[i].displayText.bytes != nullptr && sameText(f->options[i].displayText, v)) return i;
+  }
+  return -1;
+}
+
 }  // namespace
+
+void FormField::selectFromValue() {
+  if (kind != FIELD_KIND_CHOICE || options.empty() || !selection.empty()) return;
+  auto take = [this](const PdfObject& item) {
+    if (item.kind != KIND_STRING) return;
+    const int32_t i = optionNamed(this, ByteString{item.length, item.bytes});
+    if (i < 0) return;
+    for (const int32_t s : selection) {
+      if (s == i) return;
+    }
+    (void)selection.append(i);
+  };
+  if (value.kind == KIND_STRING) {
+    take(value);
+  } else if (value.kind == KIND_ARRAY && value.array != nullptr) {
+    // A combo box shows one choice; a list box may hold several.
+    for (int32_t k = 0; k < value.array->count && selection.size() < 65535; ++k) {
+      take(value.array->items[k]);
+      if (isCombo() && !selection.empty()) break;
+    }
+  }
+}
 
 int32_t FormField::getOptionCount() const {
   if (kind != FIELD_KIND_CHOICE) return 0;
@@ -416,7 +460,10 @@ void AnnotWidget::rebuildChoiceAppearance() {
       if (y < 1) break;
     }
   }
-  out.appendText("Q\r\nEMC\r\n");
+  out.appendText("Q\r\n");
+  // The border goes over the items' highlight.
+  appendWidgetBorder(&out, this, appearance, box);
+  out.appendText("EMC\r\n");
   if (out.length <= 0 || !appearance->setContent(box, out.data(), out.length)) return;
   AnnotDictEdit edit(doc, refNum, refGen);
   if (edit && dictSetString(edit.dict(), "DA", da.data(), static_cast<int32_t>(da.size()))) (void)edit.commit();

@@ -151,6 +151,19 @@ bool submitPair(const FormField* f, TextOut* out) {
     addCheckBoxValue(f, out, false);
   } else if (f->isRadio()) {
     addRadioValue(f, out);
+  } else if (f->kind == FIELD_KIND_CHOICE) {
+    // A list box submits one pair per selected option, as a form does.
+    bool first = true;
+    for (const int32_t i : f->selection) {
+      if (i < 0 || i >= f->options.size()) continue;
+      if (!first) {
+        out->addChar('&');
+        out->add(name);
+        out->addChar('=');
+      }
+      addUrlEscapedPdfText(out, &f->options[i].exportValue);
+      first = false;
+    }
   }
   return true;
 }

@@ -143,6 +143,8 @@ bool FormField::loadTree(FormField* parentField, PdfDocument* doc, int32_t objNu
   resolveInto(doc, &defaultValue, dictFind(d, "DV"));
   resolveInto(doc, &defaultAppearance, dictFind(d, "DA"));
   if (value.kind == KIND_NULL) (void)copyValue(&value, &defaultValue);
+  // Most choice fields carry their choice in V alone.
+  if (kind == FIELD_KIND_CHOICE && dictFind(d, "I") == nullptr) selectFromValue();
   return true;
 }
 

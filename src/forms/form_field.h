@@ -116,6 +116,10 @@ class FormField : public FormFieldBase {
   const ByteString* getOptionValue(int32_t index) const;
   int32_t getSelectedIndex() const;
   bool setComboSelection(int32_t index);
+  // The selection of a field without I: the options V names (a string, or
+  // an array of them for a list box), each matched by its export value,
+  // else by its text. Kept in memory only.
+  void selectFromValue();
   bool setSelections(const int32_t* indices, int32_t count);
   int32_t insertOption(int32_t index, const ByteString* exportValue, const ByteString* text);
   int32_t removeOption(int32_t index);
@@ -123,6 +127,10 @@ class FormField : public FormFieldBase {
   // Opt); whether V is an on state; the group switched to a widget; whether
   // the widget shows an on state.
   void setCheckState(const char* name);
+  // The field that holds a check box's V: the check box itself, or, for an
+  // unnamed kid (one widget of a check-box group), the named field above.
+  FormField* checkValueHolder();
+  const FormField* checkValueHolder() const;
   int32_t isCheckOn() const;
   void selectRadio(AnnotWidget* chosen);
   int32_t isRadioOn(const AnnotWidget* w) const;

@@ -108,11 +108,17 @@ void FormField::reset(AcroForm* form, const FieldSelection* selection) {
     forEachWidget(this, form, [&](AnnotWidget* w) { (void)w->setEditText(&dv, nullptr, 1); });
     // V follows DV even where no appearance could be written.
     setValue(&dv);
-  } else if (isCheckBox()) {
+  } else if (isCheckBox() && checkValueHolder() == this) {
+    // The unnamed kids of a check-box group are its widgets: the group's
+    // field resets them, each on where DV names its on state.
     const bool on = defaultValue.kind == KIND_NAME && !isName(defaultValue, "Off");
     forEachWidget(this, form, [&](AnnotWidget* w) { w->setCheckValue(on); });
-    if (!on) setCheckState("Off");
-    if (on && defaultValue.name != nullptr) setCheckState(defaultValue.name);
+    const char* state = on && defaultValue.name != nullptr ? defaultValue.name : "Off";
+    for (auto& kid : kids) {
+      if (kid->isCheckBox() && kid->checkValueHolder() == this)
+        forEachWidget(kid.get(), form, [&](AnnotWidget* w) { w->setAppearanceState(state); });
+    }
+    setCheckState(state);
   } else if (isRadio()) {
     const char* state = defaultValue.kind == KIND_NAME && defaultValue.name != nullptr ? defaultValue.name : "Off";
     for (auto& kid : kids) {

@@ -87,6 +87,13 @@ TextPlacement placeWidgetText(int32_t rotation, bool multiline, Fixed26 w, Fixed
   return p;
 }
 
+void appendPlacement(PageContent* out, const TextPlacement& p) {
+  out->appendFormat("%f %f %f %f %f %f cm\r\n", static_cast<double>(fixedToFloat(p.a)),
+                    static_cast<double>(fixedToFloat(p.b)), static_cast<double>(fixedToFloat(p.c)),
+                    static_cast<double>(fixedToFloat(p.a)), static_cast<double>(fixedToFloat(p.e)),
+                    static_cast<double>(fixedToFloat(p.f)));
+}
+
 const PdfObject* AnnotWidget::getEditText() const {
   return field != nullptr && field->kind == FIELD_KIND_TEXT ? field->getValueText() : nullptr;
 }
@@ -141,6 +148,27 @@ void appendRectPath(PageContent* out, const FixedRect& box) {
   pathReset(path);
 }
 
+void appendWidgetBorder(PageContent* out, AnnotWidget* w, FormXObject* target, const FixedRect& box) {
+  if (w->border.width <= 0) return;
+  const uint32_t color = w->borderColor;
+  const uint32_t alpha = color >> 24;
+  out->appendText("q\r\n");
+  out->appendFormat("%f %f %f RG\r\n", static_cast<double>(((color >> 16) & 0xFF) / 255.0f),
+                    static_cast<double>(((color >> 8) & 0xFF) / 255.0f), static_cast<double>((color & 0xFF) / 255.0f));
+  out->appendFormat("%f w\r\n", static_cast<double>(fixedToFloat(w->border.width)));
+  if ((alpha >= 1 && alpha < ANNOT_OPAQUE_ALPHA) || w->border.style == BORDER_DASHED)
+    (void)addBorderGState(w->doc, target, color, w->border, out);
+  if (alpha != 0) {
+    appendRectPath(out, box);
+    out->appendText("S\r\n");
+  }
+  out->appendText("Q\r\n");
+}
+
+bool widgetFramed(const AnnotWidget* w) {
+  return (w->backgroundColor >> 24) != 0 || ((w->borderColor >> 24) != 0 && w->border.width > 0);
+}
+
 void appendBackground(PageContent* out, uint32_t color, const FixedRect& box) {
   if ((color >> 24) == 0) return;
   out->appendText("q\r\n");
@@ -188,7 +216,7 @@ bool widgetAnnotFontConfigured(const AnnotWidget* w) {
 ObjectRef resolveWidgetFont(AnnotWidget* w) { return widgetFontRef(w); }
 
 // The font's entry in the form's resources when it is the given font.
-static ResourceEntry* fontEntryOf(FormXObject* form, ObjectRef font) {
+ResourceEntry* widgetFontEntry(FormXObject* form, ObjectRef font) {
   if (form == nullptr) return nullptr;
   form->load();
   PdfResources* res = form->resources;
@@ -201,8 +229,10 @@ static ResourceEntry* fontEntryOf(FormXObject* form, ObjectRef font) {
 
 FormXObject* newWidgetForm(PdfDocument* doc, const FixedRect& box, ObjectRef font) {
   int32_t resNum = 0, resGen = 0;
-  newFontResources(doc, kWidgetFontName, font.objNum, font.gen, &resNum, &resGen);
-  if (resNum == 0) return nullptr;
+  if (font.objNum != 0) {
+    newFontResources(doc, kWidgetFontName, font.objNum, font.gen, &resNum, &resGen);
+    if (resNum == 0) return nullptr;
+  }
   static const uint8_t kBlank[] = "\r\n";
   const ObjectRef ref = newFormXObject(doc, box, kBlank, 2, {resNum, resGen});
   if (ref.objNum == 0) return nullptr;
@@ -283,12 +313,12 @@ int32_t AnnotWidget::setEditText(const ByteString* value, const ByteString* show
   // The form to write into: the cached one while it is ours and set in this
   // font, else a new one that replaces the old appearance once written.
   FormXObject* target = appearanceReplaced != 0 ? appearance : nullptr;
-  ResourceEntry* entry = fontEntryOf(target, font);
+  ResourceEntry* entry = widgetFontEntry(target, font);
   std::unique_ptr<FormXObject> fresh;
   if (entry == nullptr) {
     fresh.reset(newWidgetForm(doc, box, font));
     target = fresh.get();
-    entry = fontEntryOf(target, font);
+    entry = widgetFontEntry(target, font);
     if (entry == nullptr) return 0;
   }
 
@@ -310,30 +340,13 @@ int32_t AnnotWidget::setEditText(const ByteString* value, const ByteString* show
   out.appendText(isText ? "/Tx BMC\r\n" : "/Ch BMC\r\n");
   out.appendText("q\r\n");
   appendBackground(&out, backgroundColor, box);
-  if (border.width > 0) {
-    const uint32_t alpha = borderColor >> 24;
-    out.appendText("q\r\n");
-    out.appendFormat("%f %f %f RG\r\n", static_cast<double>(((borderColor >> 16) & 0xFF) / 255.0f),
-                     static_cast<double>(((borderColor >> 8) & 0xFF) / 255.0f),
-                     static_cast<double>((borderColor & 0xFF) / 255.0f));
-    out.appendFormat("%f w\r\n", static_cast<double>(fixedToFloat(border.width)));
-    if ((alpha >= 1 && alpha < ANNOT_OPAQUE_ALPHA) || border.style == BORDER_DASHED)
-      (void)addBorderGState(doc, target, borderColor, border, &out);
-    if (alpha != 0) {
-      appendRectPath(&out, box);
-      out.appendText("S\r\n");
-    }
-    out.appendText("Q\r\n");
-  }
-  out.appendFormat("%f %f %f %f %f %f cm\r\n", static_cast<double>(fixedToFloat(p.a)),
-                   static_cast<double>(fixedToFloat(p.b)), static_cast<double>(fixedToFloat(p.c)),
-                   static_cast<double>(fixedToFloat(p.a)), static_cast<double>(fixedToFloat(p.e)),
-                   static_cast<double>(fixedToFloat(p.f)));
+  appendWidgetBorder(&out, this, target, box);
+  appendPlacement(&out, p);
   out.appendText("BT\r\n");
   out.appendText(da);
   out.appendText("\r\n");
   // The entry may have moved when a graphics state was added.
-  entry = fontEntryOf(target, font);
+  entry = widgetFontEntry(target, font);
   out.setFont(entry, fixedToFloat(s));
   if (comb) {
     const float cell = fixedToFloat(w) / static_cast<float>(field->maxLength);

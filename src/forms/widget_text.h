@@ -17,6 +17,7 @@ class FormXObject;
 class PageContent;
 class PdfDocument;
 struct BorderStyle;
+struct ResourceEntry;
 
 // The one font resource name of widget text, in the appearance and in DR.
 constexpr const char* kWidgetFontName = "VXF001";
@@ -34,15 +35,20 @@ struct TextPlacement {
 // w, h: the text box; s: the size; th: the measured height (negative) of a
 // single line, unused for multi-line text.
 TextPlacement placeWidgetText(int32_t rotation, bool multiline, Fixed26 w, Fixed26 h, Fixed26 s, Fixed26 th);
+// The placement as "a b c a e f cm".
+void appendPlacement(PageContent* out, const TextPlacement& p);
 
 // Whether a font can be had (a chosen one, the configured annotation face,
 // or else the application's default face).
 bool widgetAnnotFontConfigured(const AnnotWidget* w);
 // The reference of the widget's text font ({0, 0} when none can be made).
 ObjectRef resolveWidgetFont(AnnotWidget* w);
-// A new form {BBox box, content CR LF, Resources {Font {VXF001 font}}},
-// bound and loaded; null when it could not be made.
+// A new form {BBox box, content CR LF, Resources {Font {VXF001 font}}}
+// (no resources for font {0, 0}), bound and loaded; null when it could not
+// be made.
 FormXObject* newWidgetForm(PdfDocument* doc, const FixedRect& box, ObjectRef font);
+// The form's VXF001 entry when it is that font; null otherwise.
+ResourceEntry* widgetFontEntry(FormXObject* form, ObjectRef font);
 // The form becomes the widget's appearance (owned) and AP << /N form >>
 // is recorded (AS removed).
 bool replaceWidgetAppearance(AnnotWidget* w, FormXObject* form);
@@ -51,6 +57,11 @@ void appendRectPath(PageContent* out, const FixedRect& box);
 // The background: the box filled, opaque, in the colour (nothing for an
 // alpha of 0).
 void appendBackground(PageContent* out, uint32_t color, const FixedRect& box);
+// The widget's border (BS width and dash, MK BC colour) around the box; a
+// translucent or dashed border's graphics state goes into target.
+void appendWidgetBorder(PageContent* out, AnnotWidget* w, FormXObject* target, const FixedRect& box);
+// Whether the widget has a background or a visible border to draw.
+bool widgetFramed(const AnnotWidget* w);
 // A graphics state for a translucent or dashed border, entered in the
 // form's resources and set in out.
 bool addBorderGState(PdfDocument* doc, FormXObject* form, uint32_t color, const BorderStyle& border,

@@ -1,8 +1,9 @@
 // Check boxes and radio buttons: switching writes AS and V (one table of
 // states), "N" without an on state changes nothing, the check status of V
-// "No", a radio group keeps one button on, the check mark in an empty on
-// appearance (exact content, and none in a box below 9 x 9), and the repair
-// of identical On and Off appearances at load.
+// "No", a radio group keeps one button on, a check-box group holds one value
+// on its field, the check mark in an empty on appearance (exact content, and
+// none in a box below 9 x 9), and the repair of identical On and Off
+// appearances at load.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -94,6 +95,33 @@ TEST(CheckRadio, RadioGroupKeepsOneOn) {
   c->setAppearanceState("zz");
   EXPECT_EQ(entryText(d.built.doc, 23, "AS"), "/Off");
   EXPECT_EQ(c->appearance, nullptr);
+}
+
+// A check box whose unnamed kids are its widgets (no Opt): V is the
+// field's, and a widget is on where V names its on state.
+TEST(CheckRadio, CheckBoxGroupHoldsOneValue) {
+  FormDoc d(form({{20, "<< /FT /Btn /T (g) /DV /C /Kids [21 0 R 22 0 R 23 0 R] >>"},
+                  {21, "<< /Parent 20 0 R /Subtype /Widget /Rect [0 0 12 12] /AS /Off /AP << /N << /A 90 0 R /Off 90 0 R >> >> >>"},
+                  {22, "<< /Parent 20 0 R /Subtype /Widget /Rect [20 0 32 12] /AS /Off /AP << /N << /B 90 0 R /Off 90 0 R >> >> >>"},
+                  {23, "<< /Parent 20 0 R /Subtype /Widget /Rect [40 0 52 12] /AS /Off /AP << /N << /C 90 0 R /Off 90 0 R >> >> >>"}},
+                 "20 0 R"));
+  auto a = loadWidget(d, 21), b = loadWidget(d, 22), c = loadWidget(d, 23);
+  const auto states = [&] {
+    return entryText(d.built.doc, 21, "AS") + entryText(d.built.doc, 22, "AS") + entryText(d.built.doc, 23, "AS") +
+           " V=" + entryText(d.built.doc, 20, "V") + " kids " + entryText(d.built.doc, 21, "V") +
+           entryText(d.built.doc, 22, "V") + entryText(d.built.doc, 23, "V") + " status " +
+           std::to_string(a->getCheckStatus()) + std::to_string(b->getCheckStatus()) +
+           std::to_string(c->getCheckStatus());
+  };
+  b->setCheckValue(true);
+  EXPECT_EQ(states(), "/Off/B/Off V=/B kids <absent><absent><absent> status 010");
+  a->setCheckValue(true);
+  EXPECT_EQ(states(), "/A/Off/Off V=/A kids <absent><absent><absent> status 100");
+  a->setCheckValue(false);
+  EXPECT_EQ(states(), "/Off/Off/Off V=/Off kids <absent><absent><absent> status 000");
+  // Reset: DV names the third widget's state.
+  d.form()->resetForm(nullptr, 0);
+  EXPECT_EQ(states(), "/Off/Off/C V=/C kids <absent><absent><absent> status 001");
 }
 
 TEST(CheckRadio, CheckMarkInAnEmptyOnAppearance) {

@@ -46,6 +46,44 @@ TEST(ChoiceFields, TextsValuesAndSelection) {
   EXPECT_EQ(w->getListSelections()[0], 1);
 }
 
+// Most choice fields hold their choice in V alone: the selection is the
+// option V names, by export value, else by text; I wins where it is given.
+TEST(ChoiceFields, SelectionFromVWithoutI) {
+  const struct {
+    const char* name;
+    const char* field;
+    std::vector<int32_t> selection;
+  } cases[] = {
+      {"combo by export value", "<< /FT /Ch /Ff 131072 /T (k) /Subtype /Widget /Rect [0 0 100 20] "
+                                "/Opt [[(r) (Red)] [(g) (Green)] [(b) (Blue)]] /V (g) >>", {1}},
+      {"combo by text", "<< /FT /Ch /Ff 131072 /T (k) /Subtype /Widget /Rect [0 0 100 20] "
+                        "/Opt [[(1) (One)] [(2) (Two)]] /V (Two) >>", {1}},
+      {"combo, UTF-16 V", "<< /FT /Ch /Ff 131072 /T (k) /Subtype /Widget /Rect [0 0 100 20] "
+                          "/Opt [(Apple) (Banana)] /V <FEFF00420061006E0061006E0061> >>", {1}},
+      {"combo, V no option", "<< /FT /Ch /Ff 131072 /T (k) /Subtype /Widget /Rect [0 0 100 20] "
+                             "/Opt [(a) (b)] /V (typed) >>", {}},
+      {"combo, I wins", "<< /FT /Ch /Ff 131072 /T (k) /Subtype /Widget /Rect [0 0 100 20] "
+                        "/Opt [(a) (b)] /V (b) /I [0] >>", {0}},
+      {"list, one V", "<< /FT /Ch /T (l) /Subtype /Widget /Rect [0 0 100 56] /Opt [(Cat) (Dog) (Elephant)] "
+                      "/V (Elephant) >>", {2}},
+      {"list, V array", "<< /FT /Ch /T (l) /Subtype /Widget /Rect [0 0 100 56] "
+                        "/Opt [[(c) (Cat)] [(d) (Dog)] [(e) (Elephant)]] /V [(e) (Dog) (e)] >>", {2, 1}},
+      {"list, DV only", "<< /FT /Ch /T (l) /Subtype /Widget /Rect [0 0 100 56] /Opt [(a) (b)] /DV (b) >>", {1}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FormDoc d(oneField(c.field));
+    auto w = loadWidget(d, 20);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->getComboSelection(), c.selection.empty() ? -1 : c.selection[0]);
+    std::vector<int32_t> got;
+    for (int32_t i = 0; i < w->getListSelectionCount(); ++i) got.push_back(w->getListSelections()[i]);
+    EXPECT_EQ(got, c.selection);
+    // Only read: nothing is written into the field.
+    EXPECT_EQ(entryText(d.built.doc, 20, "I"), std::string(c.name) == "combo, I wins" ? "[0]" : "<absent>");
+  }
+}
+
 TEST(ChoiceFields, EditsKeepOptIAndVTogether) {
   const struct {
     const char* name;

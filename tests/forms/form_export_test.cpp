@@ -49,8 +49,13 @@ TEST(FormExport, OneFieldTable) {
       {"<< /FT /Btn /T (cb) >>", "<cb>Off</cb>", "cb=Off"},
       {"<< /FT /Btn /T (cb) /V /A#26B >>", "<cb>A&amp;B</cb>", "cb=A%26B"},
       {"<< /FT /Btn /Ff 65536 /T (push) >>", "", ""},
+      // A list box submits a pair per selected option.
       {"<< /FT /Ch /T (lb) /Opt [(a) (b&) (c)] /I [0 2] >>", "<lb><value>a</value>\r\n<value>c</value>\r\n</lb>",
-       "lb="},
+       "lb=a&lb=c"},
+      // Without I the selection is the options V names.
+      {"<< /FT /Ch /T (lb) /Opt [[(c) (Cat)] [(d) (Dog)]] /V [(d)] >>", "<lb><value>d</value>\r\n</lb>", "lb=d"},
+      {"<< /FT /Ch /T (lb) /Opt [(a) (b&)] /V (b&) >>", "<lb><value>b&amp;</value>\r\n</lb>", "lb=b%26"},
+      {"<< /FT /Ch /Ff 131072 /T (cx) /Opt [[(1) (One)] [(2) (Two)]] /V (Two) >>", "<cx>2</cx>", "cx=2"},
       {"<< /FT /Ch /Ff 131072 /T (cx) /Opt [[(e1) (d1)] [(e2) (d2)]] /I [1] /V (e2) >>", "<cx>e2</cx>", "cx=e2"},
       {"<< /FT /Ch /Ff 131072 /T (cx) /V (typed) >>", "<cx>typed</cx>", "cx=typed"},
       {"<< /FT /Sig /T (s) >>", "<s></s>", "s="},

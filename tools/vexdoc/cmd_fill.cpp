@@ -14,6 +14,8 @@
 
 #include "api/doc_handle.h"
 #include "api/page_handle.h"
+#include "base/io_stream.h"
+#include "base/object_writer.h"
 #include "base/pdf_text.h"
 #include "base/pdf_value.h"
 #include "base/utf.h"
@@ -104,15 +106,21 @@ FormField* findField(AcroForm* form, const std::vector<AnnotWidget*>& widgets, c
   return nullptr;
 }
 
-// Whether the widget's normal appearance has a state of that name.
-bool hasState(AnnotWidget* w, const std::string& name) {
-  PdfValue dict, ap, n;
+// The widget's normal appearance states (AP N as a dictionary), or false.
+bool normalStates(AnnotWidget* w, PdfValue* n) {
+  PdfValue dict, ap;
   w->doc->getIndirectObject(dict.get(), w->refNum, w->refGen);
   if (dict->kind != KIND_DICT) return false;
   resolveInto(w->doc, ap.get(), dictFind(dict->dict, "AP"));
   if (ap->kind != KIND_DICT) return false;
-  resolveInto(w->doc, n.get(), dictFind(ap->dict, "N"));
-  return n->kind == KIND_DICT && dictFind(n->dict, name.c_str()) != nullptr;
+  resolveInto(w->doc, n->get(), dictFind(ap->dict, "N"));
+  return (*n)->kind == KIND_DICT;
+}
+
+// Whether the widget's normal appearance has a state of that name.
+bool hasState(AnnotWidget* w, const std::string& name) {
+  PdfValue n;
+  return normalStates(w, &n) && dictFind(n->dict, name.c_str()) != nullptr;
 }
 
 bool parseIndices(const std::string& text, std::vector<int32_t>* out) {
@@ -130,8 +138,46 @@ bool parseIndices(const std::string& text, std::vector<int32_t>* out) {
   return true;
 }
 
-// Fills one field through its widgets; an error message, or "".
-std::string fill(FormField* field, const std::vector<AnnotWidget*>& widgets, const std::string& value) {
+// The on state of a widget's normal appearance ("" when it has none).
+std::string onStateOf(AnnotWidget* w) {
+  PdfValue n;
+  if (!normalStates(w, &n)) return "";
+  for (int32_t i = 0; i < n->dict->count; ++i) {
+    const char* key = n->dict->entries[i]->key();
+    if (std::strcmp(key, "Off") != 0) return key;
+  }
+  return "";
+}
+
+// One entry of a dictionary as the document holds it now, as PDF text.
+std::string entryText(PdfDocument* doc, int32_t objNum, int32_t gen, const char* key) {
+  PdfValue dict;
+  doc->getIndirectObject(dict.get(), objNum, gen);
+  if (dict->kind != KIND_DICT) return "";
+  PdfObject* v = dictFind(dict->dict, key);
+  if (v == nullptr) return "-";
+  GrowableMemoryStream out;
+  WriteContext ctx{0, 0, 0, nullptr};
+  if (!writeObject(v, &out, &ctx)) return "?";
+  return std::string(reinterpret_cast<const char*>(out.data), out.end);
+}
+
+// What a fill can change: V and I of the field and the fields below it,
+// AS of the widgets that show it.
+std::string valueState(const FormField* f, const std::vector<AnnotWidget*>& widgets, int32_t depth = 0) {
+  std::string out = entryText(f->document, f->reference.objNum, f->reference.gen, "V") + "|" +
+                    entryText(f->document, f->reference.objNum, f->reference.gen, "I") + ";";
+  if (depth < kMaxFieldDepth) {
+    for (const auto& kid : f->kids) out += valueState(kid.get(), {}, depth + 1);
+  }
+  for (AnnotWidget* w : widgets) out += entryText(w->doc, w->refNum, w->refGen, "AS") + ",";
+  return out;
+}
+
+// Fills one field through its widgets; an error message, or "". A value
+// the field cannot take without being wrong is named in *notSet instead.
+std::string fill(FormField* field, const std::vector<AnnotWidget*>& widgets, const std::string& value,
+                 std::string* notSet) {
   if (field->kind == FIELD_KIND_TEXT) {
     OwnedBytes text;
     pdfTextOf(value, &text);
@@ -163,16 +209,30 @@ std::string fill(FormField* field, const std::vector<AnnotWidget*>& widgets, con
     return "";
   }
   if (field->isCheckBox()) {
-    bool on;
-    if (value == "on" || value == "yes" || value == "true" || value == "1") {
-      on = true;
-    } else if (value == "off" || value == "no" || value == "false" || value == "0") {
-      on = false;
-    } else {
-      return "a check box takes on or off";
-    }
+    const bool on = value == "on" || value == "yes" || value == "true" || value == "1";
+    const bool off = value == "off" || value == "no" || value == "false" || value == "0" || value == "Off";
     if (widgets.empty()) return "the check box has no widget on a page";
-    for (AnnotWidget* w : widgets) w->setCheckValue(on);
+    // The widget to switch: the first that has an on state, or the one
+    // whose on state the value names (a check-box group's widgets may each
+    // have their own).
+    AnnotWidget* chosen = nullptr;
+    for (AnnotWidget* w : widgets) {
+      const std::string state = onStateOf(w);
+      if (chosen == nullptr && !state.empty() && (on || off || state == value)) chosen = w;
+    }
+    if (chosen == nullptr && !on && !off) return "a check box takes on, off or the name of its on state";
+    if (chosen == nullptr) {
+      *notSet = "the check box has no appearance states to show it " + std::string(on ? "on" : "off");
+      return "";
+    }
+    chosen->setCheckValue(!off);
+    // Widgets outside the field's kids (a field listing bare widgets) show
+    // the same value.
+    const char* shown = chosen->stateName();
+    const std::string state = shown[0] != 0 ? shown : "Off";
+    for (AnnotWidget* w : widgets) {
+      if (w != chosen && w->field == chosen->field) w->setAppearanceState(state.c_str());
+    }
     return "";
   }
   if (field->isRadio()) {
@@ -254,6 +314,9 @@ int runFill(const std::vector<std::string>& argv) {
 
   if (reset) form->resetForm(nullptr, 1);
   std::string error;
+  // Only what a fill changed counts; what it left as it was is named.
+  size_t changed = 0;
+  std::vector<std::string> unchanged;
   for (const auto& [name, value] : values) {
     FormField* field = findField(form, widgets, name);
     if (field == nullptr) {
@@ -264,10 +327,19 @@ int runFill(const std::vector<std::string>& argv) {
     for (AnnotWidget* w : widgets) {
       if (w->field != nullptr && inSubtree(w->field, field)) shown.push_back(w);
     }
-    const std::string why = fill(field, shown, value);
+    const std::string before = valueState(field, shown);
+    std::string notSet;
+    const std::string why = fill(field, shown, value, &notSet);
     if (!why.empty()) {
       error = name + ": " + why;
       break;
+    }
+    if (!notSet.empty()) {
+      unchanged.push_back(name + ": not set, " + notSet);
+    } else if (valueState(field, shown) != before) {
+      ++changed;
+    } else {
+      unchanged.push_back(name + ": unchanged, it already holds that value");
     }
   }
   if (!error.empty()) {
@@ -277,8 +349,9 @@ int runFill(const std::vector<std::string>& argv) {
   const bool saved = output.save(&d);
   releasePages();
   if (!saved) return 1;
-  std::printf("saved: %s (%zu field%s filled%s, incremental)\n", outPath.c_str(), values.size(),
-              values.size() == 1 ? "" : "s", reset ? " after a reset" : "");
+  std::printf("saved: %s (%zu field%s filled%s, incremental)\n", outPath.c_str(), changed, changed == 1 ? "" : "s",
+              reset ? " after a reset" : "");
+  for (const std::string& line : unchanged) std::printf("%s\n", line.c_str());
   return 0;
 }
 

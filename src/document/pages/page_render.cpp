@@ -20,10 +20,14 @@ namespace {
 // Square, Circle, Polygon, PolyLine, the four text markups, Ink,
 // FileAttachment, Sound, Movie, 3D and RichMedia.
 constexpr uint32_t kSkippedForText = 0x60E9FF6;
+// The F bit of annotations not shown on screen.
+constexpr int32_t kNoView = 0x20;
 
 bool skipForText(const PdfAnnotBase* a) {
   const int32_t type = a->annotType();
   if (type >= 0 && type < 32 && ((kSkippedForText >> type) & 1)) return true;
+  // Not shown on screen: no text to read either.
+  if ((a->annotFlags() & kNoView) != 0) return true;
   if (type == ANNOT_WIDGET) {
     const FormFieldBase* f = a->widgetField();
     if (f != nullptr && f->fieldKind() == FIELD_KIND_SIGNATURE && !f->isSigned()) return true;
@@ -31,15 +35,10 @@ bool skipForText(const PdfAnnotBase* a) {
   return false;
 }
 
-inline Fixed26 minOf(Fixed26 a, Fixed26 b) { return a < b ? a : b; }
-
-// The crop box moved to the origin, unrotated.
-Matrix uprightMatrix(const FixedRect& crop) {
-  return {FIXED26_ONE, 0, 0, FIXED26_ONE, fixedWrapNeg(minOf(crop.x0, crop.x1)), fixedWrapNeg(minOf(crop.y0, crop.y1))};
-}
-
 // A NoRotate annotation keeps its size and upright orientation at its
-// top-left corner mapped through the page matrix.
+// top-left corner mapped through the page matrix. The rectangle is in page
+// space (the page matrix already took the crop box's origin out), so it is
+// drawn with the caller's matrix alone.
 FixedRect uprightRect(const Matrix& pageMatrix, const FixedRect& r) {
   FixedPoint corner = {r.x0, r.y1};
   mapPoint(pageMatrix, corner);
@@ -79,9 +78,7 @@ int32_t PdfPage::runPageContent(RenderDeviceBase* device, const Matrix& matrix, 
       if ((a->annotFlags() & ANNOT_FLAG_NO_ROTATE) == 0) {
         a->draw(device, record.matrix, rect);
       } else {
-        Matrix m = uprightMatrix(cropBox);
-        concatMatrix(m, matrix);
-        a->draw(device, m, uprightRect(pageMatrix, rect));
+        a->draw(device, matrix, uprightRect(pageMatrix, rect));
       }
     }
   }
@@ -142,7 +139,7 @@ int32_t PdfPage::renderAnnotToBmp(PdfAnnotBase* annot, Raster32* target, bool sw
     extent = rect;
     transformRect(pageMatrix, extent);
   } else {
-    m = uprightMatrix(cropBox);
+    m = MATRIX_IDENTITY;
     drawn = uprightRect(pageMatrix, rect);
     extent = drawn;
   }

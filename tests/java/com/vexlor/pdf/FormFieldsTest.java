@@ -497,6 +497,35 @@ class FormFieldsTest {
         return null;
     }
 
+    /**
+     * Fields and a FreeText without appearances (tests/fixtures/forms/no-appearance.pdf) are
+     * read as they are drawn: the page text holds what pdftotext reads there, and nothing of
+     * the hidden and NoView fields; a combo or list box without I reads the options V names.
+     */
+    @Test
+    void generatedAppearancesAreReadAndChoicesComeFromV() throws Exception {
+        TestLib.load();
+        annotationFont();
+        long doc = Document.openMem(readAll(TestLib.fixture("forms/no-appearance.pdf")), null);
+        long page = Document.getPage(doc, 0);
+        Page.objsStart(page, false);
+        String text = Page.objsGetString(page, 0, Page.objsGetCharCount(page));
+        for (String w : new String[] {"Mountain Lion", "Banana", "Cat", "Dog", "Elephant", "Fox", "Press",
+                                      "Giraffe note"})
+            assertTrue(text.contains(w), w + " in: " + text);
+        for (String w : new String[] {"Quokka", "Wombat"}) assertTrue(!text.contains(w), w + " in: " + text);
+        Page.close(page);
+        Document.close(doc);
+
+        doc = Document.openMem(readAll(TestLib.fixture("forms/choice-values.pdf")), null);
+        page = Document.getPage(doc, 0);
+        assertEquals(1, Page.getAnnotComboItemSel(page, byName(page, "colour")));
+        assertEquals(1, Page.getAnnotComboItemSel(page, byName(page, "count")));
+        assertArrayEquals(new int[] {1, 2}, Page.getAnnotListSels(page, byName(page, "pets")));
+        Page.close(page);
+        Document.close(doc);
+    }
+
     /** The Sign handle of the page's signed field, 0 when none. */
     static long signatureOf(long page) {
         for (long a : widgetsOf(page).values()) {
