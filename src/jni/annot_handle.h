@@ -7,6 +7,8 @@
 
 #include <jni.h>
 
+#include "jni/jni_support.h"
+
 namespace vex {
 
 struct PageHandle;
@@ -14,7 +16,7 @@ class PdfAnnotBase;
 
 // The page handle of an annotation export: null for a bad handle. Loads the
 // page's content (and with it the annotation list) on first use.
-PageHandle* annotPage(jlong page);
+HandleUse<PageHandle> annotPage(jlong page);
 
 // The handle of an annotation of page's list; 0 for null.
 jlong annotToHandle(PageHandle* page, PdfAnnotBase* annot);
@@ -22,6 +24,6 @@ jlong annotToHandle(PageHandle* page, PdfAnnotBase* annot);
 // The annotation of a live annotation handle still in the list of the page
 // whose handle gave it out (that page handle in *owner when owner is set);
 // null otherwise.
-PdfAnnotBase* annotFromHandle(jlong annot, PageHandle** owner = nullptr);
+HandleUse<PdfAnnotBase> annotFromHandle(jlong annot, PageHandle** owner = nullptr);
 
 }  // namespace vex

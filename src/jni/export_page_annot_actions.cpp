@@ -13,25 +13,25 @@ using namespace vex;
 
 namespace {
 
-PdfAnnot* annotOf(jlong annot) { return static_cast<PdfAnnot*>(annotFromHandle(annot, nullptr)); }
+HandleUse<PdfAnnot> annotOf(jlong annot) { return annotFromHandle(annot, nullptr).keepAs<PdfAnnot>(); }
 
 using TextGet = bool (*)(DocHandle*, PdfPage*, PdfAnnot*, Utf8Text*);
 using TextSet = bool (*)(DocHandle*, PdfPage*, PdfAnnot*, const uint16_t*);
 using ActionText = bool (*)(DocHandle*, PdfAnnot*, Utf8Text*);
 
 jstring getText(JNIEnv* env, jlong page, jlong annot, TextGet get) {
-  PageHandle* p = annotPage(page);
+  auto p = annotPage(page);
   if (p == nullptr) return nullptr;
-  PdfAnnot* a = annotOf(annot);
+  auto a = annotOf(annot);
   Utf8Text text;
   if (a == nullptr || !get(p->doc, p->page, a, &text)) return nullptr;
   return newJavaString(env, text.get());
 }
 
 jboolean setText(JNIEnv* env, jlong page, jlong annot, jstring value, TextSet set) {
-  PageHandle* p = editablePage(page);
+  auto p = editablePage(page);
   if (p == nullptr) return JNI_FALSE;
-  PdfAnnot* a = annotOf(annot);
+  auto a = annotOf(annot);
   if (a == nullptr) return JNI_FALSE;
   // A null string is the empty text; a string that cannot be copied is
   // refused rather than written as empty.
@@ -41,9 +41,9 @@ jboolean setText(JNIEnv* env, jlong page, jlong annot, jstring value, TextSet se
 }
 
 jstring actionText(JNIEnv* env, jlong page, jlong annot, ActionText get) {
-  PageHandle* p = annotPage(page);
+  auto p = annotPage(page);
   if (p == nullptr) return nullptr;
-  PdfAnnot* a = annotOf(annot);
+  auto a = annotOf(annot);
   Utf8Text text;
   if (a == nullptr || !get(p->doc, a, &text)) return nullptr;
   return newJavaString(env, text.get());
@@ -54,23 +54,24 @@ jstring actionText(JNIEnv* env, jlong page, jlong annot, ActionText get) {
 extern "C" {
 
 JNIEXPORT jlong JNICALL Java_com_vexlor_pdf_Page_getAnnotPopup(JNIEnv*, jclass, jlong page, jlong annot) {
-  PageHandle* p = annotPage(page);
+  auto p = annotPage(page);
   if (p == nullptr) return 0;
-  PdfAnnot* a = annotOf(annot);
+  auto a = annotOf(annot);
   if (a == nullptr) return 0;
   return annotToHandle(p, apiGetAnnotPopup(p->doc, p->page, a));
 }
 
 JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Page_getAnnotPopupOpen(JNIEnv*, jclass, jlong page, jlong annot) {
   if (annotPage(page) == nullptr) return JNI_FALSE;
-  return annotPopupOpen(annotOf(annot)) ? JNI_TRUE : JNI_FALSE;
+  auto held = annotOf(annot);
+  return annotPopupOpen(held) ? JNI_TRUE : JNI_FALSE;
 }
 
 JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Page_setAnnotPopupOpen(JNIEnv*, jclass, jlong page, jlong annot,
                                                                       jboolean open) {
-  PageHandle* p = editablePage(page);
+  auto p = editablePage(page);
   if (p == nullptr) return JNI_FALSE;
-  PdfAnnot* a = annotOf(annot);
+  auto a = annotOf(annot);
   if (a == nullptr) return JNI_FALSE;
   return apiSetAnnotPopupOpen(p->doc, a, open != JNI_FALSE) ? JNI_TRUE : JNI_FALSE;
 }
@@ -100,9 +101,9 @@ JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Page_setAnnotPopupLabel(JNIEnv* e
 }
 
 JNIEXPORT jint JNICALL Java_com_vexlor_pdf_Page_getAnnotDest(JNIEnv*, jclass, jlong page, jlong annot) {
-  PageHandle* p = annotPage(page);
+  auto p = annotPage(page);
   if (p == nullptr) return -1;
-  PdfAnnot* a = annotOf(annot);
+  auto a = annotOf(annot);
   if (a == nullptr) return -1;
   return apiGetAnnotDest(p->doc, p->index, a);
 }

@@ -21,7 +21,7 @@ constexpr int32_t kNameRoom = 1020;
 // A PDF text string of the record as a Java string: room for every
 // character of PDFDocEncoding or UTF-16 to grow into three UTF-8 bytes.
 jstring recordText(JNIEnv* env, jlong sign, ByteString SignatureRecord::*member) {
-  SignatureRecord* r = fromHandle<SignatureRecord>(sign);
+  auto r = fromHandle<SignatureRecord>(sign);
   if (r == nullptr) return nullptr;
   const ByteString& s = r->*member;
   const int64_t room = 3 * static_cast<int64_t>(s.length) + 4;
@@ -39,8 +39,8 @@ extern "C" {
 // 0 when the signature's digest matches the bytes its ByteRange covers,
 // -1000 when it does not, another negative code when it cannot be checked.
 JNIEXPORT jint JNICALL Java_com_vexlor_pdf_Document_verifySign(JNIEnv*, jclass, jlong doc, jlong sign) {
-  DocHandle* d = fromHandle<DocHandle>(doc);
-  SignatureRecord* r = fromHandle<SignatureRecord>(sign);
+  auto d = fromHandle<DocHandle>(doc);
+  auto r = fromHandle<SignatureRecord>(sign);
   if (d == nullptr || r == nullptr) return -1;
   return d->verifySign(r);
 }
@@ -48,7 +48,7 @@ JNIEXPORT jint JNICALL Java_com_vexlor_pdf_Document_verifySign(JNIEnv*, jclass, 
 JNIEXPORT jint JNICALL Java_com_vexlor_pdf_Page_sign(JNIEnv* env, jclass, jlong page, jlong form, jfloatArray rect,
                                                      jstring certFile, jstring password, jstring name,
                                                      jstring reason, jstring location, jstring contact) {
-  PageHandle* p = fromHandle<PageHandle>(page);
+  auto p = fromHandle<PageHandle>(page);
   if (p == nullptr || p->doc == nullptr || p->page == nullptr || p->doc->writable == 0 || rect == nullptr ||
       certFile == nullptr || password == nullptr) {
     return SIGN_MISSING_ARGUMENT;
@@ -67,13 +67,14 @@ JNIEXPORT jint JNICALL Java_com_vexlor_pdf_Page_sign(JNIEnv* env, jclass, jlong 
   texts.reason = re.get();
   texts.location = loc.get();
   texts.contact = con.get();
-  const int32_t result = signPage(p->doc, p->page, fromHandle<FormXObject>(form), box, &identity, secret.get(), texts);
+  auto held = fromHandle<FormXObject>(form);
+  const int32_t result = signPage(p->doc, p->page, held, box, &identity, secret.get(), texts);
   identity.close();
   return result;
 }
 
 JNIEXPORT jstring JNICALL Java_com_vexlor_pdf_Sign_getIssue(JNIEnv* env, jclass, jlong sign) {
-  SignatureRecord* r = fromHandle<SignatureRecord>(sign);
+  auto r = fromHandle<SignatureRecord>(sign);
   if (r == nullptr) return nullptr;
   char text[kNameRoom];
   getSignIssuer(r, text, kNameRoom);
@@ -81,7 +82,7 @@ JNIEXPORT jstring JNICALL Java_com_vexlor_pdf_Sign_getIssue(JNIEnv* env, jclass,
 }
 
 JNIEXPORT jstring JNICALL Java_com_vexlor_pdf_Sign_getSubject(JNIEnv* env, jclass, jlong sign) {
-  SignatureRecord* r = fromHandle<SignatureRecord>(sign);
+  auto r = fromHandle<SignatureRecord>(sign);
   if (r == nullptr) return nullptr;
   char text[kNameRoom];
   getSignSubject(r, text, kNameRoom);
@@ -89,7 +90,7 @@ JNIEXPORT jstring JNICALL Java_com_vexlor_pdf_Sign_getSubject(JNIEnv* env, jclas
 }
 
 JNIEXPORT jlong JNICALL Java_com_vexlor_pdf_Sign_getVersion(JNIEnv*, jclass, jlong sign) {
-  SignatureRecord* r = fromHandle<SignatureRecord>(sign);
+  auto r = fromHandle<SignatureRecord>(sign);
   return r != nullptr ? static_cast<jlong>(getSignVersion(r)) : 0;
 }
 
