@@ -59,9 +59,9 @@ static int runJbig2(const std::vector<std::string>& args) {
   if (!ok || pages == 0) return commandError("no page decoded from " + in);
 
   // Written beside OUT and renamed over it once whole.
-  SafeFileWriter file;
-  if (!file.begin(out.c_str())) return commandError("cannot write " + out);
-  FILE* f = file.stream()->file;
+  SafeFileWriter writer;
+  if (!writer.begin(out.c_str())) return commandError("cannot write " + out);
+  FILE* f = writer.stream()->file;
   bool written = true;
   for (uint32_t i = 0; i < pages; i++) {
     const Jbig2Bitmap* b = decoder.completedPage(i);
@@ -70,7 +70,7 @@ static int runJbig2(const std::vector<std::string>& args) {
       written = std::fwrite(b->rows + (uint64_t)y * b->stride, 1, b->stride, f) == b->stride;
     }
   }
-  if (!written || !file.commit()) return commandError("cannot write " + out);
+  if (!written || !writer.commit()) return commandError("cannot write " + out);
   return 0;
 }
 
