@@ -64,7 +64,12 @@ class DocHandle : public DocumentModel {
   int32_t fillPageSizes(int32_t* maxWidth, int32_t* maxHeight);
   // 1 and the page's reference, or 0 and 0 0.
   int32_t getPageRef(int32_t index, int32_t* objNum, int32_t* gen);
-  void reloadPage(int32_t index);
+  // Reads the page at index again (its content too when loaded). Records
+  // made from its content (characters, layouts, resource entries) point into
+  // what a reload frees, so it is refused while anyone but `holder` (the
+  // caller's own reference, or null) holds the page: 1 done, 0 refused or no
+  // page.
+  int32_t reloadPage(int32_t index, const PdfPage* holder = nullptr);
   void reloadAnnot(PdfAnnotBase* annot);
   int32_t setPageRotate(int32_t index, int32_t rotation);
   int32_t changePageRect(int32_t index, const Fixed26* dx0, const Fixed26* dy0, const Fixed26* dx1, const Fixed26* dy1);

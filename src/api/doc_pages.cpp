@@ -143,15 +143,18 @@ int32_t DocHandle::getPageRef(int32_t index, int32_t* objNum, int32_t* gen) {
   return page != nullptr ? 1 : 0;
 }
 
-void DocHandle::reloadPage(int32_t index) {
+int32_t DocHandle::reloadPage(int32_t index, const PdfPage* holder) {
   MutexHold hold(&mutex);
   int32_t at = index;
   PdfPage* page = pageTree.getPageLocked(&at);
-  if (page == nullptr) return;
+  if (page == nullptr) return 0;
+  // The tree's own reference and the holder's.
+  if (page->refCount > (page == holder ? 2 : 1)) return 0;
   page->reload();
   int32_t w, h;
   measurePageSize(page, &w, &h);
   pageSizes.refresh(index, w, h);
+  return 1;
 }
 
 void DocHandle::reloadAnnot(PdfAnnotBase* annot) {

@@ -7,9 +7,9 @@
 
 namespace vex {
 
-PageHandle* annotPage(jlong page) {
-  PageHandle* p = fromHandle<PageHandle>(page);
-  if (p == nullptr || p->doc == nullptr || p->page == nullptr) return nullptr;
+HandleUse<PageHandle> annotPage(jlong page) {
+  auto p = fromHandle<PageHandle>(page);
+  if (p == nullptr || p->doc == nullptr || p->page == nullptr) return {};
   if (p->contentLoaded == 0) p->contentLoaded = loadPageContent(p->doc, p->page, &p->status);
   return p;
 }
@@ -19,14 +19,16 @@ jlong annotToHandle(PageHandle* page, PdfAnnotBase* annot) {
   return toHandle(annot, page);
 }
 
-PdfAnnotBase* annotFromHandle(const PageHandle* page, jlong annot, PageHandle** owner) {
-  if (page == nullptr || page->doc == nullptr) return nullptr;
+HandleUse<PdfAnnotBase> annotFromHandle(const PageHandle* page, jlong annot, PageHandle** owner) {
+  if (page == nullptr || page->doc == nullptr) return {};
   const void* from = nullptr;
-  auto* a = static_cast<PdfAnnotBase*>(lookupHandle(annot, handleType<PdfAnnotBase>(), &from));
+  const void* root = nullptr;
+  HandleUse<PdfAnnotBase> a(
+      static_cast<PdfAnnotBase*>(lookupHandle(annot, handleType<PdfAnnotBase>(), &from, &root)), root);
   // The page handle that gave it out is live: its close orphans the handle.
   auto* giver = static_cast<PageHandle*>(const_cast<void*>(from));
-  if (a == nullptr || giver == nullptr || giver->doc != page->doc) return nullptr;
-  if (!apiAnnotInPage(giver->doc, giver->page, a)) return nullptr;
+  if (a == nullptr || giver == nullptr || giver->doc != page->doc) return {};
+  if (!apiAnnotInPage(giver->doc, giver->page, a)) return {};
   if (owner != nullptr) *owner = giver;
   return a;
 }

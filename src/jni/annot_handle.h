@@ -7,6 +7,8 @@
 
 #include <jni.h>
 
+#include "jni/jni_support.h"
+
 namespace vex {
 
 struct PageHandle;
@@ -14,7 +16,7 @@ class PdfAnnotBase;
 
 // The page handle of an annotation export: null for a bad handle. Loads the
 // page's content (and with it the annotation list) on first use.
-PageHandle* annotPage(jlong page);
+HandleUse<PageHandle> annotPage(jlong page);
 
 // The handle of an annotation of page's list; 0 for null.
 jlong annotToHandle(PageHandle* page, PdfAnnotBase* annot);
@@ -25,6 +27,6 @@ jlong annotToHandle(PageHandle* page, PdfAnnotBase* annot);
 // export goes through here with the page it was called with: an annotation
 // of another document would be read or changed under the wrong document's
 // lock, and its objects written into this one.
-PdfAnnotBase* annotFromHandle(const PageHandle* page, jlong annot, PageHandle** owner = nullptr);
+HandleUse<PdfAnnotBase> annotFromHandle(const PageHandle* page, jlong annot, PageHandle** owner = nullptr);
 
 }  // namespace vex

@@ -14,29 +14,32 @@
 #include "base/mem_block.h"
 #include "jni/annot_handle.h"
 #include "jni/jni_support.h"
+#include "jni/page_release.h"
 #include "jni/value_handles.h"
 
 using namespace vex;
 
 namespace {
 
-DocHandle* writableDoc(jlong doc) {
-  DocHandle* d = fromHandle<DocHandle>(doc);
-  return d != nullptr && d->writable != 0 ? d : nullptr;
+HandleUse<DocHandle> writableDoc(jlong doc) {
+  auto d = fromHandle<DocHandle>(doc);
+  if (d != nullptr && d->writable == 0) return {};
+  return d;
 }
 
-PageHandle* writablePage(jlong page) {
-  PageHandle* p = fromHandle<PageHandle>(page);
-  return p != nullptr && p->doc != nullptr && p->doc->writable != 0 ? p : nullptr;
+HandleUse<PageHandle> writablePage(jlong page) {
+  auto p = fromHandle<PageHandle>(page);
+  if (p != nullptr && (p->doc == nullptr || p->doc->writable == 0)) return {};
+  return p;
 }
 
 // The annotation of a writable page's document, or null.
-PdfAnnot* annotOf(PageHandle* p, jlong annot) {
-  if (p == nullptr) return nullptr;
-  return static_cast<PdfAnnot*>(annotFromHandle(p, annot));
+HandleUse<PdfAnnot> annotOf(PageHandle* p, jlong annot) {
+  if (p == nullptr) return {};
+  return annotFromHandle(p, annot).keepAs<PdfAnnot>();
 }
 
-PdfObject* objOf(jlong obj) { return fromHandle<PdfObject>(obj); }
+HandleUse<PdfObject> objOf(jlong obj) { return fromHandle<PdfObject>(obj); }
 
 // The handle of a value inside the value behind obj: the same document owns it.
 jlong childHandle(jlong obj, PdfObject* child) {
@@ -56,14 +59,14 @@ jstring pdfText(JNIEnv* env, const PdfObject* v) {
 }
 
 void setUtf8String(JNIEnv* env, jlong obj, jstring value) {
-  PdfObject* v = objOf(obj);
+  auto v = objOf(obj);
   if (v == nullptr) return;
   JavaUtf8 bytes(env, value);
   advSetString(v, reinterpret_cast<const uint8_t*>(bytes.get()), bytes.get() != nullptr ? bytes.length() : 0);
 }
 
 jlong newStream(JNIEnv* env, jlong doc, jbyteArray data, int64_t (*make)(DocHandle*, const uint8_t*, int32_t)) {
-  DocHandle* d = writableDoc(doc);
+  auto d = writableDoc(doc);
   if (d == nullptr || data == nullptr) return 0;
   const jsize n = env->GetArrayLength(data);
   if (javaFailed(env) || n < 0) return 0;
@@ -80,19 +83,20 @@ extern "C" {
 // ---- Document ----
 
 JNIEXPORT jlong JNICALL Java_com_vexlor_pdf_Document_advGetObj(JNIEnv*, jclass, jlong doc, jlong ref) {
-  DocHandle* d = writableDoc(doc);
+  auto d = writableDoc(doc);
   if (d == nullptr) return 0;
   return toHandle(apiAdvGetObj(d, ref), d);
 }
 
 JNIEXPORT jlong JNICALL Java_com_vexlor_pdf_Document_advNewIndirectObj(JNIEnv*, jclass, jlong doc) {
-  return apiNewIndirectObj(writableDoc(doc));
+  auto held = writableDoc(doc);
+  return apiNewIndirectObj(held);
 }
 
 JNIEXPORT jlong JNICALL Java_com_vexlor_pdf_Document_advNewIndirectObjWithData(JNIEnv*, jclass, jlong doc,
                                                                                jlong obj) {
-  DocHandle* d = writableDoc(doc);
-  const PdfObject* v = objOf(obj);
+  auto d = writableDoc(doc);
+  auto v = objOf(obj);
   return d != nullptr && v != nullptr ? apiNewIndirectObjWithData(d, v) : 0;
 }
 
@@ -107,58 +111,72 @@ JNIEXPORT jlong JNICALL Java_com_vexlor_pdf_Document_advNewRawStream(JNIEnv* env
 }
 
 JNIEXPORT jlong JNICALL Java_com_vexlor_pdf_Document_advGetRef(JNIEnv*, jclass, jlong doc) {
-  return apiAdvGetRef(writableDoc(doc));
+  auto held = writableDoc(doc);
+  return apiAdvGetRef(held);
 }
 
 JNIEXPORT void JNICALL Java_com_vexlor_pdf_Document_advReload(JNIEnv*, jclass, jlong doc) {
-  DocHandle* d = writableDoc(doc);
+  auto d = writableDoc(doc);
   if (d != nullptr) (void)d->reload();
 }
 
 // ---- Page ----
 
 JNIEXPORT jlong JNICALL Java_com_vexlor_pdf_Page_advGetRef(JNIEnv*, jclass, jlong page) {
-  PageHandle* p = writablePage(page);
+  auto p = writablePage(page);
   return p != nullptr ? apiAdvGetPageRef(p->doc, p->index) : 0;
 }
 
 JNIEXPORT jlong JNICALL Java_com_vexlor_pdf_Page_advGetAnnotRef(JNIEnv*, jclass, jlong page, jlong annot) {
-  return apiAdvGetAnnotRef(annotOf(writablePage(page), annot));
+  auto p = writablePage(page);
+  auto a = annotOf(p, annot);
+  return apiAdvGetAnnotRef(a);
 }
 
 JNIEXPORT void JNICALL Java_com_vexlor_pdf_Page_advReloadAnnot(JNIEnv*, jclass, jlong page, jlong annot) {
-  PageHandle* p = writablePage(page);
-  PdfAnnot* a = annotOf(p, annot);
+  auto p = writablePage(page);
+  auto a = annotOf(p, annot);
   if (a != nullptr) p->doc->reloadAnnot(a);
 }
 
 JNIEXPORT void JNICALL Java_com_vexlor_pdf_Page_advReload(JNIEnv*, jclass, jlong page) {
-  PageHandle* p = writablePage(page);
-  if (p != nullptr) p->doc->reloadPage(p->index);
+  auto p = writablePage(page);
+  if (p == nullptr || p->page == nullptr) return;
+  // The characters, the reflow layout and the resource and annotation
+  // handles of this page handle point into the content the reload frees:
+  // they go first (later calls on them answer failure; objsStart and
+  // reflowStart make new ones). Another holder of the page keeps such
+  // records too, and the reload then refuses.
+  dropPageRecords(p);
+  p->doc->reloadPage(p->index, p->page);
 }
 
 // ---- adv.Obj ----
 
 JNIEXPORT jint JNICALL Java_com_vexlor_pdf_adv_Obj_getType(JNIEnv*, jclass, jlong obj) {
-  return advGetType(objOf(obj));
+  auto held = objOf(obj);
+  return advGetType(held);
 }
 
 JNIEXPORT jint JNICALL Java_com_vexlor_pdf_adv_Obj_dictGetItemCount(JNIEnv*, jclass, jlong obj) {
-  return advDictCount(objOf(obj));
+  auto held = objOf(obj);
+  return advDictCount(held);
 }
 
 JNIEXPORT jstring JNICALL Java_com_vexlor_pdf_adv_Obj_dictGetItemName(JNIEnv* env, jclass, jlong obj, jint index) {
   Utf8Text key;
-  if (!advDictKey(objOf(obj), index, &key)) return nullptr;
+  auto held = objOf(obj);
+  if (!advDictKey(held, index, &key)) return nullptr;
   return newJavaString(env, key.get() != nullptr ? key.get() : "");
 }
 
 JNIEXPORT jlong JNICALL Java_com_vexlor_pdf_adv_Obj_dictGetItemByIndex(JNIEnv*, jclass, jlong obj, jint index) {
-  return childHandle(obj, advDictValueAt(objOf(obj), index));
+  auto held = objOf(obj);
+  return childHandle(obj, advDictValueAt(held, index));
 }
 
 JNIEXPORT jlong JNICALL Java_com_vexlor_pdf_adv_Obj_dictGetItemByName(JNIEnv* env, jclass, jlong obj, jstring key) {
-  PdfObject* v = objOf(obj);
+  auto v = objOf(obj);
   if (v == nullptr || key == nullptr) return 0;
   JavaUtf8 name(env, key);
   if (name.get() == nullptr) return 0;
@@ -166,88 +184,104 @@ JNIEXPORT jlong JNICALL Java_com_vexlor_pdf_adv_Obj_dictGetItemByName(JNIEnv* en
 }
 
 JNIEXPORT void JNICALL Java_com_vexlor_pdf_adv_Obj_dictSetItem(JNIEnv* env, jclass, jlong obj, jstring key) {
-  PdfObject* v = objOf(obj);
+  auto v = objOf(obj);
   if (v == nullptr || key == nullptr) return;
   JavaUtf8 name(env, key);
   if (name.get() != nullptr) advDictSetNull(v, name.get());
 }
 
 JNIEXPORT void JNICALL Java_com_vexlor_pdf_adv_Obj_dictRemoveItem(JNIEnv* env, jclass, jlong obj, jstring key) {
-  PdfObject* v = objOf(obj);
+  auto v = objOf(obj);
   if (v == nullptr || key == nullptr) return;
   JavaUtf8 name(env, key);
   if (name.get() != nullptr) advDictRemove(v, name.get());
 }
 
 JNIEXPORT jint JNICALL Java_com_vexlor_pdf_adv_Obj_arrayGetItemCount(JNIEnv*, jclass, jlong obj) {
-  return advArrayCount(objOf(obj));
+  auto held = objOf(obj);
+  return advArrayCount(held);
 }
 
 JNIEXPORT jlong JNICALL Java_com_vexlor_pdf_adv_Obj_arrayGetItem(JNIEnv*, jclass, jlong obj, jint index) {
-  return childHandle(obj, advArrayItem(objOf(obj), index));
+  auto held = objOf(obj);
+  return childHandle(obj, advArrayItem(held, index));
 }
 
 JNIEXPORT void JNICALL Java_com_vexlor_pdf_adv_Obj_arrayAppendItem(JNIEnv*, jclass, jlong obj) {
-  advArrayAppendNull(objOf(obj));
+  auto held = objOf(obj);
+  advArrayAppendNull(held);
 }
 
 JNIEXPORT void JNICALL Java_com_vexlor_pdf_adv_Obj_arrayInsertItem(JNIEnv*, jclass, jlong obj, jint index) {
-  advArrayInsertNull(objOf(obj), index);
+  auto held = objOf(obj);
+  advArrayInsertNull(held, index);
 }
 
 JNIEXPORT void JNICALL Java_com_vexlor_pdf_adv_Obj_arrayRemoveItem(JNIEnv*, jclass, jlong obj, jint index) {
-  advArrayRemove(objOf(obj), index);
+  auto held = objOf(obj);
+  advArrayRemove(held, index);
 }
 
 JNIEXPORT void JNICALL Java_com_vexlor_pdf_adv_Obj_arrayClear(JNIEnv*, jclass, jlong obj) {
-  advArrayClear(objOf(obj));
+  auto held = objOf(obj);
+  advArrayClear(held);
 }
 
 JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_adv_Obj_getBoolean(JNIEnv*, jclass, jlong obj) {
-  return advGetBoolean(objOf(obj)) ? JNI_TRUE : JNI_FALSE;
+  auto held = objOf(obj);
+  return advGetBoolean(held) ? JNI_TRUE : JNI_FALSE;
 }
 
 JNIEXPORT void JNICALL Java_com_vexlor_pdf_adv_Obj_setBoolean(JNIEnv*, jclass, jlong obj, jboolean value) {
-  advSetBoolean(objOf(obj), value != JNI_FALSE);
+  auto held = objOf(obj);
+  advSetBoolean(held, value != JNI_FALSE);
 }
 
-JNIEXPORT jint JNICALL Java_com_vexlor_pdf_adv_Obj_getInt(JNIEnv*, jclass, jlong obj) { return advGetInt(objOf(obj)); }
+JNIEXPORT jint JNICALL Java_com_vexlor_pdf_adv_Obj_getInt(JNIEnv*, jclass, jlong obj) {
+  auto held = objOf(obj);
+  return advGetInt(held);
+}
 
 JNIEXPORT void JNICALL Java_com_vexlor_pdf_adv_Obj_setInt(JNIEnv*, jclass, jlong obj, jint value) {
-  advSetInt(objOf(obj), value);
+  auto held = objOf(obj);
+  advSetInt(held, value);
 }
 
 JNIEXPORT jfloat JNICALL Java_com_vexlor_pdf_adv_Obj_getReal(JNIEnv*, jclass, jlong obj) {
-  return advGetReal(objOf(obj));
+  auto held = objOf(obj);
+  return advGetReal(held);
 }
 
 JNIEXPORT void JNICALL Java_com_vexlor_pdf_adv_Obj_setReal(JNIEnv*, jclass, jlong obj, jfloat value) {
-  advSetReal(objOf(obj), floatToFixed(value));
+  auto held = objOf(obj);
+  advSetReal(held, floatToFixed(value));
 }
 
 JNIEXPORT jstring JNICALL Java_com_vexlor_pdf_adv_Obj_getName(JNIEnv* env, jclass, jlong obj) {
-  const PdfObject* v = objOf(obj);
+  auto v = objOf(obj);
   if (v == nullptr || v->kind != KIND_NAME) return nullptr;
   return newJavaString(env, v->name != nullptr ? v->name : "");
 }
 
 JNIEXPORT void JNICALL Java_com_vexlor_pdf_adv_Obj_setName(JNIEnv* env, jclass, jlong obj, jstring value) {
-  PdfObject* v = objOf(obj);
+  auto v = objOf(obj);
   if (v == nullptr) return;
   JavaUtf8 bytes(env, value);
   advSetName(v, bytes.get());
 }
 
 JNIEXPORT jstring JNICALL Java_com_vexlor_pdf_adv_Obj_getAsciiString(JNIEnv* env, jclass, jlong obj) {
-  return pdfText(env, objOf(obj));
+  auto held = objOf(obj);
+  return pdfText(env, held);
 }
 
 JNIEXPORT jstring JNICALL Java_com_vexlor_pdf_adv_Obj_getTextString(JNIEnv* env, jclass, jlong obj) {
-  return pdfText(env, objOf(obj));
+  auto held = objOf(obj);
+  return pdfText(env, held);
 }
 
 JNIEXPORT jbyteArray JNICALL Java_com_vexlor_pdf_adv_Obj_getHexString(JNIEnv* env, jclass, jlong obj) {
-  const PdfObject* v = objOf(obj);
+  auto v = objOf(obj);
   if (v == nullptr || v->kind != KIND_STRING) return nullptr;
   static const uint8_t none = 0;
   return newByteArray(env, v->bytes != nullptr ? v->bytes : &none, v->bytes != nullptr ? v->length : 0);
@@ -258,14 +292,14 @@ JNIEXPORT void JNICALL Java_com_vexlor_pdf_adv_Obj_setAsciiString(JNIEnv* env, j
 }
 
 JNIEXPORT void JNICALL Java_com_vexlor_pdf_adv_Obj_setTextString(JNIEnv* env, jclass, jlong obj, jstring value) {
-  PdfObject* v = objOf(obj);
+  auto v = objOf(obj);
   if (v == nullptr) return;
   JavaUtf16 units(env, value);
   advSetTextString(v, units.get());
 }
 
 JNIEXPORT void JNICALL Java_com_vexlor_pdf_adv_Obj_setHexString(JNIEnv* env, jclass, jlong obj, jbyteArray value) {
-  PdfObject* v = objOf(obj);
+  auto v = objOf(obj);
   if (v == nullptr) return;
   jsize n = 0;
   if (value != nullptr) {
@@ -279,11 +313,13 @@ JNIEXPORT void JNICALL Java_com_vexlor_pdf_adv_Obj_setHexString(JNIEnv* env, jcl
 }
 
 JNIEXPORT jlong JNICALL Java_com_vexlor_pdf_adv_Obj_getReference(JNIEnv*, jclass, jlong obj) {
-  return advGetReference(objOf(obj));
+  auto held = objOf(obj);
+  return advGetReference(held);
 }
 
 JNIEXPORT void JNICALL Java_com_vexlor_pdf_adv_Obj_setReference(JNIEnv*, jclass, jlong obj, jlong ref) {
-  advSetReference(objOf(obj), ref);
+  auto held = objOf(obj);
+  advSetReference(held, ref);
 }
 
 }  // extern "C"

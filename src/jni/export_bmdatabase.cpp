@@ -53,7 +53,7 @@ JNIEXPORT jlong JNICALL Java_com_vexlor_pdf_BMDatabase_openAndCreate(JNIEnv* env
 }
 
 JNIEXPORT void JNICALL Java_com_vexlor_pdf_BMDatabase_close(JNIEnv*, jclass, jlong db) {
-  BookmarkDatabase* d = takeHandle<BookmarkDatabase>(db);
+  auto d = takeHandle<BookmarkDatabase>(db);
   if (d == nullptr) return;
   // Its lists stay closable: they keep their records, and only reading the
   // file again needed the database.
@@ -62,7 +62,7 @@ JNIEXPORT void JNICALL Java_com_vexlor_pdf_BMDatabase_close(JNIEnv*, jclass, jlo
 }
 
 JNIEXPORT jlong JNICALL Java_com_vexlor_pdf_BMDatabase_recOpen(JNIEnv* env, jclass, jlong db, jstring key) {
-  BookmarkDatabase* d = fromHandle<BookmarkDatabase>(db);
+  auto d = fromHandle<BookmarkDatabase>(db);
   if (d == nullptr || key == nullptr) return 0;
   JavaModifiedUtf8 k(env, key);
   if (k.get() == nullptr) return 0;
@@ -74,30 +74,30 @@ JNIEXPORT void JNICALL Java_com_vexlor_pdf_BMDatabase_recClose(JNIEnv*, jclass, 
 }
 
 JNIEXPORT jint JNICALL Java_com_vexlor_pdf_BMDatabase_recGetCount(JNIEnv*, jclass, jlong rec) {
-  BookmarkList* l = fromHandle<BookmarkList>(rec);
+  auto l = fromHandle<BookmarkList>(rec);
   return l != nullptr ? l->count() : 0;
 }
 
 JNIEXPORT jstring JNICALL Java_com_vexlor_pdf_BMDatabase_recItemGetName(JNIEnv* env, jclass, jlong rec, jint index) {
-  BookmarkList* l = fromHandle<BookmarkList>(rec);
+  auto l = fromHandle<BookmarkList>(rec);
   const BookmarkRecord* r = l != nullptr ? l->item(index) : nullptr;
   return r != nullptr ? newJavaString(env, r->name) : nullptr;
 }
 
 JNIEXPORT jint JNICALL Java_com_vexlor_pdf_BMDatabase_recItemGetPage(JNIEnv*, jclass, jlong rec, jint index) {
-  BookmarkList* l = fromHandle<BookmarkList>(rec);
+  auto l = fromHandle<BookmarkList>(rec);
   const BookmarkRecord* r = l != nullptr ? l->item(index) : nullptr;
   return r != nullptr ? r->page : -1;
 }
 
 JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_BMDatabase_recItemRemove(JNIEnv*, jclass, jlong rec, jint index) {
-  BookmarkList* l = fromHandle<BookmarkList>(rec);
+  auto l = fromHandle<BookmarkList>(rec);
   return l != nullptr && l->remove(index) ? JNI_TRUE : JNI_FALSE;
 }
 
 JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_BMDatabase_recItemInsert(JNIEnv* env, jclass, jlong rec, jstring name,
                                                                         jint page) {
-  BookmarkList* l = fromHandle<BookmarkList>(rec);
+  auto l = fromHandle<BookmarkList>(rec);
   if (l == nullptr || name == nullptr) return JNI_FALSE;
   JavaModifiedUtf8 n(env, name);
   return n.get() != nullptr && l->insert(n.get(), n.length(), page) ? JNI_TRUE : JNI_FALSE;

@@ -28,7 +28,7 @@ JNIEXPORT jlong JNICALL Java_com_vexlor_pdf_BMP_get(JNIEnv* env, jclass, jobject
 }
 
 JNIEXPORT void JNICALL Java_com_vexlor_pdf_BMP_free(JNIEnv* env, jclass, jobject, jlong bmp) {
-  BmpLock* b = takeHandle<BmpLock>(bmp);
+  auto b = takeHandle<BmpLock>(bmp);
   if (b == nullptr) return;
   unlockBitmap(env, b->bitmap);
   env->DeleteGlobalRef(b->bitmap);
@@ -37,33 +37,33 @@ JNIEXPORT void JNICALL Java_com_vexlor_pdf_BMP_free(JNIEnv* env, jclass, jobject
 }
 
 JNIEXPORT void JNICALL Java_com_vexlor_pdf_BMP_drawToDIB(JNIEnv*, jclass, jlong bmp, jlong dib, jint x, jint y) {
-  BmpLock* b = fromHandle<BmpLock>(bmp);
-  DibBuffer* d = fromHandle<DibBuffer>(dib);
+  auto b = fromHandle<BmpLock>(bmp);
+  auto d = fromHandle<DibBuffer>(dib);
   if (b != nullptr && d != nullptr) copySurface(b->surface(), d->surface(), x, y);
 }
 
 JNIEXPORT void JNICALL Java_com_vexlor_pdf_BMP_drawRect(JNIEnv*, jclass, jlong bmp, jint color, jint x, jint y,
                                                         jint w, jint h, jint mode) {
-  if (BmpLock* b = fromHandle<BmpLock>(bmp)) fillSurfaceRect(b->surface(), static_cast<uint32_t>(color), x, y, w, h, mode);
+  if (auto b = fromHandle<BmpLock>(bmp)) fillSurfaceRect(b->surface(), static_cast<uint32_t>(color), x, y, w, h, mode);
 }
 
 JNIEXPORT void JNICALL Java_com_vexlor_pdf_BMP_mulAlpha(JNIEnv*, jclass, jlong bmp) {
-  if (BmpLock* b = fromHandle<BmpLock>(bmp)) multiplySurfaceAlpha(b->surface());
+  if (auto b = fromHandle<BmpLock>(bmp)) multiplySurfaceAlpha(b->surface());
 }
 
 JNIEXPORT void JNICALL Java_com_vexlor_pdf_BMP_invert(JNIEnv*, jclass, jlong bmp) {
-  if (BmpLock* b = fromHandle<BmpLock>(bmp)) invertSurface(b->surface());
+  if (auto b = fromHandle<BmpLock>(bmp)) invertSurface(b->surface());
 }
 
 JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_BMP_saveRaw(JNIEnv* env, jclass, jlong bmp, jstring path) {
-  BmpLock* b = fromHandle<BmpLock>(bmp);
+  auto b = fromHandle<BmpLock>(bmp);
   if (b == nullptr || path == nullptr) return JNI_FALSE;
   JavaUtf8 p(env, path);
   return p.get() != nullptr && saveRawDump(p.get(), b->surface()) ? JNI_TRUE : JNI_FALSE;
 }
 
 JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_BMP_restoreRaw(JNIEnv* env, jclass, jlong bmp, jstring path) {
-  BmpLock* b = fromHandle<BmpLock>(bmp);
+  auto b = fromHandle<BmpLock>(bmp);
   if (b == nullptr || path == nullptr || b->pixels == nullptr) return JNI_FALSE;
   JavaUtf8 p(env, path);
   RawDumpReader reader(p.get());

@@ -17,7 +17,7 @@ extern "C" {
 
 JNIEXPORT jlong JNICALL Java_com_vexlor_pdf_DIB_get(JNIEnv*, jclass, jlong dib, jint w, jint h) {
   // 0 asks for a new buffer; any other handle must be a live DIB.
-  DibBuffer* old = fromHandle<DibBuffer>(dib);
+  auto old = fromHandle<DibBuffer>(dib);
   if (dib != 0 && old == nullptr) return 0;
   return replaceHandle(dib, dibGet(old, w, h));
 }
@@ -25,7 +25,7 @@ JNIEXPORT jlong JNICALL Java_com_vexlor_pdf_DIB_get(JNIEnv*, jclass, jlong dib, 
 JNIEXPORT void JNICALL Java_com_vexlor_pdf_DIB_free(JNIEnv*, jclass, jlong dib) { memFree(takeHandle<DibBuffer>(dib)); }
 
 JNIEXPORT jint JNICALL Java_com_vexlor_pdf_DIB_glGenTexture(JNIEnv*, jclass, jlong dib, jboolean linear) {
-  DibBuffer* d = fromHandle<DibBuffer>(dib);
+  auto d = fromHandle<DibBuffer>(dib);
   if (d == nullptr) return -1;
   GLuint name = 0;
   glGenTextures(1, &name);
@@ -42,21 +42,21 @@ JNIEXPORT jint JNICALL Java_com_vexlor_pdf_DIB_glGenTexture(JNIEnv*, jclass, jlo
 }
 
 JNIEXPORT void JNICALL Java_com_vexlor_pdf_DIB_drawToDIB(JNIEnv*, jclass, jlong src, jlong dst, jint x, jint y) {
-  DibBuffer* s = fromHandle<DibBuffer>(src);
-  DibBuffer* d = fromHandle<DibBuffer>(dst);
+  auto s = fromHandle<DibBuffer>(src);
+  auto d = fromHandle<DibBuffer>(dst);
   if (s != nullptr && d != nullptr) copySurface(s->surface(), d->surface(), x, y);
 }
 
 JNIEXPORT void JNICALL Java_com_vexlor_pdf_DIB_drawToBmp(JNIEnv*, jclass, jlong dib, jlong bmp, jint x, jint y) {
-  DibBuffer* d = fromHandle<DibBuffer>(dib);
-  BmpLock* b = fromHandle<BmpLock>(bmp);
+  auto d = fromHandle<DibBuffer>(dib);
+  auto b = fromHandle<BmpLock>(bmp);
   if (d != nullptr && b != nullptr) copySurface(d->surface(), b->surface(), x, y);
 }
 
 JNIEXPORT void JNICALL Java_com_vexlor_pdf_DIB_drawToBmp2(JNIEnv*, jclass, jlong dib, jlong bmp, jint x, jint y,
                                                           jint w, jint h) {
-  DibBuffer* d = fromHandle<DibBuffer>(dib);
-  BmpLock* b = fromHandle<BmpLock>(bmp);
+  auto d = fromHandle<DibBuffer>(dib);
+  auto b = fromHandle<BmpLock>(bmp);
   if (d == nullptr || b == nullptr || b->pixels == nullptr) return;
   std::unique_ptr<Raster32> target = rasterFromBmp(*b);
   if (!target) return;
@@ -78,7 +78,7 @@ JNIEXPORT void JNICALL Java_com_vexlor_pdf_DIB_drawToBmp2(JNIEnv*, jclass, jlong
 
 JNIEXPORT void JNICALL Java_com_vexlor_pdf_DIB_drawRect(JNIEnv*, jclass, jlong dib, jint color, jint x, jint y,
                                                         jint w, jint h, jint mode) {
-  if (DibBuffer* d = fromHandle<DibBuffer>(dib)) fillSurfaceRect(d->surface(), static_cast<uint32_t>(color), x, y, w, h, mode);
+  if (auto d = fromHandle<DibBuffer>(dib)) fillSurfaceRect(d->surface(), static_cast<uint32_t>(color), x, y, w, h, mode);
 }
 
 JNIEXPORT void JNICALL Java_com_vexlor_pdf_DIB_makeGray(JNIEnv*, jclass, jlong dib) {
@@ -86,7 +86,7 @@ JNIEXPORT void JNICALL Java_com_vexlor_pdf_DIB_makeGray(JNIEnv*, jclass, jlong d
 }
 
 JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_DIB_saveRaw(JNIEnv* env, jclass, jlong dib, jstring path) {
-  DibBuffer* d = fromHandle<DibBuffer>(dib);
+  auto d = fromHandle<DibBuffer>(dib);
   if (d == nullptr || path == nullptr) return JNI_FALSE;
   JavaUtf8 p(env, path);
   return p.get() != nullptr && saveRawDump(p.get(), d->surface()) ? JNI_TRUE : JNI_FALSE;
@@ -105,7 +105,7 @@ JNIEXPORT jlong JNICALL Java_com_vexlor_pdf_DIB_restoreRaw(JNIEnv* env, jclass, 
   if (!reader.ok()) return dib;
   const RawDumpHeader& h = reader.header();
   if (h.format != PIXEL_RGBA_8888 || static_cast<int64_t>(h.stride) != 4 * static_cast<int64_t>(h.width)) return dib;
-  DibBuffer* d = fromHandle<DibBuffer>(dib);
+  auto d = fromHandle<DibBuffer>(dib);
   // A handle other than 0 must be a live DIB: a stale one is not grown again.
   if (dib != 0 && d == nullptr) return dib;
   if (d == nullptr || d->width != h.width || d->height != h.height) {

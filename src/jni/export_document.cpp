@@ -8,14 +8,18 @@
 #include "api/page_handle.h"
 #include "base/io_stream.h"
 #include "base/mem.h"
+#include "document/pages/pdf_page.h"
 #include "jni/binding_state.h"
 #include "jni/engine_instance.h"
 #include "jni/font_delegate.h"
+#include "jni/import_session.h"
 #include "jni/java_stream.h"
 #include "jni/jni_support.h"
 #include "jni/page_release.h"
 #include "security/pubkey_security_handler.h"
 #include "security/standard_security_handler.h"
+#include "viewer/vn_block.h"
+#include "viewer/vn_cache.h"
 
 using namespace vex;
 
@@ -64,7 +68,7 @@ jlong finishOpen(OpenParts& parts, bool create) {
   doc->memoryCopy = parts.copy.release();
   doc->securityHandler = parts.handler.release();
   doc->writable = parts.writable ? 1 : 0;
-  return toHandle(doc);
+  return registerRootHandle(doc, handleType<DocHandle>());
 }
 
 std::unique_ptr<SecurityHandler> passwordHandler(JNIEnv* env, jstring password) {
@@ -194,14 +198,14 @@ JNIEXPORT jlong JNICALL Java_com_vexlor_pdf_Document_createForStream(JNIEnv* env
 }
 
 JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Document_setCache(JNIEnv* env, jclass, jlong doc, jstring path) {
-  DocHandle* d = fromHandle<DocHandle>(doc);
+  auto d = fromHandle<DocHandle>(doc);
   if (d == nullptr) return JNI_FALSE;
   JavaUtf8 p(env, path);
   return p.get() != nullptr && d->core.openCacheFile(p.get()) ? JNI_TRUE : JNI_FALSE;
 }
 
 JNIEXPORT jint JNICALL Java_com_vexlor_pdf_Document_setFontDel(JNIEnv* env, jclass, jlong doc, jobject delegate) {
-  DocHandle* d = fromHandle<DocHandle>(doc);
+  auto d = fromHandle<DocHandle>(doc);
   if (d == nullptr) return 0;
   if (delegate == nullptr) {
     // The reference stays until close; the engine stops asking now.
@@ -219,18 +223,31 @@ JNIEXPORT jint JNICALL Java_com_vexlor_pdf_Document_setFontDel(JNIEnv* env, jcla
 }
 
 JNIEXPORT jint JNICALL Java_com_vexlor_pdf_Document_getLinearizedStatus(JNIEnv*, jclass, jlong doc) {
-  DocHandle* d = fromHandle<DocHandle>(doc);
+  auto d = fromHandle<DocHandle>(doc);
   return d != nullptr ? d->linearization : 0;
 }
 
 JNIEXPORT void JNICALL Java_com_vexlor_pdf_Document_close(JNIEnv*, jclass, jlong doc) {
-  DocHandle* d = takeHandle<DocHandle>(doc);
-  if (d == nullptr) return;
-  // Pages still open give back what they hold of the document now and stay
-  // closable; every other handle the document gave out is refused from here.
-  orphanOwnedHandles(d, handleType<PageHandle>(),
-                     [](void* page) { releasePageHandle(static_cast<PageHandle*>(page)); });
-  destroyDocument(d);
+  // From here every call on the document or on what it gave out answers its
+  // failure value; renders already running are asked to stop, and the
+  // document goes once the calls that began before have returned. Pages
+  // still open give back what they hold of it and stay closable.
+  static const HandleType closable[] = {handleType<PageHandle>(), handleType<ImportSession>()};
+  static const RootClose how = {
+      [](void* object, HandleType type) {
+        std::atomic<int32_t>* word = nullptr;
+        if (type == handleType<PageHandle>()) word = &static_cast<PageHandle*>(object)->status;
+        if (type == handleType<VNCache>()) word = &static_cast<VNCache*>(object)->cancel;
+        if (type == handleType<VNBlock>()) word = &static_cast<VNBlock*>(object)->cancel;
+        if (word != nullptr) word->fetch_or(RENDER_CANCELLED, std::memory_order_acq_rel);
+      },
+      closable, 2,
+      [](void* object, HandleType type) {
+        if (type == handleType<PageHandle>()) releasePageHandle(static_cast<PageHandle*>(object));
+        if (type == handleType<ImportSession>()) dropImportSession(static_cast<ImportSession*>(object));
+      },
+      [](void* d) { destroyDocument(static_cast<DocHandle*>(d)); }};
+  closeRootHandle(doc, handleType<DocHandle>(), &how);
 }
 
 }  // extern "C"

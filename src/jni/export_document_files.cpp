@@ -9,12 +9,13 @@ using namespace vex;
 
 namespace {
 
-DocHandle* docOf(jlong handle) { return fromHandle<DocHandle>(handle); }
+HandleUse<DocHandle> docOf(jlong handle) { return fromHandle<DocHandle>(handle); }
 
 // The text an operation made for entry index, or null when it made none.
 jstring textOf(JNIEnv* env, jlong doc, jint index, bool (*op)(DocHandle*, int32_t, Utf8Text*)) {
   Utf8Text text;
-  return op(docOf(doc), index, &text) && !text.empty() ? newJavaString(env, text.get()) : nullptr;
+  auto d = docOf(doc);
+  return op(d, index, &text) && !text.empty() ? newJavaString(env, text.get()) : nullptr;
 }
 
 }  // namespace
@@ -22,7 +23,8 @@ jstring textOf(JNIEnv* env, jlong doc, jint index, bool (*op)(DocHandle*, int32_
 extern "C" {
 
 JNIEXPORT jint JNICALL Java_com_vexlor_pdf_Document_getEFCount(JNIEnv*, jclass, jlong doc) {
-  return apiGetEFCount(docOf(doc));
+  auto held = docOf(doc);
+  return apiGetEFCount(held);
 }
 
 JNIEXPORT jstring JNICALL Java_com_vexlor_pdf_Document_getEFName(JNIEnv* env, jclass, jlong doc, jint index) {
@@ -35,7 +37,7 @@ JNIEXPORT jstring JNICALL Java_com_vexlor_pdf_Document_getEFDesc(JNIEnv* env, jc
 
 JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Document_getEFData(JNIEnv* env, jclass, jlong doc, jint index,
                                                                   jstring path) {
-  DocHandle* d = docOf(doc);
+  auto d = docOf(doc);
   if (d == nullptr) return JNI_FALSE;
   JavaUtf8 p(env, path);
   if (p.get() == nullptr) return JNI_FALSE;
@@ -43,7 +45,8 @@ JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Document_getEFData(JNIEnv* env, j
 }
 
 JNIEXPORT jint JNICALL Java_com_vexlor_pdf_Document_getJSCount(JNIEnv*, jclass, jlong doc) {
-  return apiGetJSCount(docOf(doc));
+  auto held = docOf(doc);
+  return apiGetJSCount(held);
 }
 
 JNIEXPORT jstring JNICALL Java_com_vexlor_pdf_Document_getJSName(JNIEnv* env, jclass, jlong doc, jint index) {
@@ -55,7 +58,7 @@ JNIEXPORT jstring JNICALL Java_com_vexlor_pdf_Document_getJS(JNIEnv* env, jclass
 }
 
 JNIEXPORT jstring JNICALL Java_com_vexlor_pdf_Document_exportForm(JNIEnv* env, jclass, jlong doc) {
-  DocHandle* d = docOf(doc);
+  auto d = docOf(doc);
   if (d == nullptr) return nullptr;
   char* xml = d->exportForm();
   if (xml == nullptr) return nullptr;

@@ -11,7 +11,7 @@ extern "C" {
 // document, a missing name or a face the registry does not know.
 JNIEXPORT jlong JNICALL Java_com_vexlor_pdf_Document_newFontCID(JNIEnv* env, jclass, jlong doc, jstring name,
                                                                jint style) {
-  DocHandle* d = fromHandle<DocHandle>(doc);
+  auto d = fromHandle<DocHandle>(doc);
   if (d == nullptr || d->writable == 0 || name == nullptr) return 0;
   JavaUtf8 n(env, name);
   if (n.get() == nullptr) return 0;

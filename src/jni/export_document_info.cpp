@@ -14,31 +14,31 @@ using namespace vex;
 
 namespace {
 
-DocHandle* docOf(jlong handle) { return fromHandle<DocHandle>(handle); }
+HandleUse<DocHandle> docOf(jlong handle) { return fromHandle<DocHandle>(handle); }
 
 }  // namespace
 
 extern "C" {
 
 JNIEXPORT jint JNICALL Java_com_vexlor_pdf_Document_getPermission(JNIEnv*, jclass, jlong doc) {
-  DocHandle* d = docOf(doc);
+  auto d = docOf(doc);
   if (d == nullptr) return 0;
   return d->securityHandler != nullptr ? d->securityHandler->permissions : -1;
 }
 
 JNIEXPORT jint JNICALL Java_com_vexlor_pdf_Document_getPerm(JNIEnv*, jclass, jlong doc) {
-  DocHandle* d = docOf(doc);
+  auto d = docOf(doc);
   return d != nullptr ? d->getPermission() : 0;
 }
 
 JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Document_canSave(JNIEnv*, jclass, jlong doc) {
-  DocHandle* d = docOf(doc);
+  auto d = docOf(doc);
   return d != nullptr && d->writable != 0 ? JNI_TRUE : JNI_FALSE;
 }
 
 JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Document_setMeta(JNIEnv* env, jclass, jlong doc, jstring tag,
                                                                 jstring value) {
-  DocHandle* d = docOf(doc);
+  auto d = docOf(doc);
   if (d == nullptr || d->writable == 0) return JNI_FALSE;
   JavaUtf8 key(env, tag);
   if (key.get() == nullptr || key.length() == 0) return JNI_FALSE;
@@ -47,7 +47,7 @@ JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Document_setMeta(JNIEnv* env, jcl
 }
 
 JNIEXPORT jstring JNICALL Java_com_vexlor_pdf_Document_getMeta(JNIEnv* env, jclass, jlong doc, jstring tag) {
-  DocHandle* d = docOf(doc);
+  auto d = docOf(doc);
   if (d == nullptr) return nullptr;
   JavaUtf8 key(env, tag);
   if (key.get() == nullptr) return nullptr;
@@ -69,12 +69,13 @@ JNIEXPORT jstring JNICALL Java_com_vexlor_pdf_Document_getMeta(JNIEnv* env, jcla
 
 JNIEXPORT jstring JNICALL Java_com_vexlor_pdf_Document_getXMP(JNIEnv* env, jclass, jlong doc) {
   Utf8Text text;
-  if (!apiGetXMP(docOf(doc), &text)) return nullptr;
+  auto held = docOf(doc);
+  if (!apiGetXMP(held, &text)) return nullptr;
   return newJavaString(env, text.get());
 }
 
 JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Document_setXMP(JNIEnv* env, jclass, jlong doc, jstring xmp) {
-  DocHandle* d = docOf(doc);
+  auto d = docOf(doc);
   if (d == nullptr || d->writable == 0) return JNI_FALSE;
   JavaUtf8 text(env, xmp);
   if (text.get() == nullptr) return JNI_FALSE;
@@ -83,12 +84,13 @@ JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Document_setXMP(JNIEnv* env, jcla
 
 JNIEXPORT jbyteArray JNICALL Java_com_vexlor_pdf_Document_getID(JNIEnv* env, jclass, jlong doc, jint index) {
   uint8_t id[16];
-  if (!apiGetID(docOf(doc), index, id)) return nullptr;
+  auto held = docOf(doc);
+  if (!apiGetID(held, index, id)) return nullptr;
   return newByteArray(env, id, 16);
 }
 
 JNIEXPORT jfloatArray JNICALL Java_com_vexlor_pdf_Document_getPagesMaxSize(JNIEnv* env, jclass, jlong doc) {
-  DocHandle* d = docOf(doc);
+  auto d = docOf(doc);
   if (d == nullptr) return nullptr;
   int32_t w = 0, h = 0;
   apiGetPagesMaxSize(d, &w, &h);
@@ -98,12 +100,13 @@ JNIEXPORT jfloatArray JNICALL Java_com_vexlor_pdf_Document_getPagesMaxSize(JNIEn
 
 JNIEXPORT jstring JNICALL Java_com_vexlor_pdf_Document_getPageLabel(JNIEnv* env, jclass, jlong doc, jint index) {
   Utf16Text label;
-  if (!apiGetPageLabel(docOf(doc), index, &label)) return nullptr;
+  auto held = docOf(doc);
+  if (!apiGetPageLabel(held, index, &label)) return nullptr;
   return newJavaStringUtf16(env, label.get(), label.length());
 }
 
 JNIEXPORT jint JNICALL Java_com_vexlor_pdf_Document_getPageCount(JNIEnv*, jclass, jlong doc) {
-  DocHandle* d = docOf(doc);
+  auto d = docOf(doc);
   return d != nullptr ? d->getPageCount() : 0;
 }
 

@@ -12,17 +12,18 @@ using namespace vex;
 
 namespace {
 
-DocHandle* docOf(jlong handle) { return fromHandle<DocHandle>(handle); }
+HandleUse<DocHandle> docOf(jlong handle) { return fromHandle<DocHandle>(handle); }
 
 // The item of a non-zero handle when the document holds it, else null.
 OutlineItem* itemOf(DocHandle* d, jlong handle) {
-  OutlineItem* item = fromHandle<OutlineItem>(handle);
-  return item != nullptr && d->holdsOutlineItem(item) ? item : nullptr;
+  auto item = fromHandle<OutlineItem>(handle);
+  // The caller's hold of the document keeps its items.
+  return item != nullptr && d->holdsOutlineItem(item) ? item.get() : nullptr;
 }
 
 // The URI or file name of an item's actions as text; null for none.
 jstring linkOf(JNIEnv* env, jlong doc, jlong handle, int32_t (*op)(const OutlineItem*, ByteString*), bool pdfText) {
-  DocHandle* d = docOf(doc);
+  auto d = docOf(doc);
   OutlineItem* item = d != nullptr ? itemOf(d, handle) : nullptr;
   ByteString bytes;
   if (item == nullptr || op(item, &bytes) == 0) return nullptr;
@@ -39,7 +40,7 @@ jstring linkOf(JNIEnv* env, jlong doc, jlong handle, int32_t (*op)(const Outline
 // The first child or the next sibling of an item; for item 0 the first
 // top-level item (the outline loaded first).
 jlong linkedItem(jlong doc, jlong item, bool child) {
-  DocHandle* d = docOf(doc);
+  auto d = docOf(doc);
   if (d == nullptr) return 0;
   // Items belong to their document: its close ends their handles.
   if (item == 0) return toHandle(d->getOutlineRoot(), d);
@@ -49,7 +50,7 @@ jlong linkedItem(jlong doc, jlong item, bool child) {
 }
 
 jboolean addItem(JNIEnv* env, jlong doc, jlong handle, jstring label, jint page, jfloat top, bool child) {
-  DocHandle* d = docOf(doc);
+  auto d = docOf(doc);
   // The page walk would read a negative index as the first page.
   if (d == nullptr || d->writable == 0 || page < 0) return JNI_FALSE;
   JavaUtf16 title(env, label);
@@ -80,7 +81,7 @@ JNIEXPORT jlong JNICALL Java_com_vexlor_pdf_Document_getOutlineNext(JNIEnv*, jcl
 }
 
 JNIEXPORT jstring JNICALL Java_com_vexlor_pdf_Document_getOutlineTitle(JNIEnv* env, jclass, jlong doc, jlong item) {
-  DocHandle* d = docOf(doc);
+  auto d = docOf(doc);
   if (d == nullptr) return nullptr;
   OutlineItem* i = itemOf(d, item);
   if (i == nullptr) return nullptr;
@@ -91,7 +92,7 @@ JNIEXPORT jstring JNICALL Java_com_vexlor_pdf_Document_getOutlineTitle(JNIEnv* e
 
 JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Document_setOutlineTitle(JNIEnv* env, jclass, jlong doc, jlong item,
                                                                         jstring title) {
-  DocHandle* d = docOf(doc);
+  auto d = docOf(doc);
   if (d == nullptr) return JNI_FALSE;
   OutlineItem* i = itemOf(d, item);
   if (i == nullptr) return JNI_FALSE;
@@ -101,7 +102,7 @@ JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Document_setOutlineTitle(JNIEnv* 
 }
 
 JNIEXPORT jint JNICALL Java_com_vexlor_pdf_Document_getOutlineDest(JNIEnv*, jclass, jlong doc, jlong item) {
-  DocHandle* d = docOf(doc);
+  auto d = docOf(doc);
   if (d == nullptr) return -1;
   OutlineItem* i = itemOf(d, item);
   if (i == nullptr) return -1;
@@ -129,7 +130,7 @@ JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Document_addOutlineChild(JNIEnv* 
 }
 
 JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Document_removeOutline(JNIEnv*, jclass, jlong doc, jlong item) {
-  DocHandle* d = docOf(doc);
+  auto d = docOf(doc);
   if (d == nullptr || d->writable == 0) return JNI_FALSE;
   OutlineItem* i = itemOf(d, item);
   return i != nullptr && d->removeOutline(i) != 0 ? JNI_TRUE : JNI_FALSE;

@@ -8,7 +8,7 @@ using namespace vex;
 namespace {
 
 float pageSide(jlong doc, jint index, bool height) {
-  DocHandle* d = fromHandle<DocHandle>(doc);
+  auto d = fromHandle<DocHandle>(doc);
   if (d == nullptr) return 0.0f;
   int32_t w = 0, h = 0;
   lookupPageSize(d, index, &w, &h);

@@ -19,9 +19,10 @@ using namespace vex;
 namespace {
 
 // The document when it may be changed; null otherwise.
-DocHandle* writableDoc(jlong doc) {
-  DocHandle* d = fromHandle<DocHandle>(doc);
-  return d != nullptr && d->writable != 0 ? d : nullptr;
+HandleUse<DocHandle> writableDoc(jlong doc) {
+  auto d = fromHandle<DocHandle>(doc);
+  if (d != nullptr && d->writable == 0) return {};
+  return d;
 }
 
 // An object number as a handle, or 0 when no object was made.
@@ -33,7 +34,7 @@ int32_t objectOf(jlong handle) {
 
 // The document and object number a graphics-state setter works on; false
 // for a 0 document or object.
-bool gstateArgs(jlong doc, jlong gstate, DocHandle** d, int32_t* obj) {
+bool gstateArgs(jlong doc, jlong gstate, HandleUse<DocHandle>* d, int32_t* obj) {
   *d = fromHandle<DocHandle>(doc);
   *obj = objectOf(gstate);
   return *d != nullptr && *obj != 0;
@@ -60,22 +61,24 @@ extern "C" {
 
 JNIEXPORT jfloat JNICALL Java_com_vexlor_pdf_Document_getFontAscent(JNIEnv*, jclass, jlong doc, jlong font) {
   if (fromHandle<DocHandle>(doc) == nullptr) return 0;
-  return fixedToJFloat(DocHandle::getFontAscent(fromHandle<PdfFont>(font)));
+  auto held = fromHandle<PdfFont>(font);
+  return fixedToJFloat(DocHandle::getFontAscent(held));
 }
 
 JNIEXPORT jfloat JNICALL Java_com_vexlor_pdf_Document_getFontDescent(JNIEnv*, jclass, jlong doc, jlong font) {
   if (fromHandle<DocHandle>(doc) == nullptr) return 0;
-  return fixedToJFloat(DocHandle::getFontDescent(fromHandle<PdfFont>(font)));
+  auto held = fromHandle<PdfFont>(font);
+  return fixedToJFloat(DocHandle::getFontDescent(held));
 }
 
 JNIEXPORT jlong JNICALL Java_com_vexlor_pdf_Document_newGState(JNIEnv*, jclass, jlong doc) {
-  DocHandle* d = writableDoc(doc);
+  auto d = writableDoc(doc);
   return d != nullptr ? objectHandle(d->newGState()) : 0;
 }
 
 JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Document_setGStateStrokeAlpha(JNIEnv*, jclass, jlong doc,
                                                                             jlong gstate, jint alpha) {
-  DocHandle* d;
+  HandleUse<DocHandle> d;
   int32_t obj;
   if (!gstateArgs(doc, gstate, &d, &obj)) return JNI_FALSE;
   return d->setGStateStrokeAlpha(obj, alpha) == 0 ? JNI_TRUE : JNI_FALSE;
@@ -83,7 +86,7 @@ JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Document_setGStateStrokeAlpha(JNI
 
 JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Document_setGStateFillAlpha(JNIEnv*, jclass, jlong doc, jlong gstate,
                                                                           jint alpha) {
-  DocHandle* d;
+  HandleUse<DocHandle> d;
   int32_t obj;
   if (!gstateArgs(doc, gstate, &d, &obj)) return JNI_FALSE;
   return d->setGStateFillAlpha(obj, alpha) == 0 ? JNI_TRUE : JNI_FALSE;
@@ -92,7 +95,7 @@ JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Document_setGStateFillAlpha(JNIEn
 JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Document_setGStateStrokeDash(JNIEnv* env, jclass, jlong doc,
                                                                            jlong gstate, jfloatArray dash,
                                                                            jfloat phase) {
-  DocHandle* d;
+  HandleUse<DocHandle> d;
   int32_t obj;
   if (!gstateArgs(doc, gstate, &d, &obj)) return JNI_FALSE;
   MemBlock<float> values;
@@ -108,63 +111,67 @@ JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Document_setGStateStrokeDash(JNIE
 
 JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Document_setGStateBlendMode(JNIEnv*, jclass, jlong doc, jlong gstate,
                                                                           jint mode) {
-  DocHandle* d;
+  HandleUse<DocHandle> d;
   int32_t obj;
   if (!gstateArgs(doc, gstate, &d, &obj)) return JNI_FALSE;
   return d->setGStateBlendMode(obj, mode) == 0 ? JNI_TRUE : JNI_FALSE;
 }
 
 JNIEXPORT jlong JNICALL Java_com_vexlor_pdf_Document_newForm(JNIEnv*, jclass, jlong doc) {
-  DocHandle* d = writableDoc(doc);
+  auto d = writableDoc(doc);
   return d != nullptr ? toHandle(d->newForm(), d) : 0;
 }
 
 JNIEXPORT jlong JNICALL Java_com_vexlor_pdf_Document_addFormResFont(JNIEnv*, jclass, jlong doc, jlong form,
                                                                    jlong font) {
-  DocHandle* d = writableDoc(doc);
-  FormXObject* f = fromHandleOf<FormXObject>(form, d);
-  return toHandle(apiAddFormResFont(d, f, fromHandleOf<PdfFont>(font, d)), f);
+  auto d = writableDoc(doc);
+  auto f = fromHandleOf<FormXObject>(form, d);
+  auto fontOf = fromHandleOf<PdfFont>(font, d);
+  return toHandle(apiAddFormResFont(d, f, fontOf), f);
 }
 
 JNIEXPORT jlong JNICALL Java_com_vexlor_pdf_Document_addFormResImage(JNIEnv*, jclass, jlong doc, jlong form,
                                                                     jlong image) {
-  DocHandle* d = writableDoc(doc);
-  FormXObject* f = fromHandleOf<FormXObject>(form, d);
+  auto d = writableDoc(doc);
+  auto f = fromHandleOf<FormXObject>(form, d);
   return toHandle(apiAddFormResImage(d, f, objectOf(image)), f);
 }
 
 JNIEXPORT jlong JNICALL Java_com_vexlor_pdf_Document_addFormResGState(JNIEnv*, jclass, jlong doc, jlong form,
                                                                      jlong gstate) {
-  DocHandle* d = writableDoc(doc);
-  FormXObject* f = fromHandleOf<FormXObject>(form, d);
+  auto d = writableDoc(doc);
+  auto f = fromHandleOf<FormXObject>(form, d);
   return toHandle(apiAddFormResGState(d, f, objectOf(gstate)), f);
 }
 
 JNIEXPORT jlong JNICALL Java_com_vexlor_pdf_Document_addFormResForm(JNIEnv*, jclass, jlong doc, jlong form,
                                                                    jlong sub) {
-  DocHandle* d = writableDoc(doc);
-  FormXObject* f = fromHandleOf<FormXObject>(form, d);
-  return toHandle(apiAddFormResForm(d, f, fromHandleOf<FormXObject>(sub, d)), f);
+  auto d = writableDoc(doc);
+  auto f = fromHandleOf<FormXObject>(form, d);
+  auto inner = fromHandleOf<FormXObject>(sub, d);
+  return toHandle(apiAddFormResForm(d, f, inner), f);
 }
 
 JNIEXPORT void JNICALL Java_com_vexlor_pdf_Document_setFormContent(JNIEnv*, jclass, jlong doc, jlong form, jfloat x,
                                                                   jfloat y, jfloat w, jfloat h, jlong content) {
   const FixedRect box{floatToFixed(x), floatToFixed(y), floatToFixed(x + w), floatToFixed(y + h)};
-  DocHandle* d = writableDoc(doc);
-  (void)apiSetFormContent(d, fromHandleOf<FormXObject>(form, d), box, fromHandle<PageContent>(content));
+  auto d = writableDoc(doc);
+  auto f = fromHandleOf<FormXObject>(form, d);
+  (void)apiSetFormContent(d, f, box, fromHandle<PageContent>(content));
 }
 
 JNIEXPORT void JNICALL Java_com_vexlor_pdf_Document_setFormTransparency(JNIEnv*, jclass, jlong doc, jlong form,
                                                                        jboolean isolated, jboolean knockout) {
-  DocHandle* d = writableDoc(doc);
-  (void)apiSetFormTransparency(d, fromHandleOf<FormXObject>(form, d), isolated != 0, knockout != 0);
+  auto d = writableDoc(doc);
+  auto f = fromHandleOf<FormXObject>(form, d);
+  (void)apiSetFormTransparency(d, f, isolated != 0, knockout != 0);
 }
 
 JNIEXPORT void JNICALL Java_com_vexlor_pdf_Document_freeForm(JNIEnv*, jclass, jlong doc, jlong form) {
   // Only the document that made the form frees it.
-  DocHandle* d = writableDoc(doc);
+  auto d = writableDoc(doc);
   if (fromHandleOf<FormXObject>(form, d) == nullptr) return;
-  FormXObject* f = takeHandle<FormXObject>(form);
+  auto f = takeHandle<FormXObject>(form);
   if (f == nullptr) return;
   // The resource handles the form gave out go with it.
   orphanOwnedHandles(f, nullptr, nullptr);
@@ -173,20 +180,20 @@ JNIEXPORT void JNICALL Java_com_vexlor_pdf_Document_freeForm(JNIEnv*, jclass, jl
 
 JNIEXPORT jlong JNICALL Java_com_vexlor_pdf_Document_newImage(JNIEnv* env, jclass, jlong doc, jobject bmp,
                                                              jboolean hasAlpha) {
-  DocHandle* d = writableDoc(doc);
+  auto d = writableDoc(doc);
   if (d == nullptr) return 0;
   return imageFromBitmap(env, bmp, [&](Raster32* r) { return d->newImage(r, hasAlpha != 0 ? 1 : 0, 0, 0); });
 }
 
 JNIEXPORT jlong JNICALL Java_com_vexlor_pdf_Document_newImage2(JNIEnv* env, jclass, jlong doc, jobject bmp,
                                                               jint matte) {
-  DocHandle* d = writableDoc(doc);
+  auto d = writableDoc(doc);
   if (d == nullptr) return 0;
   return imageFromBitmap(env, bmp, [&](Raster32* r) { return d->newImage2(r, matte, 0, 0); });
 }
 
 JNIEXPORT jlong JNICALL Java_com_vexlor_pdf_Document_newImageJPEG(JNIEnv* env, jclass, jlong doc, jstring path) {
-  DocHandle* d = writableDoc(doc);
+  auto d = writableDoc(doc);
   if (d == nullptr || path == nullptr) return 0;
   JavaUtf8 p(env, path);
   return p.get() != nullptr ? objectHandle(d->newImageJPEG(p.get(), 0)) : 0;
@@ -194,7 +201,7 @@ JNIEXPORT jlong JNICALL Java_com_vexlor_pdf_Document_newImageJPEG(JNIEnv* env, j
 
 JNIEXPORT jlong JNICALL Java_com_vexlor_pdf_Document_newImageJPEGByArray(JNIEnv* env, jclass, jlong doc,
                                                                         jbyteArray data, jint length) {
-  DocHandle* d = writableDoc(doc);
+  auto d = writableDoc(doc);
   if (d == nullptr || data == nullptr || length <= 0) return 0;
   const jsize have = env->GetArrayLength(data);
   if (javaFailed(env) || have <= 0) return 0;
@@ -207,7 +214,7 @@ JNIEXPORT jlong JNICALL Java_com_vexlor_pdf_Document_newImageJPEGByArray(JNIEnv*
 }
 
 JNIEXPORT jlong JNICALL Java_com_vexlor_pdf_Document_newImageJPX(JNIEnv* env, jclass, jlong doc, jstring path) {
-  DocHandle* d = writableDoc(doc);
+  auto d = writableDoc(doc);
   if (d == nullptr || path == nullptr) return 0;
   JavaUtf8 p(env, path);
   return p.get() != nullptr ? objectHandle(d->newImageJPX(p.get(), 0)) : 0;

@@ -16,7 +16,7 @@ using namespace vex;
 
 namespace {
 
-DocHandle* docOf(jlong handle) { return fromHandle<DocHandle>(handle); }
+HandleUse<DocHandle> docOf(jlong handle) { return fromHandle<DocHandle>(handle); }
 
 bool encrypted(const DocHandle* d) { return d->core.securityFilter[0] != 0 && d->core.security != nullptr; }
 
@@ -46,7 +46,7 @@ void wipe(ByteString* b) {
 extern "C" {
 
 JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Document_save(JNIEnv*, jclass, jlong doc) {
-  DocHandle* d = docOf(doc);
+  auto d = docOf(doc);
   if (d == nullptr || d->writable == 0) return JNI_FALSE;
   std::unique_ptr<EncryptorBase> enc = ownEncryptor(d);
   if (encrypted(d) && d->securityHandler != nullptr && enc == nullptr) return JNI_FALSE;
@@ -55,7 +55,7 @@ JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Document_save(JNIEnv*, jclass, jl
 
 JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Document_saveAs(JNIEnv* env, jclass, jlong doc, jstring path,
                                                                jboolean removeSecurity) {
-  DocHandle* d = docOf(doc);
+  auto d = docOf(doc);
   if (d == nullptr) return JNI_FALSE;
   JavaUtf8 p(env, path);
   if (p.get() == nullptr) return JNI_FALSE;
@@ -74,7 +74,7 @@ JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Document_saveAs(JNIEnv* env, jcla
 JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Document_encryptAs(JNIEnv* env, jclass, jlong doc, jstring path,
                                                                   jstring userPassword, jstring ownerPassword,
                                                                   jint permission, jint method, jbyteArray id) {
-  DocHandle* d = docOf(doc);
+  auto d = docOf(doc);
   if (d == nullptr || id == nullptr) return JNI_FALSE;
   if (env->GetArrayLength(id) != 32 || javaFailed(env)) return JNI_FALSE;
   uint8_t ids[32];
@@ -99,7 +99,7 @@ JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Document_encryptAs(JNIEnv* env, j
 }
 
 JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Document_isEncrypted(JNIEnv*, jclass, jlong doc) {
-  DocHandle* d = docOf(doc);
+  auto d = docOf(doc);
   return d != nullptr && encrypted(d) ? JNI_TRUE : JNI_FALSE;
 }
 

@@ -20,7 +20,7 @@ constexpr const char* kVersionText = "VexDoc 0.1";
 // Maps a point or rectangle array through the matrix (inverted first when
 // `inverse`, on a copy: the handle keeps its values).
 void convertPoint(JNIEnv* env, jlong matrix, jfloatArray in, jfloatArray out, bool inverse) {
-  const Matrix* handle = fromHandle<Matrix>(matrix);
+  auto handle = fromHandle<Matrix>(matrix);
   float v[2];
   if (handle == nullptr || out == nullptr || !readFloats(env, in, v, 2)) return;
   Matrix m = *handle;
@@ -32,7 +32,7 @@ void convertPoint(JNIEnv* env, jlong matrix, jfloatArray in, jfloatArray out, bo
 }
 
 void convertRect(JNIEnv* env, jlong matrix, jfloatArray in, jfloatArray out, bool inverse) {
-  const Matrix* handle = fromHandle<Matrix>(matrix);
+  auto handle = fromHandle<Matrix>(matrix);
   float v[4];
   if (handle == nullptr || out == nullptr || !readFloats(env, in, v, 4)) return;
   Matrix m = *handle;

@@ -15,20 +15,20 @@ JNIEXPORT jlong JNICALL Java_com_vexlor_pdf_HWriting_create(JNIEnv*, jclass, jin
 }
 
 JNIEXPORT void JNICALL Java_com_vexlor_pdf_HWriting_onDown(JNIEnv*, jclass, jlong hand, jfloat x, jfloat y) {
-  if (HWritingCanvas* c = fromHandle<HWritingCanvas>(hand)) c->onDown(x, y);
+  if (auto c = fromHandle<HWritingCanvas>(hand)) c->onDown(x, y);
 }
 
 JNIEXPORT void JNICALL Java_com_vexlor_pdf_HWriting_onMove(JNIEnv*, jclass, jlong hand, jfloat x, jfloat y) {
-  if (HWritingCanvas* c = fromHandle<HWritingCanvas>(hand)) c->onMove(x, y);
+  if (auto c = fromHandle<HWritingCanvas>(hand)) c->onMove(x, y);
 }
 
 JNIEXPORT void JNICALL Java_com_vexlor_pdf_HWriting_onUp(JNIEnv*, jclass, jlong hand, jfloat x, jfloat y) {
-  if (HWritingCanvas* c = fromHandle<HWritingCanvas>(hand)) c->onUp(x, y);
+  if (auto c = fromHandle<HWritingCanvas>(hand)) c->onUp(x, y);
 }
 
 JNIEXPORT void JNICALL Java_com_vexlor_pdf_HWriting_onDraw(JNIEnv*, jclass, jlong hand, jlong bmp) {
-  HWritingCanvas* c = fromHandle<HWritingCanvas>(hand);
-  BmpLock* b = fromHandle<BmpLock>(bmp);
+  auto c = fromHandle<HWritingCanvas>(hand);
+  auto b = fromHandle<BmpLock>(bmp);
   if (c != nullptr && b != nullptr) drawHandwriting(*c, *b);
 }
 

@@ -38,18 +38,18 @@ JNIEXPORT jlong JNICALL Java_com_vexlor_pdf_Matrix_createScale(JNIEnv*, jclass, 
 }
 
 JNIEXPORT void JNICALL Java_com_vexlor_pdf_Matrix_invert(JNIEnv*, jclass, jlong matrix) {
-  if (Matrix* m = fromHandle<Matrix>(matrix)) invertMatrix(*m);
+  if (auto m = fromHandle<Matrix>(matrix)) invertMatrix(*m);
 }
 
 JNIEXPORT void JNICALL Java_com_vexlor_pdf_Matrix_transformPath(JNIEnv*, jclass, jlong matrix, jlong path) {
-  Matrix* m = fromHandle<Matrix>(matrix);
-  PathData* p = fromHandle<PathData>(path);
+  auto m = fromHandle<Matrix>(matrix);
+  auto p = fromHandle<PathData>(path);
   if (m != nullptr && p != nullptr) transformPath(*p, *m);
 }
 
 JNIEXPORT void JNICALL Java_com_vexlor_pdf_Matrix_transformInk(JNIEnv*, jclass, jlong matrix, jlong ink) {
-  Matrix* m = fromHandle<Matrix>(matrix);
-  InkHandle* k = fromHandle<InkHandle>(ink);
+  auto m = fromHandle<Matrix>(matrix);
+  auto k = fromHandle<InkHandle>(ink);
   if (m == nullptr || k == nullptr) return;
   transformPath(k->path, *m);
   k->width = fixedMul(k->width, columnScale(*m));
@@ -57,7 +57,7 @@ JNIEXPORT void JNICALL Java_com_vexlor_pdf_Matrix_transformInk(JNIEnv*, jclass, 
 
 JNIEXPORT void JNICALL Java_com_vexlor_pdf_Matrix_transformRect(JNIEnv* env, jclass, jlong matrix,
                                                                 jfloatArray rect) {
-  Matrix* m = fromHandle<Matrix>(matrix);
+  auto m = fromHandle<Matrix>(matrix);
   float v[4];
   if (m == nullptr || !readFloats(env, rect, v, 4)) return;
   FixedRect r{floatToFixed(v[0]), floatToFixed(v[1]), floatToFixed(v[2]), floatToFixed(v[3])};
@@ -68,7 +68,7 @@ JNIEXPORT void JNICALL Java_com_vexlor_pdf_Matrix_transformRect(JNIEnv* env, jcl
 
 JNIEXPORT void JNICALL Java_com_vexlor_pdf_Matrix_transformPoint(JNIEnv* env, jclass, jlong matrix,
                                                                  jfloatArray point) {
-  Matrix* m = fromHandle<Matrix>(matrix);
+  auto m = fromHandle<Matrix>(matrix);
   float v[2];
   if (m == nullptr || !readFloats(env, point, v, 2)) return;
   FixedPoint p{floatToFixed(v[0]), floatToFixed(v[1])};

@@ -126,14 +126,19 @@ namespace vex {
 
 const void* handleOwner(const PageHandle* page) { return page->doc; }
 
-void releasePageHandle(PageHandle* p) {
-  if (p->doc == nullptr) return;
+void dropPageRecords(PageHandle* p) {
   // The resources and annotations handed out through this page go with it.
   orphanOwnedHandles(p, nullptr, nullptr);
   // The characters and the reflow layout point at the document's fonts and
   // images: they go while the document is still there.
   p->textObjs.reset();
   p->reflower.reset();
+  p->textExtracted = 0;
+}
+
+void releasePageHandle(PageHandle* p) {
+  if (p->doc == nullptr) return;
+  dropPageRecords(p);
   if (p->contentLoaded != 0) releasePageContent(p->doc, p->page);
   p->contentLoaded = 0;
   p->doc->releasePage(p->page);
@@ -146,37 +151,37 @@ void releasePageHandle(PageHandle* p) {
 extern "C" {
 
 JNIEXPORT jlong JNICALL Java_com_vexlor_pdf_Document_getPage(JNIEnv*, jclass, jlong doc, jint index) {
-  DocHandle* d = fromHandle<DocHandle>(doc);
+  auto d = fromHandle<DocHandle>(doc);
   if (d == nullptr || index < 0) return 0;
   return toHandle(newPageHandle(d, d->getPage(index), index));
 }
 
 JNIEXPORT jlong JNICALL Java_com_vexlor_pdf_Document_getPage0(JNIEnv*, jclass, jlong doc) {
-  DocHandle* d = fromHandle<DocHandle>(doc);
+  auto d = fromHandle<DocHandle>(doc);
   if (d == nullptr) return 0;
   return toHandle(newPageHandle(d, d->getFirstPage(), 0));
 }
 
 JNIEXPORT void JNICALL Java_com_vexlor_pdf_Page_close(JNIEnv*, jclass, jlong page) {
   // After its document's close the page held nothing of it any more.
-  PageHandle* p = takeHandle<PageHandle>(page);
+  auto p = takeHandle<PageHandle>(page);
   if (p == nullptr) return;
   releasePageHandle(p);
   delete p;
 }
 
 JNIEXPORT void JNICALL Java_com_vexlor_pdf_Page_renderPrepare(JNIEnv*, jclass, jlong page, jlong dib) {
-  if (DibBuffer* d = fromHandle<DibBuffer>(dib)) {
+  if (auto d = fromHandle<DibBuffer>(dib)) {
     std::memset(d->pixels(), 0xFF, static_cast<size_t>(4 * static_cast<int64_t>(d->width) * d->height));
   }
-  if (PageHandle* p = fromHandle<PageHandle>(page)) p->status.store(0, std::memory_order_release);
+  if (auto p = fromHandle<PageHandle>(page)) p->status.store(0, std::memory_order_release);
 }
 
 JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Page_render(JNIEnv*, jclass, jlong page, jlong dib, jlong matrix,
                                                            jint mode) {
-  PageHandle* p = fromHandle<PageHandle>(page);
-  DibBuffer* d = fromHandle<DibBuffer>(dib);
-  const Matrix* m = fromHandle<Matrix>(matrix);
+  auto p = fromHandle<PageHandle>(page);
+  auto d = fromHandle<DibBuffer>(dib);
+  auto m = fromHandle<Matrix>(matrix);
   if (p == nullptr || d == nullptr || m == nullptr || cancelled(p) || !pageRenderAvailable()) return JNI_FALSE;
   Raster32View view(d->pixels(), d->width, d->height, 4 * d->width);
   BitmapDevice bitmap(&view, 0xFFFFFFFFu);
@@ -191,8 +196,8 @@ JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Page_render(JNIEnv*, jclass, jlon
 
 JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Page_renderToBmp(JNIEnv* env, jclass, jlong page, jobject bmp,
                                                                 jlong matrix, jint mode) {
-  PageHandle* p = fromHandle<PageHandle>(page);
-  const Matrix* m = fromHandle<Matrix>(matrix);
+  auto p = fromHandle<PageHandle>(page);
+  auto m = fromHandle<Matrix>(matrix);
   if (p == nullptr || m == nullptr || bmp == nullptr || cancelled(p) || !pageRenderAvailable()) return JNI_FALSE;
   BmpLock lock;
   if (!lockBitmap(env, bmp, &lock)) return JNI_FALSE;
@@ -209,8 +214,8 @@ JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Page_renderToBmp(JNIEnv* env, jcl
 
 JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Page_renderToGray(JNIEnv* env, jclass, jlong page, jobject bmp,
                                                                  jlong matrix, jint mode) {
-  PageHandle* p = fromHandle<PageHandle>(page);
-  const Matrix* m = fromHandle<Matrix>(matrix);
+  auto p = fromHandle<PageHandle>(page);
+  auto m = fromHandle<Matrix>(matrix);
   if (p == nullptr || m == nullptr || bmp == nullptr || cancelled(p) || !pageRenderAvailable()) return JNI_FALSE;
   uint8_t* pixels = nullptr;
   int32_t w = 0, h = 0, stride = 0;
@@ -243,8 +248,8 @@ JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Page_renderToGray(JNIEnv* env, jc
 
 JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Page_renderToBuf(JNIEnv* env, jclass, jlong page, jintArray pixels,
                                                                 jint width, jint height, jlong matrix, jint mode) {
-  PageHandle* p = fromHandle<PageHandle>(page);
-  const Matrix* m = fromHandle<Matrix>(matrix);
+  auto p = fromHandle<PageHandle>(page);
+  auto m = fromHandle<Matrix>(matrix);
   if (p == nullptr || m == nullptr || pixels == nullptr || width <= 0 || height <= 0 || cancelled(p) ||
       !pageRenderAvailable()) {
     return JNI_FALSE;
@@ -257,21 +262,21 @@ JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Page_renderToBuf(JNIEnv* env, jcl
 }
 
 JNIEXPORT void JNICALL Java_com_vexlor_pdf_Page_renderCancel(JNIEnv*, jclass, jlong page) {
-  PageHandle* p = fromHandle<PageHandle>(page);
+  auto p = fromHandle<PageHandle>(page);
   if (p == nullptr) return;
   int32_t idle = 0;
   p->status.compare_exchange_strong(idle, RENDER_CANCELLED, std::memory_order_acq_rel);
 }
 
 JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Page_renderIsFinished(JNIEnv*, jclass, jlong page) {
-  PageHandle* p = fromHandle<PageHandle>(page);
+  auto p = fromHandle<PageHandle>(page);
   if (p == nullptr) return JNI_TRUE;
   return (p->status.load(std::memory_order_acquire) & RENDER_FINISHED) != 0 ? JNI_TRUE : JNI_FALSE;
 }
 
 JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Page_renderThumbToDIB(JNIEnv*, jclass, jlong page, jlong dib) {
-  PageHandle* p = fromHandle<PageHandle>(page);
-  DibBuffer* d = fromHandle<DibBuffer>(dib);
+  auto p = fromHandle<PageHandle>(page);
+  auto d = fromHandle<DibBuffer>(dib);
   if (p == nullptr || d == nullptr) return JNI_FALSE;
   Raster32View view(d->pixels(), d->width, d->height, 4 * d->width);
   int32_t rect[4];
@@ -282,7 +287,7 @@ JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Page_renderThumbToDIB(JNIEnv*, jc
 
 JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Page_renderThumbToBuf(JNIEnv* env, jclass, jlong page,
                                                                      jintArray pixels, jint width, jint height) {
-  PageHandle* p = fromHandle<PageHandle>(page);
+  auto p = fromHandle<PageHandle>(page);
   if (p == nullptr) return JNI_FALSE;
   IntArrayPixels buffer(env, pixels, width, height);
   if (!buffer.ok()) return JNI_FALSE;
@@ -294,7 +299,7 @@ JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Page_renderThumbToBuf(JNIEnv* env
 }
 
 JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Page_renderThumb(JNIEnv* env, jclass, jlong page, jobject bmp) {
-  PageHandle* p = fromHandle<PageHandle>(page);
+  auto p = fromHandle<PageHandle>(page);
   if (p == nullptr || bmp == nullptr) return JNI_FALSE;
   BmpLock lock;
   if (!lockBitmap(env, bmp, &lock)) return JNI_FALSE;

@@ -20,8 +20,8 @@ using namespace vex;
 
 namespace {
 
-PdfAnnot* annotOf(const PageHandle* page, jlong annot) {
-  return static_cast<PdfAnnot*>(annotFromHandle(page, annot));
+HandleUse<PdfAnnot> annotOf(const PageHandle* page, jlong annot) {
+  return annotFromHandle(page, annot).keepAs<PdfAnnot>();
 }
 
 // The annotations of a page before an edit that may drop some; after it,
@@ -63,9 +63,9 @@ jboolean jbool(bool v) { return v ? JNI_TRUE : JNI_FALSE; }
 // unless the page is writable and the handle live; the ones it drops lose
 // their handles.
 jboolean dropping(jlong page, jlong annot, bool (*edit)(DocHandle*, PdfPage*, PdfAnnot*)) {
-  PageHandle* p = editablePage(page);
+  auto p = editablePage(page);
   if (p == nullptr) return JNI_FALSE;
-  PdfAnnot* a = annotOf(p, annot);
+  auto a = annotOf(p, annot);
   if (a == nullptr) return JNI_FALSE;
   DroppedAnnots dropped(p->page);
   return jbool(edit(p->doc, p->page, a));
@@ -76,14 +76,14 @@ jboolean dropping(jlong page, jlong annot, bool (*edit)(DocHandle*, PdfPage*, Pd
 extern "C" {
 
 JNIEXPORT jlong JNICALL Java_com_vexlor_pdf_Page_getAnnotFromPoint(JNIEnv*, jclass, jlong page, jfloat x, jfloat y) {
-  PageHandle* p = annotPage(page);
+  auto p = annotPage(page);
   if (p == nullptr) return 0;
   return annotToHandle(p, apiGetAnnotFromPoint(p->doc, p->page, floatToFixed(x), floatToFixed(y)));
 }
 
 JNIEXPORT jlong JNICALL Java_com_vexlor_pdf_Page_getAnnotByName(JNIEnv* env, jclass, jlong page, jstring name) {
   if (name == nullptr) return 0;
-  PageHandle* p = annotPage(page);
+  auto p = annotPage(page);
   if (p == nullptr) return 0;
   JavaUtf16 wanted(env, name);
   if (wanted.get() == nullptr) return 0;
@@ -91,9 +91,10 @@ JNIEXPORT jlong JNICALL Java_com_vexlor_pdf_Page_getAnnotByName(JNIEnv* env, jcl
 }
 
 JNIEXPORT jlong JNICALL Java_com_vexlor_pdf_Page_getAnnotRef(JNIEnv*, jclass, jlong page, jlong annot) {
-  PageHandle* p = editablePage(page);
+  auto p = editablePage(page);
   if (p == nullptr) return 0;
-  return annotRefWord(annotOf(p, annot));
+  auto held = annotOf(p, annot);
+  return annotRefWord(held);
 }
 
 JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Page_removeAnnot(JNIEnv*, jclass, jlong page, jlong annot) {
@@ -103,11 +104,11 @@ JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Page_removeAnnot(JNIEnv*, jclass,
 
 JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Page_moveAnnot(JNIEnv* env, jclass, jlong pageFrom, jlong pageTo,
                                                               jlong annot, jfloatArray rect) {
-  PageHandle* from = editablePage(pageFrom);
-  PageHandle* to = editablePage(pageTo);
+  auto from = editablePage(pageFrom);
+  auto to = editablePage(pageTo);
   // Pages of two documents: refused before anything is read or changed.
   if (from == nullptr || to == nullptr || from->doc != to->doc) return JNI_FALSE;
-  PdfAnnot* a = annotOf(from, annot);
+  auto a = annotOf(from, annot);
   FixedRect r;
   if (a == nullptr || !readRect(env, rect, &r)) return JNI_FALSE;
   DroppedAnnots dropped(from->page);
@@ -116,9 +117,9 @@ JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Page_moveAnnot(JNIEnv* env, jclas
 
 JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Page_copyAnnot(JNIEnv* env, jclass, jlong page, jlong annot,
                                                               jfloatArray rect) {
-  PageHandle* p = editablePage(page);
+  auto p = editablePage(page);
   if (p == nullptr) return JNI_FALSE;
-  PdfAnnot* a = annotOf(p, annot);
+  auto a = annotOf(p, annot);
   FixedRect r;
   if (a == nullptr || !readRect(env, rect, &r)) return JNI_FALSE;
   return jbool(apiCopyAnnot(p->doc, p->page, a, r) != 0);
@@ -126,9 +127,9 @@ JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Page_copyAnnot(JNIEnv* env, jclas
 
 JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Page_renderAnnotToBmp(JNIEnv* env, jclass, jlong page, jlong annot,
                                                                      jobject bitmap) {
-  PageHandle* p = annotPage(page);
+  auto p = annotPage(page);
   if (p == nullptr || bitmap == nullptr) return JNI_FALSE;
-  PdfAnnot* a = annotOf(p, annot);
+  auto a = annotOf(p, annot);
   if (a == nullptr) return JNI_FALSE;
   // The bitmap is locked before the document mutex is taken and unlocked
   // after it is released; A_8 and strides too short are refused here.
@@ -144,7 +145,7 @@ JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Page_renderAnnotToBmp(JNIEnv* env
 }
 
 JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Page_flate(JNIEnv*, jclass, jlong page) {
-  PageHandle* p = editablePage(page);
+  auto p = editablePage(page);
   if (p == nullptr) return JNI_FALSE;
   DroppedAnnots dropped(p->page);
   return jbool(apiFlate(p->doc, p->page));

@@ -13,8 +13,8 @@ using namespace vex;
 
 namespace {
 
-PdfAnnot* annotOf(const PageHandle* page, jlong annot) {
-  return static_cast<PdfAnnot*>(annotFromHandle(page, annot));
+HandleUse<PdfAnnot> annotOf(const PageHandle* page, jlong annot) {
+  return annotFromHandle(page, annot).keepAs<PdfAnnot>();
 }
 
 using TextGet = bool (*)(DocHandle*, PdfPage*, PdfAnnot*, Utf8Text*);
@@ -22,18 +22,18 @@ using TextSet = bool (*)(DocHandle*, PdfPage*, PdfAnnot*, const uint16_t*);
 using ActionText = bool (*)(DocHandle*, PdfAnnot*, Utf8Text*);
 
 jstring getText(JNIEnv* env, jlong page, jlong annot, TextGet get) {
-  PageHandle* p = annotPage(page);
+  auto p = annotPage(page);
   if (p == nullptr) return nullptr;
-  PdfAnnot* a = annotOf(p, annot);
+  auto a = annotOf(p, annot);
   Utf8Text text;
   if (a == nullptr || !get(p->doc, p->page, a, &text)) return nullptr;
   return newJavaString(env, text.get());
 }
 
 jboolean setText(JNIEnv* env, jlong page, jlong annot, jstring value, TextSet set) {
-  PageHandle* p = editablePage(page);
+  auto p = editablePage(page);
   if (p == nullptr) return JNI_FALSE;
-  PdfAnnot* a = annotOf(p, annot);
+  auto a = annotOf(p, annot);
   if (a == nullptr) return JNI_FALSE;
   // A null string is the empty text; a string that cannot be copied is
   // refused rather than written as empty.
@@ -43,9 +43,9 @@ jboolean setText(JNIEnv* env, jlong page, jlong annot, jstring value, TextSet se
 }
 
 jstring actionText(JNIEnv* env, jlong page, jlong annot, ActionText get) {
-  PageHandle* p = annotPage(page);
+  auto p = annotPage(page);
   if (p == nullptr) return nullptr;
-  PdfAnnot* a = annotOf(p, annot);
+  auto a = annotOf(p, annot);
   Utf8Text text;
   if (a == nullptr || !get(p->doc, a, &text)) return nullptr;
   return newJavaString(env, text.get());
@@ -56,22 +56,25 @@ jstring actionText(JNIEnv* env, jlong page, jlong annot, ActionText get) {
 extern "C" {
 
 JNIEXPORT jlong JNICALL Java_com_vexlor_pdf_Page_getAnnotPopup(JNIEnv*, jclass, jlong page, jlong annot) {
-  PageHandle* p = annotPage(page);
+  auto p = annotPage(page);
   if (p == nullptr) return 0;
-  PdfAnnot* a = annotOf(p, annot);
+  auto a = annotOf(p, annot);
   if (a == nullptr) return 0;
   return annotToHandle(p, apiGetAnnotPopup(p->doc, p->page, a));
 }
 
 JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Page_getAnnotPopupOpen(JNIEnv*, jclass, jlong page, jlong annot) {
-  return annotPopupOpen(annotOf(annotPage(page), annot)) ? JNI_TRUE : JNI_FALSE;
+  auto p = annotPage(page);
+  if (p == nullptr) return JNI_FALSE;
+  auto held = annotOf(p, annot);
+  return annotPopupOpen(held) ? JNI_TRUE : JNI_FALSE;
 }
 
 JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Page_setAnnotPopupOpen(JNIEnv*, jclass, jlong page, jlong annot,
                                                                       jboolean open) {
-  PageHandle* p = editablePage(page);
+  auto p = editablePage(page);
   if (p == nullptr) return JNI_FALSE;
-  PdfAnnot* a = annotOf(p, annot);
+  auto a = annotOf(p, annot);
   if (a == nullptr) return JNI_FALSE;
   return apiSetAnnotPopupOpen(p->doc, a, open != JNI_FALSE) ? JNI_TRUE : JNI_FALSE;
 }
@@ -101,9 +104,9 @@ JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Page_setAnnotPopupLabel(JNIEnv* e
 }
 
 JNIEXPORT jint JNICALL Java_com_vexlor_pdf_Page_getAnnotDest(JNIEnv*, jclass, jlong page, jlong annot) {
-  PageHandle* p = annotPage(page);
+  auto p = annotPage(page);
   if (p == nullptr) return -1;
-  PdfAnnot* a = annotOf(p, annot);
+  auto a = annotOf(p, annot);
   if (a == nullptr) return -1;
   return apiGetAnnotDest(p->doc, p->index, a);
 }

@@ -14,17 +14,17 @@ using namespace vex;
 
 namespace {
 
-PdfAnnot* annotOf(const PageHandle* page, jlong annot) {
-  return static_cast<PdfAnnot*>(annotFromHandle(page, annot));
+HandleUse<PdfAnnot> annotOf(const PageHandle* page, jlong annot) {
+  return annotFromHandle(page, annot).keepAs<PdfAnnot>();
 }
 
 using PathGet = PathData* (*)(DocHandle*, PdfPage*, PdfAnnot*);
 using PathSet = int32_t (*)(DocHandle*, PdfPage*, PdfAnnot*, const PathData*);
 
 jlong getPath(jlong page, jlong annot, PathGet get) {
-  PageHandle* p = annotPage(page);
+  auto p = annotPage(page);
   if (p == nullptr) return 0;
-  PdfAnnot* a = annotOf(p, annot);
+  auto a = annotOf(p, annot);
   if (a == nullptr) return 0;
   PathData* path = get(p->doc, p->page, a);
   if (path == nullptr) return 0;
@@ -37,10 +37,10 @@ jlong getPath(jlong page, jlong annot, PathGet get) {
 }
 
 jboolean setPath(jlong page, jlong annot, jlong path, PathSet set) {
-  PageHandle* p = editablePage(page);
+  auto p = editablePage(page);
   if (p == nullptr) return JNI_FALSE;
-  PdfAnnot* a = annotOf(p, annot);
-  const PathData* d = fromHandle<PathData>(path);
+  auto a = annotOf(p, annot);
+  auto d = fromHandle<PathData>(path);
   if (a == nullptr || d == nullptr) return JNI_FALSE;
   return set(p->doc, p->page, a, d) != 0 ? JNI_TRUE : JNI_FALSE;
 }
@@ -73,9 +73,9 @@ JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Page_setAnnotPolylinePath(JNIEnv*
 
 JNIEXPORT jfloatArray JNICALL Java_com_vexlor_pdf_Page_getAnnotLinePoint(JNIEnv* env, jclass, jlong page,
                                                                          jlong annot, jint idx) {
-  PageHandle* p = annotPage(page);
+  auto p = annotPage(page);
   if (p == nullptr) return nullptr;
-  PdfAnnot* a = annotOf(p, annot);
+  auto a = annotOf(p, annot);
   FixedPoint pt;
   if (a == nullptr || apiGetAnnotLinePoint(p->doc, p->page, a, idx, &pt) == 0) return nullptr;
   const float v[2] = {fixedToJFloat(pt.x), fixedToJFloat(pt.y)};
@@ -83,23 +83,26 @@ JNIEXPORT jfloatArray JNICALL Java_com_vexlor_pdf_Page_getAnnotLinePoint(JNIEnv*
 }
 
 JNIEXPORT jint JNICALL Java_com_vexlor_pdf_Page_getAnnotLineStyle(JNIEnv*, jclass, jlong page, jlong annot) {
-  return annotLineStyle(annotOf(annotPage(page), annot));
+  auto p = annotPage(page);
+  if (p == nullptr) return 0;
+  auto held = annotOf(p, annot);
+  return annotLineStyle(held);
 }
 
 JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Page_setAnnotLineStyle(JNIEnv*, jclass, jlong page, jlong annot,
                                                                       jint style) {
-  PageHandle* p = editablePage(page);
+  auto p = editablePage(page);
   if (p == nullptr) return JNI_FALSE;
-  PdfAnnot* a = annotOf(p, annot);
+  auto a = annotOf(p, annot);
   if (a == nullptr) return JNI_FALSE;
   return apiSetAnnotLineStyle(p->doc, a, style) ? JNI_TRUE : JNI_FALSE;
 }
 
 JNIEXPORT jfloatArray JNICALL Java_com_vexlor_pdf_Page_getAnnotMarkupRects(JNIEnv* env, jclass, jlong page,
                                                                            jlong annot) {
-  PageHandle* p = annotPage(page);
+  auto p = annotPage(page);
   if (p == nullptr) return nullptr;
-  PdfAnnot* a = annotOf(p, annot);
+  auto a = annotOf(p, annot);
   if (a == nullptr) return nullptr;
   const int32_t n = apiGetAnnotMarkupRectCount(p->doc, p->page, a);
   // Four floats a rectangle must still fit a Java array length.

@@ -35,7 +35,7 @@ extern "C" {
 
 JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Page_addAnnotGoto(JNIEnv* env, jclass, jlong page, jfloatArray rect,
                                                                  jint destPage, jfloat top) {
-  PageHandle* p = editablePage(page);
+  auto p = editablePage(page);
   FixedRect r;
   if (p == nullptr || !readRect(env, rect, &r)) return JNI_FALSE;
   return answer(apiAddAnnotGoto(p->doc, p->page, r, destPage, floatToFixed(top)));
@@ -43,7 +43,7 @@ JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Page_addAnnotGoto(JNIEnv* env, jc
 
 JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Page_addAnnotURI(JNIEnv* env, jclass, jlong page, jfloatArray rect,
                                                                 jstring uri) {
-  PageHandle* p = editablePage(page);
+  auto p = editablePage(page);
   FixedRect r;
   if (p == nullptr || uri == nullptr || !readRect(env, rect, &r)) return JNI_FALSE;
   const JavaUtf8 text(env, uri);
@@ -53,7 +53,7 @@ JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Page_addAnnotURI(JNIEnv* env, jcl
 
 JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Page_addAnnotStamp(JNIEnv* env, jclass, jlong page, jfloatArray rect,
                                                                   jint icon) {
-  PageHandle* p = editablePage(page);
+  auto p = editablePage(page);
   FixedRect r;
   if (p == nullptr || !readRect(env, rect, &r)) return JNI_FALSE;
   return answer(apiAddAnnotStamp(p->doc, p->page, r, icon));
@@ -61,7 +61,7 @@ JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Page_addAnnotStamp(JNIEnv* env, j
 
 JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Page_addAnnotAttachment(JNIEnv* env, jclass, jlong page, jstring path,
                                                                        jint icon, jfloatArray rect) {
-  PageHandle* p = editablePage(page);
+  auto p = editablePage(page);
   FixedRect r;
   if (p == nullptr || path == nullptr || !readRect(env, rect, &r)) return JNI_FALSE;
   const JavaUtf8 file(env, path);
@@ -71,7 +71,7 @@ JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Page_addAnnotAttachment(JNIEnv* e
 
 JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Page_addAnnotBitmap(JNIEnv* env, jclass, jlong page, jlong image,
                                                                    jfloatArray rect) {
-  PageHandle* p = editablePage(page);
+  auto p = editablePage(page);
   FixedRect r;
   // An image handle is an object number.
   if (p == nullptr || image <= 0 || image > INT32_MAX || !readRect(env, rect, &r)) return JNI_FALSE;
@@ -82,7 +82,7 @@ JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Page_addAnnotBitmap(JNIEnv* env, 
 JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Page_addAnnotRichMedia(JNIEnv* env, jclass, jlong page,
                                                                       jstring playerPath, jstring contentPath,
                                                                       jint type, jlong image, jfloatArray rect) {
-  PageHandle* p = editablePage(page);
+  auto p = editablePage(page);
   FixedRect r;
   if (p == nullptr || contentPath == nullptr || image <= 0 || image > INT32_MAX || !readRect(env, rect, &r))
     return JNI_FALSE;
@@ -100,9 +100,9 @@ JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Page_addAnnotRichMedia(JNIEnv* en
 // (the canvas at orgx, orgy in it) through the inverse of matrix.
 JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Page_addAnnotHWriting(JNIEnv*, jclass, jlong page, jlong matrix,
                                                                      jlong hwriting, jfloat orgx, jfloat orgy) {
-  PageHandle* p = editablePage(page);
-  const Matrix* m = fromHandle<Matrix>(matrix);
-  const HWritingCanvas* canvas = fromHandle<HWritingCanvas>(hwriting);
+  auto p = editablePage(page);
+  auto m = fromHandle<Matrix>(matrix);
+  auto canvas = fromHandle<HWritingCanvas>(hwriting);
   if (p == nullptr || m == nullptr || canvas == nullptr) return JNI_FALSE;
   const Fixed26 ox = floatToFixed(orgx), oy = floatToFixed(orgy);
   if (handwritingIsInk(*canvas)) {

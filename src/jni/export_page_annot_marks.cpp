@@ -23,17 +23,17 @@ namespace {
 // The page handle with its content loaded (the annotation list lives with
 // it); null for an absent handle, and with writable for a read-only
 // document.
-PageHandle* loadedPage(jlong page, bool writable) {
-  PageHandle* p = fromHandle<PageHandle>(page);
-  if (p == nullptr || p->doc == nullptr || p->page == nullptr) return nullptr;
-  if (writable && p->doc->writable == 0) return nullptr;
+HandleUse<PageHandle> loadedPage(jlong page, bool writable) {
+  auto p = fromHandle<PageHandle>(page);
+  if (p == nullptr || p->doc == nullptr || p->page == nullptr) return {};
+  if (writable && p->doc->writable == 0) return {};
   if (p->contentLoaded == 0) p->contentLoaded = loadPageContent(p->doc, p->page, &p->status);
   return p;
 }
 
 // The inverse of a Matrix handle's values (bitmap to page coordinates).
 bool invertedMatrix(jlong handle, Matrix* out) {
-  const Matrix* m = fromHandle<Matrix>(handle);
+  auto m = fromHandle<Matrix>(handle);
   if (m == nullptr) return false;
   *out = *m;
   invertMatrix(*out);
@@ -46,8 +46,8 @@ extern "C" {
 
 JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Page_addAnnotInk(JNIEnv*, jclass, jlong page, jlong matrix, jlong ink,
                                                                  jfloat orgx, jfloat orgy) {
-  PageHandle* p = loadedPage(page, true);
-  const InkHandle* source = fromHandle<InkHandle>(ink);
+  auto p = loadedPage(page, true);
+  auto source = fromHandle<InkHandle>(ink);
   Matrix toPage;
   if (p == nullptr || source == nullptr || !invertedMatrix(matrix, &toPage)) return JNI_FALSE;
   OwnedPath path;
@@ -70,14 +70,14 @@ JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Page_addAnnotInk(JNIEnv*, jclass,
 }
 
 JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Page_addAnnotInk2(JNIEnv*, jclass, jlong page, jlong ink) {
-  PageHandle* p = loadedPage(page, true);
-  const InkHandle* source = fromHandle<InkHandle>(ink);
+  auto p = loadedPage(page, true);
+  auto source = fromHandle<InkHandle>(ink);
   if (p == nullptr || source == nullptr) return JNI_FALSE;
   return apiAddAnnotInk(p->doc, p->page, &source->path, source->color, source->width) ? JNI_TRUE : JNI_FALSE;
 }
 
 JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Page_addAnnotText(JNIEnv* env, jclass, jlong page, jfloatArray pt) {
-  PageHandle* p = loadedPage(page, true);
+  auto p = loadedPage(page, true);
   float v[2];
   if (p == nullptr || !readFloats(env, pt, v, 2)) return JNI_FALSE;
   return apiAddAnnotText(p->doc, p->page, {floatToFixed(v[0]), floatToFixed(v[1])}) ? JNI_TRUE : JNI_FALSE;
@@ -85,8 +85,8 @@ JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Page_addAnnotText(JNIEnv* env, jc
 
 JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Page_addAnnotPopup(JNIEnv* env, jclass, jlong page, jlong parent,
                                                                    jfloatArray rect, jboolean open) {
-  PageHandle* p = loadedPage(page, true);
-  PdfAnnotBase* annot = annotFromHandle(p, parent);
+  auto p = loadedPage(page, true);
+  auto annot = annotFromHandle(p, parent);
   float v[4];
   if (p == nullptr || annot == nullptr || !readFloats(env, rect, v, 4)) return JNI_FALSE;
   const FixedRect r = {floatToFixed(v[0]), floatToFixed(v[1]), floatToFixed(v[2]), floatToFixed(v[3])};
@@ -97,7 +97,7 @@ JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Page_addAnnotPopup(JNIEnv* env, j
 
 JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Page_addAnnotMarkup(JNIEnv* env, jclass, jlong page, jlong matrix,
                                                                     jfloatArray rects, jint color, jint type) {
-  PageHandle* p = loadedPage(page, true);
+  auto p = loadedPage(page, true);
   Matrix toPage;
   if (p == nullptr || rects == nullptr || !invertedMatrix(matrix, &toPage)) return JNI_FALSE;
   const jsize n = env->GetArrayLength(rects);
@@ -120,7 +120,7 @@ JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Page_addAnnotMarkup(JNIEnv* env, 
 
 JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Page_addAnnotMarkup2(JNIEnv*, jclass, jlong page, jint index1,
                                                                      jint index2, jint color, jint type) {
-  PageHandle* p = loadedPage(page, false);
+  auto p = loadedPage(page, false);
   if (p == nullptr) return JNI_FALSE;
   GrowArray<FixedRect> boxes;
   if (!markupRectsOfChars(apiObjs(p), index1, index2, &boxes)) return JNI_FALSE;

@@ -18,18 +18,20 @@ namespace {
 struct Target {
   DocHandle* doc = nullptr;
   PdfAnnot* annot = nullptr;
+  HandleUse<PdfAnnotBase> hold;  // keeps the document of both
   bool ok() const { return doc != nullptr && annot != nullptr; }
 };
 
 Target targetOf(jlong page, jlong annot) {
   Target t;
-  PageHandle* p = fromHandle<PageHandle>(page);
+  auto p = fromHandle<PageHandle>(page);
   if (p == nullptr || p->doc == nullptr) return t;
   PageHandle* owner = nullptr;
-  PdfAnnotBase* a = annotFromHandle(p, annot, &owner);
+  auto a = annotFromHandle(p, annot, &owner);
   if (a == nullptr) return t;
   t.doc = p->doc;
-  t.annot = static_cast<PdfAnnot*>(a);
+  t.annot = static_cast<PdfAnnot*>(a.get());
+  t.hold = std::move(a);
   return t;
 }
 

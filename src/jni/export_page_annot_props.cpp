@@ -21,20 +21,22 @@ namespace {
 // out (its list holds it): the geometry maps through that page and the lock
 // is its document's. Null when a handle is 0, stale or of another document
 // than page.
-PdfAnnot* annotOf(jlong page, jlong annot, PageHandle** owner) {
-  PageHandle* p = annot != 0 ? annotPage(page) : nullptr;
-  if (p == nullptr || p->doc == nullptr) return nullptr;
+HandleUse<PdfAnnot> annotOf(jlong page, jlong annot, PageHandle** owner) {
+  if (annot == 0) return {};
+  auto p = annotPage(page);
+  if (p == nullptr || p->doc == nullptr) return {};
   PageHandle* from = nullptr;
-  PdfAnnotBase* a = annotFromHandle(p, annot, &from);
-  if (a == nullptr) return nullptr;
+  auto a = annotFromHandle(p, annot, &from);
+  if (a == nullptr) return {};
   *owner = from;
-  return static_cast<PdfAnnot*>(a);
+  return std::move(a).keepAs<PdfAnnot>();
 }
 
 // The same for the rows that change the file: null on a read-only document.
-PdfAnnot* writableAnnotOf(jlong page, jlong annot, PageHandle** owner) {
-  PdfAnnot* a = annotOf(page, annot, owner);
-  return a != nullptr && (*owner)->doc->writable != 0 ? a : nullptr;
+HandleUse<PdfAnnot> writableAnnotOf(jlong page, jlong annot, PageHandle** owner) {
+  auto a = annotOf(page, annot, owner);
+  if (a != nullptr && (*owner)->doc->writable == 0) return {};
+  return a;
 }
 
 jboolean jbool(bool v) { return v ? JNI_TRUE : JNI_FALSE; }
@@ -47,41 +49,45 @@ extern "C" {
 
 JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Page_isAnnotHide(JNIEnv*, jclass, jlong page, jlong annot) {
   PageHandle* p = nullptr;
-  return jbool(apiIsAnnotHide(annotOf(page, annot, &p)));
+  auto held = annotOf(page, annot, &p);
+  return jbool(apiIsAnnotHide(held));
 }
 
 JNIEXPORT void JNICALL Java_com_vexlor_pdf_Page_setAnnotHide(JNIEnv*, jclass, jlong page, jlong annot,
                                                              jboolean hide) {
   PageHandle* p = nullptr;
-  if (PdfAnnot* a = annotOf(page, annot, &p)) apiSetAnnotHide(p->doc, a, hide != JNI_FALSE);
+  if (auto a = annotOf(page, annot, &p)) apiSetAnnotHide(p->doc, a, hide != JNI_FALSE);
 }
 
 JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Page_isAnnotLocked(JNIEnv*, jclass, jlong page, jlong annot) {
   PageHandle* p = nullptr;
-  return jbool(apiIsAnnotLocked(annotOf(page, annot, &p)));
+  auto held = annotOf(page, annot, &p);
+  return jbool(apiIsAnnotLocked(held));
 }
 
 JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Page_isAnnotLockedContent(JNIEnv*, jclass, jlong page,
                                                                          jlong annot) {
   PageHandle* p = nullptr;
-  return jbool(apiIsAnnotLockedContent(annotOf(page, annot, &p)));
+  auto held = annotOf(page, annot, &p);
+  return jbool(apiIsAnnotLockedContent(held));
 }
 
 JNIEXPORT void JNICALL Java_com_vexlor_pdf_Page_setAnnotLock(JNIEnv*, jclass, jlong page, jlong annot,
                                                              jboolean lock) {
   PageHandle* p = nullptr;
-  if (PdfAnnot* a = annotOf(page, annot, &p)) apiSetAnnotLock(p->doc, a, lock != JNI_FALSE);
+  if (auto a = annotOf(page, annot, &p)) apiSetAnnotLock(p->doc, a, lock != JNI_FALSE);
 }
 
 JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Page_isAnnotReadOnly(JNIEnv*, jclass, jlong page, jlong annot) {
   PageHandle* p = nullptr;
-  return jbool(apiIsAnnotReadOnly(annotOf(page, annot, &p)));
+  auto held = annotOf(page, annot, &p);
+  return jbool(apiIsAnnotReadOnly(held));
 }
 
 JNIEXPORT void JNICALL Java_com_vexlor_pdf_Page_setAnnotReadOnly(JNIEnv*, jclass, jlong page, jlong annot,
                                                                  jboolean readOnly) {
   PageHandle* p = nullptr;
-  if (PdfAnnot* a = annotOf(page, annot, &p)) apiSetAnnotReadOnly(p->doc, a, readOnly != JNI_FALSE);
+  if (auto a = annotOf(page, annot, &p)) apiSetAnnotReadOnly(p->doc, a, readOnly != JNI_FALSE);
 }
 
 // ---- Date and name ----
@@ -91,14 +97,15 @@ JNIEXPORT jstring JNICALL Java_com_vexlor_pdf_Page_getAnnotModifyDate(JNIEnv* en
   PageHandle* p = nullptr;
   Utf8Text date;
   // The bytes as stored; the lenient UTF-8 reader takes any bytes a file holds.
-  if (!apiGetAnnotModifyDate(annotOf(page, annot, &p), &date)) return nullptr;
+  auto held = annotOf(page, annot, &p);
+  if (!apiGetAnnotModifyDate(held, &date)) return nullptr;
   return newJavaString(env, date.get());
 }
 
 JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Page_setAnnotModifyDate(JNIEnv* env, jclass, jlong page,
                                                                        jlong annot, jstring date) {
   PageHandle* p = nullptr;
-  PdfAnnot* a = annotOf(page, annot, &p);
+  auto a = annotOf(page, annot, &p);
   if (a == nullptr || date == nullptr) return JNI_FALSE;
   JavaUtf8 bytes(env, date);
   if (bytes.get() == nullptr) return JNI_FALSE;
@@ -107,7 +114,7 @@ JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Page_setAnnotModifyDate(JNIEnv* e
 
 JNIEXPORT jstring JNICALL Java_com_vexlor_pdf_Page_getAnnotName(JNIEnv* env, jclass, jlong page, jlong annot) {
   PageHandle* p = nullptr;
-  PdfAnnot* a = annotOf(page, annot, &p);
+  auto a = annotOf(page, annot, &p);
   if (a == nullptr) return nullptr;
   Utf8Text name;
   apiGetAnnotName(a, &name);
@@ -117,7 +124,7 @@ JNIEXPORT jstring JNICALL Java_com_vexlor_pdf_Page_getAnnotName(JNIEnv* env, jcl
 JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Page_setAnnotName(JNIEnv* env, jclass, jlong page, jlong annot,
                                                                  jstring name) {
   PageHandle* p = nullptr;
-  PdfAnnot* a = writableAnnotOf(page, annot, &p);
+  auto a = writableAnnotOf(page, annot, &p);
   if (a == nullptr) return JNI_FALSE;
   JavaUtf16 units(env, name);
   if (name != nullptr && units.get() == nullptr) return JNI_FALSE;
@@ -129,7 +136,7 @@ JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Page_setAnnotName(JNIEnv* env, jc
 JNIEXPORT void JNICALL Java_com_vexlor_pdf_Page_getAnnotRect(JNIEnv* env, jclass, jlong page, jlong annot,
                                                              jfloatArray rect) {
   PageHandle* p = nullptr;
-  PdfAnnot* a = annotOf(page, annot, &p);
+  auto a = annotOf(page, annot, &p);
   if (a == nullptr || rect == nullptr || env->GetArrayLength(rect) < 4) return;
   FixedRect r;
   apiGetAnnotRect(p->doc, p->page, a, &r);
@@ -140,7 +147,7 @@ JNIEXPORT void JNICALL Java_com_vexlor_pdf_Page_getAnnotRect(JNIEnv* env, jclass
 JNIEXPORT void JNICALL Java_com_vexlor_pdf_Page_setAnnotRect(JNIEnv* env, jclass, jlong page, jlong annot,
                                                              jfloatArray rect) {
   PageHandle* p = nullptr;
-  PdfAnnot* a = writableAnnotOf(page, annot, &p);
+  auto a = writableAnnotOf(page, annot, &p);
   float v[4];
   if (a == nullptr || !readFloats(env, rect, v, 4)) return;
   const FixedRect r = {floatToFixed(v[0]), floatToFixed(v[1]), floatToFixed(v[2]), floatToFixed(v[3])};
@@ -151,25 +158,27 @@ JNIEXPORT void JNICALL Java_com_vexlor_pdf_Page_setAnnotRect(JNIEnv* env, jclass
 
 JNIEXPORT jint JNICALL Java_com_vexlor_pdf_Page_getAnnotFillColor(JNIEnv*, jclass, jlong page, jlong annot) {
   PageHandle* p = nullptr;
-  return static_cast<jint>(apiGetAnnotFillColor(annotOf(page, annot, &p)));
+  auto held = annotOf(page, annot, &p);
+  return static_cast<jint>(apiGetAnnotFillColor(held));
 }
 
 JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Page_setAnnotFillColor(JNIEnv*, jclass, jlong page, jlong annot,
                                                                       jint color) {
   PageHandle* p = nullptr;
-  PdfAnnot* a = writableAnnotOf(page, annot, &p);
+  auto a = writableAnnotOf(page, annot, &p);
   return jbool(a != nullptr && apiSetAnnotFillColor(p->doc, a, static_cast<uint32_t>(color)));
 }
 
 JNIEXPORT jint JNICALL Java_com_vexlor_pdf_Page_getAnnotStrokeColor(JNIEnv*, jclass, jlong page, jlong annot) {
   PageHandle* p = nullptr;
-  return static_cast<jint>(apiGetAnnotStrokeColor(annotOf(page, annot, &p)));
+  auto held = annotOf(page, annot, &p);
+  return static_cast<jint>(apiGetAnnotStrokeColor(held));
 }
 
 JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Page_setAnnotStrokeColor(JNIEnv*, jclass, jlong page, jlong annot,
                                                                         jint color) {
   PageHandle* p = nullptr;
-  PdfAnnot* a = writableAnnotOf(page, annot, &p);
+  auto a = writableAnnotOf(page, annot, &p);
   // A stroke of alpha 0 would draw nothing.
   if (a == nullptr || (static_cast<uint32_t>(color) >> 24) == 0) return JNI_FALSE;
   return jbool(apiSetAnnotStrokeColor(p->doc, a, static_cast<uint32_t>(color)));
@@ -177,13 +186,14 @@ JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Page_setAnnotStrokeColor(JNIEnv*,
 
 JNIEXPORT jfloat JNICALL Java_com_vexlor_pdf_Page_getAnnotStrokeWidth(JNIEnv*, jclass, jlong page, jlong annot) {
   PageHandle* p = nullptr;
-  return fixedToJFloat(apiGetAnnotStrokeWidth(annotOf(page, annot, &p)));
+  auto held = annotOf(page, annot, &p);
+  return fixedToJFloat(apiGetAnnotStrokeWidth(held));
 }
 
 JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Page_setAnnotStrokeWidth(JNIEnv*, jclass, jlong page, jlong annot,
                                                                         jfloat width) {
   PageHandle* p = nullptr;
-  PdfAnnot* a = writableAnnotOf(page, annot, &p);
+  auto a = writableAnnotOf(page, annot, &p);
   // NaN fails the test too.
   if (a == nullptr || !(width > 0)) return JNI_FALSE;
   return jbool(apiSetAnnotStrokeWidth(p->doc, a, floatToFixed(width)));
@@ -193,7 +203,8 @@ JNIEXPORT jfloatArray JNICALL Java_com_vexlor_pdf_Page_getAnnotStrokeDash(JNIEnv
                                                                           jlong annot) {
   PageHandle* p = nullptr;
   int32_t count = 0;
-  const Fixed26* dash = apiGetAnnotStrokeDash(annotOf(page, annot, &p), &count);
+  auto held = annotOf(page, annot, &p);
+  const Fixed26* dash = apiGetAnnotStrokeDash(held, &count);
   if (dash == nullptr || count <= 0) return nullptr;
   MemBlock<float> values;
   if (!values.allocate(count)) return nullptr;
@@ -204,7 +215,7 @@ JNIEXPORT jfloatArray JNICALL Java_com_vexlor_pdf_Page_getAnnotStrokeDash(JNIEnv
 JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Page_setAnnotStrokeDash(JNIEnv* env, jclass, jlong page,
                                                                        jlong annot, jfloatArray dash) {
   PageHandle* p = nullptr;
-  PdfAnnot* a = writableAnnotOf(page, annot, &p);
+  auto a = writableAnnotOf(page, annot, &p);
   if (a == nullptr) return JNI_FALSE;
   const jsize count = dash != nullptr ? env->GetArrayLength(dash) : 0;
   MemBlock<float> values;
@@ -216,22 +227,23 @@ JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Page_setAnnotStrokeDash(JNIEnv* e
 
 JNIEXPORT jint JNICALL Java_com_vexlor_pdf_Page_getAnnotIcon(JNIEnv*, jclass, jlong page, jlong annot) {
   PageHandle* p = nullptr;
-  return apiGetAnnotIcon(annotOf(page, annot, &p));
+  auto held = annotOf(page, annot, &p);
+  return apiGetAnnotIcon(held);
 }
 
 JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Page_setAnnotIcon(JNIEnv*, jclass, jlong page, jlong annot,
                                                                  jint icon) {
   PageHandle* p = nullptr;
-  PdfAnnot* a = writableAnnotOf(page, annot, &p);
+  auto a = writableAnnotOf(page, annot, &p);
   return jbool(a != nullptr && apiSetAnnotIcon(p->doc, a, icon));
 }
 
 JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Page_setAnnotIcon2(JNIEnv* env, jclass, jlong page, jlong annot,
                                                                   jstring name, jlong form) {
   PageHandle* p = nullptr;
-  PdfAnnot* a = writableAnnotOf(page, annot, &p);
+  auto a = writableAnnotOf(page, annot, &p);
   if (a == nullptr || name == nullptr || form == 0) return JNI_FALSE;
-  const FormXObject* f = fromHandleOf<FormXObject>(form, p->doc);
+  auto f = fromHandleOf<FormXObject>(form, p->doc);
   JavaUtf8 utf8(env, name);
   if (f == nullptr || utf8.get() == nullptr) return JNI_FALSE;
   return jbool(apiSetAnnotIcon2(p->doc, a, utf8.get(), f));

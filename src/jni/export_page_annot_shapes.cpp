@@ -19,7 +19,7 @@ jboolean answer(bool ok) { return ok ? JNI_TRUE : JNI_FALSE; }
 // The caller's matrix inverted (bitmap to page coordinates); false for a
 // missing handle.
 bool invertedMatrix(jlong matrix, Matrix* out) {
-  const Matrix* m = fromHandle<Matrix>(matrix);
+  auto m = fromHandle<Matrix>(matrix);
   if (m == nullptr) return false;
   *out = *m;
   invertMatrix(*out);
@@ -48,7 +48,7 @@ typedef bool (*ShapeOp)(DocHandle*, PdfPage*, const FixedRect&, Fixed26, uint32_
 jboolean addShape(JNIEnv* env, jlong page, const jlong* matrix, jfloatArray rect, jfloat width, jint color,
                   jint fillColor, ShapeOp op) {
   if (page == 0 || rect == nullptr || (matrix != nullptr && *matrix == 0)) return JNI_FALSE;
-  PageHandle* p = editablePage(page);
+  auto p = editablePage(page);
   FixedRect r;
   if (p == nullptr || !readRect(env, rect, &r)) return JNI_FALSE;
   Fixed26 w = floatToFixed(width);
@@ -64,7 +64,7 @@ jboolean addShape(JNIEnv* env, jlong page, const jlong* matrix, jfloatArray rect
 jboolean addLine(JNIEnv* env, jlong page, const jlong* matrix, jfloatArray pt1, jfloatArray pt2, jint style1,
                  jint style2, jfloat width, jint color, jint icolor) {
   if (page == 0 || pt1 == nullptr || pt2 == nullptr || (matrix != nullptr && *matrix == 0)) return JNI_FALSE;
-  PageHandle* p = editablePage(page);
+  auto p = editablePage(page);
   FixedPoint a, b;
   if (p == nullptr || !readPoint(env, pt1, &a) || !readPoint(env, pt2, &b)) return JNI_FALSE;
   Fixed26 w = floatToFixed(width);
@@ -82,7 +82,7 @@ jboolean addLine(JNIEnv* env, jlong page, const jlong* matrix, jfloatArray pt1, 
 jboolean addEditbox(JNIEnv* env, jlong page, const jlong* matrix, jfloatArray rect, jint textColor, jfloat lineWidth,
                     jint fillColor, jfloat textSize, jint styleColor) {
   if (page == 0 || rect == nullptr || (matrix != nullptr && *matrix == 0)) return JNI_FALSE;
-  PageHandle* p = editablePage(page);
+  auto p = editablePage(page);
   FixedRect r;
   if (p == nullptr || !readRect(env, rect, &r)) return JNI_FALSE;
   Fixed26 size = floatToFixed(textSize);
@@ -151,9 +151,9 @@ JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Page_addAnnotEditbox2(JNIEnv* env
 
 JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Page_addAnnotGlyph(JNIEnv*, jclass, jlong page, jlong matrix,
                                                                   jlong path, jint color, jboolean winding) {
-  const PathData* source = fromHandle<PathData>(path);
+  auto source = fromHandle<PathData>(path);
   if (page == 0 || matrix == 0 || source == nullptr) return JNI_FALSE;
-  PageHandle* p = editablePage(page);
+  auto p = editablePage(page);
   Matrix inv;
   if (p == nullptr || !invertedMatrix(matrix, &inv)) return JNI_FALSE;
   OwnedPath copy;
@@ -166,9 +166,9 @@ JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Page_addAnnotGlyph(JNIEnv*, jclas
 
 JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Page_addAnnotPolygon(JNIEnv*, jclass, jlong page, jlong path,
                                                                     jint color, jint fillColor, jfloat width) {
-  const PathData* source = fromHandle<PathData>(path);
+  auto source = fromHandle<PathData>(path);
   if (page == 0 || source == nullptr) return JNI_FALSE;
-  PageHandle* p = editablePage(page);
+  auto p = editablePage(page);
   if (p == nullptr || !polyPathAccepted(*source, true)) return JNI_FALSE;
   return answer(apiAddAnnotPolygon(p->doc, p->page, *source, static_cast<uint32_t>(color),
                                    static_cast<uint32_t>(fillColor), floatToFixed(width)));
@@ -177,9 +177,9 @@ JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Page_addAnnotPolygon(JNIEnv*, jcl
 JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Page_addAnnotPolyline(JNIEnv*, jclass, jlong page, jlong path,
                                                                      jint style1, jint style2, jint color,
                                                                      jint fillColor, jfloat width) {
-  const PathData* source = fromHandle<PathData>(path);
+  auto source = fromHandle<PathData>(path);
   if (page == 0 || source == nullptr) return JNI_FALSE;
-  PageHandle* p = editablePage(page);
+  auto p = editablePage(page);
   if (p == nullptr || !polyPathAccepted(*source, false)) return JNI_FALSE;
   return answer(apiAddAnnotPolyline(p->doc, p->page, *source, style1, style2, static_cast<uint32_t>(color),
                                     static_cast<uint32_t>(fillColor), floatToFixed(width)));

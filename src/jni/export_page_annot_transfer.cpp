@@ -18,9 +18,10 @@ using namespace vex;
 namespace {
 
 // The page handle with its page (its annotation list loaded), or null.
-PageHandle* pageOf(jlong page) {
-  PageHandle* p = annotPage(page);
-  return p != nullptr && p->doc != nullptr && p->page != nullptr ? p : nullptr;
+HandleUse<PageHandle> pageOf(jlong page) {
+  auto p = annotPage(page);
+  if (p != nullptr && (p->doc == nullptr || p->page == nullptr)) return {};
+  return p;
 }
 
 }  // namespace
@@ -28,20 +29,20 @@ PageHandle* pageOf(jlong page) {
 extern "C" {
 
 JNIEXPORT jbyteArray JNICALL Java_com_vexlor_pdf_Page_exportAnnot(JNIEnv* env, jclass, jlong page, jlong annot) {
-  PageHandle* p = pageOf(page);
+  auto p = pageOf(page);
   if (p == nullptr || annot == 0) return nullptr;
   PageHandle* owner = nullptr;
-  PdfAnnotBase* a = annotFromHandle(p, annot, &owner);
+  auto a = annotFromHandle(p, annot, &owner);
   if (a == nullptr) return nullptr;
   GrowableMemoryStream out;
-  if (apiExportAnnot(owner->doc, static_cast<PdfAnnot*>(a), &out) == 0) return nullptr;
+  if (apiExportAnnot(owner->doc, static_cast<PdfAnnot*>(a.get()), &out) == 0) return nullptr;
   if (out.end > static_cast<uint32_t>(INT32_MAX)) return nullptr;
   return newByteArray(env, out.data, static_cast<jsize>(out.end));
 }
 
 JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Page_importAnnot(JNIEnv* env, jclass, jlong page, jfloatArray rect,
                                                                 jbyteArray data) {
-  PageHandle* p = pageOf(page);
+  auto p = pageOf(page);
   if (p == nullptr || p->doc->writable == 0 || rect == nullptr || data == nullptr) return JNI_FALSE;
   float v[4];
   if (!readFloats(env, rect, v, 4)) return JNI_FALSE;
@@ -56,13 +57,13 @@ JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Page_importAnnot(JNIEnv* env, jcl
 }
 
 JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Page_addAnnot(JNIEnv*, jclass, jlong page, jlong ref) {
-  PageHandle* p = pageOf(page);
+  auto p = pageOf(page);
   if (p == nullptr || ref == 0) return JNI_FALSE;
   return apiAddAnnot(p->doc, p->page, refNumber(ref), refGeneration(ref)) != 0 ? JNI_TRUE : JNI_FALSE;
 }
 
 JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Page_addAnnot2(JNIEnv*, jclass, jlong page, jlong ref, jint index) {
-  PageHandle* p = pageOf(page);
+  auto p = pageOf(page);
   if (p == nullptr || ref == 0) return JNI_FALSE;
   return apiAddAnnot2(p->doc, p->page, refNumber(ref), refGeneration(ref), index) != 0 ? JNI_TRUE : JNI_FALSE;
 }

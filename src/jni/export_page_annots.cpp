@@ -12,22 +12,23 @@ using namespace vex;
 extern "C" {
 
 JNIEXPORT jint JNICALL Java_com_vexlor_pdf_Page_getRotate(JNIEnv*, jclass, jlong page) {
-  PageHandle* p = fromHandle<PageHandle>(page);
+  auto p = fromHandle<PageHandle>(page);
   return p != nullptr ? apiGetRotate(p->doc, p->page) : 0;
 }
 
 JNIEXPORT jint JNICALL Java_com_vexlor_pdf_Page_getAnnotCount(JNIEnv*, jclass, jlong page) {
-  PageHandle* p = annotPage(page);
+  auto p = annotPage(page);
   return p != nullptr ? apiGetAnnotCount(p->doc, p->page) : 0;
 }
 
 JNIEXPORT jlong JNICALL Java_com_vexlor_pdf_Page_getAnnot(JNIEnv*, jclass, jlong page, jint index) {
-  PageHandle* p = annotPage(page);
+  auto p = annotPage(page);
   return p != nullptr ? annotToHandle(p, apiGetAnnot(p->doc, p->page, index)) : 0;
 }
 
 JNIEXPORT jint JNICALL Java_com_vexlor_pdf_Page_getAnnotType(JNIEnv*, jclass, jlong page, jlong annot) {
-  PdfAnnotBase* a = annotFromHandle(fromHandle<PageHandle>(page), annot);
+  auto p = fromHandle<PageHandle>(page);
+  auto a = annotFromHandle(p, annot);
   return a != nullptr ? a->annotType() : 0;
 }
 

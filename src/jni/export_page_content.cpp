@@ -1,6 +1,9 @@
 // PageContent exports: the builder of content-stream text, operator by
 // operator. Nothing here touches a document except the text operations,
-// which measure and write in a font (under its document's mutex).
+// which measure and write in a font (under its document's mutex). The font
+// is a resource entry of a page or a form, which may close (and free it)
+// while the builder lives: the builder keeps the entry's handle, and a text
+// operation whose font went answers failure instead of following it.
 #include <new>
 
 #include "api/content_builder.h"
@@ -12,23 +15,41 @@ using namespace vex;
 
 namespace {
 
-PageContent* contentOf(jlong handle) { return fromHandle<PageContent>(handle); }
+// What Java holds: the builder and the handle of its current font.
+struct ContentBuilder : PageContent {
+  jlong fontHandle = 0;
+};
+
+ContentBuilder* contentOf(jlong handle) { return static_cast<ContentBuilder*>(fromHandle<PageContent>(handle)); }
+
+// The builder's font entry, held for the call, while its page, form and
+// document are open; otherwise the builder forgets it (its text operations
+// then answer failure) and the hold is empty.
+HandleUse<ResourceEntry> liveFont(ContentBuilder* c) {
+  auto font = fromHandle<ResourceEntry>(c->fontHandle);
+  if (font == nullptr || font.get() != c->font) {
+    c->font = nullptr;
+    c->fontHandle = 0;
+    return {};
+  }
+  return font;
+}
 
 }  // namespace
 
 extern "C" {
 
 JNIEXPORT jlong JNICALL Java_com_vexlor_pdf_PageContent_create(JNIEnv*, jclass) {
-  return toHandle(new (std::nothrow) PageContent());
+  return toHandle<PageContent>(new (std::nothrow) ContentBuilder());
 }
 
 JNIEXPORT void JNICALL Java_com_vexlor_pdf_PageContent_destroy(JNIEnv*, jclass, jlong content) {
-  delete takeHandle<PageContent>(content);
+  delete static_cast<ContentBuilder*>(takeHandle<PageContent>(content));
 }
 
 #define VEX_CONTENT_OP0(method, call)                                                   \
   JNIEXPORT void JNICALL Java_com_vexlor_pdf_PageContent_##method(JNIEnv*, jclass, jlong h) { \
-    if (PageContent* c = contentOf(h)) call(c);                                        \
+    if (auto c = contentOf(h)) call(c);                                        \
   }
 VEX_CONTENT_OP0(gsSave, contentGsSave)
 VEX_CONTENT_OP0(gsRestore, contentGsRestore)
@@ -40,7 +61,7 @@ VEX_CONTENT_OP0(textNextLine, contentTextNextLine)
 // One-argument operators: a float or an int operand.
 #define VEX_CONTENT_OP1(method, type, call)                                                        \
   JNIEXPORT void JNICALL Java_com_vexlor_pdf_PageContent_##method(JNIEnv*, jclass, jlong h, type v) { \
-    if (PageContent* c = contentOf(h)) call(c, v);                                                \
+    if (auto c = contentOf(h)) call(c, v);                                                \
   }
 VEX_CONTENT_OP1(setStrokeWidth, jfloat, contentSetStrokeWidth)
 VEX_CONTENT_OP1(setStrokeMiter, jfloat, contentSetStrokeMiter)
@@ -55,74 +76,84 @@ VEX_CONTENT_OP1(textSetRenderMode, jint, contentTextSetRenderMode)
 #undef VEX_CONTENT_OP1
 
 JNIEXPORT void JNICALL Java_com_vexlor_pdf_PageContent_setFillColor(JNIEnv*, jclass, jlong h, jint color) {
-  if (PageContent* c = contentOf(h)) contentSetFillColor(c, static_cast<uint32_t>(color));
+  if (auto c = contentOf(h)) contentSetFillColor(c, static_cast<uint32_t>(color));
 }
 
 JNIEXPORT void JNICALL Java_com_vexlor_pdf_PageContent_setStrokeColor(JNIEnv*, jclass, jlong h, jint color) {
-  if (PageContent* c = contentOf(h)) contentSetStrokeColor(c, static_cast<uint32_t>(color));
+  if (auto c = contentOf(h)) contentSetStrokeColor(c, static_cast<uint32_t>(color));
 }
 
 JNIEXPORT void JNICALL Java_com_vexlor_pdf_PageContent_gsSet(JNIEnv*, jclass, jlong h, jlong gstate) {
-  if (PageContent* c = contentOf(h)) c->setGState(fromHandle<ResourceEntry>(gstate));
+  auto held = fromHandle<ResourceEntry>(gstate);
+  if (auto c = contentOf(h)) c->setGState(held);
 }
 
 JNIEXPORT void JNICALL Java_com_vexlor_pdf_PageContent_gsSetMatrix(JNIEnv*, jclass, jlong h, jlong matrix) {
-  PageContent* c = contentOf(h);
-  const Matrix* m = fromHandle<Matrix>(matrix);
+  auto c = contentOf(h);
+  auto m = fromHandle<Matrix>(matrix);
   if (c != nullptr && m != nullptr) contentGsSetMatrix(c, *m);
 }
 
 JNIEXPORT void JNICALL Java_com_vexlor_pdf_PageContent_drawImage(JNIEnv*, jclass, jlong h, jlong image) {
-  if (PageContent* c = contentOf(h)) c->drawImage(fromHandle<ResourceEntry>(image));
+  auto held = fromHandle<ResourceEntry>(image);
+  if (auto c = contentOf(h)) c->drawImage(held);
 }
 
 JNIEXPORT void JNICALL Java_com_vexlor_pdf_PageContent_drawForm(JNIEnv*, jclass, jlong h, jlong form) {
-  if (PageContent* c = contentOf(h)) c->drawForm(fromHandle<ResourceEntry>(form));
+  auto held = fromHandle<ResourceEntry>(form);
+  if (auto c = contentOf(h)) c->drawForm(held);
 }
 
 JNIEXPORT void JNICALL Java_com_vexlor_pdf_PageContent_strokePath(JNIEnv*, jclass, jlong h, jlong path) {
-  if (PageContent* c = contentOf(h)) contentStrokePath(c, fromHandle<PathData>(path));
+  if (auto c = contentOf(h)) contentStrokePath(c, fromHandle<PathData>(path));
 }
 
 JNIEXPORT void JNICALL Java_com_vexlor_pdf_PageContent_fillPath(JNIEnv*, jclass, jlong h, jlong path,
                                                                 jboolean winding) {
-  if (PageContent* c = contentOf(h)) contentFillPath(c, fromHandle<PathData>(path), winding != JNI_FALSE);
+  if (auto c = contentOf(h)) contentFillPath(c, fromHandle<PathData>(path), winding != JNI_FALSE);
 }
 
 JNIEXPORT void JNICALL Java_com_vexlor_pdf_PageContent_clipPath(JNIEnv*, jclass, jlong h, jlong path,
                                                                 jboolean winding) {
-  if (PageContent* c = contentOf(h)) contentClipPath(c, fromHandle<PathData>(path), winding != JNI_FALSE);
+  if (auto c = contentOf(h)) contentClipPath(c, fromHandle<PathData>(path), winding != JNI_FALSE);
 }
 
 JNIEXPORT void JNICALL Java_com_vexlor_pdf_PageContent_textMove(JNIEnv*, jclass, jlong h, jfloat x, jfloat y) {
-  if (PageContent* c = contentOf(h)) contentTextMove(c, x, y);
+  if (auto c = contentOf(h)) contentTextMove(c, x, y);
 }
 
 JNIEXPORT void JNICALL Java_com_vexlor_pdf_PageContent_textSetFont(JNIEnv*, jclass, jlong h, jlong font, jfloat size) {
-  if (PageContent* c = contentOf(h)) c->setFont(fromHandle<ResourceEntry>(font), size);
+  auto entry = fromHandle<ResourceEntry>(font);
+  ContentBuilder* c = contentOf(h);
+  if (c == nullptr || entry == nullptr) return;
+  c->setFont(entry, size);
+  c->fontHandle = font;
 }
 
 JNIEXPORT void JNICALL Java_com_vexlor_pdf_PageContent_drawText(JNIEnv* env, jclass, jlong h, jstring text) {
-  PageContent* c = contentOf(h);
+  ContentBuilder* c = contentOf(h);
   if (c == nullptr || text == nullptr) return;
+  auto font = liveFont(c);
   JavaUtf16 units(env, text);
-  if (units.get() != nullptr) apiContentDrawText(c, units.get());
+  if (font != nullptr && units.get() != nullptr) apiContentDrawText(c, units.get());
 }
 
 JNIEXPORT jint JNICALL Java_com_vexlor_pdf_PageContent_drawText2(JNIEnv* env, jclass, jlong h, jstring text,
                                                                  jint align, jfloat width) {
-  PageContent* c = contentOf(h);
+  ContentBuilder* c = contentOf(h);
   if (c == nullptr || text == nullptr) return 0;
+  auto font = liveFont(c);
   JavaUtf16 units(env, text);
-  return units.get() != nullptr ? apiContentDrawText2(c, units.get(), align, width) : 0;
+  return font != nullptr && units.get() != nullptr ? apiContentDrawText2(c, units.get(), align, width) : 0;
 }
 
 JNIEXPORT jint JNICALL Java_com_vexlor_pdf_PageContent_drawText3(JNIEnv* env, jclass, jlong h, jstring text,
                                                                  jint align, jfloat width, jint limit) {
-  PageContent* c = contentOf(h);
+  ContentBuilder* c = contentOf(h);
   if (c == nullptr || text == nullptr) return 0;
+  auto font = liveFont(c);
   JavaUtf16 units(env, text);
-  return units.get() != nullptr ? apiContentDrawText3(c, units.get(), align, width, limit) : 0;
+  return font != nullptr && units.get() != nullptr ? apiContentDrawText3(c, units.get(), align, width, limit) : 0;
 }
 
 JNIEXPORT jfloatArray JNICALL Java_com_vexlor_pdf_PageContent_textGetSize(JNIEnv* env, jclass, jlong h, jlong font,
@@ -132,7 +163,8 @@ JNIEXPORT jfloatArray JNICALL Java_com_vexlor_pdf_PageContent_textGetSize(JNIEnv
   JavaUtf16 units(env, text);
   if (units.get() == nullptr) return nullptr;
   float size[2] = {0, 0};
-  apiTextGetSize(fromHandle<ResourceEntry>(font), units.get(), xSize, ySize, charSpace, wordSpace, size);
+  auto held = fromHandle<ResourceEntry>(font);
+  apiTextGetSize(held, units.get(), xSize, ySize, charSpace, wordSpace, size);
   jfloatArray out = env->NewFloatArray(2);
   if (out == nullptr || javaFailed(env)) return nullptr;
   if (!writeFloats(env, out, size, 2)) return nullptr;

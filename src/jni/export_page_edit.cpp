@@ -24,46 +24,48 @@ jfloatArray boxArray(JNIEnv* env, const FixedRect& r) {
 extern "C" {
 
 JNIEXPORT jlong JNICALL Java_com_vexlor_pdf_Page_addResFont(JNIEnv*, jclass, jlong page, jlong font) {
-  PageHandle* p = editablePage(page);
+  auto p = editablePage(page);
   if (p == nullptr || font == 0) return 0;
-  return toHandle(apiAddResFont(p->doc, p->page, fromHandleOf<PdfFont>(font, p->doc)), p);
+  auto held = fromHandleOf<PdfFont>(font, p->doc);
+  return toHandle(apiAddResFont(p->doc, p->page, held), p);
 }
 
 JNIEXPORT jlong JNICALL Java_com_vexlor_pdf_Page_addResImage(JNIEnv*, jclass, jlong page, jlong image) {
-  PageHandle* p = editablePage(page);
+  auto p = editablePage(page);
   if (p == nullptr) return 0;
   return toHandle(apiAddResImage(p->doc, p->page, static_cast<int32_t>(image)), p);
 }
 
 JNIEXPORT jlong JNICALL Java_com_vexlor_pdf_Page_addResGState(JNIEnv*, jclass, jlong page, jlong gstate) {
-  PageHandle* p = editablePage(page);
+  auto p = editablePage(page);
   if (p == nullptr) return 0;
   return toHandle(apiAddResGState(p->doc, p->page, static_cast<int32_t>(gstate)), p);
 }
 
 JNIEXPORT jlong JNICALL Java_com_vexlor_pdf_Page_addResForm(JNIEnv*, jclass, jlong page, jlong form) {
-  PageHandle* p = editablePage(page);
+  auto p = editablePage(page);
   if (p == nullptr || form == 0) return 0;
-  return toHandle(apiAddResForm(p->doc, p->page, fromHandleOf<FormXObject>(form, p->doc)), p);
+  auto held = fromHandleOf<FormXObject>(form, p->doc);
+  return toHandle(apiAddResForm(p->doc, p->page, held), p);
 }
 
 JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Page_addContent(JNIEnv*, jclass, jlong page, jlong content,
                                                                jboolean flush) {
   if (content == 0) return JNI_FALSE;
-  PageHandle* p = editablePage(page);
+  auto p = editablePage(page);
   if (p == nullptr) return JNI_FALSE;
   return apiAddContent(p->doc, p->page, fromHandle<PageContent>(content), flush != JNI_FALSE) ? JNI_TRUE
                                                                                               : JNI_FALSE;
 }
 
 JNIEXPORT jfloatArray JNICALL Java_com_vexlor_pdf_Page_getCropBox(JNIEnv* env, jclass, jlong page) {
-  PageHandle* p = fromHandle<PageHandle>(page);
+  auto p = fromHandle<PageHandle>(page);
   if (p == nullptr) return nullptr;
   return boxArray(env, pageCropBox(p->page));
 }
 
 JNIEXPORT jfloatArray JNICALL Java_com_vexlor_pdf_Page_getMediaBox(JNIEnv* env, jclass, jlong page) {
-  PageHandle* p = fromHandle<PageHandle>(page);
+  auto p = fromHandle<PageHandle>(page);
   if (p == nullptr) return nullptr;
   return boxArray(env, pageMediaBox(p->page));
 }

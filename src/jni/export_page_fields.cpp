@@ -164,7 +164,8 @@ JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Page_setAnnotEditFont(JNIEnv*, jc
                                                                       jlong font) {
   FieldCall c;
   if (font == 0 || !fieldCall(page, annot, true, &c)) return JNI_FALSE;
-  return apiSetAnnotEditFont(c.doc(), c.annot, fromHandle<PdfFont>(font)) ? JNI_TRUE : JNI_FALSE;
+  auto held = fromHandle<PdfFont>(font);
+  return apiSetAnnotEditFont(c.doc(), c.annot, held) ? JNI_TRUE : JNI_FALSE;
 }
 
 JNIEXPORT jint JNICALL Java_com_vexlor_pdf_Page_getAnnotEditTextColor(JNIEnv*, jclass, jlong page, jlong annot) {
@@ -210,8 +211,8 @@ JNIEXPORT jint JNICALL Java_com_vexlor_pdf_Page_signAnnotField(JNIEnv* env, jcla
   // Signing reloads the field's record: a handle to the old one must not
   // outlive it.
   SignatureRecord* before = apiGetAnnotSign(c.doc(), c.annot);
-  const int32_t result =
-      apiSignAnnotField(c.doc(), c.annot, fromHandleOf<FormXObject>(form, c.doc()), path.get(), secret.get(), texts);
+  auto held = fromHandleOf<FormXObject>(form, c.doc());
+  const int32_t result = apiSignAnnotField(c.doc(), c.annot, held, path.get(), secret.get(), texts);
   if (before != nullptr && (result == SIGN_DONE || apiGetAnnotSign(c.doc(), c.annot) != before))
     forgetHandle(before);
   return result;

@@ -17,10 +17,14 @@ using namespace vex;
 
 namespace {
 
-const PageReflower* reflowerOf(jlong page) { return apiReflower(fromHandle<PageHandle>(page)); }
+HandleUse<const PageReflower> reflowerOf(jlong page) {
+  auto p = fromHandle<PageHandle>(page);
+  const PageReflower* r = apiReflower(p);
+  return std::move(p).keep(r);
+}
 
 bool charInfo(jlong page, jint para, jint index, ReflowCharInfo* out) {
-  const PageReflower* r = reflowerOf(page);
+  auto r = reflowerOf(page);
   return r != nullptr && reflowCharInfo(r, para, index, out);
 }
 
@@ -32,15 +36,15 @@ extern "C" {
 
 JNIEXPORT jfloat JNICALL Java_com_vexlor_pdf_Page_reflowStart(JNIEnv*, jclass, jlong page, jfloat width, jfloat scale,
                                                               jboolean images) {
-  PageHandle* p = fromHandle<PageHandle>(page);
+  auto p = fromHandle<PageHandle>(page);
   if (p == nullptr) return 0;
   return fixedToJFloat(apiReflowStart(p, floatToFixed(width), floatToFixed(scale), images != 0));
 }
 
 JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Page_reflow(JNIEnv*, jclass, jlong page, jlong dib, jfloat x,
                                                            jfloat y) {
-  PageHandle* p = fromHandle<PageHandle>(page);
-  DibBuffer* d = fromHandle<DibBuffer>(dib);
+  auto p = fromHandle<PageHandle>(page);
+  auto d = fromHandle<DibBuffer>(dib);
   if (p == nullptr || d == nullptr || apiReflower(p) == nullptr) return JNI_FALSE;
   std::memset(d->pixels(), 0xFF, static_cast<size_t>(4 * static_cast<int64_t>(d->width) * d->height));
   Raster32View view(d->pixels(), d->width, d->height, 4 * d->width);
@@ -50,7 +54,7 @@ JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Page_reflow(JNIEnv*, jclass, jlon
 
 JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Page_reflowToBmp(JNIEnv* env, jclass, jlong page, jobject bmp,
                                                                 jfloat x, jfloat y) {
-  PageHandle* p = fromHandle<PageHandle>(page);
+  auto p = fromHandle<PageHandle>(page);
   if (p == nullptr || bmp == nullptr || apiReflower(p) == nullptr) return JNI_FALSE;
   BmpLock lock;
   if (!lockBitmap(env, bmp, &lock)) return JNI_FALSE;
@@ -68,12 +72,12 @@ JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Page_reflowToBmp(JNIEnv* env, jcl
 }
 
 JNIEXPORT jint JNICALL Java_com_vexlor_pdf_Page_reflowGetParaCount(JNIEnv*, jclass, jlong page) {
-  const PageReflower* r = reflowerOf(page);
+  auto r = reflowerOf(page);
   return r != nullptr ? reflowParagraphCount(r) : 0;
 }
 
 JNIEXPORT jint JNICALL Java_com_vexlor_pdf_Page_reflowGetCharCount(JNIEnv*, jclass, jlong page, jint para) {
-  const PageReflower* r = reflowerOf(page);
+  auto r = reflowerOf(page);
   const int32_t n = r != nullptr ? reflowCharCount(r, para) : 0;
   return n > 0 ? n : 0;
 }
@@ -111,7 +115,7 @@ JNIEXPORT jstring JNICALL Java_com_vexlor_pdf_Page_reflowGetCharFont(JNIEnv* env
 
 JNIEXPORT void JNICALL Java_com_vexlor_pdf_Page_reflowGetCharRect(JNIEnv* env, jclass, jlong page, jint para,
                                                                   jint index, jfloatArray out) {
-  const PageReflower* r = reflowerOf(page);
+  auto r = reflowerOf(page);
   FixedRect rect;
   if (r == nullptr || !reflowCharRect(r, para, index, &rect)) return;
   const float v[4] = {fixedToJFloat(rect.x0), fixedToJFloat(rect.y0), fixedToJFloat(rect.x1), fixedToJFloat(rect.y1)};
@@ -120,7 +124,7 @@ JNIEXPORT void JNICALL Java_com_vexlor_pdf_Page_reflowGetCharRect(JNIEnv* env, j
 
 JNIEXPORT jstring JNICALL Java_com_vexlor_pdf_Page_reflowGetText(JNIEnv* env, jclass, jlong page, jint para0,
                                                                  jint index0, jint para1, jint index1) {
-  const PageReflower* r = reflowerOf(page);
+  auto r = reflowerOf(page);
   if (r == nullptr) return nullptr;
   const int32_t paras = reflowParagraphCount(r);
   // Paragraph indices outside the layout give null; a range running

@@ -26,14 +26,16 @@ int32_t hundredths(float v) {
   return static_cast<int32_t>(h);
 }
 
-const CharRecord* recordAt(jlong page, jint index) {
-  const PageTextObjs* objs = apiObjs(fromHandle<PageHandle>(page));
-  return objs != nullptr ? objs->record(index) : nullptr;
+// The record with the hold of its page's document.
+HandleUse<const CharRecord> recordAt(jlong page, jint index) {
+  auto p = fromHandle<PageHandle>(page);
+  const PageTextObjs* objs = apiObjs(p);
+  return std::move(p).keep(objs != nullptr ? objs->record(index) : nullptr);
 }
 
 jlong find(JNIEnv* env, jlong page, jstring key, jboolean matchCase, jboolean wholeWord, bool blankAware,
            jboolean skipBlanks) {
-  const PageHandle* p = fromHandle<PageHandle>(page);
+  auto p = fromHandle<PageHandle>(page);
   if (p == nullptr || key == nullptr) return 0;
   JavaUtf16 units(env, key);
   if (units.get() == nullptr) return 0;
@@ -45,7 +47,7 @@ jlong find(JNIEnv* env, jlong page, jstring key, jboolean matchCase, jboolean wh
 }
 
 const SearchMatch* matchAt(jlong find, jint i) {
-  const SearchResult* r = fromHandle<SearchResult>(find);
+  auto r = fromHandle<SearchResult>(find);
   if (r == nullptr || i < 0 || i >= r->matches.size()) return nullptr;
   return &r->matches[i];
 }
@@ -55,16 +57,19 @@ const SearchMatch* matchAt(jlong find, jint i) {
 extern "C" {
 
 JNIEXPORT void JNICALL Java_com_vexlor_pdf_Page_objsStart(JNIEnv*, jclass, jlong page, jboolean rtl) {
-  apiObjsStart(fromHandle<PageHandle>(page), rtl != 0);
+  auto held = fromHandle<PageHandle>(page);
+  apiObjsStart(held, rtl != 0);
 }
 
 JNIEXPORT jint JNICALL Java_com_vexlor_pdf_Page_objsGetCharCount(JNIEnv*, jclass, jlong page) {
-  const PageTextObjs* objs = apiObjs(fromHandle<PageHandle>(page));
+  auto held = fromHandle<PageHandle>(page);
+  const PageTextObjs* objs = apiObjs(held);
   return objs != nullptr ? objs->recordCount() : 0;
 }
 
 JNIEXPORT jint JNICALL Java_com_vexlor_pdf_Page_objsGetCharIndex(JNIEnv* env, jclass, jlong page, jfloatArray pt) {
-  const PageTextObjs* objs = apiObjs(fromHandle<PageHandle>(page));
+  auto held = fromHandle<PageHandle>(page);
+  const PageTextObjs* objs = apiObjs(held);
   float xy[2];
   if (fromHandle<PageHandle>(page) == nullptr || !readFloats(env, pt, xy, 2)) return -1;
   if (objs == nullptr) return -1;
@@ -74,7 +79,8 @@ JNIEXPORT jint JNICALL Java_com_vexlor_pdf_Page_objsGetCharIndex(JNIEnv* env, jc
 
 JNIEXPORT jstring JNICALL Java_com_vexlor_pdf_Page_objsGetString(JNIEnv* env, jclass, jlong page, jint from,
                                                                  jint to) {
-  const PageTextObjs* objs = apiObjs(fromHandle<PageHandle>(page));
+  auto held = fromHandle<PageHandle>(page);
+  const PageTextObjs* objs = apiObjs(held);
   if (objs == nullptr) return nullptr;
   const int32_t first = from < 0 ? 0 : from;
   const int32_t end = to < objs->recordCount() ? to : objs->recordCount();
@@ -87,14 +93,15 @@ JNIEXPORT jstring JNICALL Java_com_vexlor_pdf_Page_objsGetString(JNIEnv* env, jc
 
 JNIEXPORT jint JNICALL Java_com_vexlor_pdf_Page_objsAlignWord(JNIEnv*, jclass, jlong page, jint index,
                                                               jint direction) {
-  return apiObjsAlignWord(fromHandle<PageHandle>(page), index, direction);
+  auto held = fromHandle<PageHandle>(page);
+  return apiObjsAlignWord(held, index, direction);
 }
 
 JNIEXPORT void JNICALL Java_com_vexlor_pdf_Page_objsGetCharRect(JNIEnv* env, jclass, jlong page, jint index,
                                                                 jfloatArray out) {
   if (fromHandle<PageHandle>(page) == nullptr) return;
   float box[4] = {0, 0, 0, 0};
-  if (const CharRecord* r = recordAt(page, index)) {
+  if (auto r = recordAt(page, index)) {
     box[0] = static_cast<float>(r->x0) / 100.0f;
     box[1] = static_cast<float>(r->y0) / 100.0f;
     box[2] = static_cast<float>(r->x1) / 100.0f;
@@ -105,7 +112,7 @@ JNIEXPORT void JNICALL Java_com_vexlor_pdf_Page_objsGetCharRect(JNIEnv* env, jcl
 
 JNIEXPORT jstring JNICALL Java_com_vexlor_pdf_Page_objsGetCharFontName(JNIEnv* env, jclass, jlong page,
                                                                        jint index) {
-  const CharRecord* r = recordAt(page, index);
+  auto r = recordAt(page, index);
   if (r == nullptr || r->font == nullptr || r->font->baseFontName() == nullptr) return nullptr;
   return newJavaString(env, r->font->baseFontName());
 }
@@ -122,7 +129,7 @@ JNIEXPORT jlong JNICALL Java_com_vexlor_pdf_Page_findOpen2(JNIEnv* env, jclass, 
 }
 
 JNIEXPORT jint JNICALL Java_com_vexlor_pdf_Page_findGetCount(JNIEnv*, jclass, jlong find) {
-  const SearchResult* r = fromHandle<SearchResult>(find);
+  auto r = fromHandle<SearchResult>(find);
   return r != nullptr ? r->matches.size() : -1;
 }
 

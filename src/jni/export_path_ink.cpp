@@ -24,7 +24,7 @@ PathData* pathOf(jlong handle) { return fromHandle<PathData>(handle); }
 InkHandle* inkOf(jlong handle) { return fromHandle<InkHandle>(handle); }
 
 void inkStroke(jlong ink, jfloat x, jfloat y) {
-  InkHandle* k = inkOf(ink);
+  auto k = inkOf(ink);
   if (k == nullptr) return;
   pathLineTo(k->path, floatToFixed(x), floatToFixed(y));
   if (k->style != 0) smoothPathTail(k->path);
@@ -41,37 +41,38 @@ JNIEXPORT jlong JNICALL Java_com_vexlor_pdf_Path_create(JNIEnv*, jclass) {
 }
 
 JNIEXPORT void JNICALL Java_com_vexlor_pdf_Path_moveTo(JNIEnv*, jclass, jlong path, jfloat x, jfloat y) {
-  if (PathData* p = pathOf(path)) pathMoveTo(*p, floatToFixed(x), floatToFixed(y));
+  if (auto p = pathOf(path)) pathMoveTo(*p, floatToFixed(x), floatToFixed(y));
 }
 
 JNIEXPORT void JNICALL Java_com_vexlor_pdf_Path_lineTo(JNIEnv*, jclass, jlong path, jfloat x, jfloat y) {
-  if (PathData* p = pathOf(path)) pathLineTo(*p, floatToFixed(x), floatToFixed(y));
+  if (auto p = pathOf(path)) pathLineTo(*p, floatToFixed(x), floatToFixed(y));
 }
 
 JNIEXPORT void JNICALL Java_com_vexlor_pdf_Path_curveTo(JNIEnv*, jclass, jlong path, jfloat x1, jfloat y1,
                                                         jfloat x2, jfloat y2, jfloat x3, jfloat y3) {
-  if (PathData* p = pathOf(path)) {
+  if (auto p = pathOf(path)) {
     pathCurveTo(*p, floatToFixed(x1), floatToFixed(y1), floatToFixed(x2), floatToFixed(y2), floatToFixed(x3),
                 floatToFixed(y3));
   }
 }
 
 JNIEXPORT void JNICALL Java_com_vexlor_pdf_Path_closePath(JNIEnv*, jclass, jlong path) {
-  if (PathData* p = pathOf(path)) pathClose(*p);
+  if (auto p = pathOf(path)) pathClose(*p);
 }
 
 JNIEXPORT jint JNICALL Java_com_vexlor_pdf_Path_getNodeCount(JNIEnv*, jclass, jlong path) {
-  PathData* p = pathOf(path);
+  auto p = pathOf(path);
   return p != nullptr ? p->count : 0;
 }
 
 JNIEXPORT jint JNICALL Java_com_vexlor_pdf_Path_getNode(JNIEnv* env, jclass, jlong path, jint index,
                                                         jfloatArray point) {
-  return readNode(env, pathOf(path), index, point);
+  auto held = pathOf(path);
+  return readNode(env, held, index, point);
 }
 
 JNIEXPORT void JNICALL Java_com_vexlor_pdf_Path_destroy(JNIEnv*, jclass, jlong path) {
-  PathData* p = takeHandle<PathData>(path);
+  auto p = takeHandle<PathData>(path);
   if (p == nullptr) return;
   pathReset(*p);
   delete p;
@@ -88,7 +89,7 @@ JNIEXPORT jlong JNICALL Java_com_vexlor_pdf_Ink_create(JNIEnv*, jclass, jfloat w
 }
 
 JNIEXPORT void JNICALL Java_com_vexlor_pdf_Ink_onDown(JNIEnv*, jclass, jlong ink, jfloat x, jfloat y) {
-  if (InkHandle* k = inkOf(ink)) pathMoveTo(k->path, floatToFixed(x), floatToFixed(y));
+  if (auto k = inkOf(ink)) pathMoveTo(k->path, floatToFixed(x), floatToFixed(y));
 }
 
 JNIEXPORT void JNICALL Java_com_vexlor_pdf_Ink_onMove(JNIEnv*, jclass, jlong ink, jfloat x, jfloat y) {
@@ -100,18 +101,18 @@ JNIEXPORT void JNICALL Java_com_vexlor_pdf_Ink_onUp(JNIEnv*, jclass, jlong ink, 
 }
 
 JNIEXPORT jint JNICALL Java_com_vexlor_pdf_Ink_getNodeCount(JNIEnv*, jclass, jlong ink) {
-  InkHandle* k = inkOf(ink);
+  auto k = inkOf(ink);
   return k != nullptr ? k->path.count : 0;
 }
 
 JNIEXPORT jint JNICALL Java_com_vexlor_pdf_Ink_getNode(JNIEnv* env, jclass, jlong ink, jint index,
                                                        jfloatArray point) {
-  InkHandle* k = inkOf(ink);
+  auto k = inkOf(ink);
   return readNode(env, k != nullptr ? &k->path : nullptr, index, point);
 }
 
 JNIEXPORT void JNICALL Java_com_vexlor_pdf_Ink_destroy(JNIEnv*, jclass, jlong ink) {
-  InkHandle* k = takeHandle<InkHandle>(ink);
+  auto k = takeHandle<InkHandle>(ink);
   if (k == nullptr) return;
   pathReset(k->path);
   delete k;

@@ -58,7 +58,7 @@ extern "C" {
 
 JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Document_runJS(JNIEnv* env, jclass, jlong doc, jstring script,
                                                               jobject host) {
-  DocHandle* d = fromHandle<DocHandle>(doc);
+  auto d = fromHandle<DocHandle>(doc);
   if (d == nullptr || script == nullptr || host == nullptr || d->writable == 0) return JNI_FALSE;
   MemBlock<char> text;
   size_t length = 0;

@@ -11,8 +11,8 @@ extern "C" {
 
 JNIEXPORT void JNICALL Java_com_vexlor_pdf_Global_drawScroll(JNIEnv* env, jclass, jobject bitmap, jlong dib1,
                                                              jlong dib2, jint x, jint y, jint style, jint colour) {
-  DibBuffer* page1 = fromHandle<DibBuffer>(dib1);
-  DibBuffer* page2 = fromHandle<DibBuffer>(dib2);
+  auto page1 = fromHandle<DibBuffer>(dib1);
+  auto page2 = fromHandle<DibBuffer>(dib2);
   if (bitmap == nullptr || page1 == nullptr || page2 == nullptr) return;
   BmpLock lock;
   if (!lockBitmap(env, bitmap, &lock)) return;

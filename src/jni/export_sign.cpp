@@ -21,7 +21,7 @@ constexpr int32_t kNameRoom = 1020;
 // A PDF text string of the record as a Java string: room for every
 // character of PDFDocEncoding or UTF-16 to grow into three UTF-8 bytes.
 jstring recordText(JNIEnv* env, jlong sign, ByteString SignatureRecord::*member) {
-  SignatureRecord* r = fromHandle<SignatureRecord>(sign);
+  auto r = fromHandle<SignatureRecord>(sign);
   if (r == nullptr) return nullptr;
   const ByteString& s = r->*member;
   const int64_t room = 3 * static_cast<int64_t>(s.length) + 4;
@@ -41,19 +41,21 @@ extern "C" {
 // not match, another negative code when it cannot be checked or leaves out
 // bytes (SIGNATURE_PARTIAL).
 JNIEXPORT jint JNICALL Java_com_vexlor_pdf_Document_verifySign(JNIEnv*, jclass, jlong doc, jlong sign) {
-  DocHandle* d = fromHandle<DocHandle>(doc);
+  auto d = fromHandle<DocHandle>(doc);
   const void* from = nullptr;
-  auto* r = static_cast<SignatureRecord*>(lookupHandle(sign, handleType<SignatureRecord>(), &from));
+  const void* root = nullptr;
+  HandleUse<SignatureRecord> r(
+      static_cast<SignatureRecord*>(lookupHandle(sign, handleType<SignatureRecord>(), &from, &root)), root);
   // A record of another document would be checked against this one's file.
   const auto* page = static_cast<const PageHandle*>(from);
-  if (d == nullptr || r == nullptr || page == nullptr || page->doc != d) return -1;
+  if (d == nullptr || r == nullptr || page == nullptr || page->doc != d.get()) return -1;
   return d->verifySign(r);
 }
 
 JNIEXPORT jint JNICALL Java_com_vexlor_pdf_Page_sign(JNIEnv* env, jclass, jlong page, jlong form, jfloatArray rect,
                                                      jstring certFile, jstring password, jstring name,
                                                      jstring reason, jstring location, jstring contact) {
-  PageHandle* p = fromHandle<PageHandle>(page);
+  auto p = fromHandle<PageHandle>(page);
   if (p == nullptr || p->doc == nullptr || p->page == nullptr || p->doc->writable == 0 || rect == nullptr ||
       certFile == nullptr || password == nullptr) {
     return SIGN_MISSING_ARGUMENT;
@@ -73,13 +75,14 @@ JNIEXPORT jint JNICALL Java_com_vexlor_pdf_Page_sign(JNIEnv* env, jclass, jlong 
   texts.reason = re.get();
   texts.location = loc.get();
   texts.contact = con.get();
-  const int32_t result = signPage(p->doc, p->page, fromHandleOf<FormXObject>(form, p->doc), box, &identity, secret.get(), texts);
+  auto held = fromHandleOf<FormXObject>(form, p->doc);
+  const int32_t result = signPage(p->doc, p->page, held, box, &identity, secret.get(), texts);
   identity.close();
   return result;
 }
 
 JNIEXPORT jstring JNICALL Java_com_vexlor_pdf_Sign_getIssue(JNIEnv* env, jclass, jlong sign) {
-  SignatureRecord* r = fromHandle<SignatureRecord>(sign);
+  auto r = fromHandle<SignatureRecord>(sign);
   if (r == nullptr) return nullptr;
   char text[kNameRoom];
   getSignIssuer(r, text, kNameRoom);
@@ -87,7 +90,7 @@ JNIEXPORT jstring JNICALL Java_com_vexlor_pdf_Sign_getIssue(JNIEnv* env, jclass,
 }
 
 JNIEXPORT jstring JNICALL Java_com_vexlor_pdf_Sign_getSubject(JNIEnv* env, jclass, jlong sign) {
-  SignatureRecord* r = fromHandle<SignatureRecord>(sign);
+  auto r = fromHandle<SignatureRecord>(sign);
   if (r == nullptr) return nullptr;
   char text[kNameRoom];
   getSignSubject(r, text, kNameRoom);
@@ -95,7 +98,7 @@ JNIEXPORT jstring JNICALL Java_com_vexlor_pdf_Sign_getSubject(JNIEnv* env, jclas
 }
 
 JNIEXPORT jlong JNICALL Java_com_vexlor_pdf_Sign_getVersion(JNIEnv*, jclass, jlong sign) {
-  SignatureRecord* r = fromHandle<SignatureRecord>(sign);
+  auto r = fromHandle<SignatureRecord>(sign);
   return r != nullptr ? static_cast<jlong>(getSignVersion(r)) : 0;
 }
 

@@ -14,22 +14,22 @@
 namespace vex {
 
 struct FieldCall {
-  PageHandle* page = nullptr;
-  PdfAnnotBase* annot = nullptr;
+  HandleUse<PageHandle> page;
+  HandleUse<PdfAnnotBase> annot;
   DocHandle* doc() const { return page->doc; }
 };
 
 // False (the export answers its failure value) unless both handles are
 // live and of one document, and, when writable is asked, the document is.
 inline bool fieldCall(jlong page, jlong annot, bool writable, FieldCall* out) {
-  PageHandle* p = annotPage(page);
+  auto p = annotPage(page);
   if (p == nullptr || p->doc == nullptr || p->page == nullptr) return false;
   if (writable && p->doc->writable == 0) return false;
   PageHandle* owner = nullptr;
-  PdfAnnotBase* a = annotFromHandle(p, annot, &owner);
+  auto a = annotFromHandle(p, annot, &owner);
   if (a == nullptr) return false;
-  out->page = p;
-  out->annot = a;
+  out->page = std::move(p);
+  out->annot = std::move(a);
   return true;
 }
 

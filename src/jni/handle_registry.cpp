@@ -1,7 +1,9 @@
 #include "jni/handle_registry.h"
 
+#include <condition_variable>
 #include <mutex>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace vex {
@@ -15,15 +17,50 @@ constexpr uint64_t kGenerationLimit = 0x7FFF;  // bits 48-62
 struct Entry {
   HandleType type;
   const void* owner;
+  uint64_t root;  // address of the root the handle belongs to, 0 for none
   uint16_t generation;
   bool orphan;  // the owner was closed: only the close of the handle is left
 };
 
+struct Root {
+  int64_t uses = 0;
+  bool closing = false;
+  bool deferred = false;  // the close left its last steps to the last use
+  bool tearing = false;   // the orphan callbacks run: the closable handles wait for them
+  const RootClose* how = nullptr;
+};
+
 struct Registry {
   std::mutex lock;
+  std::condition_variable idle;  // a use of a closing root was given back, or a teardown ended
   std::unordered_map<uint64_t, Entry> entries;
+  std::unordered_map<uint64_t, Root> roots;  // node-based: a Root stays put while others come and go
   uint64_t nextGeneration = 1;
 };
+
+// The uses this thread holds, per root: a close waits only for the others'.
+thread_local std::vector<std::pair<uint64_t, int64_t>> tOwnUses;
+
+int64_t ownUses(uint64_t root) {
+  for (const auto& [r, n] : tOwnUses) {
+    if (r == root) return n;
+  }
+  return 0;
+}
+
+void addOwnUse(uint64_t root, int64_t delta) {
+  for (size_t i = 0; i < tOwnUses.size(); ++i) {
+    if (tOwnUses[i].first == root) {
+      tOwnUses[i].second += delta;
+      if (tOwnUses[i].second == 0) {
+        tOwnUses[i] = tOwnUses.back();
+        tOwnUses.pop_back();
+      }
+      return;
+    }
+  }
+  tOwnUses.emplace_back(root, delta);
+}
 
 // Never destroyed: exports may run from other libraries' exit handlers.
 Registry& registry() {
@@ -49,6 +86,71 @@ Entry* find(Registry& r, int64_t handle, HandleType type) {
   return &it->second;
 }
 
+void* objectAt(uint64_t address) { return reinterpret_cast<void*>(static_cast<uintptr_t>(address)); }
+
+// The root a new entry with this owner belongs to (caller holds the lock).
+uint64_t rootOfOwner(Registry& r, const void* owner) {
+  if (owner == nullptr) return 0;
+  const uint64_t address = reinterpret_cast<uintptr_t>(owner);
+  auto it = r.entries.find(address);
+  if (it != r.entries.end() && !it->second.orphan && it->second.root != 0) return it->second.root;
+  return r.roots.count(address) != 0 ? address : 0;
+}
+
+// Takes one use of the entry's root for the calling thread: false when the
+// root is closing and `evenClosing` is not set (caller holds the lock).
+bool takeUse(Registry& r, const Entry& e, bool evenClosing, const void** root) {
+  if (root != nullptr) *root = nullptr;
+  if (e.root == 0) return true;
+  auto it = r.roots.find(e.root);
+  if (it == r.roots.end() || (it->second.closing && !evenClosing)) return false;
+  if (root == nullptr) return true;
+  it->second.uses++;
+  addOwnUse(e.root, 1);
+  *root = objectAt(e.root);
+  return true;
+}
+
+// The last steps of a root's close, once no use is left: entered with the
+// lock held, which it lets go before the callbacks run.
+void finishClose(Registry& r, std::unique_lock<std::mutex>& hold, uint64_t address) {
+  Root& root = r.roots[address];
+  const RootClose* how = root.how;
+  root.tearing = true;
+  std::vector<std::pair<void*, HandleType>> kept;
+  for (auto it = r.entries.begin(); it != r.entries.end();) {
+    if (it->second.root != address || it->second.orphan) {
+      ++it;
+      continue;
+    }
+    bool closable = false;
+    for (int32_t k = 0; k < how->closableCount; ++k) closable = closable || how->closable[k] == it->second.type;
+    if (closable) {
+      kept.emplace_back(objectAt(it->first), it->second.type);
+      ++it;
+    } else {
+      it = r.entries.erase(it);
+    }
+  }
+  hold.unlock();
+  // Outside the lock: the callbacks close things that own handles too. A
+  // close of one of these handles on another thread waits until they ran.
+  if (how->onOrphan != nullptr) {
+    for (const auto& [object, type] : kept) how->onOrphan(object, type);
+  }
+  hold.lock();
+  for (auto it = r.entries.begin(); it != r.entries.end(); ++it) {
+    if (it->second.root == address && !it->second.orphan) {
+      it->second.orphan = true;
+      it->second.root = 0;
+    }
+  }
+  r.roots.erase(address);
+  r.idle.notify_all();
+  hold.unlock();
+  how->teardown(objectAt(address));
+}
+
 }  // namespace
 
 int64_t registerHandle(void* object, HandleType type, const void* owner) {
@@ -61,7 +163,10 @@ int64_t registerHandle(void* object, HandleType type, const void* owner) {
   auto it = r.entries.find(address);
   if (it != r.entries.end() && it->second.type == type && !it->second.orphan) {
     // The same live object handed out again keeps its handle.
-    if (owner != nullptr) it->second.owner = owner;
+    if (owner != nullptr) {
+      it->second.owner = owner;
+      if (it->second.root != address) it->second.root = rootOfOwner(r, owner);
+    }
     return makeHandle(address, it->second.generation);
   }
   uint16_t generation = 0;
@@ -74,29 +179,99 @@ int64_t registerHandle(void* object, HandleType type, const void* owner) {
       r.nextGeneration = r.nextGeneration % kGenerationLimit + 1;
     }
   }
-  r.entries[address] = Entry{type, owner, generation, false};
+  r.entries[address] = Entry{type, owner, rootOfOwner(r, owner), generation, false};
   return makeHandle(address, generation);
 }
 
-void* lookupHandle(int64_t handle, HandleType type) { return lookupHandle(handle, type, nullptr); }
-
-void* lookupHandle(int64_t handle, HandleType type, const void** owner) {
+int64_t registerRootHandle(void* object, HandleType type) {
+  const int64_t handle = registerHandle(object, type, nullptr);
+  if (handle == 0) return 0;
   Registry& r = registry();
   std::lock_guard<std::mutex> hold(r.lock);
-  const Entry* e = find(r, handle, type);
-  if (e == nullptr || e->orphan) return nullptr;
-  if (owner != nullptr) *owner = e->owner;
-  return reinterpret_cast<void*>(static_cast<uintptr_t>(addressOf(handle)));
+  const uint64_t address = addressOf(handle);
+  r.roots[address] = Root{};
+  r.entries[address].root = address;
+  return handle;
 }
 
-void* releaseHandle(int64_t handle, HandleType type, bool* orphan) {
+void* lookupHandle(int64_t handle, HandleType type) { return lookupHandle(handle, type, nullptr, nullptr); }
+
+void* lookupHandle(int64_t handle, HandleType type, const void** owner, const void** root) {
   Registry& r = registry();
   std::lock_guard<std::mutex> hold(r.lock);
   const Entry* e = find(r, handle, type);
+  if (e == nullptr || e->orphan || !takeUse(r, *e, false, root)) return nullptr;
+  if (owner != nullptr) *owner = e->owner;
+  return objectAt(addressOf(handle));
+}
+
+void releaseRootUse(const void* root) {
+  if (root == nullptr) return;
+  const uint64_t address = reinterpret_cast<uintptr_t>(root);
+  Registry& r = registry();
+  std::unique_lock<std::mutex> hold(r.lock);
+  auto it = r.roots.find(address);
+  if (it == r.roots.end()) return;
+  it->second.uses--;
+  addOwnUse(address, -1);
+  if (!it->second.closing) return;
+  if (it->second.deferred && it->second.uses == 0) {
+    finishClose(r, hold, address);
+    return;
+  }
+  r.idle.notify_all();
+}
+
+void* releaseHandle(int64_t handle, HandleType type, bool* orphan, const void** root) {
+  Registry& r = registry();
+  std::unique_lock<std::mutex> hold(r.lock);
+  if (root != nullptr) *root = nullptr;
+  const Entry* e = find(r, handle, type);
+  // A handle its root's close is giving back what it holds: its own close
+  // comes after that.
+  for (;;) {
+    if (e == nullptr || e->orphan || e->root == 0) break;
+    auto it = r.roots.find(e->root);
+    if (it == r.roots.end() || !it->second.tearing) break;
+    r.idle.wait(hold);
+    e = find(r, handle, type);
+  }
   if (e == nullptr) return nullptr;
   if (orphan != nullptr) *orphan = e->orphan;
+  // The root's own handle goes only through closeRootHandle.
+  if (e->root == addressOf(handle)) return nullptr;
+  if (!e->orphan && !takeUse(r, *e, true, root)) return nullptr;
   r.entries.erase(addressOf(handle));
-  return reinterpret_cast<void*>(static_cast<uintptr_t>(addressOf(handle)));
+  return objectAt(addressOf(handle));
+}
+
+bool closeRootHandle(int64_t handle, HandleType type, const RootClose* how) {
+  Registry& r = registry();
+  std::unique_lock<std::mutex> hold(r.lock);
+  const Entry* e = find(r, handle, type);
+  const uint64_t address = addressOf(handle);
+  if (e == nullptr || e->orphan || e->root != address) return false;
+  auto it = r.roots.find(address);
+  if (it == r.roots.end() || it->second.closing) return false;
+  Root& root = it->second;
+  root.closing = true;
+  root.how = how;
+  r.entries.erase(address);
+  if (how->cancel != nullptr) {
+    for (const auto& [object, entry] : r.entries) {
+      if (entry.root == address && !entry.orphan) how->cancel(objectAt(object), entry.type);
+    }
+  }
+  // Calls that began before wait no longer than their own end; this
+  // thread's own (a close from inside a call) cannot end while it waits.
+  const int64_t own = ownUses(address);
+  r.idle.wait(hold, [&] { return root.uses == own; });
+  if (root.uses != 0) {
+    root.deferred = true;
+    return true;
+  }
+  finishClose(r, hold, address);
+  return true;
 }
 
 void orphanOwnedHandles(const void* owner, HandleType closable, void (*onOrphan)(void* object)) {
@@ -110,6 +285,7 @@ void orphanOwnedHandles(const void* owner, HandleType closable, void (*onOrphan)
         ++it;
       } else if (it->second.type == closable) {
         it->second.orphan = true;
+        it->second.root = 0;
         kept.push_back(reinterpret_cast<void*>(static_cast<uintptr_t>(it->first)));
         ++it;
       } else {

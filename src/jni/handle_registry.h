@@ -21,19 +21,55 @@ using HandleType = const void*;
 // keeps its handle, so Java sees one value per object.
 int64_t registerHandle(void* object, HandleType type, const void* owner);
 
+// ---- Roots and their uses ----
+// A root (a document) is an object whose close must not free it under a
+// call running on another thread. Every handle entered with an owner chain
+// that leads to a root belongs to it. A lookup of such a handle takes one use
+// of the root, which the caller gives back with releaseRootUse once its call
+// is over; from the moment the root's close begins, no new use is given, and
+// the close waits for the uses taken before.
+
+// Enters `object` as a root (its own handle belongs to it); as registerHandle.
+int64_t registerRootHandle(void* object, HandleType type);
+
 // The object behind a live handle of `type`; null for 0, a handle of another
-// type, one closed or freed, or one whose owner was closed.
+// type, one closed or freed, one whose owner was closed, or one whose root is
+// closing. With `root` set, a handle that belongs to a root takes one use of
+// it, answered in *root (null when none was taken).
 void* lookupHandle(int64_t handle, HandleType type);
-// As lookupHandle, also answering the owner the handle was entered with (null
-// when it has none).
-void* lookupHandle(int64_t handle, HandleType type, const void** owner);
+void* lookupHandle(int64_t handle, HandleType type, const void** owner, const void** root = nullptr);
+
+// Gives back one use that a lookup or a release answered.
+void releaseRootUse(const void* root);
 
 // Takes a handle of `type` out of the registry for its close or free. The
 // object is answered also when its owner was closed first (`*orphan` then
 // true: the owner's close has released what the object held of it, and the
 // object is only to be freed); null when the handle is not one of `type`
-// (closed already, freed, foreign).
-void* releaseHandle(int64_t handle, HandleType type, bool* orphan);
+// (closed already, freed, foreign). A handle that belongs to a root takes a
+// use of it as a lookup does (also while the root closes, so that the close
+// waits for this one), answered in *root.
+void* releaseHandle(int64_t handle, HandleType type, bool* orphan, const void** root = nullptr);
+
+// What the close of a root does, in this order: `cancel` runs (under the
+// registry's lock, so it must only set flags) on every live handle that
+// belongs to the root, to stop long work early; then, once no other thread
+// holds a use, the handles of the `closable` types stay closable only (see
+// releaseHandle) after `onOrphan` ran on them, every other one is refused,
+// and `teardown` frees the root. When the closing thread itself still holds
+// uses (a close from inside a call on the same root), the last of them runs
+// these steps as it is given back.
+struct RootClose {
+  void (*cancel)(void* object, HandleType type);
+  const HandleType* closable;
+  int32_t closableCount;
+  void (*onOrphan)(void* object, HandleType type);
+  void (*teardown)(void* root);
+};
+
+// Closes the root behind `handle` (of `type`) as `how` says; false when the
+// handle is no live root of `type` (closed already, closing, foreign).
+bool closeRootHandle(int64_t handle, HandleType type, const RootClose* how);
 
 // Closes the handles `owner` gave out: each one of `closable` stays
 // closable (and only closable, see releaseHandle) after `onOrphan` ran on

@@ -15,9 +15,9 @@ bool javaFailed(JNIEnv* env) {
   return true;
 }
 
-PageHandle* editablePage(jlong page) {
-  PageHandle* p = fromHandle<PageHandle>(page);
-  if (p == nullptr || p->doc == nullptr || p->page == nullptr || p->doc->writable == 0) return nullptr;
+HandleUse<PageHandle> editablePage(jlong page) {
+  auto p = fromHandle<PageHandle>(page);
+  if (p == nullptr || p->doc == nullptr || p->page == nullptr || p->doc->writable == 0) return {};
   if (p->contentLoaded == 0) p->contentLoaded = loadPageContent(p->doc, p->page, &p->status);
   return p;
 }

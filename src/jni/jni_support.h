@@ -8,6 +8,7 @@
 
 #include <jni.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <type_traits>
 
@@ -30,20 +31,110 @@ HandleType handleType() {
   return &tag;
 }
 
+// The object behind a handle, held for the length of an export: while a
+// holder lives, the document the object belongs to (if any) is not freed,
+// and its close waits. The object is reached only through a named holder,
+// never through a temporary, whose hold would end with its statement.
 template <typename T>
-inline T* fromHandle(jlong handle) {
+class HandleUse {
+ public:
+  HandleUse() = default;
+  HandleUse(T* object, const void* root) : object_(object), root_(root) {}
+  ~HandleUse() { releaseRootUse(root_); }
+  HandleUse(HandleUse&& other) noexcept : object_(other.object_), root_(other.root_) {
+    other.object_ = nullptr;
+    other.root_ = nullptr;
+  }
+  HandleUse& operator=(HandleUse&& other) noexcept {
+    if (this != &other) {
+      releaseRootUse(root_);
+      object_ = other.object_;
+      root_ = other.root_;
+      other.object_ = nullptr;
+      other.root_ = nullptr;
+    }
+    return *this;
+  }
+  HandleUse(const HandleUse&) = delete;
+  HandleUse& operator=(const HandleUse&) = delete;
+
+  operator T*() const& { return object_; }
+  operator T*() const&& = delete;
+  T* get() const& { return object_; }
+  T* get() const&& = delete;
+  T* operator->() const { return object_; }
+  T& operator*() const { return *object_; }
+  explicit operator bool() const { return object_ != nullptr; }
+  bool operator==(std::nullptr_t) const { return object_ == nullptr; }
+  bool operator!=(std::nullptr_t) const { return object_ != nullptr; }
+
+  // The hold passed on to an object reached from this one (its annotation,
+  // its layout); null gives the hold back.
+  template <typename U>
+  HandleUse<U> keep(U* object) && {
+    const void* root = object != nullptr ? root_ : nullptr;
+    if (object != nullptr) root_ = nullptr;
+    object_ = nullptr;
+    return HandleUse<U>(object, root);
+  }
+  // The hold passed on to the same object seen as its derived type U.
+  template <typename U>
+  HandleUse<U> keepAs() && {
+    U* object = static_cast<U*>(object_);
+    return std::move(*this).keep(object);
+  }
+
+ private:
+  T* object_ = nullptr;
+  const void* root_ = nullptr;
+};
+
+// The kinds of object that belong to no document (buffers, matrices, paths,
+// bitmaps, canvases, search and draw results, bookmark records) are handed
+// out plain: nothing of theirs is freed by a document's close.
+struct BmpLock;
+class BookmarkDatabase;
+class BookmarkList;
+class HWritingCanvas;
+class PageContent;
+struct PathData;
+struct DibBuffer;
+struct DrawResult;
+struct InkHandle;
+struct Matrix;
+struct SearchResult;
+template <typename T>
+constexpr bool kDocumentFree =
+    std::is_same_v<T, BmpLock> || std::is_same_v<T, BookmarkDatabase> || std::is_same_v<T, BookmarkList> ||
+    std::is_same_v<T, HWritingCanvas> || std::is_same_v<T, PageContent> || std::is_same_v<T, PathData> ||
+    std::is_same_v<T, DibBuffer> || std::is_same_v<T, DrawResult> || std::is_same_v<T, InkHandle> ||
+    std::is_same_v<T, Matrix> || std::is_same_v<T, SearchResult>;
+template <typename T>
+using Held = std::conditional_t<kDocumentFree<std::remove_cv_t<T>>, T*, HandleUse<T>>;
+
+template <typename T>
+inline Held<T> fromHandle(jlong handle) {
   using Plain = std::remove_cv_t<T>;
-  return static_cast<T*>(lookupHandle(handle, handleType<Plain>()));
+  if constexpr (kDocumentFree<Plain>) {
+    return static_cast<T*>(lookupHandle(handle, handleType<Plain>()));
+  } else {
+    const void* root = nullptr;
+    T* object = static_cast<T*>(lookupHandle(handle, handleType<Plain>(), nullptr, &root));
+    return HandleUse<T>(object, root);
+  }
 }
 
 // The object of a live handle that `owner` gave out (a font or form of this
 // document), null otherwise: an object of another document named in this
-// one's resources would point at an object number it does not hold.
+// one's resources would point at an object number it does not hold. Held
+// like fromHandle's.
 template <typename T>
-inline T* fromHandleOf(jlong handle, const void* owner) {
+inline HandleUse<T> fromHandleOf(jlong handle, const void* owner) {
   const void* from = nullptr;
-  void* object = lookupHandle(handle, handleType<std::remove_cv_t<T>>(), &from);
-  return owner != nullptr && from == owner ? static_cast<T*>(object) : nullptr;
+  const void* root = nullptr;
+  HandleUse<T> object(static_cast<T*>(lookupHandle(handle, handleType<std::remove_cv_t<T>>(), &from, &root)), root);
+  if (owner == nullptr || from != owner) return {};
+  return object;
 }
 
 // The object whose close ends a handle too, for the kinds that know it: a
@@ -62,7 +153,7 @@ inline const void* handleOwner(const void*) { return nullptr; }
 // The page handle of an export that changes the page: null unless the
 // handle is a live page whose document is writable. Loads the page's content
 // (resources, compiled content, annotations) when this handle has not yet.
-PageHandle* editablePage(jlong page);
+HandleUse<PageHandle> editablePage(jlong page);
 
 // The handle of a new object (0 for null); `owner` as above, given where the
 // object does not know it (a font's document, a resource's page).
@@ -79,20 +170,30 @@ inline jlong toHandle(T* object) {
 // For the export that closes, frees or destroys: the object, taken out of
 // the registry so that a second close finds nothing; null when the handle
 // is not a live one of this type. `orphan` (optional) tells that the owner
-// was closed first: the object is then only to be freed.
+// was closed first: the object is then only to be freed. The holder keeps
+// the document, if any, until the close is done.
 template <typename T>
-inline T* takeHandle(jlong handle, bool* orphan = nullptr) {
+inline Held<T> takeHandle(jlong handle, bool* orphan = nullptr) {
   bool o = false;
-  T* object = static_cast<T*>(releaseHandle(handle, handleType<std::remove_cv_t<T>>(), &o));
+  const void* root = nullptr;
+  T* object = static_cast<T*>(releaseHandle(handle, handleType<std::remove_cv_t<T>>(), &o, &root));
   if (orphan != nullptr) *orphan = o;
-  return object;
+  if constexpr (kDocumentFree<std::remove_cv_t<T>>) {
+    releaseRootUse(root);
+    return object;
+  } else {
+    return HandleUse<T>(object, root);
+  }
 }
 
 // A handle whose object was replaced (a grown buffer): the old handle goes,
 // and the new object gets one; the same object keeps its handle.
 template <typename T>
 inline jlong replaceHandle(jlong old, T* object) {
-  if (object != nullptr && fromHandle<T>(old) == object) return old;
+  {
+    auto current = fromHandle<T>(old);
+    if (object != nullptr && current == object) return old;
+  }
   takeHandle<T>(old);
   return toHandle(object);
 }

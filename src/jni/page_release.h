@@ -11,4 +11,9 @@ struct PageHandle;
 // the document; a second call does nothing.
 void releasePageHandle(PageHandle* page);
 
+// Drops what the handle made from the page's content (its characters, its
+// reflow layout, the resource and annotation handles it gave out); the page
+// and its content stay held.
+void dropPageRecords(PageHandle* page);
+
 }  // namespace vex

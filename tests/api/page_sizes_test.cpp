@@ -158,7 +158,8 @@ TEST(PageSizes, ReloadByIndexRefreshesTheCache) {
   h->core.getIndirectObject(&v, page->objNum, page->gen);
   dictSetInt(v.dict, "Rotate", 0);
   storeObjectMove(&h->core, page->objNum, page->gen, &v);
-  h->reloadPage(0);
+  // This test holds the page: it names itself as the holder.
+  EXPECT_EQ(h->reloadPage(0, page), 1);
   EXPECT_EQ(page->rotate, 0);
   EXPECT_EQ(h->getCachedPageSize(0, &w, &ht), 1);
   EXPECT_EQ(w, 40000);

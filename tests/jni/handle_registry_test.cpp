@@ -1,9 +1,13 @@
 // The registry of live handles: typed lookups, closes that find nothing the
 // second time, generations that keep a stale handle from a new object at the
-// same address, and the handles that end with their owner.
+// same address, the handles that end with their owner, and the uses of a
+// root that its close waits for.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 #include "jni/jni_support.h"
 
@@ -99,6 +103,82 @@ TEST(HandleRegistry, AReplacedObjectMovesItsHandle) {
   EXPECT_EQ(fromHandle<Alpha>(moved), nullptr);
   std::free(first);
   std::free(second);
+}
+
+// A root (a document) with a page below it and a resource below the page.
+struct Tree {
+  Alpha root;
+  Beta page;
+  Alpha resource;
+  jlong hRoot = 0, hPage = 0, hResource = 0;
+  Tree() {
+    hRoot = registerRootHandle(&root, handleType<Alpha>());
+    hPage = toHandle(&page, &root);
+    hResource = toHandle(&resource, &page);
+  }
+};
+
+struct Closed {
+  static inline std::atomic<int> cancelled{0}, orphaned{0}, torn{0};
+  static void reset() { cancelled = orphaned = torn = 0; }
+};
+const HandleType kClosable[] = {handleType<Beta>()};
+const RootClose kHow = {[](void*, HandleType) { Closed::cancelled++; }, kClosable, 1,
+                        [](void*, HandleType) { Closed::orphaned++; }, [](void*) { Closed::torn++; }};
+
+// The close waits for a call that holds a use on another thread; from its
+// start every lookup below the root is refused; the root goes once.
+TEST(HandleRegistry, ARootClosesAfterTheCallsThatBeganBefore) {
+  Closed::reset();
+  const int64_t before = liveHandleCount();
+  Tree t;
+  std::atomic<int> stage{0};
+  std::atomic<bool> tornWhileHeld{false};
+  std::thread call([&] {
+    auto r = fromHandle<Alpha>(t.hResource);
+    ASSERT_EQ(r.get(), &t.resource);
+    stage = 1;
+    while (stage.load() != 2) std::this_thread::yield();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    tornWhileHeld = Closed::torn.load() != 0;
+  });
+  while (stage.load() != 1) std::this_thread::yield();
+  std::thread closer([&] { EXPECT_TRUE(closeRootHandle(t.hRoot, handleType<Alpha>(), &kHow)); });
+  while (Closed::cancelled.load() == 0) std::this_thread::yield();
+  EXPECT_EQ(fromHandle<Beta>(t.hPage), nullptr) << "refused while the root closes";
+  EXPECT_EQ(fromHandle<Alpha>(t.hRoot), nullptr);
+  EXPECT_FALSE(closeRootHandle(t.hRoot, handleType<Alpha>(), &kHow)) << "a second close finds nothing";
+  stage = 2;
+  call.join();
+  closer.join();
+  EXPECT_FALSE(tornWhileHeld.load()) << "freed under a running call";
+  EXPECT_EQ(Closed::torn.load(), 1);
+  EXPECT_EQ(Closed::cancelled.load(), 2) << "the page and the resource were asked to stop";
+  EXPECT_EQ(Closed::orphaned.load(), 1) << "the page stays closable";
+  EXPECT_EQ(fromHandle<Alpha>(t.hResource), nullptr);
+  bool orphan = false;
+  EXPECT_EQ(takeHandle<Beta>(t.hPage, &orphan), &t.page);
+  EXPECT_TRUE(orphan);
+  EXPECT_EQ(liveHandleCount(), before) << "nothing left behind";
+}
+
+// A close from inside a call on the same root (a callback of that call)
+// cannot wait for itself: the root goes when that call gives its use back.
+TEST(HandleRegistry, ACloseInsideACallOnTheRootEndsWithTheCall) {
+  Closed::reset();
+  const int64_t before = liveHandleCount();
+  Tree t;
+  {
+    auto page = fromHandle<Beta>(t.hPage);
+    ASSERT_EQ(page.get(), &t.page);
+    EXPECT_TRUE(closeRootHandle(t.hRoot, handleType<Alpha>(), &kHow));
+    EXPECT_EQ(Closed::torn.load(), 0);
+    EXPECT_EQ(fromHandle<Alpha>(t.hResource), nullptr);
+  }
+  EXPECT_EQ(Closed::torn.load(), 1);
+  auto page = takeHandle<Beta>(t.hPage);
+  EXPECT_EQ(page.get(), &t.page);
+  EXPECT_EQ(liveHandleCount(), before);
 }
 
 }  // namespace

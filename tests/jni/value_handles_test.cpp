@@ -133,7 +133,8 @@ TEST(NestedValueHandles, EndExactlyWhenTheirStorageGoes) {
     for (const Taken& t : taken) {
       bool ended = false;
       for (const std::string& e : c.ended) ended = ended || e == t.path;
-      PdfObject* now = fromHandle<PdfObject>(t.handle);
+      auto held = fromHandle<PdfObject>(t.handle);
+      PdfObject* now = held;
       if (ended) {
         EXPECT_EQ(now, nullptr) << t.path << " still answers after its storage went";
       } else {

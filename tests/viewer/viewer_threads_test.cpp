@@ -89,10 +89,14 @@ class App : public ViewerListener {
   void dealloc(VNCache* cell) override { handBack(cell, [cell] { destroyCell(cell); }); }
   void blockDealloc(VNBlock* block) override {
     handBack(block, [this, block] {
-      // Given back while asked for: it must end without a bitmap at -1.
-      if (cancelled_.count(block) != 0) {
-        if (block->status.load() != BLOCK_CANCELLED || block->bitmap.load() != nullptr) badCancel++;
+      // Given back while asked for: it must end without a bitmap at -1. The
+      // mark goes with the block: a new block may come at its address.
+      bool wasCancelled;
+      {
+        std::lock_guard<std::mutex> hold(m_);
+        wasCancelled = cancelled_.erase(block) != 0;
       }
+      if (wasCancelled && (block->status.load() != BLOCK_CANCELLED || block->bitmap.load() != nullptr)) badCancel++;
       destroyBlock(block, *host_);
     });
   }
