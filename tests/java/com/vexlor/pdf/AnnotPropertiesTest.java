@@ -84,8 +84,10 @@ class AnnotPropertiesTest {
         new Case("highlight", "stroke", RED, false, 0),
         new Case("underline", "fill", RED, false, 0),
         new Case("underline", "stroke", RED, true, RED),
-        new Case("freetext", "width", 2f, true, 2f),
-        new Case("freetext", "fill", 0xFFCCFFCC, true, 0xFFCCFFCC),
+        // A FreeText without a font of its own, and no annotation font registered here: its appearance cannot be
+        // drawn again, so border and fill changes are refused and the file keeps what it had.
+        new Case("freetext", "width", 2f, false, 1f),
+        new Case("freetext", "fill", 0xFFCCFFCC, false, null),
         new Case("stamp", "icon", 1, true, 1),
         new Case("stamp", "icon", 99, true, 0),
         new Case("stamp", "icon", 14, true, 14),
