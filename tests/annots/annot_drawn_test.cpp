@@ -274,10 +274,10 @@ TEST_F(DrawnAnnots, SettersWriteTheirEntriesAndAReloadGivesBackMemory) {
   // vertices with a curve (flattened into two lines).
   const FixedRect pr = polygon->rect;
   EXPECT_TRUE(polygon->setRect({pr.x0, pr.y0, pr.x0 + 2 * (pr.x1 - pr.x0), pr.y0 + 2 * (pr.y1 - pr.y0)}));
-  EXPECT_EQ(numbers(polygon, "Vertices"), (std::vector<double>{20, 20, 200, 20, 110, 160, 20, 20}));
+  EXPECT_EQ(numbers(polygon, "Vertices"), (std::vector<double>{20, 20, 200, 20, 110, 160}));
   EXPECT_EQ(polygon->border.width, 2 * FIXED26_ONE);
   EXPECT_TRUE(polygon->setRect(pr));
-  EXPECT_EQ(numbers(polygon, "Vertices"), (std::vector<double>{10, 10, 100, 10, 55, 80, 10, 10}));
+  EXPECT_EQ(numbers(polygon, "Vertices"), (std::vector<double>{10, 10, 100, 10, 55, 80}));
   polygon->setFillColor(0);
   EXPECT_EQ(appearanceText(polygon).find(" rg\r\n"), std::string::npos);
   polygon->setFillColor(0xFFFF0000u);
@@ -288,11 +288,11 @@ TEST_F(DrawnAnnots, SettersWriteTheirEntriesAndAReloadGivesBackMemory) {
   pathClose(curve);
   polygon->setVertices(curve);
   pathReset(curve);
-  EXPECT_EQ(numbers(polygon, "Vertices"), (std::vector<double>{0, 0, 20, 30, 40, 0, 0, 0}));
+  EXPECT_EQ(numbers(polygon, "Vertices"), (std::vector<double>{0, 0, 20, 30, 40, 0}));
   polygon->reload();
-  // The close was written as its start point: a load reads it as a vertex
-  // and closes the outline again.
-  EXPECT_EQ(polygon->vertices.count, 5);
+  // The close is not written back as a point (it would come back as one
+  // more vertex at every edit): a load reads the three and closes them.
+  EXPECT_EQ(polygon->vertices.count, 4);
   EXPECT_EQ(polygon->fillColor >> 24, 0xFFu);
 
   // PolyLine endings and dash.

@@ -4,6 +4,7 @@
 // entries whose subsystems are not installed.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 
@@ -243,11 +244,15 @@ TEST(DocMeta, SubsystemsNotInstalled) {
 
 TEST(DocMeta, CacheFileOfImportedStreams) {
   // Decrypted stream data of an import goes into the cache file, which is
-  // made with mode 0600, never over an existing file, and removed at close.
+  // made with mode 0600 (never through a link) and removed at close.
   const std::string cache = testsupport::scratchDir() + "/cache.bin";
+  const std::string link = testsupport::scratchDir() + "/cache-link.bin";
   ASSERT_TRUE(testsupport::writeFile(cache, "keep"));
+  std::remove(link.c_str());
+  ASSERT_EQ(symlink(cache.c_str(), link.c_str()), 0);
   navtest::BuiltDoc dest({});
-  EXPECT_FALSE(dest.doc->openCacheFile(cache.c_str()));
+  EXPECT_FALSE(dest.doc->openCacheFile(link.c_str()));
+  std::remove(link.c_str());
   std::remove(cache.c_str());
   ASSERT_TRUE(dest.doc->openCacheFile(cache.c_str()));
   struct stat st;

@@ -182,8 +182,8 @@ TEST(FileSpecs, NamesAndEmbeddedFiles) {
   FileSpec b;
   setRefValue(&ref, 4, 0);
   b.load(d.doc, &ref);
-  EXPECT_EQ(b.f.length, 0);
-  EXPECT_EQ(b.firstName(), nullptr);
+  // /UF alone names the file as well.
+  ASSERT_NE(b.firstName(), nullptr);
   FileSpec c;  // the DOS step drops the Mac file
   setRefValue(&ref, 5, 0);
   c.load(d.doc, &ref);

@@ -167,7 +167,13 @@ TEST(DocRecords, CloseKeepsFilterNameAndRemovesCacheFile) {
   ASSERT_EQ(stat(path.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   PdfDocument other;
-  EXPECT_FALSE(other.openCacheFile(path.c_str()));  // never overwrites an existing file
+  // A path the application names may exist (a temporary file it made): a
+  // regular file is taken and emptied; a link is refused.
+  const std::string link = testsupport::scratchDir() + "/cache-link.bin";
+  std::remove(link.c_str());
+  ASSERT_EQ(symlink(path.c_str(), link.c_str()), 0);
+  EXPECT_FALSE(other.openCacheFile(link.c_str()));
+  std::remove(link.c_str());
   strcpy(doc.securityFilter, "Standard");
   doc.close();
   EXPECT_NE(stat(path.c_str(), &st), 0);  // removed at close
