@@ -2,7 +2,7 @@
 // tool (fixtures made by tests/fixtures/annots/make_real_files.py): direct
 // annotations drawn as their indirect twins, arrays longer than 65,536
 // items read and written back whole, values without a sound reading given
-// a sound default, and a file specification that names its file by /UF
+// a sound default, and a file dictionary that names its file by /UF
 // alone. pikepdf, qpdf and pdftoppm read the results.
 #include <gtest/gtest.h>
 
@@ -132,32 +132,32 @@ TEST_F(RealFiles, OutOfRangeValuesGetSoundDefaults) {
   EXPECT_EQ(sizes, "[1.0]\n");
 }
 
-// A file specification with /UF and /EF but no /F: its name and its 15
+// A file dictionary with /UF and /EF but no /F: its name and its 15
 // bytes, in the annotation and among the document's embedded files.
 TEST_F(RealFiles, UnicodeNameAloneNamesTheEmbeddedFile) {
   std::string listing;
-  ASSERT_EQ(runCommand(tool() + " annots " + fixture("filespec.pdf") + " 2>&1", &listing), 0);
+  ASSERT_EQ(runCommand(tool() + " annots " + fixture("uf_only_file.pdf") + " 2>&1", &listing), 0);
   EXPECT_NE(listing.find("FS=\"only-uf.txt\""), std::string::npos) << listing;
   const std::string extracted = out("only-uf.txt");
-  ASSERT_EQ(runCommand(tool() + " media " + fixture("filespec.pdf") + " --page 1 --extract 0 " + shellQuote(extracted) +
+  ASSERT_EQ(runCommand(tool() + " media " + fixture("uf_only_file.pdf") + " --page 1 --extract 0 " + shellQuote(extracted) +
                        " >/dev/null 2>&1"),
             0);
   std::vector<uint8_t> bytes;
   ASSERT_TRUE(readFile(extracted, bytes));
   EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "fifteen bytes!\n");
   std::string xfdf;
-  ASSERT_EQ(runCommand(tool() + " xfdf " + fixture("filespec.pdf") + " 2>/dev/null", &xfdf), 0);
+  ASSERT_EQ(runCommand(tool() + " xfdf " + fixture("uf_only_file.pdf") + " 2>/dev/null", &xfdf), 0);
   EXPECT_NE(xfdf.find("<fileattachment page=\"0\""), std::string::npos) << xfdf;
   EXPECT_NE(xfdf.find("file=\"only-uf.txt\""), std::string::npos) << xfdf;
   const std::string document = out("only-uf-document.txt");
-  ASSERT_EQ(runCommand(tool() + " files " + fixture("filespec.pdf") + " --extract 0 " + shellQuote(document) +
+  ASSERT_EQ(runCommand(tool() + " files " + fixture("uf_only_file.pdf") + " --extract 0 " + shellQuote(document) +
                        " >/dev/null 2>&1"),
             0);
   ASSERT_TRUE(readFile(document, bytes));
   EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "fifteen bytes!\n");
   if (haveTool("pdfdetach")) {
     std::string theirs;
-    ASSERT_EQ(runCommand("pdfdetach -list " + fixture("filespec.pdf") + " 2>/dev/null", &theirs), 0);
+    ASSERT_EQ(runCommand("pdfdetach -list " + fixture("uf_only_file.pdf") + " 2>/dev/null", &theirs), 0);
     EXPECT_NE(theirs.find("only-uf.txt"), std::string::npos);
   }
 }

@@ -69,7 +69,7 @@ void FileSpec::loadDict(PdfDocument* doc, const PdfDict* dict, bool withFile) {
   if (const PdfObject* dv = dictFind(dict, "Desc")) loadByteString(doc, &desc, dv);
 
   // F, UF or both name the file (UF, the Unicode name, wins); a
-  // specification that gives only UF still names its embedded file.
+  // dictionary that gives only UF still names its embedded file.
   PdfValue fv, uf;
   const bool hasF = resolvedString(doc, dict, "F", fv.get());
   const bool hasUF = resolvedString(doc, dict, "UF", uf.get());
