@@ -36,8 +36,8 @@ public class BMP {
      */
     public static native void drawToDIB(long bmp, long dib, int x, int y);
     /**
-     * Fills a rectangle in the bitmap's format, as DIB.drawRect does: an alpha of 0xFD or more, or mode 1,
-     * sets the pixels; an alpha from 3 to 0xFC blends over them; a smaller alpha does nothing.
+     * Fills a rectangle in the bitmap's format, as DIB.drawRect does: an alpha of 0xFD or more, or mode 1, sets the
+     * pixels; an alpha from 3 to 0xFC blends over them; a smaller alpha does nothing.
      *
      * @param bmp a BMP handle
      * @param color the colour, 0xAARRGGBB
@@ -61,8 +61,8 @@ public class BMP {
      */
     public static native void invert(long bmp);
     /**
-     * Writes the raw dump: four little-endian ints (width, height, stride, format 0 RGBA_8888, 1 RGB_565,
-     * 2 RGBA_4444), then the rows as locked.
+     * Writes the raw dump: four little-endian ints (width, height, stride, format 0 RGBA_8888, 1 RGB_565, 2 RGBA_4444),
+     * then the rows as locked.
      *
      * @param bmp a BMP handle
      * @param path the file path (created or emptied)
@@ -74,8 +74,8 @@ public class BMP {
      *
      * @param bmp a BMP handle
      * @param path the file path
-     * @return false for a 0 handle, a null path, a file that cannot be opened, or a header whose width, height,
-     *     stride or format differ from this bitmap's (the pixels then stay)
+     * @return false for a 0 handle, a null path, a file that cannot be opened, or a header whose width, height, stride
+     *     or format differ from this bitmap's (the pixels then stay)
      */
     public static native boolean restoreRaw(long bmp, String path);
 }

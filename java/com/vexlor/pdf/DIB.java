@@ -13,14 +13,14 @@ package com.vexlor.pdf;
  */
 public class DIB {
     /**
-     * Sizes the buffer to w x h pixels: when dib holds enough bytes it keeps them (pixels not cleared) and
-     * the same handle comes back, else the buffer is reallocated.
+     * Sizes the buffer to w x h pixels: when dib holds enough bytes it keeps them (pixels not cleared) and the same
+     * handle comes back, else the buffer is reallocated.
      *
      * @param dib a DIB handle, or 0 for a new buffer
      * @param w width in pixels
      * @param h height in pixels
-     * @return the DIB handle to use from now on; 0 when memory fails (the old buffer is then freed) or dib is
-     *     not a live DIB
+     * @return the DIB handle to use from now on; 0 when memory fails (the old buffer is then freed) or dib is not a
+     *     live DIB
      */
     public static native long get(long dib, int w, int h);
     /**
@@ -30,8 +30,8 @@ public class DIB {
      */
     public static native void free(long dib);
     /**
-     * Uploads the pixels into a new GL_TEXTURE_2D (RGBA, clamped to the edges) and unbinds it. Needs a
-     * current GL context on the calling thread.
+     * Uploads the pixels into a new GL_TEXTURE_2D (RGBA, clamped to the edges) and unbinds it. Needs a current GL
+     * context on the calling thread.
      *
      * @param dib a DIB handle
      * @param linear GL_LINEAR filtering when true, else GL_NEAREST
@@ -57,8 +57,8 @@ public class DIB {
      */
     public static native void drawToBmp(long dib, long bmp, int x, int y);
     /**
-     * Draws the DIB into the rectangle (x, y, w, h) of the bitmap: copied unscaled when the rectangle is the
-     * DIB's size at (0, 0), otherwise scaled and blended over the bitmap's pixels.
+     * Draws the DIB into the rectangle (x, y, w, h) of the bitmap: copied unscaled when the rectangle is the DIB's size
+     * at (0, 0), otherwise scaled and blended over the bitmap's pixels.
      *
      * @param dib a DIB handle
      * @param bmp a BMP handle (BMP.get)
@@ -69,8 +69,8 @@ public class DIB {
      */
     public static native void drawToBmp2(long dib, long bmp, int x, int y, int w, int h);
     /**
-     * Fills a rectangle, clipped: an alpha of 0xFD or more, or mode 1, sets the pixels to the colour; an
-     * alpha from 3 to 0xFC blends it over them (result opaque); a smaller alpha does nothing.
+     * Fills a rectangle, clipped: an alpha of 0xFD or more, or mode 1, sets the pixels to the colour; an alpha from 3
+     * to 0xFC blends it over them (result opaque); a smaller alpha does nothing.
      *
      * @param dib a DIB handle
      * @param color the colour, 0xAARRGGBB
@@ -96,15 +96,13 @@ public class DIB {
      */
     public static native boolean saveRaw(long dib, String path);
     /**
-     * Reads a raw dump of saveRaw, reallocating the buffer when its size differs, and writes {width, height}
-     * into size.
+     * Reads a raw dump of saveRaw, reallocating the buffer when its size differs, and writes {width, height} into size.
      *
      * @param dib a DIB handle, or 0 for a new buffer
      * @param path the file path
      * @param size receives {width, height}; at least 2 ints
-     * @return the DIB handle to use from now on; the dib argument unchanged when the path or size is null, the
-     *     file cannot be read, is shorter than its header says, or is not a DIB dump of at most 65536 x 65536
-     *     pixels
+     * @return the DIB handle to use from now on; the dib argument unchanged when the path or size is null, the file
+     *     cannot be read, is shorter than its header says, or is not a DIB dump of at most 65536 x 65536 pixels
      */
     public static native long restoreRaw(long dib, String path, int[] size);
 }

@@ -35,8 +35,8 @@ import android.graphics.Bitmap;
  */
 public class Document {
     /**
-     * Sets the open flag for every later open (not create): bit 0 reads a linearized file through its
-     * first-page data. Process-wide, no lock: set it before opening documents.
+     * Sets the open flag for every later open (not create): bit 0 reads a linearized file through its first-page data.
+     * Process-wide, no lock: set it before opening documents.
      *
      * @param flag the flag (initially 1)
      */
@@ -77,8 +77,8 @@ public class Document {
      */
     public static native long openMemWithCert(byte[] data, String certPath, String certPassword);
     /**
-     * Opens a PDF read through a stream object (class notes), writable when its writeable() answers true; save
-     * then appends through its write. The stream's methods are called on the threads of the document's calls.
+     * Opens a PDF read through a stream object (class notes), writable when its writeable() answers true; save then
+     * appends through its write. The stream's methods are called on the threads of the document's calls.
      *
      * @param stream the stream object
      * @param password the password (null for none)
@@ -98,8 +98,8 @@ public class Document {
      * Creates an empty writable document in a new file (created or emptied); save writes it there.
      *
      * @param path the file path
-     * @return the document handle; -10 for a null path or a file that cannot be created, -3 when the new
-     *     catalog cannot be read
+     * @return the document handle; -10 for a null path or a file that cannot be created, -3 when the new catalog cannot
+     *     be read
      */
     public static native long create(String path);
     /**
@@ -110,10 +110,9 @@ public class Document {
      */
     public static native long createForStream(Object stream);
     /**
-     * Keeps the document's new stream data in a cache file at path instead of memory. The path may name a file
-     * that does not exist (it is made, mode 0600) or an existing regular file (as File.createTempFile makes; it is
-     * emptied); a symbolic link, a folder or any other kind of file is refused. The file is deleted when the
-     * document closes.
+     * Keeps the document's new stream data in a cache file at path instead of memory. The path may name a file that
+     * does not exist (it is made, mode 0600) or an existing regular file (as File.createTempFile makes; it is emptied);
+     * a symbolic link, a folder or any other kind of file is refused. The file is deleted when the document closes.
      *
      * @param doc a document handle
      * @param path the file path
@@ -121,13 +120,13 @@ public class Document {
      */
     public static native boolean setCache(long doc, String path);
     /**
-     * Sets the font delegate: when a page uses a font that is neither embedded nor among the registered faces,
-     * the engine calls the delegate's {@code String GetExtFont(String ordering, String fontName, int style,
-     * int[] faceInfo)} (style bit 0 fixed pitch, bit 1 vertical; ordering is the character collection, empty for
-     * simple fonts) on the thread of the render or text call, and draws the font with the font file whose path it
-     * answers (faceInfo[0]: face index shifted left by 8, bit 0 bold, bit 1 italic). A null answer, a path of more
-     * than 1023 bytes, a file that is no font, or an exception (cleared) means no font: the engine's default face
-     * is used. Fonts already loaded keep their face.
+     * Sets the font delegate: when a page uses a font that is neither embedded nor among the registered faces, the
+     * engine calls the delegate's {@code String GetExtFont(String ordering, String fontName, int style, int[]
+     * faceInfo)} (style bit 0 fixed pitch, bit 1 vertical; ordering is the character collection, empty for simple
+     * fonts) on the thread of the render or text call, and draws the font with the font file whose path it answers
+     * (faceInfo[0]: face index shifted left by 8, bit 0 bold, bit 1 italic). A null answer, a path of more than 1023
+     * bytes, a file that is no font, or an exception (cleared) means no font: the engine's default face is used. Fonts
+     * already loaded keep their face.
      *
      * @param doc a document handle
      * @param delegate the delegate, or null to stop asking
@@ -135,25 +134,24 @@ public class Document {
      */
     public static native int setFontDel(long doc, Object delegate);
     /**
-     * {@return how the file was read: 0 not as linearized (flag bit 0 clear or no linearization data), 1
-     * linearization data present but unusable, 2 its first-page path failed, 3 opened through its first-page
-     * path; 0 for a bad handle}
+     * {@return how the file was read: 0 not as linearized (flag bit 0 clear or no linearization data), 1 linearization
+     * data present but unusable, 2 its first-page path failed, 3 opened through its first-page path; 0 for a bad
+     * handle}
      *
      * @param doc a document handle
      */
     public static native int getLinearizedStatus(long doc);
     /**
-     * Closes the document: waits for the operations running on it, then frees it. Later calls with the handle,
-     * and with the handles of its pages, annotations and resources, answer their failure values; a second close
-     * does nothing.
+     * Closes the document: waits for the operations running on it, then frees it. Later calls with the handle, and with
+     * the handles of its pages, annotations and resources, answer their failure values; a second close does nothing.
      *
      * @param doc a document handle
      */
     public static native void close(long doc);
 
     /**
-     * A page handle (close it with Page.close); its page is absent when the index is past the last page, and
-     * the page's calls then answer their failure values (a render draws nothing and answers true).
+     * A page handle (close it with Page.close); its page is absent when the index is past the last page, and the page's
+     * calls then answer their failure values (a render draws nothing and answers true).
      *
      * @param doc a document handle
      * @param index the page index, from 0
@@ -169,9 +167,8 @@ public class Document {
     public static native long getPage0(long doc);
 
     /**
-     * A Type 0 font over the registered face for new text (style: 1 bold, 2
-     * italic, 8 embed the program, 0x10 vertical), made once per name and
-     * style.
+     * A Type 0 font over the registered face for new text (style: 1 bold, 2 italic, 8 embed the program, 0x10
+     * vertical), made once per name and style.
      *
      * @param doc a document handle
      * @param name a registered face name (Global.fontfileListEnd)
@@ -181,15 +178,12 @@ public class Document {
     public static native long newFontCID(long doc, String name, int style);
 
     /**
-     * Runs a script on the calling thread in a fresh engine, with host (a
-     * ScriptHost, or any object with its five methods) for alerts, console
-     * output, closes, temporary files and errors nothing caught. False for a
-     * missing argument, a document not opened for writing, or an uncaught
-     * error. A script stops after a few seconds of processor time, whatever
-     * it catches: OnUncaughtException gets 1 and "RangeError: execution
-     * timeout", and runJS answers false. Nothing of one run is left for the
-     * next. Scripts of different documents may run on different threads at
-     * the same time; the script's document calls take the document's lock.
+     * Runs a script on the calling thread in a fresh engine, with host (a ScriptHost, or any object with its five
+     * methods) for alerts, console output, closes, temporary files and errors nothing caught. False for a missing
+     * argument, a document not opened for writing, or an uncaught error. A script stops after a few seconds of
+     * processor time, whatever it catches: OnUncaughtException gets 1 and "RangeError: execution timeout", and runJS
+     * answers false. Nothing of one run is left for the next. Scripts of different documents may run on different
+     * threads at the same time; the script's document calls take the document's lock.
      *
      * @param doc a document handle
      * @param script the script text
@@ -198,16 +192,16 @@ public class Document {
      */
     public static native boolean runJS(long doc, String script, Object host);
     /**
-     * {@return page index's width in points as displayed (after crop box and rotation); 0 for a bad handle or
-     * an index without a page}
+     * {@return page index's width in points as displayed (after crop box and rotation); 0 for a bad handle or an index
+     * without a page}
      *
      * @param doc a document handle
      * @param index the page index, from 0
      */
     public static native float getPageWidth(long doc, int index);
     /**
-     * {@return page index's height in points as displayed (after crop box and rotation); 0 for a bad handle or
-     * an index without a page}
+     * {@return page index's height in points as displayed (after crop box and rotation); 0 for a bad handle or an index
+     * without a page}
      *
      * @param doc a document handle
      * @param index the page index, from 0
@@ -222,8 +216,8 @@ public class Document {
      */
     public static native float getFontAscent(long doc, long font);
     /**
-     * {@return the descent of a font from newFontCID per unit of font size (negative below the baseline); 0 for
-     * a bad handle}
+     * {@return the descent of a font from newFontCID per unit of font size (negative below the baseline); 0 for a bad
+     * handle}
      *
      * @param doc a document handle
      * @param font a font handle of newFontCID
@@ -286,8 +280,8 @@ public class Document {
      * @param doc a document handle
      * @param form a form handle of newForm
      * @param font a font handle of newFontCID of this document
-     * @return the resource handle; 0 for a bad handle, a font or form of another document, a read-only
-     *     document or no memory
+     * @return the resource handle; 0 for a bad handle, a font or form of another document, a read-only document or no
+     *     memory
      */
     public static native long addFormResFont(long doc, long form, long font);
     /**
@@ -314,13 +308,12 @@ public class Document {
      * @param doc a document handle
      * @param form a form handle of newForm
      * @param sub a form handle of newForm of this document
-     * @return the resource handle; 0 for a bad handle, a form of another document, a read-only document or no
-     *     memory
+     * @return the resource handle; 0 for a bad handle, a form of another document, a read-only document or no memory
      */
     public static native long addFormResForm(long doc, long form, long sub);
     /**
-     * The content's text becomes the form's content (Flate-compressed) with BBox [x, y, x + w, y + h] in form
-     * space. Nothing for a bad handle, a form of another document or a read-only document.
+     * The content's text becomes the form's content (Flate-compressed) with BBox [x, y, x + w, y + h] in form space.
+     * Nothing for a bad handle, a form of another document or a read-only document.
      *
      * @param doc a document handle
      * @param form a form handle of newForm
@@ -341,8 +334,8 @@ public class Document {
      */
     public static native void setFormTransparency(long doc, long form, boolean isolated, boolean knockout);
     /**
-     * Frees the form handle (the form object stays in the document); its resource handles end with it. Nothing
-     * for a bad handle or a read-only document.
+     * Frees the form handle (the form object stays in the document); its resource handles end with it. Nothing for a
+     * bad handle or a read-only document.
      *
      * @param doc a document handle
      * @param form a form handle of newForm
@@ -354,8 +347,8 @@ public class Document {
      * @param doc a document handle
      * @param bmp the bitmap
      * @param hasAlpha whether to keep the alpha
-     * @return the image handle (its object number); 0 for a bad handle, a null bitmap, a read-only document
-     *     or a failure
+     * @return the image handle (its object number); 0 for a bad handle, a null bitmap, a read-only document or a
+     *     failure
      */
     public static native long newImage(long doc, Bitmap bmp, boolean hasAlpha);
     /**
@@ -364,8 +357,8 @@ public class Document {
      * @param doc a document handle
      * @param bmp the bitmap
      * @param matte the matte colour, 0xRRGGBB
-     * @return the image handle (its object number); 0 for a bad handle, a null bitmap, a read-only document
-     *     or a failure
+     * @return the image handle (its object number); 0 for a bad handle, a null bitmap, a read-only document or a
+     *     failure
      */
     public static native long newImage2(long doc, Bitmap bmp, int matte);
     /**
@@ -373,8 +366,8 @@ public class Document {
      *
      * @param doc a document handle
      * @param path the JPEG file
-     * @return the image handle (its object number); 0 for a bad handle, a null path, a read-only document or a
-     *     file that is no readable JPEG
+     * @return the image handle (its object number); 0 for a bad handle, a null path, a read-only document or a file
+     *     that is no readable JPEG
      */
     public static native long newImageJPEG(long doc, String path);
     /**
@@ -383,8 +376,8 @@ public class Document {
      * @param doc a document handle
      * @param data the JPEG bytes
      * @param length the number of bytes used
-     * @return the image handle (its object number); 0 for a bad handle, a null array, length 0, a read-only
-     *     document or bytes that are no JPEG
+     * @return the image handle (its object number); 0 for a bad handle, a null array, length 0, a read-only document or
+     *     bytes that are no JPEG
      */
     public static native long newImageJPEGByArray(long doc, byte[] data, int length);
     /**
@@ -392,8 +385,8 @@ public class Document {
      *
      * @param doc a document handle
      * @param path the JPEG 2000 file
-     * @return the image handle (its object number); 0 for a bad handle, a null path, a read-only document or a
-     *     file that is no readable JPEG 2000
+     * @return the image handle (its object number); 0 for a bad handle, a null path, a read-only document or a file
+     *     that is no readable JPEG 2000
      */
     public static native long newImageJPX(long doc, String path);
     // ---- Document information ----
@@ -404,15 +397,13 @@ public class Document {
      */
     public static native int getPermission(long doc);
     /**
-     * {@return the DocMDP permission (1-3) of a certified document; 0 when it is not certified or for a bad
-     * handle}
+     * {@return the DocMDP permission (1-3) of a certified document; 0 when it is not certified or for a bad handle}
      *
      * @param doc a document handle
      */
     public static native int getPerm(long doc);
     /**
-     * {@return whether the document may be edited and saved (opened for update or created); false for a bad
-     * handle}
+     * {@return whether the document may be edited and saved (opened for update or created); false for a bad handle}
      *
      * @param doc a document handle
      */
@@ -427,8 +418,8 @@ public class Document {
      */
     public static native boolean setMeta(long doc, String tag, String value);
     /**
-     * {@return an Info entry as text, the tag "ver" "PDF-" and the header version; null when absent, for a
-     * null tag or a bad handle}
+     * {@return an Info entry as text, the tag "ver" "PDF-" and the header version; null when absent, for a null tag or
+     * a bad handle}
      *
      * @param doc a document handle
      * @param tag the entry's name, such as "Title"
@@ -462,8 +453,8 @@ public class Document {
      */
     public static native float[] getPagesMaxSize(long doc);
     /**
-     * The label where a label range begins at the page: {"D":1} style and start
-     * number for a numbered range, else its prefix.
+     * The label where a label range begins at the page: {"D":1} style and start number for a numbered range, else its
+     * prefix.
      *
      * @param doc a document handle
      * @param index the page index, from 0
@@ -485,8 +476,8 @@ public class Document {
      */
     public static native int getEFCount(long doc);
     /**
-     * {@return embedded file index's file name; null for a bad handle, an index outside the files, or before
-     * getEFCount has loaded the name trees}
+     * {@return embedded file index's file name; null for a bad handle, an index outside the files, or before getEFCount
+     * has loaded the name trees}
      *
      * @param doc a document handle
      * @param index the file index, from 0
@@ -505,8 +496,8 @@ public class Document {
      * @param doc a document handle
      * @param index the file index, from 0
      * @param path the file written
-     * @return false for a bad handle, a null path, an index outside the files, or data that cannot be decoded
-     *     or written
+     * @return false for a bad handle, a null path, an index outside the files, or data that cannot be decoded or
+     *     written
      */
     public static native boolean getEFData(long doc, int index, String path);
     /**
@@ -584,8 +575,7 @@ public class Document {
      */
     public static native String getOutlineURI(long doc, long item);
     /**
-     * {@return the file name of the item's first GoToR, GoToE or Launch action; null when none or for a bad
-     * handle}
+     * {@return the file name of the item's first GoToR, GoToE or Launch action; null when none or for a bad handle}
      *
      * @param doc a document handle
      * @param item an outline item handle
@@ -699,18 +689,17 @@ public class Document {
 
     // ---- Saving ----
     /**
-     * Appends the changes as an incremental update to the file the document was opened from; the bytes before
-     * the update stay as they were.
+     * Appends the changes as an incremental update to the file the document was opened from; the bytes before the
+     * update stay as they were.
      *
      * @param doc a document handle
-     * @return false for a read-only document, a bad handle, or an update that could not be written (the file is
-     *     then as it was)
+     * @return false for a read-only document, a bad handle, or an update that could not be written (the file is then as
+     *     it was)
      */
     public static native boolean save(long doc);
     /**
-     * Writes the whole document to path (kept encrypted as it is unless
-     * removeSecurity); false, and nothing left at path, when it cannot be
-     * written whole. The file the document was opened from is refused.
+     * Writes the whole document to path (kept encrypted as it is unless removeSecurity); false, and nothing left at
+     * path, when it cannot be written whole. The file the document was opened from is refused.
      *
      * @param doc a document handle
      * @param path the new file
@@ -719,8 +708,8 @@ public class Document {
      */
     public static native boolean saveAs(long doc, String path, boolean removeSecurity);
     /**
-     * Writes the whole document encrypted with AES-256 (method 3) or AES-128
-     * (any other method), with the ID bytes (32: two 16-byte strings).
+     * Writes the whole document encrypted with AES-256 (method 3) or AES-128 (any other method), with the ID bytes (32:
+     * two 16-byte strings).
      *
      * @param doc a document handle
      * @param path the new file
@@ -729,8 +718,8 @@ public class Document {
      * @param permission the P word
      * @param method 3 AES-256, else AES-128
      * @param id the two ID strings, 32 bytes
-     * @return false for a bad handle, a null path or id, an id not of 32 bytes, or a file that cannot be
-     *     written whole (nothing is left there)
+     * @return false for a bad handle, a null path or id, an id not of 32 bytes, or a file that cannot be written whole
+     *     (nothing is left there)
      */
     public static native boolean encryptAs(long doc, String path, String userPassword, String ownerPassword,
                                            int permission, int method, byte[] id);
@@ -745,13 +734,12 @@ public class Document {
      *
      * @param doc a document handle
      * @param sign a Sign handle
-     * @return 0 when the signature's digest matches the bytes its ByteRange covers and those are its whole
-     *     revision but the signature's own Contents (certificate trust is not checked); -1000 when the digest does
-     *     not match; -6 when it matches but the ByteRange leaves out other bytes of the revision (they may have
-     *     changed since: the signature is not valid for the document); -1 for a Contents that is no PKCS#7
-     *     signature and for 0, stale or foreign handles; -2 when this build cannot check signatures; -3 for a
-     *     ByteRange that is negative, overlapping or outside the file; -4 when the file cannot be read; -5 when
-     *     the signature has no bytes
+     * @return 0 when the signature's digest matches the bytes its ByteRange covers and those are its whole revision but
+     *     the signature's own Contents (certificate trust is not checked); -1000 when the digest does not match; -6
+     *     when it matches but the ByteRange leaves out other bytes of the revision (they may have changed since: the
+     *     signature is not valid for the document); -1 for a Contents that is no PKCS#7 signature and for 0, stale or
+     *     foreign handles; -2 when this build cannot check signatures; -3 for a ByteRange that is negative, overlapping
+     *     or outside the file; -4 when the file cannot be read; -5 when the signature has no bytes
      */
     public static native int verifySign(long doc, long sign);
 
@@ -802,8 +790,7 @@ public class Document {
      */
     public static native long advGetRef(long doc);
     /**
-     * Reads the catalog and page tree again after low-level edits; nothing for a bad handle or a read-only
-     * document.
+     * Reads the catalog and page tree again after low-level edits; nothing for a bad handle or a read-only document.
      *
      * @param doc a document handle (writable)
      */

@@ -65,11 +65,9 @@ public class Global {
     public static native void fillGray(Bitmap bmp, int gray);
 
     /**
-     * Reads a standard-font outline file into slot index (0-13: Courier,
-     * Courier-Bold, Courier-BoldOblique, Courier-Oblique, Helvetica,
-     * Helvetica-Bold, Helvetica-BoldOblique, Helvetica-Oblique, Symbol,
-     * Times-Roman, Times-Bold, Times-BoldItalic, Times-Italic, ZapfDingbats);
-     * nothing when the slot is loaded already.
+     * Reads a standard-font outline file into slot index (0-13: Courier, Courier-Bold, Courier-BoldOblique,
+     * Courier-Oblique, Helvetica, Helvetica-Bold, Helvetica-BoldOblique, Helvetica-Oblique, Symbol, Times-Roman,
+     * Times-Bold, Times-BoldItalic, Times-Italic, ZapfDingbats); nothing when the slot is loaded already.
      *
      * @param index the slot, 0-13; others do nothing
      * @param path the outline file; null does nothing
@@ -82,8 +80,7 @@ public class Global {
      */
     public static native void unloadStdFont(int index);
     /**
-     * Opens the CMap resource files for documents opened afterwards; a missing file makes every lookup in it
-     * fail.
+     * Opens the CMap resource files for documents opened afterwards; a missing file makes every lookup in it fail.
      *
      * @param cmaps the CMap resource file
      * @param umaps the Unicode-map resource file
@@ -93,8 +90,8 @@ public class Global {
      * Loads the CMYK-to-RGB table (a file of exactly 501126 bytes) once.
      *
      * @param path the table file
-     * @return true when the table is loaded, now or by an earlier call (then nothing is read); false when this
-     *     file cannot be loaded and none was before
+     * @return true when the table is loaded, now or by an earlier call (then nothing is read); false when this file
+     *     cannot be loaded and none was before
      */
     public static native boolean setCMYKICCPath(String path);
     /**
@@ -130,8 +127,8 @@ public class Global {
     /**
      * Sets the default face for fonts that are neither embedded nor registered.
      *
-     * @param ordering null for fonts without a character collection, or "GB1", "CNS1", "Korea1", "Japan1" (any
-     *     other ordering stores nothing but answers true)
+     * @param ordering null for fonts without a character collection, or "GB1", "CNS1", "Korea1", "Japan1" (any other
+     *     ordering stores nothing but answers true)
      * @param face a registered face name
      * @param fixed true for the fixed-pitch set, false for the proportional one
      * @return false when the face is not registered or there is no font list
@@ -157,8 +154,8 @@ public class Global {
      */
     public static native void toDIBPoint(long matrix, float[] pdfPoint, float[] dibPoint);
     /**
-     * Maps a point from bitmap pixels to page space through the inverse matrix (the handle is not changed);
-     * nothing for a 0 matrix or a null array.
+     * Maps a point from bitmap pixels to page space through the inverse matrix (the handle is not changed); nothing for
+     * a 0 matrix or a null array.
      *
      * @param matrix a Matrix handle
      * @param dibPoint {x, y} in pixels
@@ -166,8 +163,8 @@ public class Global {
      */
     public static native void toPDFPoint(long matrix, float[] dibPoint, float[] pdfPoint);
     /**
-     * Maps a rectangle to bitmap pixels: the bounding box of its four mapped corners; nothing for a 0 matrix
-     * or a null array.
+     * Maps a rectangle to bitmap pixels: the bounding box of its four mapped corners; nothing for a 0 matrix or a null
+     * array.
      *
      * @param matrix a Matrix handle
      * @param pdfRect {x0, y0, x1, y1} in page space
@@ -175,8 +172,8 @@ public class Global {
      */
     public static native void toDIBRect(long matrix, float[] pdfRect, float[] dibRect);
     /**
-     * Maps a rectangle from bitmap pixels to page space through the inverse matrix; nothing for a 0 matrix or
-     * a null array.
+     * Maps a rectangle from bitmap pixels to page space through the inverse matrix; nothing for a 0 matrix or a null
+     * array.
      *
      * @param matrix a Matrix handle
      * @param dibRect {x0, y0, x1, y1} in pixels
@@ -191,11 +188,9 @@ public class Global {
     public static native float sqrtf(float x);
 
     /**
-     * One frame of the page-turn effect into the bitmap: dib1 the page being
-     * turned, dib2 the page under it, (x, y) the touch point; style 1 turns the
-     * bottom-right corner, other styles the top-right one, a negative style
-     * inverts the colours; color is the back of the page. Nothing for a null
-     * bitmap, a 0 DIB or a bitmap that cannot be locked.
+     * One frame of the page-turn effect into the bitmap: dib1 the page being turned, dib2 the page under it, (x, y) the
+     * touch point; style 1 turns the bottom-right corner, other styles the top-right one, a negative style inverts the
+     * colours; color is the back of the page. Nothing for a null bitmap, a 0 DIB or a bitmap that cannot be locked.
      *
      * @param bitmap the bitmap drawn into
      * @param dib1 the DIB of the page being turned
@@ -208,8 +203,8 @@ public class Global {
     public static native void drawScroll(Bitmap bitmap, long dib1, long dib2, int x, int y, int style, int color);
 
     /**
-     * Draws a built-in annotation icon (type 1 Text: icons 0-15; type 17 FileAttachment: 0-4) into the bitmap,
-     * icon space (x, y) at pixel (2x + 4, 44 - 2y), over the bitmap's existing pixels.
+     * Draws a built-in annotation icon (type 1 Text: icons 0-15; type 17 FileAttachment: 0-4) into the bitmap, icon
+     * space (x, y) at pixel (2x + 4, 44 - 2y), over the bitmap's existing pixels.
      *
      * @param type 1 Text or 17 FileAttachment
      * @param icon the icon number

@@ -133,16 +133,15 @@ public class PageContent {
     public static native void textNextLine(long content);
 
     /**
-     * Shows the text in the current font; lines split at CR/LF. Nothing without a current font, for a null or
-     * empty text.
+     * Shows the text in the current font; lines split at CR/LF. Nothing without a current font, for a null or empty
+     * text.
      *
      * @param content a PageContent handle
      * @param text the text
      */
     public static native void drawText(long content, String text);
     /**
-     * The text wrapped into lines of width (align 1 centre, 2 right, else
-     * left).
+     * The text wrapped into lines of width (align 1 centre, 2 right, else left).
      *
      * @param content a PageContent handle
      * @param text the text
@@ -152,8 +151,8 @@ public class PageContent {
      */
     public static native int drawText2(long content, String text, int align, float width);
     /**
-     * As drawText2 for at most limit lines; answers {@code (lines << 20) |} the
-     * index in the text where the layout stopped.
+     * As drawText2 for at most limit lines; answers {@code (lines << 20) |} the index in the text where the layout
+     * stopped.
      *
      * @param content a PageContent handle
      * @param text the text
@@ -173,8 +172,8 @@ public class PageContent {
      * @param height the font size down (the line height)
      * @param charSpace the character spacing
      * @param wordSpace the word spacing
-     * @return {width, height} of the text (height negative, downward), {0, 0} for a bad font; null for a bad
-     *     handle or a null text
+     * @return {width, height} of the text (height negative, downward), {0, 0} for a bad font; null for a bad handle or
+     *     a null text
      */
     public static native float[] textGetSize(long content, long font, String text, float width, float height,
                                              float charSpace, float wordSpace);

@@ -34,18 +34,18 @@ public interface ScriptHost {
     int OnDocClose();
 
     /**
-     * A path for a temporary file the engine writes (a script's new or extracted document, its cache), or null
-     * for none. The path may name a file that does not exist yet or an existing regular file (as
-     * File.createTempFile makes), which is emptied; a symbolic link, a folder or any other kind of file is refused
-     * and the script's call answers null. The engine deletes the cache files when their documents close.
+     * A path for a temporary file the engine writes (a script's new or extracted document, its cache), or null for
+     * none. The path may name a file that does not exist yet or an existing regular file (as File.createTempFile
+     * makes), which is emptied; a symbolic link, a folder or any other kind of file is refused and the script's call
+     * answers null. The engine deletes the cache files when their documents close.
      *
      * @return the path, or null for none
      */
     String OnTmpFile();
 
     /**
-     * An error the script did not catch: code 1 and the error's text
-     * ("RangeError: execution timeout" for a script stopped for its time).
+     * An error the script did not catch: code 1 and the error's text ("RangeError: execution timeout" for a script
+     * stopped for its time).
      *
      * @param code 1
      * @param text the error's text

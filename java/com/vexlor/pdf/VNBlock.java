@@ -22,8 +22,8 @@ public class VNBlock {
      */
     public static native void destroy(long block);
     /**
-     * Renders the block in colour on the calling thread into a new bitmap of the page's configuration (white
-     * page); status 2 when it ends, unless the block was given back meanwhile (status -1: no bitmap).
+     * Renders the block in colour on the calling thread into a new bitmap of the page's configuration (white page);
+     * status 2 when it ends, unless the block was given back meanwhile (status -1: no bitmap).
      *
      * @param block a block handle of the listener's BlkRender
      * @param mode the render mode (Global.recommandedRenderMode)

@@ -18,9 +18,8 @@ public class VNCache {
      */
     public static native void destroy(long cell);
     /**
-     * Renders the cell in colour on the calling thread into its own R, G, B, A pixels (refilled with white
-     * first); the page then draws them. With release, the page and its content are given back when the
-     * render ends.
+     * Renders the cell in colour on the calling thread into its own R, G, B, A pixels (refilled with white first); the
+     * page then draws them. With release, the page and its content are given back when the render ends.
      *
      * @param cell a cell handle of the listener's Render
      * @param release give back the page and its content afterwards

@@ -24,8 +24,7 @@ import android.graphics.Canvas;
  */
 public class VNPage {
     /**
-     * A viewer page for page pageIndex; the cell sides are made even, the block thickness is cellWidth (at least
-     * 100).
+     * A viewer page for page pageIndex; the cell sides are made even, the block thickness is cellWidth (at least 100).
      *
      * @param doc a document handle
      * @param pageIndex the page index, from 0
@@ -89,8 +88,8 @@ public class VNPage {
      */
     public static native void layout(long page, int x, int y, float zoom);
     /**
-     * Rebuilds the cell grid when layout changed the size: the old cells go to Dealloc; a page larger than
-     * 4 cells across or down (or force) gets a grid of cells, else one cell.
+     * Rebuilds the cell grid when layout changed the size: the old cells go to Dealloc; a page larger than 4 cells
+     * across or down (or force) gets a grid of cells, else one cell.
      *
      * @param page a viewer page handle
      * @param listener the listener that takes the old cells
@@ -164,8 +163,8 @@ public class VNPage {
      */
     public static native float toPDFSize(long page, float length);
     /**
-     * {@return -1 when view y v is above the page by more than gap, 1 below it by more than gap, else 0 (also
-     * for a bad handle)}
+     * {@return -1 when view y v is above the page by more than gap, 1 below it by more than gap, else 0 (also for a bad
+     * handle)}
      *
      * @param page a viewer page handle
      * @param v y in view pixels
@@ -173,8 +172,8 @@ public class VNPage {
      */
     public static native int locVert(long page, int v, int gap);
     /**
-     * {@return -1 when view x v is left of the page by more than gap, 1 right of it by more than gap, else 0
-     * (also for a bad handle)}
+     * {@return -1 when view x v is left of the page by more than gap, 1 right of it by more than gap, else 0 (also for
+     * a bad handle)}
      *
      * @param page a viewer page handle
      * @param v x in view pixels
@@ -192,8 +191,8 @@ public class VNPage {
     public static native long invertMatrix(long page, float scrollX, float scrollY);
 
     /**
-     * Window walk: every visible cell is asked for anew through the listener's Render; cells that left the
-     * window go to Dealloc.
+     * Window walk: every visible cell is asked for anew through the listener's Render; cells that left the window go to
+     * Dealloc.
      *
      * @param page a viewer page handle
      * @param listener the listener that renders and takes back cells
@@ -226,16 +225,16 @@ public class VNPage {
      */
     public static native void zoomConfirm(long page, VNPageListener listener, int vx, int vy, int vw, int vh);
     /**
-     * Copies the visible cells that are rendered into the bitmap, the window's top-left at (vx, vy), and asks
-     * for the others.
+     * Copies the visible cells that are rendered into the bitmap, the window's top-left at (vx, vy), and asks for the
+     * others.
      *
      * @param page a viewer page handle
      * @param listener the listener that renders and takes back cells
      * @param bmp a BMP handle (BMP.get) of the window's bitmap
      * @param vx window left, view pixels
      * @param vy window top, view pixels
-     * @return 0 when every visible cell was drawn (also for a bad handle), else a result for drawStep1 and
-     *     drawStep2, freed with resultDestroy
+     * @return 0 when every visible cell was drawn (also for a bad handle), else a result for drawStep1 and drawStep2,
+     *     freed with resultDestroy
      */
     public static native long draw(long page, VNPageListener listener, long bmp, int vx, int vy);
     /**
@@ -246,8 +245,8 @@ public class VNPage {
      * @param bitmap the window's ALPHA_8 bitmap
      * @param vx window left, view pixels
      * @param vy window top, view pixels
-     * @return 0 when every visible cell was drawn, or for a bad handle or bitmap; else a result for
-     *     drawStep2Gray, freed with resultDestroy
+     * @return 0 when every visible cell was drawn, or for a bad handle or bitmap; else a result for drawStep2Gray,
+     *     freed with resultDestroy
      */
     public static native long drawGray(long page, VNPageListener listener, Bitmap bitmap, int vx, int vy);
     /**
@@ -305,8 +304,8 @@ public class VNPage {
     public static native void zoomStart(long page, long bmp, int shift);
 
     /**
-     * Blocks from the one at (x0, y0) to the one at (x1, y1) are wanted (asked for through BlkRender), all
-     * others given back (BlkDealloc).
+     * Blocks from the one at (x0, y0) to the one at (x1, y1) are wanted (asked for through BlkRender), all others given
+     * back (BlkDealloc).
      *
      * @param page a viewer page handle
      * @param listener the listener that renders and takes back blocks
@@ -349,15 +348,14 @@ public class VNPage {
      */
     public static native void blkEnd(long page, VNPageListener listener);
     /**
-     * {@return true when no block is asked for or given back while rendering; false otherwise and for a bad
-     * handle}
+     * {@return true when no block is asked for or given back while rendering; false otherwise and for a bad handle}
      *
      * @param page a viewer page handle
      */
     public static native boolean blkRendered(long page);
     /**
-     * Paints the page-space rectangle from the blocks onto the canvas (through the listener's Draw), its
-     * top-left corner at (dx, dy).
+     * Paints the page-space rectangle from the blocks onto the canvas (through the listener's Draw), its top-left
+     * corner at (dx, dy).
      *
      * @param page a viewer page handle
      * @param listener the listener that draws blocks

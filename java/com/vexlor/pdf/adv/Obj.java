@@ -36,8 +36,8 @@ public class Obj {
      */
     public static native int dictGetItemCount(long obj);
     /**
-     * The key of entry index (entries in key order): its bytes as UTF-8 when they are valid UTF-8, else decoded
-     * as PDFDocEncoding.
+     * The key of entry index (entries in key order): its bytes as UTF-8 when they are valid UTF-8, else decoded as
+     * PDFDocEncoding.
      *
      * @param obj an Obj handle
      * @param index the entry index, from 0
@@ -130,8 +130,7 @@ public class Obj {
      */
     public static native void setBoolean(long obj, boolean value);
     /**
-     * {@return an integer; a real rounded to the nearest; a boolean 0 or 1; 0 for other kinds and a bad
-     * handle}
+     * {@return an integer; a real rounded to the nearest; a boolean 0 or 1; 0 for other kinds and a bad handle}
      *
      * @param obj an Obj handle
      */
@@ -170,14 +169,14 @@ public class Obj {
      */
     public static native void setName(long obj, String value);
     /**
-     * {@return the string decoded as a PDF text string (as getTextString); null for other kinds and a bad
-     * handle}
+     * {@return the string decoded as a PDF text string (as getTextString); null for other kinds and a bad handle}
      *
      * @param obj an Obj handle
      */
     public static native String getAsciiString(long obj);
     /**
-     * {@return the string decoded as a PDF text string (UTF-16 with its byte-order mark, else PDFDocEncoding); null for other kinds and a bad handle}
+     * {@return the string decoded as a PDF text string (UTF-16 with its byte-order mark, else PDFDocEncoding); null for
+     * other kinds and a bad handle}
      *
      * @param obj an Obj handle
      */
