@@ -5,8 +5,9 @@ package com.vexlor.pdf;
  * move it: always continue with the handle they return.
  *
  * <p>Pixels are 4 bytes R, G, B, A in memory order, rows of 4 x width bytes,
- * top row first. Copies replace pixels without blending; renders into a DIB
- * draw over what it holds. Colours are 0xAARRGGBB. No call here takes a
+ * top row first. Copies replace pixels without blending; Page.render and
+ * Page.reflow fill the DIB with white before drawing, Page.renderThumbToDIB
+ * draws over its pixels. Colours are 0xAARRGGBB. No call here takes a
  * lock: a DIB is used by one thread at a time, except that a page render
  * may write it while another thread reads it for progressive display.
  * Calls given a 0 handle do nothing and answer their failure value.
