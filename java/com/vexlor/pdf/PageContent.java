@@ -146,7 +146,7 @@ public class PageContent {
      * @param content a PageContent handle
      * @param text the text
      * @param align 1 centre, 2 right, else left
-     * @param width the line width, text-space units
+     * @param width the line width in user-space units (divided by the font size for the layout)
      * @return the number of lines plus one; 0 for a bad handle, a null text or no (live) current font
      */
     public static native int drawText2(long content, String text, int align, float width);
@@ -157,7 +157,7 @@ public class PageContent {
      * @param content a PageContent handle
      * @param text the text
      * @param align 1 centre, 2 right, else left
-     * @param width the line width, text-space units
+     * @param width the line width in user-space units (divided by the font size for the layout)
      * @param limit the most lines laid out
      * @return {@code (lines << 20) | index}; 0 for a bad handle, a null text or no (live) current font
      */
