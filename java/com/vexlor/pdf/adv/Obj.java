@@ -15,55 +15,210 @@ package com.vexlor.pdf.adv;
  * empty dictionary first, the array calls make it an empty array; the setters
  * replace the value. Calls on one document must not run on two threads at
  * once, nor while another thread renders, saves or edits it.
+ *
+ * <p>Failure values: a 0 handle, or one that ended, makes a getter answer 0,
+ * false or null and a setter do nothing.
  */
 public class Obj {
     private Obj() {}
 
+    /**
+     * {@return the value's kind (class notes); 0 also for a 0 or dead handle}
+     *
+     * @param obj an Obj handle
+     */
     public static native int getType(long obj);
 
+    /**
+     * {@return the number of entries (the value made a dictionary first); 0 for a bad handle}
+     *
+     * @param obj an Obj handle
+     */
     public static native int dictGetItemCount(long obj);
-    /** The key of entry index (entries in key order), as UTF-8 or PDFDocEncoding text. */
+    /**
+     * The key of entry index (entries in key order): its bytes as UTF-8 when they are valid UTF-8, else decoded as
+     * PDFDocEncoding.
+     *
+     * @param obj an Obj handle
+     * @param index the entry index, from 0
+     * @return the key; null for a bad handle or an index outside the entries
+     */
     public static native String dictGetItemName(long obj, int index);
+    /**
+     * The value of entry index (entries in key order).
+     *
+     * @param obj an Obj handle
+     * @param index the entry index, from 0
+     * @return an Obj handle; 0 for a bad handle or an index outside the entries
+     */
     public static native long dictGetItemByIndex(long obj, int index);
-    /** The value under key (its UTF-8 bytes), 0 when absent. */
+    /**
+     * The value under a key.
+     *
+     * @param obj an Obj handle
+     * @param key the key (its UTF-8 bytes)
+     * @return an Obj handle; 0 when absent, for a null key or a bad handle
+     */
     public static native long dictGetItemByName(long obj, String key);
-    /** Adds key with a null value, or makes its value null; an empty key does nothing. */
+    /**
+     * Adds key with a null value, or makes its value null; an empty or null key does nothing.
+     *
+     * @param obj an Obj handle
+     * @param key the key (its UTF-8 bytes)
+     */
     public static native void dictSetItem(long obj, String key);
+    /**
+     * Removes the entry; nothing when absent.
+     *
+     * @param obj an Obj handle
+     * @param key the key (its UTF-8 bytes)
+     */
     public static native void dictRemoveItem(long obj, String key);
 
+    /**
+     * {@return the number of items (the value made an array first); 0 for a bad handle}
+     *
+     * @param obj an Obj handle
+     */
     public static native int arrayGetItemCount(long obj);
+    /**
+     * The item at index.
+     *
+     * @param obj an Obj handle
+     * @param index the item index, from 0
+     * @return an Obj handle; 0 for a bad handle or an index outside the items
+     */
     public static native long arrayGetItem(long obj, int index);
-    /** Appends a null item. */
+    /**
+     * Appends a null item.
+     *
+     * @param obj an Obj handle
+     */
     public static native void arrayAppendItem(long obj);
-    /** Inserts a null item before item index (0 .. count - 1). */
+    /**
+     * Inserts a null item before item index (0 .. count - 1); nothing for another index.
+     *
+     * @param obj an Obj handle
+     * @param index the item index, from 0
+     */
     public static native void arrayInsertItem(long obj, int index);
+    /**
+     * Removes item index; nothing for an index outside the items.
+     *
+     * @param obj an Obj handle
+     * @param index the item index, from 0
+     */
     public static native void arrayRemoveItem(long obj, int index);
+    /**
+     * Removes every item.
+     *
+     * @param obj an Obj handle
+     */
     public static native void arrayClear(long obj);
 
+    /**
+     * {@return the boolean; an integer other than 0 gives true; false for other kinds and a bad handle}
+     *
+     * @param obj an Obj handle
+     */
     public static native boolean getBoolean(long obj);
+    /**
+     * Makes the value a boolean.
+     *
+     * @param obj an Obj handle
+     * @param value the boolean
+     */
     public static native void setBoolean(long obj, boolean value);
-    /** An integer; a real rounded to the nearest; a boolean 0 or 1. */
+    /**
+     * {@return an integer; a real rounded to the nearest; a boolean 0 or 1; 0 for other kinds and a bad handle}
+     *
+     * @param obj an Obj handle
+     */
     public static native int getInt(long obj);
+    /**
+     * Makes the value an integer.
+     *
+     * @param obj an Obj handle
+     * @param value the integer
+     */
     public static native void setInt(long obj, int value);
-    /** An integer or real; other kinds 0. */
+    /**
+     * {@return an integer or real; 0 for other kinds and a bad handle}
+     *
+     * @param obj an Obj handle
+     */
     public static native float getReal(long obj);
+    /**
+     * Makes the value a real.
+     *
+     * @param obj an Obj handle
+     * @param value the number
+     */
     public static native void setReal(long obj, float value);
-    /** The name's text (its bytes as UTF-8); null for other kinds. */
+    /**
+     * {@return the name's text (its bytes as UTF-8); null for other kinds and a bad handle}
+     *
+     * @param obj an Obj handle
+     */
     public static native String getName(long obj);
-    /** A name of the string's UTF-8 bytes (null: the empty name). */
+    /**
+     * Makes the value a name of the string's UTF-8 bytes.
+     *
+     * @param obj an Obj handle
+     * @param value the name (null: the empty name)
+     */
     public static native void setName(long obj, String value);
-    /** The string decoded as a PDF text string; null for other kinds. */
+    /**
+     * {@return the string decoded as a PDF text string (as getTextString); null for other kinds and a bad handle}
+     *
+     * @param obj an Obj handle
+     */
     public static native String getAsciiString(long obj);
+    /**
+     * {@return the string decoded as a PDF text string (UTF-16 with its byte-order mark, else PDFDocEncoding); null for
+     * other kinds and a bad handle}
+     *
+     * @param obj an Obj handle
+     */
     public static native String getTextString(long obj);
-    /** The string's bytes; null for other kinds. */
+    /**
+     * {@return the string's bytes; null for other kinds and a bad handle}
+     *
+     * @param obj an Obj handle
+     */
     public static native byte[] getHexString(long obj);
-    /** A string of the text's UTF-8 bytes (null: the empty string). */
+    /**
+     * Makes the value a string of the text's UTF-8 bytes.
+     *
+     * @param obj an Obj handle
+     * @param value the text (null: the empty string)
+     */
     public static native void setAsciiString(long obj, String value);
-    /** A text string: FE FF and UTF-16BE (null: FE FF alone). */
+    /**
+     * Makes the value a text string: FE FF and UTF-16BE.
+     *
+     * @param obj an Obj handle
+     * @param value the text (null: FE FF alone)
+     */
     public static native void setTextString(long obj, String value);
-    /** A string of the bytes (null: the empty string). */
+    /**
+     * Makes the value a string of the bytes.
+     *
+     * @param obj an Obj handle
+     * @param value the bytes (null: the empty string)
+     */
     public static native void setHexString(long obj, byte[] value);
-    /** {@code (generation << 32) | number}; 0 for other kinds. */
+    /**
+     * {@return the reference, {@code (generation << 32) | number}; 0 for other kinds and a bad handle}
+     *
+     * @param obj an Obj handle
+     */
     public static native long getReference(long obj);
+    /**
+     * Makes the value a reference.
+     *
+     * @param obj an Obj handle
+     * @param ref {@code (generation << 32) | number}
+     */
     public static native void setReference(long obj, long ref);
 }
