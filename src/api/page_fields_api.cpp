@@ -1,5 +1,6 @@
 #include "api/page_fields_api.h"
 
+#include <cstring>
 #include <memory>
 
 #include "annots/annot_freetext.h"
@@ -15,6 +16,7 @@
 #include "fonts/pdf_font.h"
 #include "forms/annot_widget.h"
 #include "forms/form_field.h"
+#include "forms/widget_text.h"
 #include "forms/signature_record.h"
 
 namespace vex {
@@ -208,16 +210,34 @@ int32_t maxLenCut(const uint16_t* text, int32_t length, int32_t maxLen) {
 }
 
 bool apiSetAnnotEditText(DocHandle* doc, PdfAnnotBase* annot, const uint16_t* text, const uint16_t* shown) {
+  return apiSetAnnotEditTextFor(doc, annot, text, shown) == EditTextSet::stored;
+}
+
+EditTextSet apiSetAnnotEditTextFor(DocHandle* doc, PdfAnnotBase* annot, const uint16_t* text, const uint16_t* shown) {
   AnnotFreeText* ft = freeTextOf(annot);
   AnnotWidget* w = ft == nullptr ? fieldWidgetOf(annot) : nullptr;
-  if (ft == nullptr && w == nullptr) return false;
+  if (ft == nullptr && w == nullptr) return EditTextSet::notStored;
   OwnedBytes value, display;
   if (text != nullptr) utf16ToPdfString(&value, text, true);
   const bool hasShown = shown != nullptr && shown[0] != 0;
   if (hasShown) utf16ToPdfString(&display, shown, true);
   MutexHold hold(mutexOf(doc));
-  if (ft != nullptr) return ft->setText(text != nullptr ? &value : nullptr);
-  return w->setEditText(text != nullptr ? &value : nullptr, hasShown ? &display : nullptr, 0) != 0;
+  if (ft != nullptr) return ft->setText(text != nullptr ? &value : nullptr) ? EditTextSet::stored : EditTextSet::notStored;
+  if (w->setEditText(text != nullptr ? &value : nullptr, hasShown ? &display : nullptr, 0) != 0) {
+    return EditTextSet::stored;
+  }
+  if (widgetAnnotFontConfigured(w)) return EditTextSet::notStored;
+  // Without a face only a value that reads as the one held is no loss.
+  Utf8Text held, asked;
+  if (const PdfObject* old = w->field != nullptr ? w->field->getValueText() : nullptr) {
+    ByteString bytes;
+    bytes.length = old->length;
+    bytes.bytes = old->bytes;
+    held.setFromPdfString(&bytes);
+  }
+  if (text != nullptr) asked.setFromPdfString(&value);
+  const bool same = std::strcmp(held.get() != nullptr ? held.get() : "", asked.get() != nullptr ? asked.get() : "") == 0;
+  return same ? EditTextSet::notStored : EditTextSet::noFace;
 }
 
 bool apiSetAnnotEditFont(DocHandle* doc, PdfAnnotBase* annot, PdfFont* font) {

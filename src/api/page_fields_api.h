@@ -81,6 +81,11 @@ int32_t maxLenCut(const uint16_t* text, int32_t length, int32_t maxLen);
 // other kinds, and for a text field whose value is unchanged. The caller
 // has cut text (and shown) with maxLenCut.
 bool apiSetAnnotEditText(DocHandle* doc, PdfAnnotBase* annot, const uint16_t* text, const uint16_t* shown);
+// The same, telling a new value refused because the widget's text has no
+// face to be set in (no chosen font, no annotation face and no default face
+// of the application) from the other falses.
+enum class EditTextSet { stored, noFace, notStored };
+EditTextSet apiSetAnnotEditTextFor(DocHandle* doc, PdfAnnotBase* annot, const uint16_t* text, const uint16_t* shown);
 // A font of this document (newFontCID); true for any annotation once the
 // font is there, nothing changing for kinds without text.
 bool apiSetAnnotEditFont(DocHandle* doc, PdfAnnotBase* annot, PdfFont* font);

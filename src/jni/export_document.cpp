@@ -20,6 +20,7 @@
 #include "security/standard_security_handler.h"
 #include "viewer/vn_block.h"
 #include "viewer/vn_cache.h"
+#include "viewer/vn_page.h"
 
 using namespace vex;
 
@@ -231,8 +232,10 @@ JNIEXPORT void JNICALL Java_com_vexlor_pdf_Document_close(JNIEnv*, jclass, jlong
   // From here every call on the document or on what it gave out answers its
   // failure value; renders already running are asked to stop, and the
   // document goes once the calls that began before have returned. Pages
-  // still open give back what they hold of it and stay closable.
-  static const HandleType closable[] = {handleType<PageHandle>(), handleType<ImportSession>()};
+  // still open give back what they hold of it and stay closable, and so do
+  // viewer pages, cells and blocks, whose memory the application frees.
+  static const HandleType closable[] = {handleType<PageHandle>(), handleType<ImportSession>(),
+                                        handleType<VNPage>(), handleType<VNCache>(), handleType<VNBlock>()};
   static const RootClose how = {
       [](void* object, HandleType type) {
         std::atomic<int32_t>* word = nullptr;
@@ -241,10 +244,13 @@ JNIEXPORT void JNICALL Java_com_vexlor_pdf_Document_close(JNIEnv*, jclass, jlong
         if (type == handleType<VNBlock>()) word = &static_cast<VNBlock*>(object)->cancel;
         if (word != nullptr) word->fetch_or(RENDER_CANCELLED, std::memory_order_acq_rel);
       },
-      closable, 2,
+      closable, 5,
       [](void* object, HandleType type) {
         if (type == handleType<PageHandle>()) releasePageHandle(static_cast<PageHandle*>(object));
         if (type == handleType<ImportSession>()) dropImportSession(static_cast<ImportSession*>(object));
+        if (type == handleType<VNPage>()) detachViewerPage(static_cast<VNPage*>(object));
+        if (type == handleType<VNCache>()) detachCell(static_cast<VNCache*>(object));
+        if (type == handleType<VNBlock>()) detachBlock(static_cast<VNBlock*>(object));
       },
       [](void* d) { destroyDocument(static_cast<DocHandle*>(d)); }};
   closeRootHandle(doc, handleType<DocHandle>(), &how);

@@ -49,10 +49,16 @@ void JniViewerListener::callWithHandle(const char* name, jlong handle) {
 }
 
 // Cells and blocks reach Java here (their handles end with their document).
+// One handed back after its document closed (by the viewer page's destroy)
+// gets a handle for its destroy only.
 void JniViewerListener::render(VNCache* cell) { callWithHandle("Render", toHandle(cell)); }
-void JniViewerListener::dealloc(VNCache* cell) { callWithHandle("Dealloc", toHandle(cell)); }
+void JniViewerListener::dealloc(VNCache* cell) {
+  callWithHandle("Dealloc", cell->document != nullptr ? toHandle(cell) : toClosableHandle(cell));
+}
 void JniViewerListener::blockRender(VNBlock* block) { callWithHandle("BlkRender", toHandle(block)); }
-void JniViewerListener::blockDealloc(VNBlock* block) { callWithHandle("BlkDealloc", toHandle(block)); }
+void JniViewerListener::blockDealloc(VNBlock* block) {
+  callWithHandle("BlkDealloc", block->document != nullptr ? toHandle(block) : toClosableHandle(block));
+}
 
 bool JniViewerListener::draw(VNBlock* block, const int32_t src[4], const int32_t dst[4]) {
   if (env_ == nullptr || listener_ == nullptr) return false;

@@ -88,6 +88,21 @@ Entry* find(Registry& r, int64_t handle, HandleType type) {
 
 void* objectAt(uint64_t address) { return reinterpret_cast<void*>(static_cast<uintptr_t>(address)); }
 
+// The generation of a new entry at `address` (caller holds the lock); `old`
+// is the entry it replaces, if any. An address past 48 bits cannot carry a
+// generation: it is entered bare.
+uint16_t freshGeneration(Registry& r, uint64_t address, const Entry* old) {
+  if ((address & ~kAddressMask) != 0) return 0;
+  uint16_t generation = static_cast<uint16_t>(r.nextGeneration);
+  r.nextGeneration = r.nextGeneration % kGenerationLimit + 1;
+  // Never the generation a stale copy of the last handle at this address carries.
+  if (old != nullptr && old->generation == generation) {
+    generation = static_cast<uint16_t>(r.nextGeneration);
+    r.nextGeneration = r.nextGeneration % kGenerationLimit + 1;
+  }
+  return generation;
+}
+
 // The root a new entry with this owner belongs to (caller holds the lock).
 uint64_t rootOfOwner(Registry& r, const void* owner) {
   if (owner == nullptr) return 0;
@@ -158,8 +173,6 @@ int64_t registerHandle(void* object, HandleType type, const void* owner) {
   const uint64_t address = reinterpret_cast<uintptr_t>(object);
   Registry& r = registry();
   std::lock_guard<std::mutex> hold(r.lock);
-  // An address past 48 bits cannot carry a generation: it is entered bare.
-  const bool tagged = (address & ~kAddressMask) == 0;
   auto it = r.entries.find(address);
   if (it != r.entries.end() && it->second.type == type && !it->second.orphan) {
     // The same live object handed out again keeps its handle.
@@ -169,17 +182,22 @@ int64_t registerHandle(void* object, HandleType type, const void* owner) {
     }
     return makeHandle(address, it->second.generation);
   }
-  uint16_t generation = 0;
-  if (tagged) {
-    generation = static_cast<uint16_t>(r.nextGeneration);
-    r.nextGeneration = r.nextGeneration % kGenerationLimit + 1;
-    // Never the generation a stale copy of the last handle at this address carries.
-    if (it != r.entries.end() && it->second.generation == generation) {
-      generation = static_cast<uint16_t>(r.nextGeneration);
-      r.nextGeneration = r.nextGeneration % kGenerationLimit + 1;
-    }
-  }
+  const uint16_t generation = freshGeneration(r, address, it != r.entries.end() ? &it->second : nullptr);
   r.entries[address] = Entry{type, owner, rootOfOwner(r, owner), generation, false};
+  return makeHandle(address, generation);
+}
+
+int64_t registerClosableHandle(void* object, HandleType type) {
+  if (object == nullptr) return 0;
+  const uint64_t address = reinterpret_cast<uintptr_t>(object);
+  Registry& r = registry();
+  std::lock_guard<std::mutex> hold(r.lock);
+  auto it = r.entries.find(address);
+  if (it != r.entries.end() && it->second.type == type && it->second.orphan) {
+    return makeHandle(address, it->second.generation);
+  }
+  const uint16_t generation = freshGeneration(r, address, it != r.entries.end() ? &it->second : nullptr);
+  r.entries[address] = Entry{type, nullptr, 0, generation, true};
   return makeHandle(address, generation);
 }
 

@@ -21,6 +21,12 @@ using HandleType = const void*;
 // keeps its handle, so Java sees one value per object.
 int64_t registerHandle(void* object, HandleType type, const void* owner);
 
+// Enters `object` (of `type`) for its close only, as the handles of a
+// closed owner stay (see releaseHandle): for an object whose owner closed
+// before the object was first handed out. An object already entered so
+// keeps its handle. 0 for null.
+int64_t registerClosableHandle(void* object, HandleType type);
+
 // ---- Roots and their uses ----
 // A root (a document) is an object whose close must not free it under a
 // call running on another thread. Every handle entered with an owner chain

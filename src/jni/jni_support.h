@@ -167,6 +167,13 @@ inline jlong toHandle(T* object) {
   return toHandle(object, object != nullptr ? handleOwner(object) : nullptr);
 }
 
+// The handle of an object whose owner closed before it was handed out: only
+// its close, free or destroy takes it (see takeHandle).
+template <typename T>
+inline jlong toClosableHandle(T* object) {
+  return registerClosableHandle(object, handleType<std::remove_cv_t<T>>());
+}
+
 // For the export that closes, frees or destroys: the object, taken out of
 // the registry so that a second close finds nothing; null when the handle
 // is not a live one of this type. `orphan` (optional) tells that the owner

@@ -38,6 +38,13 @@ bool ScriptBudget::count(int64_t weight) {
   return spent_;
 }
 
+bool ScriptBudget::affords(int64_t ns) {
+  if (!spent_ && threadCpuNs() + ns >= limitNs_) spent_ = true;
+  return !spent_;
+}
+
+int64_t ScriptBudget::now() { return threadCpuNs(); }
+
 bool ScriptBudget::atInterrupt() {
   if (!spent_) read();
   return spent_;

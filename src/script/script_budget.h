@@ -1,7 +1,8 @@
 // The processor time one script run may take. The engine checks it at its
 // bytecode interrupts, at every call and every step of its C recursion
-// (regular expressions, JSON), and at allocations: past the budget every
-// check throws; past the hard stop the run is abandoned.
+// (regular expressions, JSON), at allocations, and in front of the builtins
+// that scan in C (script_builtin_guards): past the budget every check
+// throws; past the hard stop the run is abandoned.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +25,11 @@ class ScriptBudget {
   bool atInterrupt();
   // From the first reading past the budget on, ever after.
   bool spent() const { return spent_; }
+  // Whether work that takes ns more of processor time still ends within
+  // the budget; when not, the budget counts as spent from now on.
+  bool affords(int64_t ns);
+  // The calling thread's processor time (ns), for measuring a piece of work.
+  static int64_t now();
   // Half the budget again past it: a run that still allocates by then
   // (while each check throws) is stopped without the engine.
   bool pastHardStop() const { return pastHardStop_; }

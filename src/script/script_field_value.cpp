@@ -11,6 +11,7 @@
 #include "base/number_text.h"
 #include "base/pdf_object.h"
 #include "forms/annot_widget.h"
+#include "script/script_binding.h"
 #include "script/script_doc_ref.h"
 #include "script/script_field_parts.h"
 
@@ -130,7 +131,11 @@ duk_ret_t fieldSetValue(duk_context* ctx) {
     if (length > INT32_MAX) return 0;
     const int32_t keep = maxLenCut(units, static_cast<int32_t>(length), apiGetAnnotEditMaxlen(f.doc, f.annot));
     units[keep] = 0;
-    apiSetAnnotEditText(f.doc, f.annot, units, nullptr);
+    // With no face to set the text in a new value cannot be stored: the
+    // script is told, as the application's own call answers false.
+    if (apiSetAnnotEditTextFor(f.doc, f.annot, units, nullptr) == EditTextSet::noFace) {
+      raiseScriptError(ctx, kInvalidSetError);
+    }
     return 0;
   }
   switch (buttonClassOf(f)) {

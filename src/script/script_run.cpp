@@ -6,6 +6,7 @@
 #include "api/doc_handle.h"
 #include "script/inert_objects.h"
 #include "script/script_app.h"
+#include "script/script_builtin_guards.h"
 #include "script/script_console.h"
 #include "script/script_doc.h"
 #include "script/script_engine_hooks.h"
@@ -64,6 +65,7 @@ void (*const kInstallers[])(duk_context*) = {
 // Runs inside a protected call: running out of memory here is an ordinary error.
 duk_ret_t installAll(duk_context* ctx, void* data) {
   const auto* options = static_cast<const ScriptRunOptions*>(data);
+  installBuiltinGuards(ctx);
   for (auto install : kInstallers) install(ctx);
   if (options->installExtra != nullptr) options->installExtra(ctx, options->extraData);
   return 0;

@@ -17,11 +17,21 @@ void letGoOfPage(Record* r) {
   r->page = nullptr;
 }
 
+// The record's document is closing: what it holds of the document goes
+// now, and the record forgets the document, so that only its destroy is
+// left (which then touches nothing of the document).
+template <typename Record>
+void detachFromDocument(Record* r) {
+  letGoOfPage(r);
+  r->document = nullptr;
+}
+
 // The page with one use of its content, both kept from one render to the
 // next (a second render takes neither again); false when the content cannot
-// be loaded, the page then given back.
+// be loaded, the page then given back, or when the record was detached.
 template <typename Record>
 bool holdPageContent(Record* r) {
+  if (r->document == nullptr) return false;
   if (r->page == nullptr) r->page = r->document->getPage(r->pageIndex);
   if (!r->contentHeld) {
     if (loadPageContent(r->document, r->page, &r->cancel) == 0) {

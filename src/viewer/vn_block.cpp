@@ -108,6 +108,10 @@ void destroyBlock(VNBlock* block, BlockBitmapHost& host) {
   delete block;
 }
 
+void detachBlock(VNBlock* block) {
+  if (block != nullptr) detachFromDocument(block);
+}
+
 Matrix blockMatrix(const VNBlock& b) {
   const Fixed26 s = b.blockScale;
   if (b.wide != 0) {

@@ -61,6 +61,9 @@ VNBlock* newBlock(const VNBlock& shape, SharedObject* config);
 // Gives back the page and its content, recycles the bitmap, lets go of the
 // configuration and frees the block.
 void destroyBlock(VNBlock* block, BlockBitmapHost& host);
+// The document is closing: gives back the page and its content and forgets
+// the document; the block then renders nothing and only its destroy is left.
+void detachBlock(VNBlock* block);
 
 // The matrix from page points to the block's pixels.
 Matrix blockMatrix(const VNBlock& block);

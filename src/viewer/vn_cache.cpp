@@ -66,6 +66,10 @@ void destroyCell(VNCache* cell) {
   delete cell;
 }
 
+void detachCell(VNCache* cell) {
+  if (cell != nullptr) detachFromDocument(cell);
+}
+
 Matrix cellMatrix(const VNCache& c) {
   int32_t w100 = 0, h100 = 0;
   lookupPageSize(c.document, c.pageIndex, &w100, &h100);

@@ -50,6 +50,9 @@ struct VNCache {
 VNCache* newCell(DocHandle* doc, int32_t pageIndex, float zoom, int32_t x, int32_t y, int32_t w, int32_t h);
 // Gives back the page and its content, frees the pixels and the cell.
 void destroyCell(VNCache* cell);
+// The document is closing: gives back the page and its content and forgets
+// the document; the cell then renders nothing and only its destroy is left.
+void detachCell(VNCache* cell);
 
 // The matrix from page points to the cell's pixels.
 Matrix cellMatrix(const VNCache& cell);

@@ -122,6 +122,17 @@ void destroyViewerPage(VNPage* p, ViewerListener& listener, BlockBitmapHost& hos
   delete p;
 }
 
+void detachViewerPage(VNPage* p) {
+  const int64_t n = static_cast<int64_t>(p->columns) * p->rows;
+  if (p->cells) {
+    for (int64_t i = 0; i < n; i++) detachCell(p->cells[static_cast<size_t>(i)]);
+  }
+  if (p->blocks) {
+    for (int32_t k = 0; k < p->blockCount; k++) detachBlock(p->blocks[static_cast<size_t>(k)]);
+  }
+  p->document = nullptr;
+}
+
 void layoutPage(VNPage* p, int32_t x, int32_t y, float zoom) {
   if (!std::isfinite(zoom) || !(zoom > 0.0f)) return;
   p->x = x;

@@ -73,6 +73,11 @@ VNPage* createViewerPage(DocHandle* doc, int32_t pageIndex, int32_t cellWidth, i
 // Hands every cell to dealloc and every block asked for or done to
 // blockDealloc, frees the other blocks and the page.
 void destroyViewerPage(VNPage* page, ViewerListener& listener, BlockBitmapHost& host);
+// The document is closing: detaches the cells of the grid and the blocks of
+// the list (what they hold of the document goes now) and forgets the
+// document, so that destroyViewerPage touches nothing of it. Cells and blocks
+// already handed to the application are detached through their own handles.
+void detachViewerPage(VNPage* page);
 // Places and zooms; a zoom that is not finite and positive changes nothing.
 void layoutPage(VNPage* page, int32_t x, int32_t y, float zoom);
 // Rebuilds the grid when a layout changed the size.

@@ -90,6 +90,27 @@ TEST(HandleRegistry, OwnedHandlesEndWithTheirOwner) {
   EXPECT_EQ(liveHandleCount(), before) << "nothing left behind";
 }
 
+TEST(HandleRegistry, AHandleForCloseOnly) {
+  Alpha owner;
+  Beta child, late;
+  const int64_t before = liveHandleCount();
+  const jlong hChild = toHandle(&child, &owner);
+  orphanOwnedHandles(&owner, handleType<Beta>(), nullptr);
+  EXPECT_EQ(toClosableHandle(&child), hChild) << "an orphan handed out again keeps its handle";
+  const jlong hLate = toClosableHandle(&late);
+  ASSERT_NE(hLate, 0);
+  EXPECT_EQ(toClosableHandle(&late), hLate);
+  EXPECT_EQ(fromHandle<Beta>(hLate), nullptr) << "refused for use";
+  EXPECT_EQ(toClosableHandle<Beta>(nullptr), 0);
+  for (const jlong h : {hChild, hLate}) {
+    bool wasOrphan = false;
+    EXPECT_NE(takeHandle<Beta>(h, &wasOrphan), nullptr);
+    EXPECT_TRUE(wasOrphan);
+    EXPECT_EQ(takeHandle<Beta>(h), nullptr) << "closed once";
+  }
+  EXPECT_EQ(liveHandleCount(), before) << "nothing left behind";
+}
+
 TEST(HandleRegistry, AReplacedObjectMovesItsHandle) {
   void* first = std::malloc(16);
   const jlong h = toHandle(static_cast<Alpha*>(first));

@@ -1,7 +1,8 @@
 // Scripts that would never end, or end only after minutes: each stops when
 // its processor time runs out (a small budget here), even when it catches
 // every error, reports the timeout to the host once, answers its own
-// result, and the next run on the document works. Also: the engine's
+// result, and the next run on the document works. The guarded builtins
+// (string searches, sort) answer as the engine's own. Also: the engine's
 // recursion stops short of the end of a small thread stack.
 #include <gtest/gtest.h>
 #include <pthread.h>
@@ -49,6 +50,20 @@ const Case kEndless[] = {
     {"sortComparator", "[3, 1, 2, 5, 4].sort(function () { for (;;) {} });"},
     {"getterLoop", "var o = {}; Object.defineProperty(o, 'x', {get: function () { for (;;) {} }}); o.x;"},
     {"evalLoop", "eval('for (;;) { try { eval(\"while (1) {}\"); } catch (e) {} }');"},
+    // Builtins that scan in C: a search of half a string's length for a
+    // near match costs the product of both lengths (16 MiB: about 25
+    // minutes each); a sort without a compare function compares in C.
+    {"indexOfHuge", "var h = 'a'.repeat(1 << 24), q = 'a'.repeat(1 << 23) + 'b'; h.indexOf(q);"},
+    {"lastIndexOfHuge", "var h = 'a'.repeat(1 << 24), q = 'a'.repeat(1 << 23) + 'b'; h.lastIndexOf(q);"},
+    {"includesCaught",
+     "var h = 'a'.repeat(1 << 24), q = {toString: function () { return 'a'.repeat(1 << 23) + 'b'; }};"
+     " for (;;) { try { h.includes(q); } catch (e) {} }"},
+    {"splitHuge", "var h = 'a'.repeat(1 << 24); h.split('a'.repeat(1 << 23) + 'b');"},
+    {"replaceHuge", "var h = 'a'.repeat(1 << 24); h.replace('a'.repeat(1 << 23) + 'b', 'x');"},
+    {"indexOfOnAnObject",
+     "String.prototype.indexOf.call({toString: function () { return 'a'.repeat(1 << 24); }},"
+     " 'a'.repeat(1 << 23) + 'b');"},
+    {"sortStrings", "var a = []; for (var i = 0; i < 4000000; i++) a.push('x'); for (;;) a.sort();"},
 };
 
 TEST(ScriptTime, EndlessScriptsStopWithinTheirTime) {
@@ -107,6 +122,62 @@ TEST(ScriptTime, ScriptsWithinTheirTimeRunToTheirEnd) {
       if (caught !== 100) throw 'caught';
     )JS",
                       host, options),
+            ScriptRunResult::ok)
+      << host.log();
+}
+
+// The guarded builtins answer as the engine's own: results, coercion
+// order and count, lengths and names, errors.
+TEST(ScriptTime, GuardedBuiltinsAnswerAsTheEngine) {
+  ScriptDoc doc;
+  RecordingHost host;
+  EXPECT_EQ(runScript(doc.get(), R"JS(
+      function check(got, want, what) { if (got !== want) throw what + ': ' + got + ' !== ' + want; }
+      var s = 'h\u00e9llo w\u00f6rld h\u00e9llo \ud83d\ude00 end';
+      check(s.indexOf('h\u00e9llo'), 0, 'indexOf');
+      check(s.indexOf('h\u00e9llo', 1), 12, 'indexOf from');
+      check(s.indexOf('h\u00e9llo', NaN), 0, 'indexOf NaN');
+      check(s.indexOf('\ude00'), 19, 'indexOf half a pair (kept as two units)');
+      check(s.indexOf('end', 1e9), -1, 'indexOf past the end');
+      check(s.indexOf('', 4), 4, 'indexOf empty');
+      check(s.lastIndexOf('h\u00e9llo'), 12, 'lastIndexOf');
+      check(s.lastIndexOf('h\u00e9llo', 11), 0, 'lastIndexOf from');
+      check(s.lastIndexOf('o', NaN), 16, 'lastIndexOf NaN');
+      check(s.includes('w\u00f6r'), true, 'includes');
+      check(s.includes('w\u00f6r', 8), false, 'includes from');
+      check(s.split(' ').join('|'), 'h\u00e9llo|w\u00f6rld|h\u00e9llo|\ud83d\ude00|end', 'split');
+      check(s.split(' ', 2).join('|'), 'h\u00e9llo|w\u00f6rld', 'split limit');
+      check(s.split(/o/).length, 3, 'split regexp');
+      check(s.replace('h\u00e9llo', '[$&]'), '[h\u00e9llo] w\u00f6rld h\u00e9llo \ud83d\ude00 end', 'replace');
+      check(s.replace(/l+/g, 'L'), 'h\u00e9Lo w\u00f6rLd h\u00e9Lo \ud83d\ude00 end', 'replace regexp');
+      check(s.replace('w', function (m, at, all) { return at + ':' + (all === s); }).substr(6, 6), '6:true', 'replacer');
+      var order = [];
+      var a = {toString: function () { order.push('this'); return 'abcabc'; }};
+      var b = {toString: function () { order.push('search'); return 'c'; }};
+      var c = {valueOf: function () { order.push('position'); return 3; }};
+      check(String.prototype.indexOf.call(a, b, c), 5, 'coerced');
+      check(order.join(','), 'this,search,position', 'coercion order');
+      var threw = ''; try { String.prototype.indexOf.call(null, 'x'); } catch (e) { threw = e.name; }
+      check(threw, 'TypeError', 'null this');
+      threw = ''; try { 'abc'.includes(/b/); } catch (e) { threw = e.name; }
+      check(threw, 'TypeError', 'includes regexp');
+      check(String.prototype.indexOf.length, 1, 'length');
+      check(String.prototype.split.length, 2, 'split length');
+      check(Array.prototype.sort.name, 'sort', 'name');
+      check([10, 9, 1, undefined, 'b', , 'a', 2].sort().join(), '1,10,2,9,a,b,,', 'sort');
+      // The engine's own string order (its < on strings): code points of its encoding.
+      var byLess = function (x, y) { x = String(x); y = String(y); return x < y ? -1 : x > y ? 1 : 0; };
+      var mixed = ['\ud83d\ude00', '\uffff', 'z', '\u00e9', 10, 9, 'Z'];
+      check(mixed.slice().sort().join(), mixed.slice().sort(byLess).join(), 'sort code points');
+      check([3, 1, 2].sort(function (x, y) { return y - x; }).join(), '3,2,1', 'sort compare');
+      var o = {length: 3, 0: 'c', 1: 'a', 2: 'b'};
+      check(Array.prototype.sort.call(o)[0], 'a', 'sort array-like');
+      var h = 'a'.repeat(1 << 12); var q = 'a'.repeat(1 << 11) + 'b';
+      check((h + q).indexOf(q), 4096, 'long search');
+      check((q + h).lastIndexOf(q), 0, 'long search backward');
+      check((h + q + h).split(q).length, 2, 'long split');
+    )JS",
+                      host),
             ScriptRunResult::ok)
       << host.log();
 }

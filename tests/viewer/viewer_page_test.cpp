@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <vector>
 
 #include "base/geometry.h"
 #include "viewer/vn_block.h"
@@ -609,3 +611,49 @@ TEST(ViewerBlocks, ABlockCancelledBeforeItsRenderMakesAndRecyclesABitmap) {
 }
 
 }  // namespace
+
+// What a document's close does to the viewer objects still around: the
+// cells and blocks (in the page's hands and in the application's) give back
+// the page and content they hold while the document still exists; after it
+// went they render nothing and are destroyed without touching it. The
+// sanitizer run checks that nothing is read after the document went and
+// that nothing is left over.
+TEST(ViewerPage, DetachedRecordsOutliveTheirDocument) {
+  auto d = std::make_unique<ViewerDoc>();
+  ASSERT_TRUE(d->ok());
+  PageUnderTest p(d->doc(), 1, 100, 100);  // wide 900 x 300: three blocks at 100
+  ASSERT_NE(p.page, nullptr);
+  layoutPage(p.page, 0, 0, 1.0f);
+  clipsPage(p.page, p.listener, true);
+  renderAsync(p.page, p.listener, 0, 0, 900, 300);
+  for (VNCache* c : p.listener.rendered) renderCell(c, false, true);
+  blkStart0(p.page, p.listener, 0, fx(300));
+  for (VNBlock* b : p.listener.blocksRendered) renderBlock(b, p.host, 1, true);
+  ASSERT_GE(p.listener.blocksRendered.size(), 2u);
+  // A smaller window and block range hand some back to the application.
+  renderAsync(p.page, p.listener, 0, 0, 100, 100);
+  blkStart(p.page, p.listener, 0, fx(300), fx(1), fx(299));
+  const std::vector<VNCache*> handedCells = p.listener.allDeallocated;
+  const std::vector<VNBlock*> handedBlocks = p.listener.allBlocksDeallocated;
+  ASSERT_FALSE(handedCells.empty());
+  ASSERT_FALSE(handedBlocks.empty());
+  ASSERT_NE(handedCells[0]->page, nullptr);
+  ASSERT_NE(p.page->blocks[0]->page, nullptr);
+
+  for (VNCache* c : handedCells) detachCell(c);
+  for (VNBlock* b : handedBlocks) detachBlock(b);
+  detachViewerPage(p.page);
+  EXPECT_EQ(handedCells[0]->page, nullptr);
+  EXPECT_EQ(p.page->blocks[0]->page, nullptr);
+  EXPECT_EQ(p.page->document, nullptr);
+  d.reset();
+
+  // Renders after the document went draw nothing of it.
+  renderCell(handedCells[0], true, true);
+  EXPECT_EQ(handedCells[0]->status.load(), CELL_DONE);
+  const int before = p.host.kept.load();
+  renderBlock(handedBlocks[0], p.host, 1, true);
+  EXPECT_EQ(p.host.kept.load(), before) << "no bitmap published";
+  EXPECT_EQ(handedBlocks[0]->page, nullptr);
+  // ~PageUnderTest destroys the page and everything handed out.
+}

@@ -30,8 +30,9 @@ import android.graphics.Bitmap;
  * different pages of one document run one after the other). {@link #close}
  * waits for the operations already running on the document; afterwards
  * every call on the document and on its pages, annotations, viewer pages,
- * cells and blocks answers its failure value. Different documents run in
- * parallel.
+ * cells and blocks answers its failure value, except the closes and
+ * destroys of pages, viewer pages, cells and blocks, which still free them
+ * (once). Different documents run in parallel.
  */
 public class Document {
     /**
@@ -144,6 +145,8 @@ public class Document {
     /**
      * Closes the document: waits for the operations running on it, then frees it. Later calls with the handle, and with
      * the handles of its pages, annotations and resources, answer their failure values; a second close does nothing.
+     * Pages, viewer pages, cells and blocks still open are closed or destroyed as before (a viewer page's destroy still
+     * hands its cells and blocks to Dealloc and BlkDealloc).
      *
      * @param doc a document handle
      */

@@ -6,13 +6,14 @@ import static org.junit.jupiter.api.Assertions.assertTrue;
 import static org.junit.jupiter.api.Assumptions.assumeTrue;
 
 import java.io.File;
+import java.util.List;
 import org.junit.jupiter.api.BeforeAll;
 import org.junit.jupiter.api.Test;
 
 /**
  * A text field's value set with no annotation face configured (this JVM never calls Global.setAnnotFont): with a
  * default face the value is stored and its appearance set in that face, from Java and from a script; with no face
- * at all the Java call answers false and the value stays.
+ * at all the Java call answers false, a script's assignment raises InvalidSetError, and the value stays.
  */
 class FieldDefaultFaceTest {
     static final File SANS = new File("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
@@ -35,6 +36,16 @@ class FieldDefaultFaceTest {
         long page = Document.getPage(doc, 0);
         String before = valueOf(page, "plain");
         assertFalse(Page.setAnnotEditText(page, FormFieldsTest.byName(page, "plain"), "no face"));
+        assertEquals(before, valueOf(page, "plain"));
+        // A script's assignment is refused too: an error the script may catch, or the host sees.
+        ScriptDocTest.Host host = new ScriptDocTest.Host();
+        assertFalse(Document.runJS(doc, "this.getField('plain').value = 'no face';", host));
+        assertEquals(List.of("1 ERR:A property set is not valid or possible"), host.calls);
+        host.calls.clear();
+        assertTrue(Document.runJS(doc, "var f = this.getField('plain');"
+                + " try { f.valueAsString = 'no face'; } catch (e) { console.println(e.name); }"
+                + " f.value = f.value;", host));
+        assertEquals(List.of("console 2 InvalidSetError"), host.calls);
         assertEquals(before, valueOf(page, "plain"));
         Page.close(page);
         Document.close(doc);

@@ -7,6 +7,7 @@ import static org.junit.jupiter.api.Assertions.assertNull;
 import static org.junit.jupiter.api.Assertions.assertTrue;
 import static org.junit.jupiter.api.Assumptions.assumeTrue;
 
+import android.graphics.Bitmap;
 import android.graphics.Canvas;
 import java.io.File;
 import java.nio.file.Files;
@@ -180,6 +181,110 @@ class LifetimeTest {
             assertTrue(pool.awaitTermination(60, TimeUnit.SECONDS), "cell renders hang");
         }
         System.out.printf("close while cells render: %d rounds, %d cell renders%n", rounds, cellRenders);
+    }
+
+    /**
+     * Viewer pages, cells and blocks outlive their document: after the close
+     * every call on them answers its failure value except destroy, which
+     * still frees each once (the viewer page hands its cells and blocks to
+     * Dealloc and BlkDealloc under the handles Render and BlkRender named),
+     * and a second destroy of the same handle does nothing. The cells and
+     * blocks held their page and its content when the document closed.
+     */
+    @Test
+    void viewerObjectsAreDestroyedAfterTheirDocumentCloses() throws Exception {
+        // 300 x 100 points: three blocks of 100 pixels.
+        long doc = Document.openMem(text, null);
+        AtomicBoolean closed = new AtomicBoolean();
+        List<Long> rendered = new ArrayList<>(), asked = new ArrayList<>();
+        List<Long> cellsBefore = new ArrayList<>(), blocksBefore = new ArrayList<>();
+        List<Long> cellsAfter = new ArrayList<>(), blocksAfter = new ArrayList<>();
+        List<String> wrongAnswers = new ArrayList<>();
+        VNPageListener listener = new VNPageListener() {
+            public void Render(long cell) {
+                rendered.add(cell);
+                VNCache.render(cell, false);
+            }
+            public void Dealloc(long cell) {
+                if (!closed.get()) {
+                    cellsBefore.add(cell);
+                    return;
+                }
+                cellsAfter.add(cell);
+                if (VNCache.getNO(cell) != 0) wrongAnswers.add("getNO of cell " + cell);
+                VNCache.render(cell, true);
+                VNCache.destroy(cell);
+                VNCache.destroy(cell);
+            }
+            public void BlkRender(long block) {
+                asked.add(block);
+                VNBlock.render(block, 1);
+            }
+            public void BlkDealloc(long block) {
+                if (!closed.get()) {
+                    blocksBefore.add(block);
+                    return;
+                }
+                blocksAfter.add(block);
+                if (VNBlock.getSta(block) != 0) wrongAnswers.add("getSta of block " + block);
+                VNBlock.render(block, 1);
+                VNBlock.destroy(block);
+                VNBlock.destroy(block);
+            }
+            public boolean Draw(long block, Canvas canvas, int a, int b, int c, int d, int e, int f, int g, int h) {
+                return false;
+            }
+        };
+        long vp = VNPage.create(doc, 0, 64, 64, Bitmap.Config.ARGB_8888);
+        assertNotEquals(0, vp);
+        VNPage.layout(vp, 0, 0, 2.0f);
+        VNPage.clips(vp, listener, true);
+        // Every cell rendered (each holds the page and its content), then a
+        // smaller window hands the cells outside it back to the application.
+        VNPage.renderAsync(vp, listener, 0, 0, 600, 600);
+        VNPage.renderAsync(vp, listener, 0, 0, 100, 100);
+        // Every block rendered, then the blocks past the first given back.
+        VNPage.blkStart(vp, listener, 0, 100, 300, 0);
+        VNPage.blkStart(vp, listener, 0, 100, 1, 99);
+        assertFalse(cellsBefore.isEmpty(), "cells handed back before the close");
+        assertFalse(blocksBefore.isEmpty(), "blocks handed back before the close");
+        assertTrue(rendered.size() > cellsBefore.size(), "cells left in the grid");
+        assertTrue(asked.size() > blocksBefore.size(), "blocks left with the page");
+        Document.close(doc);
+        closed.set(true);
+
+        // Every call but destroy answers its failure value.
+        assertEquals(-1, VNPage.getPageNo(vp));
+        assertEquals(0, VNPage.getWidth(vp));
+        for (long cell : rendered) assertEquals(0, VNCache.getNO(cell));
+        for (long block : asked) {
+            assertEquals(0, VNBlock.getSta(block));
+            assertNull(VNBlock.bmp(block));
+        }
+        // What the application held is freed once, a second destroy does nothing.
+        for (long cell : cellsBefore) {
+            VNCache.destroy(cell);
+            VNCache.destroy(cell);
+        }
+        for (long block : blocksBefore) {
+            VNBlock.destroy(block);
+            VNBlock.destroy(block);
+        }
+        // The viewer page hands back what it kept, under the same handles.
+        VNPage.destroy(vp, listener);
+        List<Long> kept = new ArrayList<>(rendered);
+        kept.removeAll(cellsBefore);
+        assertTrue(cellsAfter.containsAll(kept), "cells of the grid handed to Dealloc after the close");
+        List<Long> keptBlocks = new ArrayList<>(asked);
+        keptBlocks.removeAll(blocksBefore);
+        assertEquals(keptBlocks, blocksAfter, "asked blocks handed to BlkDealloc after the close");
+        assertEquals(List.of(), wrongAnswers);
+        int handed = cellsAfter.size() + blocksAfter.size();
+        VNPage.destroy(vp, listener);
+        assertEquals(handed, cellsAfter.size() + blocksAfter.size(), "a second destroy of the page does nothing");
+        System.out.printf("after close: %d cells and %d blocks destroyed by the application, %d cells and %d blocks"
+                + " handed back by the page%n", cellsBefore.size(), blocksBefore.size(), cellsAfter.size(),
+                blocksAfter.size());
     }
 
     /**

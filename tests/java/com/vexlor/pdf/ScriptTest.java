@@ -165,19 +165,36 @@ class ScriptTest {
         assertEquals(60, ok.get());
     }
 
-    /** A script that never ends, even catching every error, stops at the default budget. */
+    /**
+     * Scripts that never end, or only after minutes, stop at the default budget even when they catch every
+     * error: a loop, a string search whose scan costs the product of both lengths (a 16 MiB string: about half
+     * an hour), and sorts of millions of strings without a compare function.
+     */
     @Test
     void endlessScriptStopsAtItsTime() {
-        RecordingHost host = new RecordingHost();
-        long start = System.nanoTime();
-        assertFalse(Document.runJS(doc, "for (;;) { try { while (true) {} } catch (e) {} }", host));
-        long seconds = (System.nanoTime() - start) / 1_000_000_000L;
-        assertEquals(List.of("1 RangeError: execution timeout"), host.calls);
-        // A few seconds of processor time; the wall clock of a loaded machine gets room.
-        assertTrue(seconds < 60, "ran " + seconds + " s");
-        host.calls.clear();
-        assertTrue(Document.runJS(doc, "var n = 0; for (var i = 0; i < 10; i++) n += i; if (n !== 45) throw n;", host));
-        assertTrue(host.calls.isEmpty(), host.calls.toString());
+        String[] scripts = {
+            "for (;;) { try { while (true) {} } catch (e) {} }",
+            "var h = 'a'.repeat(1 << 24), q = 'a'.repeat(1 << 23) + 'b';"
+                + " for (;;) { try { h.indexOf(q); } catch (e) {} }",
+            "var a = []; for (var i = 0; i < 4000000; i++) a.push('x'); for (;;) { try { a.sort(); } catch (e) {} }",
+        };
+        java.lang.management.ThreadMXBean bean = java.lang.management.ManagementFactory.getThreadMXBean();
+        for (String script : scripts) {
+            RecordingHost host = new RecordingHost();
+            long start = System.nanoTime(), cpu = bean.getCurrentThreadCpuTime();
+            assertFalse(Document.runJS(doc, script, host), script);
+            long seconds = (System.nanoTime() - start) / 1_000_000_000L;
+            long cpuMs = (bean.getCurrentThreadCpuTime() - cpu) / 1_000_000L;
+            assertEquals(List.of("1 RangeError: execution timeout"), host.calls, script);
+            // The budget and a small margin of processor time; the wall clock of a loaded machine gets room.
+            assertTrue(cpuMs < 4500, script + ": " + cpuMs + " ms of processor time");
+            assertTrue(seconds < 60, "ran " + seconds + " s");
+            System.out.printf("stopped after %d ms of processor time: %s%n", cpuMs, script);
+            host.calls.clear();
+            assertTrue(Document.runJS(doc, "var n = 0; for (var i = 0; i < 10; i++) n += i; if (n !== 45) throw n;",
+                                      host));
+            assertTrue(host.calls.isEmpty(), host.calls.toString());
+        }
     }
 
     /** On a thread with a 1 MB stack, the engine's recursion ends in an error, not in a crash. */
