@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "annots/pdf_annot.h"
 #include "api/document_file.h"
 #include "command.h"
 #include "doc_args.h"
@@ -74,15 +75,27 @@ std::vector<int32_t> missingStdOutlines(const PageTextObjs& dev) {
   return slots;
 }
 
+// Whether the page has annotations whose generated appearances set text
+// (fields, FreeText boxes, line captions, stamp labels).
+bool setsAnnotText(const PdfPage* page) {
+  for (int32_t i = 0; i < page->annotCount; ++i) {
+    const PdfAnnotBase* a = page->annots[i];
+    const int32_t type = a != nullptr ? a->annotType() : ANNOT_UNKNOWN;
+    if (type == ANNOT_WIDGET || type == ANNOT_FREE_TEXT || type == ANNOT_LINE || type == ANNOT_STAMP) return true;
+  }
+  return false;
+}
+
 // One page's text, or false when the page cannot be read; *slots gets the
-// standard outlines it lacked, *annotated whether the page has annotations.
-bool extractText(DocHandle* h, int32_t p, std::string* text, std::vector<int32_t>* slots, bool* annotated) {
+// standard outlines it lacked, *annotText whether it has annotations that
+// may set text in the annotation font.
+bool extractText(DocHandle* h, int32_t p, std::string* text, std::vector<int32_t>* slots, bool* annotText) {
   PdfPage* page = h->getPage(p);
   if (page == nullptr || !page->loadContent(nullptr)) {
     if (page != nullptr) h->releasePage(page);
     return false;
   }
-  *annotated = page->annotCount > 0;
+  *annotText = setsAnnotText(page);
   {
     PageTextObjs dev;
     const int32_t result = extractPageText(page, &dev, false, nullptr);
@@ -128,14 +141,14 @@ int runText(const std::vector<std::string>& rawArgs) {
   for (int32_t p = first; p < last; ++p) {
     std::string text;
     std::vector<int32_t> slots;
-    bool annotated = false;
-    bool read = extractText(doc->file.handle, p, &text, &slots, &annotated);
+    bool annotText = false;
+    bool read = extractText(doc->file.handle, p, &text, &slots, &annotText);
     bool reopen = false;
     for (int32_t k : slots) reopen = loadStdFontOutline(k) || reopen;
-    if (read && annotated && !hostFonts) {
+    if (read && annotText && !hostFonts) {
       // Fields and notes without an appearance show their text in the
       // annotation font, as drawing them does. This machine's fonts are
-      // registered only for the first page that has annotations: the
+      // registered only for the first page that needs them: the
       // registration costs more than reading a small page.
       hostFonts = true;
       (void)setUpHostFonts();
@@ -148,7 +161,7 @@ int runText(const std::vector<std::string>& rawArgs) {
       std::vector<std::string> a = optionArgs;
       if (again->takeOptions(&a) && again->open(file, false, &engine) == 0) {
         doc = std::move(again);
-        read = extractText(doc->file.handle, p, &text, &slots, &annotated);
+        read = extractText(doc->file.handle, p, &text, &slots, &annotText);
       }
     }
     if (!read) {
