@@ -16,9 +16,10 @@ is. Modes:
   flatten`, pdftotext finds every word it found before; no annotation and
   no field is left.
 - kept: shown-by-array.pdf. The appearances the file gives show their text
-  through TJ arrays: `vexdoc flatten` burns them in as they are, pdftoppm
-  draws the page pixel for pixel as before and pdftotext finds the same
-  words.
+  through TJ arrays: `vexdoc flatten` burns them in as they are (and takes
+  away the check box whose Off appearance is a name), pdftoppm draws the
+  page pixel for pixel as before, pdftotext finds the same words and no
+  annotation is left.
 - norotate: norotate-offset.pdf. On each of the four turned pages with an
   offset box, the NoRotate note's red square lands where pdftoppm and
   mutool put it (within a pixel), drawn by `vexdoc render` and written by
@@ -165,6 +166,9 @@ def kept(vexdoc, fixtures, scratch):
     before, after = pdftotext(pdf).split(), pdftotext(out).split()
     if sorted(before) != sorted(after):
         fail("pdftotext finds %s before flattening, %s after" % (before, after))
+    with pikepdf.open(out) as p:
+        if len(p.pages[0].obj.get("/Annots", [])) != 0:
+            fail("annotations left after flattening")
     print("kept: %s" % " ".join(before))
 
 
