@@ -60,7 +60,9 @@ bool writeBlock(PdfPage* page, PdfAnnotBase* base, PageContent& text, FlattenNot
   // it is drawn with where the file has none (or one without its text).
   if (widget != nullptr) widget->prepareAppearance();
   PdfAnnot* a = dynamic_cast<PdfAnnot*>(base);
-  if (a == nullptr || a->appearance == nullptr) return true;
+  // An appearance that is no stream (a state naming a name, as some check
+  // boxes' Off state does) draws nothing, here as on the page.
+  if (a == nullptr || a->appearance == nullptr || a->appearance->value.kind != KIND_STREAM) return true;
   FormXObject* form = a->appearance;
   form->load();
   if (widget != nullptr && widget->getFieldType() != 0) {

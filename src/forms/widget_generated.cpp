@@ -42,11 +42,18 @@ bool readCaption(PdfDocument* doc, int32_t objNum, int32_t gen, OwnedBytes* out)
   return ca->kind == KIND_STRING && ca->length > 0 && setByteString(out, ca->bytes, ca->length);
 }
 
-// Whether the widget's dictionary has an AP entry at all.
+// Whether the widget's dictionary gives a normal appearance (AP N a form or
+// a dictionary of states), drawn or not in the current state. An AP
+// without N (an empty dictionary) gives none: the widget is drawn as one
+// without an appearance.
 bool hasAppearanceEntry(PdfDocument* doc, int32_t objNum, int32_t gen) {
-  PdfValue dict;
+  PdfValue dict, ap, n;
   doc->getIndirectObject(dict.get(), objNum, gen);
-  return dict->kind == KIND_DICT && dictFind(dict->dict, "AP") != nullptr;
+  if (dict->kind != KIND_DICT) return false;
+  resolveInto(doc, ap.get(), dictFind(dict->dict, "AP"));
+  if (ap->kind != KIND_DICT) return false;
+  resolveInto(doc, n.get(), dictFind(ap->dict, "N"));
+  return n->kind == KIND_DICT || n->kind == KIND_STREAM;
 }
 
 bool hasText(const ByteString& text) {

@@ -4,8 +4,9 @@ none, with independent tools (pdftotext, pdftoppm, mutool, pikepdf).
 
 usage: check_generated.py VEXDOC FIXTURE_DIR SCRATCH MODE
 
-Every vexdoc call names the annotation font (--annot-font "DejaVu Sans"),
-as an application configures one. Modes:
+Every vexdoc call but `text` names the annotation font (--annot-font
+"DejaVu Sans"), as an application configures one; `text` sets it up as it
+is. Modes:
 - shown: no-appearance.pdf. `vexdoc text` holds every word pdftotext finds
   (combo value, list items, push-button caption, FreeText) and none of the
   hidden or NoView fields; `vexdoc render` puts ink inside each widget whose
@@ -14,6 +15,11 @@ as an application configures one. Modes:
 - flatten: no-appearance.pdf and need-appearances.pdf. After `vexdoc
   flatten`, pdftotext finds every word it found before; no annotation and
   no field is left.
+- kept: shown-by-array.pdf. The appearances the file gives show their text
+  through TJ arrays: `vexdoc flatten` burns them in as they are (and takes
+  away the check box whose Off appearance is a name), pdftoppm draws the
+  page pixel for pixel as before, pdftotext finds the same words and no
+  annotation is left.
 - norotate: norotate-offset.pdf. On each of the four turned pages with an
   offset box, the NoRotate note's red square lands where pdftoppm and
   mutool put it (within a pixel), drawn by `vexdoc render` and written by
@@ -103,7 +109,7 @@ def widget_boxes(pdf):
 def shown(vexdoc, fixtures, scratch):
     pdf = os.path.join(fixtures, "no-appearance.pdf")
     want = words(pdftotext(pdf))
-    got = words(run([vexdoc] + FONT + ["text", pdf]))
+    got = words(run([vexdoc, "text", pdf]))
     for w in sorted(want):
         if w not in got:
             fail("vexdoc text lacks %r (pdftotext: %s)" % (w, sorted(want)))
@@ -146,6 +152,24 @@ def flatten(vexdoc, fixtures, scratch):
             if len(p.Root.AcroForm.get("/Fields", [])) != 0:
                 fail("%s: fields left" % name)
         print("%s: %d words before, all after" % (name, len(before)))
+
+
+def kept(vexdoc, fixtures, scratch):
+    pdf = os.path.join(fixtures, "shown-by-array.pdf")
+    out = os.path.join(scratch, "kept-flat.pdf")
+    run([vexdoc] + FONT + ["flatten", pdf, out])
+    a = pdftoppm(pdf, 1, os.path.join(scratch, "kept-a"))
+    b = pdftoppm(out, 1, os.path.join(scratch, "kept-b"))
+    changed = int((np.abs(a - b).sum(axis=2) > 0).sum())
+    if changed:
+        fail("flattening changed %d pixels of what pdftoppm draws" % changed)
+    before, after = pdftotext(pdf).split(), pdftotext(out).split()
+    if sorted(before) != sorted(after):
+        fail("pdftotext finds %s before flattening, %s after" % (before, after))
+    with pikepdf.open(out) as p:
+        if len(p.pages[0].obj.get("/Annots", [])) != 0:
+            fail("annotations left after flattening")
+    print("kept: %s" % " ".join(before))
 
 
 def red_box(a):
@@ -206,7 +230,7 @@ def drawn(vexdoc, fixtures, scratch):
 def main():
     vexdoc, fixtures, scratch, mode = sys.argv[1:5]
     os.makedirs(scratch, exist_ok=True)
-    {"shown": shown, "flatten": flatten, "norotate": norotate, "drawn": drawn}[mode](vexdoc, fixtures, scratch)
+    {"shown": shown, "flatten": flatten, "kept": kept, "norotate": norotate, "drawn": drawn}[mode](vexdoc, fixtures, scratch)
     print("checked " + mode)
 
 

@@ -1,8 +1,8 @@
 // What the page shows of fields and annotations without appearances, through
 // vexdoc, judged by pdftotext, pdftoppm, mutool and pikepdf
 // (check_generated.py over the fixtures of make_generated.py): read by
-// `text`, drawn by `render`, kept by `flatten` (placeholders under
-// NeedAppearances too); NoRotate notes on offset, turned pages; drawings
+// `text` without options, drawn by `render`, kept by `flatten` (placeholders
+// under NeedAppearances too, and the file's appearances as they are); NoRotate notes on offset, turned pages; drawings
 // that leave their Rect kept by `annots --save`. And the form commands:
 // `fill` counts what it changed and names what it did not set, a check-box
 // group holds one value on its field, choice fields without I export the
@@ -52,6 +52,10 @@ class GeneratedTool : public ::testing::Test {
 TEST_F(GeneratedTool, FieldsWithoutAppearancesAreDrawnAndRead) { check("shown"); }
 
 TEST_F(GeneratedTool, FlatteningKeepsTheValuesShown) { check("flatten"); }
+
+// Appearances that show their text through TJ arrays are the file's own:
+// flattening burns them in unchanged rather than rebuilding them.
+TEST_F(GeneratedTool, FlatteningKeepsAppearancesShownByArrays) { check("kept"); }
 
 TEST_F(GeneratedTool, NoRotateOnOffsetTurnedPages) {
   if (!haveTool("mutool")) GTEST_SKIP() << "mutool missing";

@@ -2,19 +2,23 @@
 // the page's text readers give it: the extractor's units in record order as
 // UTF-8, each 13/10 pair a newline, a form feed after every page. Other C0
 // controls a font maps its codes to are left out, so that the form feed and
-// the newlines stay the command's own.
+// the newlines stay the command's own. The text of annotations the page
+// draws is read as drawn, generated appearances included: their font is
+// this machine's annotation face, as for the drawing commands.
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "annots/pdf_annot.h"
 #include "api/document_file.h"
 #include "command.h"
 #include "doc_args.h"
 #include "document/pages/pdf_page.h"
 #include "fonts/pdf_font.h"
 #include "fonts/tables/std_metrics.h"
+#include "host_fonts.h"
 #include "page_engine.h"
 #include "text/extract/page_text.h"
 #include "text/extract/page_text_objs.h"
@@ -71,14 +75,27 @@ std::vector<int32_t> missingStdOutlines(const PageTextObjs& dev) {
   return slots;
 }
 
+// Whether the page has annotations whose generated appearances set text
+// (fields, FreeText boxes, line captions, stamp labels).
+bool setsAnnotText(const PdfPage* page) {
+  for (int32_t i = 0; i < page->annotCount; ++i) {
+    const PdfAnnotBase* a = page->annots[i];
+    const int32_t type = a != nullptr ? a->annotType() : ANNOT_UNKNOWN;
+    if (type == ANNOT_WIDGET || type == ANNOT_FREE_TEXT || type == ANNOT_LINE || type == ANNOT_STAMP) return true;
+  }
+  return false;
+}
+
 // One page's text, or false when the page cannot be read; *slots gets the
-// standard outlines it lacked.
-bool extractText(DocHandle* h, int32_t p, std::string* text, std::vector<int32_t>* slots) {
+// standard outlines it lacked, *annotText whether it has annotations that
+// may set text in the annotation font.
+bool extractText(DocHandle* h, int32_t p, std::string* text, std::vector<int32_t>* slots, bool* annotText) {
   PdfPage* page = h->getPage(p);
   if (page == nullptr || !page->loadContent(nullptr)) {
     if (page != nullptr) h->releasePage(page);
     return false;
   }
+  *annotText = setsAnnotText(page);
   {
     PageTextObjs dev;
     const int32_t result = extractPageText(page, &dev, false, nullptr);
@@ -118,21 +135,33 @@ int runText(const std::vector<std::string>& rawArgs) {
                         std::to_string(count) + ")");
   const int32_t first = pageNumber > 0 ? pageNumber - 1 : 0;
   const int32_t last = pageNumber > 0 ? pageNumber : count;
+  // The document sees the fonts registered when it was opened.
+  bool hostFonts = hostFontsSetUp();
   int status = 0;
   for (int32_t p = first; p < last; ++p) {
     std::string text;
     std::vector<int32_t> slots;
-    bool read = extractText(doc->file.handle, p, &text, &slots);
-    bool loaded = false;
-    for (int32_t k : slots) loaded = loadStdFontOutline(k) || loaded;
-    if (read && loaded) {
+    bool annotText = false;
+    bool read = extractText(doc->file.handle, p, &text, &slots, &annotText);
+    bool reopen = false;
+    for (int32_t k : slots) reopen = loadStdFontOutline(k) || reopen;
+    if (read && annotText && !hostFonts) {
+      // Fields and notes without an appearance show their text in the
+      // annotation font, as drawing them does. This machine's fonts are
+      // registered only for the first page that needs them: the
+      // registration costs more than reading a small page.
+      hostFonts = true;
+      (void)setUpHostFonts();
+      reopen = true;
+    }
+    if (read && reopen) {
       // The document's fonts keep the values they were loaded with: open it
-      // again so that they are loaded anew with the outlines there.
+      // again so that they are loaded anew with the outlines and faces there.
       auto again = std::make_unique<CommandDocument>();
       std::vector<std::string> a = optionArgs;
       if (again->takeOptions(&a) && again->open(file, false, &engine) == 0) {
         doc = std::move(again);
-        read = extractText(doc->file.handle, p, &text, &slots);
+        read = extractText(doc->file.handle, p, &text, &slots, &annotText);
       }
     }
     if (!read) {

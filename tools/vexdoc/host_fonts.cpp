@@ -27,6 +27,8 @@ bool fontFile(const std::string& name) {
   return ext == "ttf" || ext == "otf" || ext == "ttc";
 }
 
+bool hostFontsDone = false;
+
 std::string& annotFontChoice() {
   static std::string name = kDefaultAnnotFont;
   return name;
@@ -66,10 +68,12 @@ bool registerHostFonts() {
 
 void chooseAnnotFont(const std::string& name) { annotFontChoice() = name; }
 
+bool hostFontsSetUp() { return hostFontsDone; }
+
 bool setUpHostFonts() {
-  static bool done = false, annotFontSet = false;
-  if (done) return annotFontSet;
-  done = true;
+  static bool annotFontSet = false;
+  if (hostFontsDone) return annotFontSet;
+  hostFontsDone = true;
   annotFontSet = registerHostFonts() && globalResources().setAnnotFont(annotFontChoice().c_str()) != 0;
   return annotFontSet;
 }

@@ -16,5 +16,7 @@ void chooseAnnotFont(const std::string& name);
 // Fills the global registry once (later calls do nothing) and sets the
 // annotation font; false when no registered face has the chosen name.
 bool setUpHostFonts();
+// Whether setUpHostFonts has run (documents opened since see its fonts).
+bool hostFontsSetUp();
 
 }  // namespace vex

@@ -79,7 +79,9 @@ void dispatchShowText(RenderDevice* device, const PdfObject* string) {
 
 void dispatchShowTextArray(RenderDevice* device, const PdfArray* array) {
   if (!canShow(device, array)) return;
-  dispatch(device, false, [&](PdfFont* font, bool type3, bool vertical) {
+  // Marked here, not by the device: a device that draws nothing (the
+  // probe that asks whether an appearance shows text) shows no array.
+  dispatch(device, textArrayHasNonZeroByte(array), [&](PdfFont* font, bool type3, bool vertical) {
     if (type3) vertical ? device->showType3TextArrayVertical(font, array) : device->showType3TextArray(font, array);
     else vertical ? device->showTextArrayVertical(font, array) : device->showTextArray(font, array);
   });

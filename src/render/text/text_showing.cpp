@@ -48,7 +48,6 @@ void TextShowing::showArray(const PdfArray* array) {
   for (int32_t i = 0; i < array->count && device_->top != nullptr; ++i) {
     const PdfObject& e = array->items[i];
     if (e.kind == KIND_STRING) {
-      if (textHasNonZeroByte(&e)) device_->textFlags |= TEXT_FLAG_SHOWN;
       showString(&e);
       continue;
     }
@@ -151,6 +150,13 @@ bool textHasNonZeroByte(const PdfObject* string) {
   if (string == nullptr || string->kind != KIND_STRING || string->bytes == nullptr) return false;
   for (int32_t i = 0; i < string->length; ++i)
     if (string->bytes[i] != 0) return true;
+  return false;
+}
+
+bool textArrayHasNonZeroByte(const PdfArray* array) {
+  if (array == nullptr) return false;
+  for (int32_t i = 0; i < array->count; ++i)
+    if (textHasNonZeroByte(&array->items[i])) return true;
   return false;
 }
 

@@ -52,6 +52,9 @@ void drawTextPath(RenderDevice* device, PathData* path);
 // Appends a copy of the path, mapped by the current CTM, to the device's
 // text-clip path (emptied when it cannot grow).
 void appendToTextClipPath(RenderDevice* device, const PathData& path);
+// Whether a shown string (or a string of a TJ array) has a byte other than
+// 0: what marks a device's text as shown.
 bool textHasNonZeroByte(const PdfObject* string);
+bool textArrayHasNonZeroByte(const PdfArray* array);
 
 }  // namespace vex
