@@ -91,7 +91,18 @@ AnnotLife annotOfThis(duk_context* ctx, AnnotTarget* out) {
   // its reference word tells a later annotation at that address apart.
   if (page == nullptr || base == nullptr || !apiAnnotInPage(doc, page, base)) return AnnotLife::dead;
   auto* annot = static_cast<PdfAnnot*>(base);
-  if (static_cast<double>(annotRefWord(annot)) != ref) return AnnotLife::dead;
+  const double now = static_cast<double>(annotRefWord(annot));
+  if (now != ref) {
+    // A direct annotation (reference 0 when the object was made) given an
+    // object of its own for a change since is the same annotation: the
+    // object notes its reference from now on.
+    if (ref != 0 || !annot->givenObject) return AnnotLife::dead;
+    duk_push_this(ctx);
+    duk_push_string(ctx, kAnnotRefKey);
+    duk_push_number(ctx, now);
+    duk_def_prop(ctx, -3, DUK_DEFPROP_HAVE_VALUE | DUK_DEFPROP_FORCE);
+    duk_pop(ctx);
+  }
   *out = AnnotTarget{doc, page, annot};
   return AnnotLife::live;
 }
