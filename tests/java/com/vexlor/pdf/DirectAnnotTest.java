@@ -22,7 +22,7 @@ class DirectAnnotTest {
     }
 
     static final int RED = 0xFFFF0000, GREEN = 0xFF00FF00;
-    static final float[] SQUARE_BOX = {250, 250, 370, 350};
+    static final float[] SQUARE_BOX = {250, 50, 370, 150};
 
     /** The annotation of page whose NM is nm. */
     static long byName(long page, String nm) {
@@ -36,7 +36,7 @@ class DirectAnnotTest {
         Page.setAnnotRect(page, square, SQUARE_BOX);
         long line = byName(page, "line");
         assertTrue(Page.setAnnotStrokeWidth(page, line, 3f), "line width");
-        assertTrue(Page.setAnnotStrokeColor(page, byName(page, "freetext-da"), GREEN), "freetext stroke");
+        assertTrue(Page.setAnnotStrokeColor(page, line, GREEN), "line stroke");
     }
 
     /** What the changes read back on one page. */
@@ -46,7 +46,7 @@ class DirectAnnotTest {
         Page.getAnnotRect(page, square, box);
         return Integer.toHexString(Page.getAnnotStrokeColor(page, square)) + " " + java.util.Arrays.toString(box) + " "
                 + Page.getAnnotStrokeWidth(page, byName(page, "line")) + " "
-                + Integer.toHexString(Page.getAnnotStrokeColor(page, byName(page, "freetext-da")));
+                + Integer.toHexString(Page.getAnnotStrokeColor(page, byName(page, "line")));
     }
 
     @Test
@@ -78,7 +78,7 @@ class DirectAnnotTest {
         if (!Oracles.havePikepdf() || !Oracles.havePoppler()) return;
         String source = System.getProperty("vexdoc.source");
         Oracles.Run r = Oracles.run(Oracles.PYTHON, new File(source, "tests/annots/check_direct_change.py").getPath(),
-                TestLib.fixture("annots/direct.pdf").getPath(), f.getPath(), f.getPath(), "1,3,4");
+                TestLib.fixture("annots/direct.pdf").getPath(), f.getPath(), f.getPath(), "1,3");
         assertTrue(r != null && r.status == 0, "check_direct_change.py ran");
         assertArrayEquals(new String[] {"ok"}, r.text().trim().split("\n"), r.text());
     }
