@@ -43,6 +43,86 @@ bool streamResourceHas(PdfDocument* doc, const FormXObject* form, const char* ke
   return sub->kind == KIND_DICT && dictFind(sub->dict, name) != nullptr;
 }
 
+// Whether a value read from a file holds what want holds: the same kind
+// (an integer and a real of the same value are the same number), the same
+// name or bytes, arrays item by item, dictionaries key by key. The depth is
+// that of want, a value this code made.
+bool sameValue(PdfDocument* doc, const PdfObject* have, const PdfObject* want);
+
+bool sameNumber(const PdfObject* have, const PdfObject* want) {
+  auto number = [](const PdfObject* v, int64_t* out) {
+    if (v->kind == KIND_INT) *out = static_cast<int64_t>(v->intValue) * FIXED26_ONE;
+    else if (v->kind == KIND_REAL) *out = v->real;
+    else return false;
+    return true;
+  };
+  int64_t a = 0, b = 0;
+  return number(have, &a) && number(want, &b) && a == b;
+}
+
+bool sameDict(PdfDocument* doc, const PdfDict* have, const PdfDict* want) {
+  if (have->count != want->count) return false;
+  for (int32_t i = 0; i < want->count; ++i) {
+    const DictEntry* e = want->entries[i];
+    const PdfObject* h = dictFind(have, e->key());
+    if (h == nullptr || !sameValue(doc, h, &e->value)) return false;
+  }
+  return true;
+}
+
+bool sameValue(PdfDocument* doc, const PdfObject* have, const PdfObject* want) {
+  PdfValue resolved;
+  if (have->kind == KIND_REF) {
+    resolveInto(doc, resolved.get(), have);
+    have = resolved.get();
+  }
+  switch (want->kind) {
+    case KIND_INT:
+    case KIND_REAL:
+      return sameNumber(have, want);
+    case KIND_BOOL:
+      return have->kind == KIND_BOOL && (have->boolValue != 0) == (want->boolValue != 0);
+    case KIND_NAME:
+      return have->kind == KIND_NAME && std::strcmp(have->name, want->name) == 0;
+    case KIND_STRING:
+      return have->kind == KIND_STRING && have->length == want->length &&
+             (want->length == 0 || std::memcmp(have->bytes, want->bytes, static_cast<size_t>(want->length)) == 0);
+    case KIND_ARRAY:
+      if (have->kind != KIND_ARRAY || have->array->count != want->array->count) return false;
+      for (int32_t i = 0; i < want->array->count; ++i)
+        if (!sameValue(doc, &have->array->items[i], &want->array->items[i])) return false;
+      return true;
+    case KIND_DICT:
+      return have->kind == KIND_DICT && sameDict(doc, have->dict, want->dict);
+    default:
+      return false;
+  }
+}
+
+// The name of a graphics state of the form's own Resources whose values are
+// those of want, into name; false when there is none. Every colour change
+// of a generated appearance asks for a state: taking an equal one that is
+// there keeps the resources from growing with each change, and a state
+// that other content of shared resources names is only read, never changed.
+bool findEqualGState(PdfDocument* doc, const FormXObject* form, const PdfObject* want, char name[8]) {
+  if (form->value.kind != KIND_STREAM) return false;
+  PdfValue res, states;
+  resolveInto(doc, res.get(), dictFind(&form->value.stream->dict, "Resources"));
+  if (res->kind != KIND_DICT) return false;
+  resolveInto(doc, states.get(), dictFind(res->dict, "ExtGState"));
+  if (states->kind != KIND_DICT) return false;
+  for (int32_t i = 0; i < states->dict->count; ++i) {
+    const DictEntry* e = states->dict->entries[i];
+    const size_t length = std::strlen(e->key());
+    // Names this code writes fit the buffer; a longer one is left alone.
+    if (length == 0 || length >= 8) continue;
+    if (!sameValue(doc, &e->value, want)) continue;
+    std::memcpy(name, e->key(), length + 1);
+    return true;
+  }
+  return false;
+}
+
 bool gstateNameTaken(PdfDocument* doc, const FormXObject* form, const char* name) {
   if (form->resources != nullptr && findResourceByName(&form->resources->gstates, name) != nullptr) return true;
   return streamResourceHas(doc, form, "ExtGState", name);
@@ -150,6 +230,25 @@ bool PdfAnnot::setNormalAppearance(int32_t objNum, int32_t gen) {
   return true;
 }
 
+void PdfAnnot::adoptObject(ObjectRef ref, ObjectRef appearanceRef) {
+  refNum = ref.objNum;
+  refGen = ref.gen;
+  givenObject = true;
+  if (!appearanceInMemory()) return;
+  FormXObject* made = nullptr;
+  if (appearanceRef.objNum > 0) {
+    PdfValue refValue;
+    setRefValue(refValue.get(), appearanceRef.objNum, appearanceRef.gen);
+    made = (new FormXObject())->bind(doc, refValue.get());
+  }
+  // The old form reads the in-memory data: it goes first.
+  delete appearance;
+  appearance = made;
+  localStream_.reset();
+  localData_.reset();
+  if (appearance != nullptr) appearance->load();
+}
+
 FormXObject* PdfAnnot::addAppearanceState(const char* stateName) {
   if (stateName == nullptr || doc == nullptr) return nullptr;
   const ObjectRef ref = newFormXObject(doc, rect, reinterpret_cast<const uint8_t*>(kEmptyContent), kEmptyLength, {0, 0});
@@ -176,13 +275,19 @@ bool PdfAnnot::addAppearanceGState(uint32_t alpha, const PdfDict* extra, char na
   if (appearance == nullptr || doc == nullptr) return false;
   if (alpha >= ANNOT_OPAQUE_ALPHA && !always) return true;
   appearance->load();
+  PdfValue gs;
+  if (!makeGStateDict(gs.get(), alpha, extra)) return false;
   char candidate[8] = "gs00";
+  // A state of the same values the drawing can name already: no new one.
+  if (findEqualGState(doc, appearance, gs.get(), candidate) && gstateNameTaken(doc, appearance, candidate)) {
+    std::memcpy(name, candidate, sizeof candidate);
+    return true;
+  }
+  std::memcpy(candidate, "gs00", 5);
   for (int32_t i = 1; gstateNameTaken(doc, appearance, candidate); ++i) {
     if (i >= kMaxGStateNames) return false;
     std::snprintf(candidate, sizeof candidate, "gs%02d", static_cast<int>(i));
   }
-  PdfValue gs;
-  if (!makeGStateDict(gs.get(), alpha, extra)) return false;
 
   if (appearanceInMemory()) {
     if (!putLocalResource("ExtGState", candidate, gs.get())) return false;

@@ -92,6 +92,7 @@ void AnnotFreeText::load(PdfDocument* document, AcroForm* acroForm, const PdfDic
   align = readRoundedInt(doc, dictFind(dict, "Q"));
   // What an earlier load read is not kept: a reload sees the file alone.
   defaultAppearance.reset();
+  unwrittenDa.reset();
   resolveInto(doc, defaultAppearance.get(), dictFind(dict, "DA"));
   textMargins = {0, 0, 0, 0};
   {

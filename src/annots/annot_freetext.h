@@ -64,6 +64,10 @@ class AnnotFreeText : public AnnotDrawn {
   void setCalloutLine(const FixedPoint* points, int32_t count);
 
   PdfValue defaultAppearance;  // DA as read (null without one)
+  // For a direct annotation, whose dictionary no drawing can write: the DA
+  // the last drawing would have written there (null before one), so that
+  // what is read of it (XFDF) is what its indirect twin's dictionary holds.
+  PdfValue unwrittenDa;
   int32_t align = 0;
   int32_t rotate = 0;
   FixedPoint calloutPoints[3] = {};

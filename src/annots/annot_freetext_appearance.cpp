@@ -3,7 +3,6 @@
 // lines of the box's width, turned by Rotate, in the appearance's own font.
 #include "annots/annot_freetext.h"
 
-#include <cstring>
 
 #include "annots/annot_edit.h"
 #include "annots/annot_freetext_css.h"
@@ -56,55 +55,6 @@ FixedPoint toTextSpace(int32_t rotate, Fixed26 x, Fixed26 y) {
     case 270: return {fixedWrapNeg(y), x};
     default: return {x, y};
   }
-}
-
-// A real (or integer) entry equal to want.
-bool numberIs(PdfDocument* doc, const PdfDict* d, const char* key, Fixed26 want) {
-  PdfValue v;
-  resolveInto(doc, v.get(), dictFind(d, key));
-  return (v->kind == KIND_REAL && v->real == want) || (v->kind == KIND_INT && fixedFromInt(v->intValue) == want);
-}
-
-// The name of a border state an earlier build of this appearance made for
-// the same alpha and dash ({Type ExtGState, ca, CA} and, dashed, D, LC 0, LJ
-// 0), so that every rebuild does not add one more; false when there is none.
-bool findBorderState(PdfDocument* doc, const FormXObject* form, uint32_t alpha, const BorderStyle& border,
-                     char name[8]) {
-  if (form->value.kind != KIND_STREAM) return false;
-  PdfValue res, states;
-  resolveInto(doc, res.get(), dictFind(&form->value.stream->dict, "Resources"));
-  if (res->kind != KIND_DICT) return false;
-  resolveInto(doc, states.get(), dictFind(res->dict, "ExtGState"));
-  if (states->kind != KIND_DICT) return false;
-  const Fixed26 a = static_cast<Fixed26>((static_cast<int64_t>(alpha & 0xFF) << 26) / 255);
-  const bool dashed = border.style == BORDER_DASHED;
-  for (int32_t i = 0; i < states->dict->count; ++i) {
-    const char* key = states->dict->entries[i]->key();
-    if (std::strlen(key) != 4 || std::strncmp(key, "gs", 2) != 0) continue;
-    PdfValue gs;
-    resolveInto(doc, gs.get(), &states->dict->entries[i]->value);
-    if (gs->kind != KIND_DICT || !numberIs(doc, gs->dict, "ca", a) || !numberIs(doc, gs->dict, "CA", a)) continue;
-    PdfValue dash;
-    resolveInto(doc, dash.get(), dictFind(gs->dict, "D"));
-    if (!dashed) {
-      if (dash->kind != KIND_NULL) continue;
-    } else {
-      if (dash->kind != KIND_ARRAY || dash->array->count != 2 || dash->array->items[0].kind != KIND_ARRAY ||
-          !numberIs(doc, gs->dict, "LC", 0) || !numberIs(doc, gs->dict, "LJ", 0))
-        continue;
-      const PdfArray* lengths = dash->array->items[0].array;
-      bool same = lengths->count == border.dash.size();
-      for (int32_t k = 0; same && k < lengths->count; ++k) {
-        const PdfObject& v = lengths->items[k];
-        same = (v.kind == KIND_REAL && v.real == border.dash.data()[k]) ||
-               (v.kind == KIND_INT && fixedFromInt(v.intValue) == border.dash.data()[k]);
-      }
-      if (!same) continue;
-    }
-    std::memcpy(name, key, 5);
-    return true;
-  }
-  return false;
 }
 
 float rgbPart(uint32_t color, int shift) { return static_cast<float>((color >> shift) & 0xFF) / 255.0f; }
@@ -196,10 +146,8 @@ bool AnnotFreeText::setText(const ByteString* text) {
     char gs[8];
     // Without an alpha the state carries the dash alone, drawn opaque.
     const uint32_t stateAlpha = alpha == 0 ? 0xFF : alpha;
-    if (appearance == nullptr || appearanceInMemory() ||
-        !findBorderState(doc, appearance, stateAlpha, border, gs)) {
-      if (!makeDrawnState(stateAlpha, border, gs)) return false;
-    }
+    // A state of the same values from an earlier build is taken again.
+    if (!makeDrawnState(stateAlpha, border, gs)) return false;
     if (gs[0] != '\0') out.appendFormat("/%s gs\r\n", gs);
   }
   if ((colorWord >> 24) != 0) {
@@ -271,6 +219,8 @@ bool AnnotFreeText::setText(const ByteString* text) {
     edit.check(dictSetString(edit.dict(), "Contents", text->bytes, text->length) &&
                dictSetString(edit.dict(), "DA", newDa.text(), newDa.length()));
     written = edit.commit();
+  } else if (refNum == 0) {
+    (void)setStringValue(unwrittenDa.get(), newDa.text(), newDa.length());
   }
   if (text != &contents) (void)setByteString(&contents, text->bytes, text->length);
   return written;

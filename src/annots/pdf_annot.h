@@ -112,6 +112,12 @@ class PdfAnnot : public PdfAnnotBase {
   // flattened): the form's own, or for an in-memory form a new object of
   // its dictionary and data. {0, 0} when there is none or it is not made.
   ObjectRef appearanceObject();
+  // A direct annotation's page gave it the object ref (its dictionary is
+  // stored there and Annots names it): later edits write ref. An appearance
+  // kept in memory becomes the form appearanceRef (the form stored from it,
+  // which the dictionary names); without one it goes, as an indirect
+  // annotation whose file names an appearance has none made for it.
+  void adoptObject(ObjectRef ref, ObjectRef appearanceRef);
   // Rect; refused for a direct or Locked annotation.
   virtual bool setRect(const FixedRect& r);
   // What setRect asks before anything changes: the annotation has an object
@@ -166,6 +172,9 @@ class PdfAnnot : public PdfAnnotBase {
   // objects to the document. False when the annotation has an appearance
   // (or the file gives one) or none could be made.
   bool createEmptyAppearance();
+  // True while the appearance is the in-memory form of an annotation that
+  // cannot be written.
+  bool appearanceInMemory() const { return localStream_ != nullptr; }
   // Whether the dictionary has a normal appearance (AP with N) of its own.
   bool hasNormalAppearanceEntry(const PdfDict* dict) const;
   // The existing form (objNum, gen) becomes the appearance: AS removed, AP
@@ -189,6 +198,9 @@ class PdfAnnot : public PdfAnnotBase {
 
   int32_t refNum = 0;
   int32_t refGen = 0;
+  // Set when the annotation was direct and its page gave it an object
+  // (adoptObject): holders that noted reference 0 know it for the same one.
+  bool givenObject = false;
   FixedRect rect;
   int32_t type;
   ByteString contents;
@@ -248,9 +260,7 @@ class PdfAnnot : public PdfAnnotBase {
   // form becomes the appearance and Name the given name, then Rect, C and CA
   // are written again. False, with nothing written, when a check fails.
   bool setIconForm(const char* iconName, const FormXObject* iconForm);
-  // True while the appearance is the in-memory form of an annotation that
-  // cannot be written.
-  bool appearanceInMemory() const { return localStream_ != nullptr; }
+
   // Font name of the appearance's resources becomes the font object: in the
   // form object, or in the in-memory form's own Resources (the form is bound
   // again: resource entries taken before are stale). False when not made.

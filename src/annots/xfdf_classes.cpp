@@ -145,18 +145,28 @@ Status inkList(PdfAnnot* a, ContentText* out) {
 }
 
 // The free-text entries as the dictionary holds them: the border width
-// (BS, else Border) and DA.
+// (BS, else Border) and DA. A direct annotation's dictionary is not kept:
+// its border as loaded and the DA its drawing made (else the DA as read)
+// stand for it, as its indirect twin's dictionary holds them.
 struct FreeTextEntries {
-  BorderStyle border;
+  Fixed26 width = FIXED26_ONE;
   PdfValue da;
 };
 
 bool readFreeText(PdfAnnot* a, FreeTextEntries* e) {
-  if (a->doc == nullptr || a->refNum == 0) return false;
+  if (a->doc == nullptr) return false;
+  if (a->refNum == 0) {
+    const auto* ft = static_cast<const AnnotFreeText*>(a);
+    e->width = ft->border.width;
+    const PdfObject* da = ft->unwrittenDa->kind != KIND_NULL ? ft->unwrittenDa.get() : ft->defaultAppearance.get();
+    return e->da.copyFrom(da);
+  }
   PdfValue d;
   a->doc->getIndirectObject(d.get(), a->refNum, a->refGen);
   if (d->kind != KIND_DICT) return false;
-  readDrawnBorder(a->doc, d->dict, &e->border);
+  BorderStyle border;
+  readDrawnBorder(a->doc, d->dict, &border);
+  e->width = border.width;
   resolveInto(a->doc, e->da.get(), dictFind(d->dict, "DA"));
   return true;
 }
@@ -191,7 +201,7 @@ Status appendXfdfOwnAttributes(PdfAnnot* annot, ContentText* out, XfdfFileData* 
     }
     case ANNOT_FREE_TEXT: {
       FreeTextEntries e;
-      if (readFreeText(annot, &e)) width(out, e.border.width);
+      if (readFreeText(annot, &e)) width(out, e.width);
       return Status::ok;
     }
     case ANNOT_LINE: {

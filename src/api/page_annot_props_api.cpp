@@ -15,6 +15,7 @@
 #include "document/file/mutex_hold.h"
 #include "document/pages/form_xobject.h"
 #include "editing/annot_geometry_edit.h"
+#include "editing/page_annots.h"
 #include "forms/annot_widget.h"
 #include "forms/form_field.h"
 
@@ -134,9 +135,11 @@ void apiGetAnnotRect(DocHandle* doc, const PdfPage* page, const PdfAnnot* annot,
   getAnnotRect(page, annot, out);
 }
 
-bool apiSetAnnotRect(DocHandle* doc, const PdfPage* page, PdfAnnot* annot, const FixedRect& rect) {
+bool apiSetAnnotRect(DocHandle* doc, PdfPage* page, PdfAnnot* annot, const FixedRect& rect) {
   if (page == nullptr || annot == nullptr) return false;
   MutexHold hold(mutexOf(doc));
+  // A Locked annotation refuses before anything is written.
+  if ((annot->flags & ANNOT_FLAG_LOCKED) != 0 || !giveAnnotObject(page, annot)) return false;
   return setAnnotRect(page, annot, rect);
 }
 

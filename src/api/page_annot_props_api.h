@@ -52,7 +52,8 @@ bool apiSetAnnotName(DocHandle* doc, PdfAnnot* annot, const uint16_t* name);
 
 // ---- Rectangle (page coordinates) ----
 void apiGetAnnotRect(DocHandle* doc, const PdfPage* page, const PdfAnnot* annot, FixedRect* out);
-bool apiSetAnnotRect(DocHandle* doc, const PdfPage* page, PdfAnnot* annot, const FixedRect& rect);
+// A direct annotation that is not Locked is given its object first.
+bool apiSetAnnotRect(DocHandle* doc, PdfPage* page, PdfAnnot* annot, const FixedRect& rect);
 
 // ---- Colours, width, dash by kind ----
 // 0 for the kinds without the colour.

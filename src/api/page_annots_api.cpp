@@ -1,8 +1,10 @@
 #include "api/page_annots_api.h"
 
+#include "annots/pdf_annot.h"
 #include "api/doc_handle.h"
 #include "document/file/mutex_hold.h"
 #include "document/pages/pdf_page.h"
+#include "editing/page_annots.h"
 
 namespace vex {
 
@@ -22,6 +24,13 @@ PdfAnnotBase* apiGetAnnot(DocHandle* doc, PdfPage* page, int32_t index) {
   MutexHold hold(&doc->mutex);
   if (index < 0 || index >= page->annots.size()) return nullptr;
   return page->annots[index];
+}
+
+bool apiAnnotForChange(DocHandle* doc, PdfPage* page, PdfAnnotBase* annot) {
+  if (doc == nullptr || page == nullptr || annot == nullptr) return false;
+  MutexHold hold(&doc->mutex);
+  if (page->annots.lastIndexOf(annot) < 0) return false;
+  return giveAnnotObject(page, static_cast<PdfAnnot*>(annot));
 }
 
 bool apiAnnotInPage(DocHandle* doc, const PdfPage* page, const PdfAnnotBase* annot) {

@@ -167,6 +167,42 @@ bool addSignatureWidget(PdfPage* page, ObjectRef field, ObjectRef appearance, co
   return ok;
 }
 
+bool giveAnnotObject(PdfPage* page, PdfAnnot* annot) {
+  if (annot == nullptr) return false;
+  if (annot->refNum > 0) return true;
+  if (!pageIsOpen(page) || page->doc == nullptr || annot->doc != page->doc) return false;
+  const int32_t index = page->annots.lastIndexOf(annot);
+  if (index < 0) return false;
+  PdfValue annots;
+  ObjectRef indirect;
+  if (!loadPageAnnots(page, annots.get(), &indirect) || !listInStep(page, annots.get())) return false;
+  const PdfObject* item = &annots->array->items[index];
+  if (item->kind != KIND_DICT) return false;
+  PdfDocument* doc = page->doc;
+  PdfValue dict;
+  if (!dict.copyFrom(item)) return false;
+  // The drawing the annotation shows becomes a form the object names, as
+  // the appearance its indirect twin was given when it was loaded.
+  ObjectRef appearance{0, 0};
+  if (annot->appearanceInMemory() && !annot->hasNormalAppearanceEntry(dict->dict)) {
+    appearance = annot->appearanceObject();
+    PdfDict ap;
+    if (appearance.objNum == 0 || !dictSetRef(&ap, "N", appearance.objNum, appearance.gen) ||
+        !dictSetDict(dict->dict, "AP", &ap))
+      return false;
+  }
+  const ObjectRef ref = takeNewObject(doc);
+  if (ref.objNum == 0 || !storeObjectCopy(doc, ref.objNum, ref.gen, dict.get())) return false;
+  // The entry becomes the reference where it stands; a direct Annots stays
+  // direct in the page dictionary.
+  setRefValue(&annots->array->items[index], ref.objNum, ref.gen);
+  const bool stored = indirect.objNum > 0 ? storeObjectCopy(doc, indirect.objNum, indirect.gen, annots.get())
+                                          : setPageEntry(page, "Annots", annots.get());
+  if (!stored) return false;
+  annot->adoptObject(ref, appearance);
+  return true;
+}
+
 bool removeAnnotAt(PdfPage* page, int32_t index, bool destroy) {
   if (!pageIsOpen(page) || index < 0 || index >= page->annotCount) return false;
   PdfValue annots;

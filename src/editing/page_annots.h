@@ -16,6 +16,7 @@
 
 namespace vex {
 
+class PdfAnnot;
 class PdfAnnotBase;
 class PdfPage;
 
@@ -75,6 +76,17 @@ bool addSignatureWidget(PdfPage* page, ObjectRef field, ObjectRef appearance, co
 bool removeAnnotAt(PdfPage* page, int32_t index, bool destroy);
 // The same for the last list entry holding annot.
 bool removeAnnot(PdfPage* page, PdfAnnotBase* annot, bool destroy);
+
+// Gives a direct annotation of the open page's list (its dictionary written
+// into Annots itself) an object of its own, for a change that writes the
+// annotation: the dictionary is stored as a new object, with an appearance
+// kept in memory stored as a form it names as AP N, and the Annots entry
+// becomes a reference to it, in the same update. Nothing can point at a
+// direct dictionary (Popup, Parent and IRT name objects), so nothing else
+// changes. True at once for an annotation that has an object; false,
+// nothing changed, when annot is not in the list, the list is out of step
+// with Annots, its entry is no dictionary, or a store fails.
+bool giveAnnotObject(PdfPage* page, PdfAnnot* annot);
 
 // ---- Shared with the other page edits of this folder ----
 

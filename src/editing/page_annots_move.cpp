@@ -45,9 +45,12 @@ void putBack(PdfPage* page, PdfAnnot* annot, int32_t index) {
 }  // namespace
 
 bool moveAnnot(PdfPage* src, PdfPage* dest, PdfAnnot* annot, const FixedRect* rect) {
-  if (!movable(src, annot) || !pageIsOpen(dest) || dest->doc != src->doc || annot->refNum <= 0) return false;
+  if (!movable(src, annot) || !pageIsOpen(dest) || dest->doc != src->doc) return false;
+  // A Locked annotation keeps its place: refused before anything is written.
+  if (src == dest && rect != nullptr && (annot->flags & ANNOT_FLAG_LOCKED) != 0) return false;
+  // Another page names the annotation by its object: a direct one gets one.
+  if (src->annots.lastIndexOf(annot) < 0 || !giveAnnotObject(src, annot)) return false;
   const int32_t index = src->annots.lastIndexOf(annot);
-  if (index < 0) return false;
   FixedRect user = annot->rect;
   if (rect != nullptr) user = pageRectToUser(src, *rect);
   if (src == dest) return rect == nullptr || annot->setRect(user);
@@ -65,8 +68,9 @@ bool moveAnnot(PdfPage* src, PdfPage* dest, PdfAnnot* annot, const FixedRect* re
 }
 
 bool copyAnnot(PdfPage* page, PdfAnnot* annot, const FixedRect* rect) {
-  if (!movable(page, annot) || annot->refNum <= 0) return false;
-  if (!page->annots.reserveMore(1)) return false;
+  if (!movable(page, annot)) return false;
+  // The copy is cloned from the annotation's object: a direct one gets one.
+  if (!page->annots.reserveMore(1) || !giveAnnotObject(page, annot)) return false;
   PdfDocument* doc = page->doc;
   const ObjectRef clone = cloneAnnotObject(doc, annot->refNum, annot->refGen);
   if (clone.objNum == 0) return false;

@@ -33,4 +33,11 @@ HandleUse<PdfAnnotBase> annotFromHandle(const PageHandle* page, jlong annot, Pag
   return a;
 }
 
+HandleUse<PdfAnnotBase> annotForChange(const PageHandle* page, jlong annot) {
+  PageHandle* owner = nullptr;
+  auto a = annotFromHandle(page, annot, &owner);
+  if (a == nullptr || !apiAnnotForChange(owner->doc, owner->page, a)) return {};
+  return a;
+}
+
 }  // namespace vex

@@ -29,4 +29,9 @@ jlong annotToHandle(PageHandle* page, PdfAnnotBase* annot);
 // lock, and its objects written into this one.
 HandleUse<PdfAnnotBase> annotFromHandle(const PageHandle* page, jlong annot, PageHandle** owner = nullptr);
 
+// The same for an export that changes the annotation (on a page already
+// checked as writable): a direct annotation is given its own object first,
+// in the list of the page that holds it; null when it cannot be.
+HandleUse<PdfAnnotBase> annotForChange(const PageHandle* page, jlong annot);
+
 }  // namespace vex

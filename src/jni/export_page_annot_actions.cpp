@@ -33,7 +33,7 @@ jstring getText(JNIEnv* env, jlong page, jlong annot, TextGet get) {
 jboolean setText(JNIEnv* env, jlong page, jlong annot, jstring value, TextSet set) {
   auto p = editablePage(page);
   if (p == nullptr) return JNI_FALSE;
-  auto a = annotOf(p, annot);
+  auto a = annotForChange(p, annot).keepAs<PdfAnnot>();
   if (a == nullptr) return JNI_FALSE;
   // A null string is the empty text; a string that cannot be copied is
   // refused rather than written as empty.
@@ -74,7 +74,7 @@ JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Page_setAnnotPopupOpen(JNIEnv*, j
                                                                       jboolean open) {
   auto p = editablePage(page);
   if (p == nullptr) return JNI_FALSE;
-  auto a = annotOf(p, annot);
+  auto a = annotForChange(p, annot).keepAs<PdfAnnot>();
   if (a == nullptr) return JNI_FALSE;
   return apiSetAnnotPopupOpen(p->doc, a, open != JNI_FALSE) ? JNI_TRUE : JNI_FALSE;
 }

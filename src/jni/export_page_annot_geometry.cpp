@@ -39,7 +39,7 @@ jlong getPath(jlong page, jlong annot, PathGet get) {
 jboolean setPath(jlong page, jlong annot, jlong path, PathSet set) {
   auto p = editablePage(page);
   if (p == nullptr) return JNI_FALSE;
-  auto a = annotOf(p, annot);
+  auto a = annotForChange(p, annot).keepAs<PdfAnnot>();
   auto d = fromHandle<PathData>(path);
   if (a == nullptr || d == nullptr) return JNI_FALSE;
   return set(p->doc, p->page, a, d) != 0 ? JNI_TRUE : JNI_FALSE;
@@ -93,7 +93,7 @@ JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Page_setAnnotLineStyle(JNIEnv*, j
                                                                       jint style) {
   auto p = editablePage(page);
   if (p == nullptr) return JNI_FALSE;
-  auto a = annotOf(p, annot);
+  auto a = annotForChange(p, annot).keepAs<PdfAnnot>();
   if (a == nullptr) return JNI_FALSE;
   return apiSetAnnotLineStyle(p->doc, a, style) ? JNI_TRUE : JNI_FALSE;
 }

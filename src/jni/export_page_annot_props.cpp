@@ -8,6 +8,7 @@
 #include "api/api_text.h"
 #include "api/doc_handle.h"
 #include "api/page_annot_props_api.h"
+#include "api/page_annots_api.h"
 #include "api/page_handle.h"
 #include "document/pages/form_xobject.h"
 #include "jni/annot_handle.h"
@@ -32,10 +33,20 @@ HandleUse<PdfAnnot> annotOf(jlong page, jlong annot, PageHandle** owner) {
   return std::move(a).keepAs<PdfAnnot>();
 }
 
-// The same for the rows that change the file: null on a read-only document.
+// The same for the rows that change the file: null on a read-only document,
+// and a direct annotation is given its object first (null when it cannot).
 HandleUse<PdfAnnot> writableAnnotOf(jlong page, jlong annot, PageHandle** owner) {
   auto a = annotOf(page, annot, owner);
   if (a != nullptr && (*owner)->doc->writable == 0) return {};
+  if (a != nullptr && !apiAnnotForChange((*owner)->doc, (*owner)->page, a)) return {};
+  return a;
+}
+
+// For the flag and date rows, which change memory on a read-only document
+// too: on a writable one a direct annotation is given its object first.
+HandleUse<PdfAnnot> changedAnnotOf(jlong page, jlong annot, PageHandle** owner) {
+  auto a = annotOf(page, annot, owner);
+  if (a != nullptr && (*owner)->doc->writable != 0) (void)apiAnnotForChange((*owner)->doc, (*owner)->page, a);
   return a;
 }
 
@@ -56,7 +67,7 @@ JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Page_isAnnotHide(JNIEnv*, jclass,
 JNIEXPORT void JNICALL Java_com_vexlor_pdf_Page_setAnnotHide(JNIEnv*, jclass, jlong page, jlong annot,
                                                              jboolean hide) {
   PageHandle* p = nullptr;
-  if (auto a = annotOf(page, annot, &p)) apiSetAnnotHide(p->doc, a, hide != JNI_FALSE);
+  if (auto a = changedAnnotOf(page, annot, &p)) apiSetAnnotHide(p->doc, a, hide != JNI_FALSE);
 }
 
 JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Page_isAnnotLocked(JNIEnv*, jclass, jlong page, jlong annot) {
@@ -75,7 +86,7 @@ JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Page_isAnnotLockedContent(JNIEnv*
 JNIEXPORT void JNICALL Java_com_vexlor_pdf_Page_setAnnotLock(JNIEnv*, jclass, jlong page, jlong annot,
                                                              jboolean lock) {
   PageHandle* p = nullptr;
-  if (auto a = annotOf(page, annot, &p)) apiSetAnnotLock(p->doc, a, lock != JNI_FALSE);
+  if (auto a = changedAnnotOf(page, annot, &p)) apiSetAnnotLock(p->doc, a, lock != JNI_FALSE);
 }
 
 JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Page_isAnnotReadOnly(JNIEnv*, jclass, jlong page, jlong annot) {
@@ -87,7 +98,7 @@ JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Page_isAnnotReadOnly(JNIEnv*, jcl
 JNIEXPORT void JNICALL Java_com_vexlor_pdf_Page_setAnnotReadOnly(JNIEnv*, jclass, jlong page, jlong annot,
                                                                  jboolean readOnly) {
   PageHandle* p = nullptr;
-  if (auto a = annotOf(page, annot, &p)) apiSetAnnotReadOnly(p->doc, a, readOnly != JNI_FALSE);
+  if (auto a = changedAnnotOf(page, annot, &p)) apiSetAnnotReadOnly(p->doc, a, readOnly != JNI_FALSE);
 }
 
 // ---- Date and name ----
@@ -105,7 +116,7 @@ JNIEXPORT jstring JNICALL Java_com_vexlor_pdf_Page_getAnnotModifyDate(JNIEnv* en
 JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Page_setAnnotModifyDate(JNIEnv* env, jclass, jlong page,
                                                                        jlong annot, jstring date) {
   PageHandle* p = nullptr;
-  auto a = annotOf(page, annot, &p);
+  auto a = changedAnnotOf(page, annot, &p);
   if (a == nullptr || date == nullptr) return JNI_FALSE;
   JavaUtf8 bytes(env, date);
   if (bytes.get() == nullptr) return JNI_FALSE;

@@ -7,6 +7,7 @@
 #include <jni.h>
 
 #include "api/doc_handle.h"
+#include "api/page_annots_api.h"
 #include "api/page_handle.h"
 #include "jni/annot_handle.h"
 #include "jni/jni_support.h"
@@ -20,7 +21,8 @@ struct FieldCall {
 };
 
 // False (the export answers its failure value) unless both handles are
-// live and of one document, and, when writable is asked, the document is.
+// live and of one document, and, when writable is asked, the document is;
+// a direct annotation is then given its own object for the change.
 inline bool fieldCall(jlong page, jlong annot, bool writable, FieldCall* out) {
   auto p = annotPage(page);
   if (p == nullptr || p->doc == nullptr || p->page == nullptr) return false;
@@ -28,6 +30,7 @@ inline bool fieldCall(jlong page, jlong annot, bool writable, FieldCall* out) {
   PageHandle* owner = nullptr;
   auto a = annotFromHandle(p, annot, &owner);
   if (a == nullptr) return false;
+  if (writable && !apiAnnotForChange(owner->doc, owner->page, a)) return false;
   out->page = std::move(p);
   out->annot = std::move(a);
   return true;

@@ -91,7 +91,18 @@ AnnotLife annotOfThis(duk_context* ctx, AnnotTarget* out) {
   // its reference word tells a later annotation at that address apart.
   if (page == nullptr || base == nullptr || !apiAnnotInPage(doc, page, base)) return AnnotLife::dead;
   auto* annot = static_cast<PdfAnnot*>(base);
-  if (static_cast<double>(annotRefWord(annot)) != ref) return AnnotLife::dead;
+  const double now = static_cast<double>(annotRefWord(annot));
+  if (now != ref) {
+    // A direct annotation (reference 0 when the object was made) given an
+    // object of its own for a change since is the same annotation: the
+    // object notes its reference from now on.
+    if (ref != 0 || !annot->givenObject) return AnnotLife::dead;
+    duk_push_this(ctx);
+    duk_push_string(ctx, kAnnotRefKey);
+    duk_push_number(ctx, now);
+    duk_def_prop(ctx, -3, DUK_DEFPROP_HAVE_VALUE | DUK_DEFPROP_FORCE);
+    duk_pop(ctx);
+  }
   *out = AnnotTarget{doc, page, annot};
   return AnnotLife::live;
 }
@@ -103,6 +114,14 @@ AnnotTarget thisAnnot(duk_context* ctx) {
     case AnnotLife::notAnnot: raiseScriptError(ctx, kTypeError);
     case AnnotLife::dead: raiseScriptError(ctx, kDeadObjectError);
   }
+  return t;
+}
+
+AnnotTarget changingAnnot(duk_context* ctx) {
+  const AnnotTarget t = thisAnnot(ctx);
+  // A refusal leaves the annotation direct: its setters then change what
+  // they change for a direct one.
+  if (t.annot->refNum == 0) (void)apiAnnotForChange(t.doc, t.page, t.annot);
   return t;
 }
 
@@ -181,7 +200,7 @@ duk_ret_t getIcon(duk_context* ctx, const IconKind& kind) {
 }
 // A value that is no string counts as an unknown name.
 duk_ret_t setIcon(duk_context* ctx, const IconKind& kind) {
-  const AnnotTarget t = thisAnnot(ctx);
+  const AnnotTarget t = changingAnnot(ctx);
   if (t.annot->annotType() == kind.type) (void)apiSetAnnotIcon(t.doc, t.annot, kind.fromName(duk_get_string(ctx, 0)));
   return finishSetter(ctx);
 }
@@ -204,7 +223,7 @@ duk_ret_t getArrow(duk_context* ctx, int32_t shift) {
 }
 // The other end gets a number outside 0-9, which the operation leaves alone.
 duk_ret_t setArrow(duk_context* ctx, int32_t shift) {
-  const AnnotTarget t = thisAnnot(ctx);
+  const AnnotTarget t = changingAnnot(ctx);
   if (t.annot->annotType() == ANNOT_LINE) {
     const int32_t style = static_cast<int32_t>(lineEndingFromName(duk_get_string(ctx, 0)));
     const int32_t word = shift == 0 ? (0xFFFF << 16) | style : (style << 16) | 0xFFFF;
@@ -225,7 +244,7 @@ duk_ret_t getText(duk_context* ctx, AnnotTextKey key) {
 // Only a string is taken (another value changes nothing); the kinds
 // without texts refuse in their class.
 duk_ret_t setText(duk_context* ctx, AnnotTextKey key) {
-  const AnnotTarget t = thisAnnot(ctx);
+  const AnnotTarget t = changingAnnot(ctx);
   if (!duk_is_string(ctx, 0)) return finishSetter(ctx);
   const uint16_t* units = pushTextUnitsOf(ctx, 0);
   (void)setAnnotText(t.doc, t.annot, key, units);
@@ -244,7 +263,7 @@ duk_ret_t getName(duk_context* ctx) {
   return 1;
 }
 duk_ret_t setName(duk_context* ctx) {
-  const AnnotTarget t = thisAnnot(ctx);
+  const AnnotTarget t = changingAnnot(ctx);
   if (!duk_is_string(ctx, 0)) return finishSetter(ctx);
   const uint16_t* units = pushTextUnitsOf(ctx, 0);
   (void)apiSetAnnotName(t.doc, t.annot, units);
@@ -287,7 +306,7 @@ duk_ret_t getCallout(duk_context* ctx) {
   return 1;
 }
 duk_ret_t setCallout(duk_context* ctx) {
-  const AnnotTarget t = thisAnnot(ctx);
+  const AnnotTarget t = changingAnnot(ctx);
   if (t.annot->annotType() != ANNOT_FREE_TEXT || !duk_is_object(ctx, 0)) return finishSetter(ctx);
   const PropReader r = holdValue(ctx, "callout");
   GrowArray<FixedPoint> pts;
@@ -310,7 +329,7 @@ duk_ret_t getColor(duk_context* ctx, uint32_t (*get)(const PdfAnnot*)) {
 duk_ret_t setColor(duk_context* ctx, bool (*set)(DocHandle*, PdfAnnot*, uint32_t)) {
   thisAnnot(ctx);
   const uint32_t word = colorFromArray(ctx, 0);
-  const AnnotTarget t = thisAnnot(ctx);  // the array's getters ran
+  const AnnotTarget t = changingAnnot(ctx);  // the array's getters ran
   (void)set(t.doc, t.annot, word);
   return finishSetter(ctx);
 }
@@ -328,7 +347,7 @@ duk_ret_t getFlag(duk_context* ctx, bool (*get)(const PdfAnnot*)) {
   return 1;
 }
 duk_ret_t setFlag(duk_context* ctx, void (*set)(DocHandle*, PdfAnnot*, bool)) {
-  const AnnotTarget t = thisAnnot(ctx);
+  const AnnotTarget t = changingAnnot(ctx);
   set(t.doc, t.annot, onlyTrue(ctx));
   return finishSetter(ctx);
 }
@@ -351,7 +370,7 @@ duk_ret_t getOpacity(duk_context* ctx) {
   return 1;
 }
 duk_ret_t setOpacity(duk_context* ctx) {
-  const AnnotTarget t = thisAnnot(ctx);
+  const AnnotTarget t = changingAnnot(ctx);
   const double v = duk_get_number_default(ctx, 0, NAN);
   if (v == v) {
     const uint32_t word = withOpacity(apiGetAnnotStrokeColor(t.annot), v);
@@ -411,7 +430,7 @@ duk_ret_t getTextSize(duk_context* ctx) {
   return 1;
 }
 duk_ret_t setTextSize(duk_context* ctx) {
-  const AnnotTarget t = thisAnnot(ctx);
+  const AnnotTarget t = changingAnnot(ctx);
   Fixed26 size = 0;
   if (t.annot->annotType() == ANNOT_WIDGET && fixedFromScriptNumber(duk_get_number_default(ctx, 0, NAN), &size)) {
     (void)apiSetAnnotEditTextSize(t.doc, t.annot, size);
@@ -425,7 +444,7 @@ duk_ret_t getWidth(duk_context* ctx) {
   return 1;
 }
 duk_ret_t setWidth(duk_context* ctx) {
-  const AnnotTarget t = thisAnnot(ctx);
+  const AnnotTarget t = changingAnnot(ctx);
   Fixed26 w = 0;
   if (fixedFromScriptNumber(duk_get_number_default(ctx, 0, NAN), &w)) (void)setAnnotWidth(t.doc, t.annot, w);
   return finishSetter(ctx);

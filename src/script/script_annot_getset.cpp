@@ -73,7 +73,7 @@ void iconStep(duk_context* ctx, const PropReader& r, const char* key, int32_t (*
 
 duk_ret_t annotSetProps(duk_context* ctx) {
   const duk_idx_t arguments = duk_get_top(ctx);
-  AnnotTarget t = thisAnnot(ctx);
+  AnnotTarget t = changingAnnot(ctx);
   if (arguments == 0) duk_push_undefined(ctx);  // the engine's lookup error follows, as for any non-object
   const PropReader r{ctx, 0};
   const duk_idx_t top = duk_get_top(ctx);

@@ -34,6 +34,11 @@ AnnotLife annotOfThis(duk_context* ctx, AnnotTarget* out);
 // page's list (by any path). Pushes nothing.
 AnnotTarget thisAnnot(duk_context* ctx);
 
+// thisAnnot for a setter: a direct annotation (its dictionary inside Annots)
+// is given an object of its own first, so that the change is written as
+// for an indirect one (the object notes its new reference at its next use).
+AnnotTarget changingAnnot(duk_context* ctx);
+
 // Moves the annotation to the page of index n (the page setter and setProps'
 // page step): the object at obj then holds the new page (slot 2 and the
 // registry entry) and gives back the old one. An index without a page, a

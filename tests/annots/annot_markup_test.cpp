@@ -120,13 +120,18 @@ TEST(AnnotMarkup, ColourChangesNameNewStates) {
   EXPECT_EQ(gstateOf(page.doc(), u, "gs00")->kind, KIND_DICT);  // the earlier ones stay
 
   // Without quadrilaterals: the state is made, the placeholder content stays.
+  // A state of the values a change needs that the resources hold already
+  // (gs00, opaque, from the load) is taken again rather than named anew.
   auto* n7 = page.named<AnnotHighlight>("n7", ANNOT_HIGHLIGHT);
   ASSERT_NE(n7, nullptr);
   EXPECT_EQ(contentOf(page.doc(), n7), "%empty\r\n");
   EXPECT_EQ(gstateOf(page.doc(), n7, "gs00")->kind, KIND_DICT);
   n7->setColor(&blue);
-  EXPECT_EQ(gstateOf(page.doc(), n7, "gs01")->kind, KIND_DICT);
+  EXPECT_EQ(gstateOf(page.doc(), n7, "gs01")->kind, KIND_NULL);
   EXPECT_EQ(n7->colorWord, blue);
+  n7->setColor(&green);
+  EXPECT_EQ(gstateOf(page.doc(), n7, "gs01")->kind, KIND_DICT);
+  EXPECT_EQ(n7->colorWord, green);
 
   // An appearance of the file's own is kept at load and replaced on a change.
   auto* keep = page.named<AnnotHighlight>("keep", ANNOT_HIGHLIGHT);

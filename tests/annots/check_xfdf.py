@@ -257,6 +257,27 @@ def xml_text(s):
     return ''.join(out)
 
 
+def drawn_da(da):
+    """The DA a FreeText's generated appearance writes: every font selection
+    "/Name size Tf" becomes "/VXF001 size Tf" at the size the DA sets (12
+    when it sets none above 0); without a DA, "0 g"."""
+    text = bytes(da).decode('latin-1') if isinstance(da, pikepdf.String) and len(bytes(da)) else '0 g'
+    sizes = [float(m) for m in re.findall(r'([-+]?(?:\d+\.?\d*|\.\d+))\s+Tf', text)]
+    size = sizes[-1] if sizes and sizes[-1] > 0 else 12.0
+    out, at = '', 0
+    while True:
+        tf = text.find(' Tf', at)
+        if tf < 0:
+            return out + text[at:]
+        slash = text.rfind('/', at, tf)
+        if slash < 0:
+            out += text[at:tf + 2]
+            at = tf + 2
+            continue
+        out += text[at:slash] + '/VXF001 %f Tf' % size
+        at = text.find('Tf', slash) + 2
+
+
 class Checker:
     def __init__(self, vexdoc, passwords, annotated=False):
         self.annotated = annotated
@@ -510,6 +531,10 @@ class Checker:
                     self.error(where, 'gesture %s, %s expected' % (g.text, values))
         if tag == 'freetext':
             da = d.get('/DA')
+            if not d.is_indirect and self.lacks_appearance(d):
+                # Drawn in memory: the DA that drawing writes into an
+                # indirect twin, which no saved copy can hold for it.
+                da = pikepdf.String(drawn_da(da))
             node = el.find(XFDF_NS + 'defaultappearance')
             if isinstance(da, pikepdf.String) and any(bytes(da)):
                 want = xml_text(da)

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "test_support.h"
 
@@ -75,6 +77,105 @@ TEST_F(RealFiles, DirectAnnotationsAreDrawnAsTheirTwins) {
   size_t dark = 0;
   for (size_t i = 20; i < f1.size(); ++i) dark += f1[i] < 128 ? 1 : 0;
   EXPECT_GT(dark, 100u);
+}
+
+// The XFDF of page 1 (direct) is that of page 2 (the twins) but for the page
+// number: a FreeText without DA exports the DA its drawing uses, one with a
+// DA and a border of width 2 its rewritten DA and width="2.0000".
+TEST_F(RealFiles, DirectAnnotationsExportAsTheirTwins) {
+  std::string xfdf;
+  ASSERT_EQ(runCommand(tool() + " xfdf " + fixture("direct.pdf") + " 2>/dev/null", &xfdf), 0);
+  // The annotation elements of each page, in order, without the page number.
+  std::vector<std::string> pages[2];
+  for (size_t at = xfdf.find("<annots>\n"); at != std::string::npos;) {
+    const size_t start = xfdf.find('<', at + 1);
+    if (start == std::string::npos || xfdf.compare(start, 9, "</annots>") == 0) break;
+    const size_t space = xfdf.find(' ', start);
+    const std::string tag = xfdf.substr(start + 1, space - start - 1);
+    const size_t end = xfdf.find("</" + tag + ">", start);
+    ASSERT_NE(end, std::string::npos) << tag << " is not closed: " << xfdf;
+    std::string element = xfdf.substr(start, end - start);
+    const size_t page = element.find(" page=\"");
+    ASSERT_NE(page, std::string::npos) << element;
+    const int number = element[page + 7] - '0';
+    ASSERT_TRUE(number == 0 || number == 1) << element;
+    element.erase(page, 9);
+    pages[number].push_back(element);
+    at = end;
+  }
+  ASSERT_EQ(pages[0].size(), 4u) << xfdf;  // the stamp exports nothing
+  EXPECT_EQ(pages[0], pages[1]);
+  EXPECT_NE(pages[0][0].find("<defaultappearance>0 g</defaultappearance>"), std::string::npos) << pages[0][0];
+  EXPECT_NE(pages[0][3].find("width=\"2.0000\""), std::string::npos) << pages[0][3];
+  EXPECT_NE(pages[0][3].find("<defaultappearance>/VXF001 10.000000 Tf 0 0 1 rg</defaultappearance>"),
+            std::string::npos)
+      << pages[0][3];
+}
+
+// Changes to direct annotations give each an object of its own (the Annots
+// entry becomes a reference to it, in the same update) and are then made as
+// for the indirect twins on page 2: one after the other on each page,
+// check_direct_change.py compares the saved dictionaries (the other
+// annotations and page entries unchanged) and what pdftoppm draws, and the
+// tool draws page 1 as it draws the twins' page.
+TEST_F(RealFiles, DirectAnnotationsTakeChangesAsTheirTwins) {
+  // Annotation index and the options of annot set, made in this order (the
+  // Line first: the twin's Line changed in a later run than the one that
+  // gave it its appearance loses its caption, a fault of the twin's path).
+  const std::pair<int, const char*> changes[] = {
+      {1, "--rect 30,190,350,250 --width 3"},                 // Line: points moved, width
+      {0, "--color 00FF00"},                                  // FreeText: border and DA colour
+      {3, "--rect 250,50,370,150 --fill FFFF00 --dash 4,2"},  // Square
+  };
+  std::string direct = fixture("direct.pdf"), twin = direct, said;
+  for (size_t i = 0; i < sizeof changes / sizeof changes[0]; ++i) {
+    const std::string options = " --index " + std::to_string(changes[i].first) + " " + changes[i].second;
+    const std::string d = shellQuote(out(("direct-set" + std::to_string(i) + ".pdf").c_str()));
+    const std::string t = shellQuote(out(("twin-set" + std::to_string(i) + ".pdf").c_str()));
+    ASSERT_EQ(runCommand(tool() + " annot set " + direct + " " + d + " --page 1" + options + " 2>&1", &said), 0)
+        << changes[i].second << ": " << said;
+    ASSERT_EQ(runCommand(tool() + " annot set " + twin + " " + t + " --page 2" + options + " 2>&1", &said), 0)
+        << changes[i].second << ": " << said;
+    direct = d;
+    twin = t;
+  }
+  if (haveTool("qpdf")) {
+    EXPECT_EQ(runCommand("qpdf --check " + direct + " >/dev/null 2>&1"), 0);
+  }
+  const std::string one = out("direct-set-1.png"), two = out("direct-set-2.png");
+  ASSERT_EQ(runCommand(tool() + " render " + direct + " --page 1 --dpi 36 --out " + shellQuote(one) + " >/dev/null 2>&1"),
+            0);
+  ASSERT_EQ(runCommand(tool() + " render " + twin + " --page 2 --dpi 36 --out " + shellQuote(two) + " >/dev/null 2>&1"),
+            0);
+  std::vector<uint8_t> a, b;
+  ASSERT_TRUE(readFile(one, a) && readFile(two, b));
+  EXPECT_TRUE(a == b) << "the changed direct annotations are drawn otherwise than their twins";
+  if (havePikepdf() && haveTool("pdftoppm")) {
+    std::string verdict;
+    const std::string check = std::string(VEX_SOURCE_DIR) + "/tests/annots/check_direct_change.py";
+    ASSERT_EQ(runCommand("/usr/bin/python3 " + shellQuote(check) + " " + fixture("direct.pdf") + " " + direct + " " +
+                             twin + " 0,1,3 2>&1",
+                         &verdict),
+              0)
+        << verdict;
+    EXPECT_EQ(verdict, "ok\n");
+  }
+
+  // Moved to page 2: the object is listed there, page 1 keeps the other four
+  // as they were.
+  const std::string moved = out("direct-moved.pdf");
+  ASSERT_EQ(runCommand(tool() + " annot move " + fixture("direct.pdf") + " " + shellQuote(moved) +
+                       " --page 1 --index 1 --to 2 >/dev/null 2>&1"),
+            0);
+  if (haveTool("qpdf")) {
+    EXPECT_EQ(runCommand("qpdf --check " + shellQuote(moved) + " >/dev/null 2>&1"), 0);
+  }
+  if (!havePikepdf()) return;
+  EXPECT_EQ(pikepdf("one,two=p.pages[0].obj.Annots,p.pages[1].obj.Annots\n"
+                    "print([str(a.NM) for a in one], [a.is_indirect for a in one], len(two), str(two[-1].NM),"
+                    " two[-1].is_indirect, '/N' in two[-1].AP)",
+                    moved),
+            "['freetext', 'stamp', 'square', 'freetext-da'] [False, False, False, False] 6 line True True\n");
 }
 
 // 70,000 numbers in one InkList path and 8,500 quads (both past 65,536

@@ -7,6 +7,7 @@
 // files are read again by pikepdf).
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -245,18 +246,25 @@ TEST(AnnotEditRounds, EveryKindReadsBackItsRectangle) {
   }
 }
 
-// Every colour change of a Highlight draws: the 103rd as the first (a cap of
-// a hundred graphics-state names used to end them silently).
-TEST(AnnotEditRounds, HighlightRecolouredPastAHundredTimes) {
-  AnnotEditDoc d;
-  ASSERT_TRUE(d.open("annot_pages.pdf", "recolour.pdf"));
+// A yellow Highlight over (100, 100)-(200, 120) on the first page of a copy
+// of annot_pages.pdf named name; null when it could not be made.
+PdfAnnot* yellowHighlight(AnnotEditDoc& d, const char* name) {
+  if (!d.open("annot_pages.pdf", name)) return nullptr;
   PdfPage* p = d.page(0);
   const FixedPoint quad[4] = {{fromPoints(100), fromPoints(120)},
                               {fromPoints(200), fromPoints(120)},
                               {fromPoints(100), fromPoints(100)},
                               {fromPoints(200), fromPoints(100)}};
-  ASSERT_TRUE(addAnnotMarkup(p, quad, 4, 0xFFFFFF00, 0));
-  PdfAnnot* a = annotAt(p, p->annotCount - 1);
+  if (p == nullptr || !addAnnotMarkup(p, quad, 4, 0xFFFFFF00, 0)) return nullptr;
+  return annotAt(p, p->annotCount - 1);
+}
+
+// Every colour change of a Highlight draws: the 103rd as the first (a cap of
+// a hundred graphics-state names used to end them silently).
+TEST(AnnotEditRounds, HighlightRecolouredPastAHundredTimes) {
+  AnnotEditDoc d;
+  PdfAnnot* a = yellowHighlight(d, "recolour.pdf");
+  ASSERT_NE(a, nullptr);
   std::string last;
   for (uint32_t i = 1; i <= 103; ++i) {
     const uint32_t colour = 0xFF000000u | (i << 16) | 0x80;
@@ -275,6 +283,62 @@ TEST(AnnotEditRounds, HighlightRecolouredPastAHundredTimes) {
     last = content;
   }
   ASSERT_TRUE(d.save());
+}
+
+// A thousand colour changes of a Highlight over three opacities: the
+// appearance takes a state with the values it needs where its resources
+// already hold one, so they keep a few states (not one per change), and
+// the saved file shows the colour and opacity set last (pikepdf reads the
+// state the content names, pdftoppm the drawn pixel).
+TEST(AnnotEditRounds, HighlightRecolouredAThousandTimesKeepsFewStates) {
+  AnnotEditDoc d;
+  PdfAnnot* a = yellowHighlight(d, "recolour-1000.pdf");
+  ASSERT_NE(a, nullptr);
+  const uint32_t alphas[3] = {0xFF, 0x80, 0x40};
+  for (uint32_t i = 1; i < 1000; ++i) {
+    const uint32_t colour = (alphas[i % 3] << 24) | ((i & 0xFF) << 16) | (((i * 7) & 0xFF) << 8) | 0x30;
+    a->setColor(&colour);
+  }
+  const uint32_t last = 0x800000FFu;  // blue, half opaque
+  a->setColor(&last);
+  ASSERT_TRUE(d.save());
+  EXPECT_EQ(qpdfProblems(d.path), "");
+  if (!havePikepdf()) return;
+  const std::string script =
+      "import pikepdf,re,sys\n"
+      "p=pikepdf.open(sys.argv[1])\n"
+      "a=p.pages[0].Annots[-1]\n"
+      "n=a.AP.N\n"
+      "gs=n.Resources.ExtGState\n"
+      "name=re.search(rb'/(\\S+) gs',n.read_bytes()).group(1).decode()\n"
+      "s=gs['/'+name]\n"
+      "print(len(gs.keys()), [round(float(c),3) for c in a.C], round(float(a.CA),3),"
+      " round(float(s.ca),3), round(float(s.CA),3), s.BM)\n";
+  std::string out;
+  ASSERT_EQ(runCommand(std::string(kDebianPython) + " -c " + shellQuote(script) + " " + shellQuote(d.path), &out), 0)
+      << out;
+  int states = 0;
+  char rest[256] = {0};
+  ASSERT_EQ(std::sscanf(out.c_str(), "%d %255[^\n]", &states, rest), 2) << out;
+  // The three opacities, and at most the first appearance's own state.
+  EXPECT_LE(states, 4) << out;
+  EXPECT_EQ(std::string(rest), "[0.0, 0.0, 1.0] 0.502 0.502 0.502 /Multiply") << out;
+  if (!testsupport::haveTool("pdftoppm")) return;
+  // The band's middle, (150, 110) on a 792-point page at 72 dpi: blue
+  // multiplied onto white at half opacity.
+  const std::string pixel =
+      "import subprocess,sys\n"
+      "from PIL import Image\n"
+      "subprocess.run(['pdftoppm','-r','72','-f','1','-l','1','-png',sys.argv[1],sys.argv[1]+'-px'],check=True)\n"
+      "im=Image.open(sys.argv[1]+'-px-1.png').convert('RGB')\n"
+      "print(*im.getpixel((150,792-110)))\n";
+  ASSERT_EQ(runCommand(std::string(kDebianPython) + " -c " + shellQuote(pixel) + " " + shellQuote(d.path), &out), 0)
+      << out;
+  int r = -1, g = -1, b = -1;
+  ASSERT_EQ(std::sscanf(out.c_str(), "%d %d %d", &r, &g, &b), 3) << out;
+  EXPECT_NEAR(r, 127, 8) << out;
+  EXPECT_NEAR(g, 127, 8) << out;
+  EXPECT_NEAR(b, 255, 8) << out;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "api/doc_handle.h"
 #include "document/pages/pdf_page.h"
@@ -340,6 +341,44 @@ TEST(AnnotObject, ChangesOutliveTheRun) {
       << again.log();
   EXPECT_EQ(extraPageReferences(doc.get()), 0);
   EXPECT_EQ(pageContentLoads(doc.get()), 0);
+}
+
+// Setters on annotations stored directly in Annots (page 1 of
+// tests/fixtures/annots/direct.pdf) give each an object of its own: the
+// script object stays live through that, reads back what was set, and the
+// saved file holds the annotations as objects with the changes (pikepdf).
+TEST(AnnotObject, DirectAnnotationsTakeSetters) {
+  std::vector<uint8_t> bytes;
+  ASSERT_TRUE(testsupport::readFile(testsupport::fixturePath("annots/direct.pdf"), bytes));
+  OpenedHandle opened(std::string(bytes.begin(), bytes.end()), 1, true, annotEngine());
+  opened.handle->writable = 1;
+  const std::string out = scratchFile("direct-script.pdf");
+  AnsweringHost host;
+  ASSERT_EQ(runAnnots(opened.handle.get(),
+                      std::string(kPrelude) +
+                          "var s = A('square'); s.strokeColor = ['RGB', 1, 0, 0]; s.width = 3;"
+                          "eq(s.name + s.width + s.strokeColor, 'square3RGB,1,0,0', 'square');"
+                          "var l = A('line'); l.setProps({width: 2, contents: 'Cap2'});"
+                          "eq(l.width + l.contents, '2Cap2', 'line'); saveAs(" +
+                          jsString(out) + ");",
+                      host),
+            ScriptRunResult::ok)
+      << host.log();
+  EXPECT_EQ(extraPageReferences(opened.handle.get()), 0);
+  std::string read;
+  const std::string script =
+      "import pikepdf,sys\n"
+      "p=pikepdf.open(sys.argv[1])\n"
+      "a=p.pages[0].obj.Annots\n"
+      "print([x.is_indirect for x in a], [float(c) for c in a[3].C], float(a[3].BS.W), float(a[1].BS.W),"
+      " str(a[1].Contents))\n";
+  if (testsupport::runCommand("/usr/bin/python3 -c 'import pikepdf' 2>/dev/null") != 0) return;
+  ASSERT_EQ(testsupport::runCommand("/usr/bin/python3 -c " + testsupport::shellQuote(script) + " " +
+                                        testsupport::shellQuote(out) + " 2>&1",
+                                    &read),
+            0)
+      << read;
+  EXPECT_EQ(read, "[False, True, False, True, False] [1.0, 0.0, 0.0] 3.0 2.0 Cap2\n");
 }
 
 // Allocations refused from points spread over a run that makes, changes,

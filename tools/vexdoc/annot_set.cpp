@@ -18,6 +18,7 @@
 #include "annots/pdf_annot.h"
 #include "api/doc_handle.h"
 #include "api/page_annot_props_api.h"
+#include "api/page_annots_api.h"
 #include "base/utf.h"
 #include "command.h"
 #include "document/pages/pdf_page.h"
@@ -122,6 +123,9 @@ bool applySet(DocHandle* h, PdfPage* page, PdfAnnot* a, const SetRequest& r) {
   auto refused = [](const char* what) {
     return commandError(std::string("this annotation does not take ") + what + " (or the change cannot be drawn)"), false;
   };
+  // A direct annotation (its dictionary inside Annots) is given its own
+  // object first, so that every change below is written.
+  if (!apiAnnotForChange(h, page, a)) return commandError("the annotation could not be given an object of its own"), false;
   if (r.hasRect) {
     if (!apiSetAnnotRect(h, page, a, r.rect)) return commandError("the rectangle was refused (a locked annotation?)"), false;
   }

@@ -40,12 +40,7 @@ class AnnotPropertiesTest {
 
     /** The annotation of page whose NM is nm. */
     static long byName(long page, String nm) {
-        int n = Page.getAnnotCount(page);
-        for (int i = 0; i < n; i++) {
-            long a = Page.getAnnot(page, i);
-            if (nm.equals(Page.getAnnotName(page, a))) return a;
-        }
-        throw new AssertionError("no annotation " + nm);
+        return TestLib.annotByName(page, nm);
     }
 
     /** One setter call: the annotation by NM, the property, the value, the result expected, the read-back. */

@@ -29,6 +29,16 @@ final class TestLib {
         return copy;
     }
 
+    /** The annotation of page whose NM is nm; an AssertionError when there is none. */
+    static long annotByName(long page, String nm) {
+        int n = Page.getAnnotCount(page);
+        for (int i = 0; i < n; i++) {
+            long a = Page.getAnnot(page, i);
+            if (nm.equals(Page.getAnnotName(page, a))) return a;
+        }
+        throw new AssertionError("no annotation " + nm);
+    }
+
     /** A corpus file, or null when the shared corpus is absent. */
     static File corpus(String relative) {
         File f = new File(System.getProperty("vexdoc.corpus"), relative);
