@@ -35,8 +35,10 @@ bool copyMapped(const PathData& from, const Matrix& m, PathData* out) {
   return true;
 }
 
+// A Locked annotation keeps its points as it keeps its Rect; a direct one
+// has no dictionary to write them to.
 bool setVerticesFrom(const PdfPage* page, PdfAnnot* annot, int32_t type, const PathData& path) {
-  if (annot == nullptr || annot->type != type) return false;
+  if (annot == nullptr || annot->type != type || !annot->rectChangeAllowed()) return false;
   PathData user;
   pathInit(user);
   copyPath(path, user);
@@ -119,7 +121,7 @@ bool setPolylinePath(const PdfPage* page, PdfAnnot* annot, const PathData& path)
 }
 
 bool setInkPath(const PdfPage* page, PdfAnnot* annot, const PathData& path) {
-  if (annot == nullptr || annot->type != ANNOT_INK) return false;
+  if (annot == nullptr || annot->type != ANNOT_INK || !annot->rectChangeAllowed()) return false;
   auto* ink = static_cast<AnnotInk*>(annot);
   PathData user;
   pathInit(user);

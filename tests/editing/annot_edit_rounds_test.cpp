@@ -126,8 +126,9 @@ TEST(AnnotEditRounds, TenChangesKeepEveryPathKind) {
   EXPECT_EQ(pikepdfCounts(d.path, 2), "line 4;polygon 8;polyline 6;ink 6;");
 }
 
-// A Locked Line, Polygon or Ink refuses a new rectangle: its points, width,
-// Rect and appearance stay as they were, in memory and in the file.
+// A Locked Line, Polygon or Ink refuses a new rectangle and new points: its
+// points, width, Rect and appearance stay as they were, in memory and in the
+// file.
 TEST(AnnotEditRounds, LockedPathsRefuseAndKeepEverything) {
   AnnotEditDoc d;
   ASSERT_TRUE(openPaths(d, "locked.pdf"));
@@ -150,6 +151,26 @@ TEST(AnnotEditRounds, LockedPathsRefuseAndKeepEverything) {
   ASSERT_TRUE(getPolygonPath(p, annotAt(p, 1), &points));
   EXPECT_EQ(toPoints(points.nodes[1].x), 190.0);  // the vertices did not move
   pathReset(points);
+
+  // New points are refused as a new rectangle is: the Ink kept its Rect but
+  // moved its strokes before.
+  PathData moved;
+  pathInit(moved);
+  pathMoveTo(moved, fromPoints(20), fromPoints(20));
+  pathLineTo(moved, fromPoints(380), fromPoints(30));
+  pathLineTo(moved, fromPoints(200), fromPoints(380));
+  const std::string polygon = dictText(d, annotAt(p, 1)->annotObjNum());
+  const std::string ink = dictText(d, annotAt(p, 2)->annotObjNum());
+  EXPECT_FALSE(setPolygonPath(p, annotAt(p, 1), moved));
+  EXPECT_FALSE(setInkPath(p, annotAt(p, 2), moved));
+  EXPECT_EQ(dictText(d, annotAt(p, 1)->annotObjNum()), polygon);
+  EXPECT_EQ(dictText(d, annotAt(p, 2)->annotObjNum()), ink);
+  ASSERT_TRUE(getInkPath(p, annotAt(p, 2), &points));
+  ASSERT_TRUE(getPolygonPath(p, annotAt(p, 1), &moved));
+  EXPECT_NE(toPoints(points.nodes[0].x), 20.0);
+  EXPECT_EQ(toPoints(moved.nodes[1].x), 190.0);
+  pathReset(points);
+  pathReset(moved);
 }
 
 // A border of width 0 is moved like any other: Rect as given, the points
