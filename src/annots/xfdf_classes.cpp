@@ -129,9 +129,36 @@ void gesture(PdfDocument* doc, ContentText* out, const PdfObject* item) {
   out->append("</gesture>\n");
 }
 
+// A direct Ink's dictionary is not kept: the strokes loaded from its
+// InkList (a move, then lines, per stroke) stand for it.
+void inkListOfPoints(const PathData& points, ContentText* out) {
+  if (points.count == 0) return;  // as an InkList that is no array
+  out->append("<inklist>\n");
+  bool open = false;
+  for (int32_t i = 0; i < points.count; ++i) {
+    const PathNode& n = points.nodes[i];
+    if (n.type == PATH_MOVE) {
+      if (open) out->append("</gesture>\n");
+      out->append("<gesture>");
+      open = true;
+    } else if (!open || n.type == PATH_CLOSE) {
+      continue;
+    } else {
+      out->append(";", 1);
+    }
+    appendXfdfPair(out, n.x, n.y);
+  }
+  if (open) out->append("</gesture>\n");
+  out->append("</inklist>\n");
+}
+
 // InkList as the dictionary holds it (not the strokes kept in memory).
 Status inkList(PdfAnnot* a, ContentText* out) {
-  if (a->doc == nullptr || a->refNum == 0) return Status::failed;
+  if (a->doc == nullptr) return Status::failed;
+  if (a->refNum == 0) {
+    inkListOfPoints(static_cast<const AnnotInk*>(a)->points, out);
+    return Status::ok;
+  }
   PdfValue d;
   a->doc->getIndirectObject(d.get(), a->refNum, a->refGen);
   if (d->kind != KIND_DICT || d->dict->count == 0) return Status::failed;

@@ -8,9 +8,8 @@ of a folder; with --annotated, only the files in which pikepdf finds an
 annotation). For each file: the output is well-formed XML that xmllint
 accepts, with the XML declaration, the xfdf root in the XFDF namespace and
 its annots element; per page, the elements are those of the annotations of
-the thirteen classes, in Annots order (an ink annotation without an
-indirect dictionary, an attachment without a Flate-compressed embedded
-file: none), and every attribute (rect, flags, color, width,
+the thirteen classes, in Annots order (an ink annotation with an empty
+dictionary, an attachment without a Flate-compressed embedded file: none), and every attribute (rect, flags, color, width,
 interior-color, start, end, head, tail, coords, vertices, gestures, icon,
 file) has the value pikepdf reads from the dictionary; the data of an
 attachment is the embedded stream's bytes as pikepdf reads them raw
@@ -388,7 +387,7 @@ class Checker:
         if not isinstance(sub, pikepdf.Name) or str(sub) not in TAGS:
             return False
         if str(sub) == '/Ink':
-            return d.is_indirect and len(d.keys()) > 0
+            return len(d.keys()) > 0
         if str(sub) == '/FileAttachment':
             s = embedded_stream(d.get('/FS'))
             return s is not None and isinstance(s.get('/Filter'), pikepdf.Name) and \

@@ -112,6 +112,31 @@ TEST_F(RealFiles, DirectAnnotationsExportAsTheirTwins) {
       << pages[0][3];
 }
 
+// A direct Ink has no dictionary the writer can read its InkList from: the
+// strokes it loaded are written, as its twin's dictionary holds them.
+TEST_F(RealFiles, DirectInkExportsItsStrokes) {
+  std::string xfdf;
+  ASSERT_EQ(runCommand(tool() + " xfdf " + fixture("direct_ink.pdf") + " 2>/dev/null", &xfdf), 0);
+  std::string inks[2];
+  size_t at = 0;
+  for (std::string& ink : inks) {
+    const size_t start = xfdf.find("<ink ", at);
+    ASSERT_NE(start, std::string::npos) << xfdf;
+    const size_t end = xfdf.find("</ink>", start);
+    ASSERT_NE(end, std::string::npos) << "not closed: " << xfdf;
+    ink = xfdf.substr(start, end - start);
+    const size_t page = ink.find(" page=\"");
+    ASSERT_NE(page, std::string::npos) << ink;
+    ink.erase(page, 9);
+    at = end;
+  }
+  EXPECT_EQ(inks[0], inks[1]);
+  EXPECT_NE(inks[0].find("<gesture>50.0000,50.0000;120.0000,300.0000;200.0000,80.0000</gesture>\n"
+                         "<gesture>250.0000,350.0000;350.0000,250.0000</gesture>"),
+            std::string::npos)
+      << inks[0];
+}
+
 // Changes to direct annotations give each an object of its own (the Annots
 // entry becomes a reference to it, in the same update) and are then made as
 // for the indirect twins on page 2: one after the other on each page,

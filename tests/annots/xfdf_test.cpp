@@ -169,10 +169,13 @@ TEST_F(Xfdf, InkWithoutItsDictionaryWritesNothing) {
   SinkStream out;
   EXPECT_EQ(writeAnnotXfdf(&ink, 0, &out), Status::failed);
   EXPECT_EQ(out.text, "");
-  AnnotInk direct;  // no reference at all
+  // A direct one (no reference at all) writes the strokes it holds: none.
+  AnnotInk direct;
   direct.doc = page.doc();
-  EXPECT_EQ(writeAnnotXfdf(&direct, 0, &out), Status::failed);
-  EXPECT_EQ(out.text, "");
+  EXPECT_EQ(writeAnnotXfdf(&direct, 0, &out), Status::ok);
+  EXPECT_EQ(out.text.rfind("<ink ", 0), 0u) << out.text;
+  EXPECT_EQ(out.text.find("<inklist>"), std::string::npos) << out.text;
+  EXPECT_NE(out.text.find("</ink>\n"), std::string::npos) << out.text;
 }
 
 TEST_F(Xfdf, InMemoryValues) {
