@@ -61,6 +61,33 @@ TEST(PageClasses, NullCropBoxKeepsTheInheritedMediaBox) {
   EXPECT_EQ(ours.height, 120);
 }
 
+// Page dictionaries opened twice ("<< << /Type /Page ... >>", and a second
+// "<<" after the first key) are pages: both are read and drawn as pdftoppm
+// draws them (mutool refuses the first and draws the second blank at the
+// default size, so it is no reference here).
+TEST(PageClasses, PageDictionaryOpenedTwiceIsAPage) {
+  const std::string pdf = fixturePath("render/classes/double_open.pdf");
+  FixtureFile file;
+  EngineContext engine;
+  installDrawing(&engine);
+  ASSERT_EQ(file.open(pdf.c_str(), &engine), OPEN_OK);
+  ASSERT_EQ(file.pageCount(), 2);
+  for (int32_t i = 0; i < 2; i++) {
+    PdfPage* page = file.takePage(i);
+    ASSERT_NE(page, nullptr) << i;
+    Pixels ours, pp;
+    EXPECT_EQ(0, renderOurs(page, 72, false, &ours)) << i;
+    file.dropPage(page);
+    EXPECT_EQ(ours.width, 120) << i;
+    EXPECT_EQ(ours.height, 80) << i;
+    if (!haveTool("pdftoppm")) continue;
+    ASSERT_TRUE(renderPdftoppm(pdf, i + 1, 72, false, &pp));
+    const Agreement g = compare(ours, pp, pp);
+    EXPECT_TRUE(g.sizesMatch) << i;
+    EXPECT_LT(g.mean, 0.5) << i;
+  }
+}
+
 // The text of codes in the standard encoding: AE, ae, oslash, bullet; the
 // undefined 0x0D gives nothing. pdftotext reads the same where installed.
 TEST(PageClasses, FontsWithoutEncodingReadTheStandardEncoding) {
