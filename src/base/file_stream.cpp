@@ -18,6 +18,12 @@ namespace vex {
 
 static_assert(sizeof(off_t) == 8, "64-bit file offsets required");
 
+namespace {
+
+constexpr int64_t kFirstFillBytes = 8192;
+
+}  // namespace
+
 FileStream::FileStream(const char* name, int mode) { open(name, mode); }
 
 FileStream::~FileStream() { close(); }
@@ -124,8 +130,15 @@ int64_t FileStream::readWindowed(uint8_t* dest, int64_t count) {
     // A large read goes straight to the caller; a small one refills the window.
     const int64_t want = count - done;
     const bool direct = want >= kWindowBytes;
+    // A read away from the window fills only its first 8 KB: most objects
+    // are far smaller, and each byte asked for is copied by the system.
+    // Reading on past the window's end doubles the fill, up to the whole
+    // window.
+    const bool onward = windowLength > 0 && at == windowStart + windowLength;
+    int64_t fill = onward ? 2 * int64_t{windowLength} : kFirstFillBytes;
+    if (fill > kWindowBytes || fill < want) fill = kWindowBytes;
     const size_t ask = direct ? static_cast<size_t>(want > (int64_t(1) << 30) ? int64_t(1) << 30 : want)
-                              : static_cast<size_t>(kWindowBytes);
+                              : static_cast<size_t>(fill);
     ssize_t got;
     do {
       got = pread(fd, direct ? dest + done : window, ask, static_cast<off_t>(at));

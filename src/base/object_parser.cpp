@@ -772,6 +772,13 @@ void readDictionaryEntries(PdfDict* dict, ParseBuffer* b, const DecryptContext* 
       key = keyText.text();
     } else if (startsObjectHeader(b)) {
       return;  // the dictionary was never closed: the next object starts here
+    } else if (cur(b) == '<' && at(b, b->position + 1) == '<' && b->depth < kMaxParseDepth) {
+      // A dictionary where a key belongs ("<< << /Type /Page ..."): its
+      // entries are this dictionary's, as other readers recover the page.
+      // Bounded like any nesting; deeper ones are dropped below.
+      b->depth++;
+      readDictionaryEntries(dict, b, ctx, outOfOrder);
+      b->depth--;
     } else {
       // Not a key (a stray number, a second "0 R" after a reference): the
       // token is dropped and the entries after it are read, as other

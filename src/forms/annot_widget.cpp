@@ -123,7 +123,9 @@ void AnnotWidget::readDefaultAppearance() {
   record.status = nullptr;
   (void)cs->replayContent(&record);
   textColor = (getDeviceFillColor(&probe) & 0x00FFFFFFu) | (colorWord & 0xFF000000u);
-  textSize = getDeviceFontSize(&probe);
+  const Fixed26 given = probe.top != nullptr ? probe.top->fontSize : 0;
+  textFlipped = given < 0 && given > -FIXED26_MAX;
+  textSize = textFlipped ? -given : getDeviceFontSize(&probe);
   cs->deleteCompiledContent(content);
 }
 

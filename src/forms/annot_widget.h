@@ -151,6 +151,10 @@ class AnnotWidget : public AnnotWithoutTexts {
   uint32_t borderColor = 0;
   uint32_t textColor = 0;
   Fixed26 textSize = -FIXED26_ONE;
+  // The DA's font size was negative: textSize holds its magnitude and the
+  // text is set in the negative size, which turns each glyph half a turn
+  // about its origin (out of the field, as other readers draw it).
+  bool textFlipped = false;
   BorderStyle border;
   std::unique_ptr<Action> action;
   FormField* field = nullptr;

@@ -323,11 +323,22 @@ int32_t AnnotWidget::setEditText(const ByteString* value, const ByteString* show
   }
 
   char da[kDaTextSize];
-  formatDefaultAppearance(textColor, textSize, da);
-
+  // A negative DA size stays negative where the text is set (and in the DA
+  // written back); the layout measures with its magnitude.
   const Fixed26 s = textSize;
+  const Fixed26 setSize = textFlipped ? fixedWrapNeg(s) : s;
+  formatDefaultAppearance(textColor, setSize, da);
+
   const Fixed26 th = multiline ? 0 : measureTextBox(entry, text.data(), s, s, 0, 0).height;
-  const TextPlacement p = placeWidgetText(rotation, multiline, w, h, s, th);
+  TextPlacement p = placeWidgetText(rotation, multiline, w, h, s, th);
+  if (textFlipped && !multiline) {
+    // Set in a negative size, the line's baseline lies as far from the
+    // field's far side as an upright one lies from its near side.
+    if (rotation == 90 || rotation == 270)
+      p.e = fixedWrapSub(w, p.e);
+    else
+      p.f = fixedWrapSub(h, p.f);
+  }
   if (field->maxLength > 0 && units > field->maxLength) {
     text[field->maxLength] = 0;
     units = field->maxLength;
@@ -347,7 +358,7 @@ int32_t AnnotWidget::setEditText(const ByteString* value, const ByteString* show
   out.appendText("\r\n");
   // The entry may have moved when a graphics state was added.
   entry = widgetFontEntry(target, font);
-  out.setFont(entry, fixedToFloat(s));
+  out.setFont(entry, fixedToFloat(setSize));
   if (comb) {
     const float cell = fixedToFloat(w) / static_cast<float>(field->maxLength);
     for (int32_t i = 0; i < units && i < field->maxLength; ++i) {

@@ -101,6 +101,7 @@ void AnnotWidget::setFont(PdfFont* font) {
 void AnnotWidget::setTextSize(Fixed26 size) {
   if (field == nullptr || size <= 0) return;
   textSize = size;
+  textFlipped = false;
   (void)regenerate();
 }
 

@@ -195,6 +195,7 @@ TEST(FileStream, ReadOnlyWindowGivesTheFileBytes) {
       {100, 65536},      {70000, 150000},  // as large as a window; larger, to the end
       {199990, 100},     {size, 5},        {size + 50, 5},  // short at the end; none past it
       {131072, 1},       {131071, 2},      {0, size},  // backwards, then all of it
+      {150000, 9000},    {3, 8190},        {8193, 3},  // more than a first fill; across one's end
   };
   std::vector<uint8_t> buf(static_cast<size_t>(size) + 200);
   for (const Case& c : cases) {
@@ -203,6 +204,13 @@ TEST(FileStream, ReadOnlyWindowGivesTheFileBytes) {
     EXPECT_EQ(s.read(buf.data(), c.count), want) << c.at << "+" << c.count;
     if (want > 0) EXPECT_EQ(memcmp(buf.data(), content.data() + c.at, static_cast<size_t>(want)), 0) << c.at;
     EXPECT_EQ(s.tell(), c.at + want) << c.at;
+  }
+  // A parser's run of reads on through the file, as the fills grow.
+  ASSERT_EQ(s.seek(0, 777), 1);
+  for (int64_t at = 777; at < size; at += 2000) {
+    const int64_t want = std::min<int64_t>(2000, size - at);
+    ASSERT_EQ(s.read(buf.data(), 2000), want) << at;
+    ASSERT_EQ(memcmp(buf.data(), content.data() + at, static_cast<size_t>(want)), 0) << at;
   }
   // Relative seeks from the window's position.
   ASSERT_EQ(s.seek(0, 1000), 1);

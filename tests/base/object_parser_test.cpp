@@ -49,6 +49,13 @@ TEST(ObjectParser, TokensAndValues) {
       {"<< /A } /B 3 >>", {"{ n:41 null! n:42 i:3 }"}},
       {"<< /A 1\n7 0 obj\n<< /C 2 >>\nendobj", {"{ n:41 i:1 }", "{ n:43 i:2 }", "kw:endobj"}},  // never closed
       {"<< /A >>", {"{ n:41 null! }"}},
+      // A dictionary where a key belongs: its entries are the outer one's
+      // (a page dictionary opened twice), a later key replacing an earlier.
+      {"<< << /A 1 /B 2 >>", {"{ n:41 i:1 n:42 i:2 }"}},
+      {"<< << /A 1 >> >> 4", {"{ n:41 i:1 }", "i:4"}},
+      {"<< /A 1 << /B 2 >> /C 3 >>", {"{ n:41 i:1 n:42 i:2 n:43 i:3 }"}},
+      {"<< /B 1 << /B 2 /A << /C 3 >> >> >>", {"{ n:41 { n:43 i:3 } n:42 i:2 }"}},
+      {"<< << /A 1\n7 0 obj\n<< /C 2 >>\nendobj", {"{ n:41 i:1 }", "{ n:43 i:2 }", "kw:endobj"}},
       {"false falsehood true null", {"false", "false", "kw:hood", "true", "null"}},
       {"endstream", {"kw:endstre", "kw:am"}},
       {"d0 d1 BT ET T* ' \"", {"kw:d0", "kw:d1", "kw:BT", "kw:ET", "kw:T*", "kw:'", "kw:\""}},
@@ -252,6 +259,19 @@ TEST(ObjectParser, NestingIsCappedWithoutExhaustingTheStack) {
     MemoryInput in(reinterpret_cast<const uint8_t*>(text.data()), static_cast<int64_t>(text.size()));
     parseObject(&v, &in, nullptr);
     EXPECT_LE(nestingDepth(v), kMaxParseDepth);
+    clearValue(&v);
+  }
+  {
+    // Dictionaries opened where keys belong, far past the cap: read in
+    // bounded nesting, one dictionary without nested values.
+    std::string text;
+    for (int i = 0; i < n; i++) text += "<< ";
+    text += "/A 1 >>";
+    PdfObject v;
+    MemoryInput in(reinterpret_cast<const uint8_t*>(text.data()), static_cast<int64_t>(text.size()));
+    parseObject(&v, &in, nullptr);
+    EXPECT_EQ(v.kind, KIND_DICT);
+    EXPECT_LE(nestingDepth(v), 1);
     clearValue(&v);
   }
   {

@@ -3,23 +3,30 @@
 // one line and in multi-line fields (one table of exact cm operators), comb
 // cells, password masking (also in comb fields, and the password kept out
 // of the file), MaxLen cutting V as the appearance, the unchanged value
-// refused, the border's graphics state, the background, and the old
-// appearance kept when no font can be had.
+// refused, the border's graphics state, the background, the old
+// appearance kept when no font can be had, and a negative DA size (the text
+// turned half a turn out of the field, as pdftoppm and mutool draw it).
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 
+#include "annots/annot_tint.h"
 #include "base/pdf_value.h"
 #include "base/utf.h"
 #include "document/file/pdf_document.h"
 #include "document/pages/form_xobject.h"
+#include "document/pages/pdf_page.h"
 #include "forms/annot_widget.h"
 #include "render/device/state_probe_device.h"
+#include "fixture_pages.h"
 #include "forms_test_support.h"
+#include "page_oracle.h"
+#include "test_support.h"
 
 using namespace vex;
 using namespace vex::formtest;
+using namespace vex::testsupport;
 
 namespace {
 
@@ -180,6 +187,54 @@ TEST_F(WidgetText, DrawingFillsAnEmptyAppearanceOncePerValue) {
   w->draw(&device, MATRIX_IDENTITY, r);
   // No object was made by the later draws.
   EXPECT_EQ(d.built.doc->takeNewObjectNumber(), objects + 1);
+}
+
+TEST_F(WidgetText, NegativeSizeTurnsTheTextOutOfTheField) {
+  // The size stays negative where the text is set and in the DA written
+  // back; the baseline lies as far from the top (20 - 6.5) as an upright
+  // line's from the bottom, and a centred line keeps its place.
+  const struct {
+    const char* entries;
+    const char* expected;
+  } cases[] = {
+      {"/DA (/Helv -10 Tf 0 g)", "1.000000 0.000000 0.000000 1.000000 2.000000 13.500000 cm\r\n"},
+      {"/DA (/Helv -10 Tf 0 g)", "/VXF001 -10.000000 Tf\r\n"},
+      {"/DA (/Helv -10 Tf 0 g) /MK << /R 90 >>", "-0.000000 1.000000 -1.000000 -0.000000 46.500000 2.000000 cm\r\n"},
+  };
+  for (const auto& c : cases) {
+    std::unique_ptr<FormDoc> d;
+    const std::string ap = appearanceFor(c.entries, "Hello", &d);
+    EXPECT_NE(ap.find(c.expected), std::string::npos) << c.entries << "\n" << ap;
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(entryOf(d->built.doc, 20, "DA"), "(0.000000 0.000000 0.000000 rg /VXF001 -10.000000 Tf)");
+  }
+  const std::string centred = appearanceFor("/DA (/Helv -10 Tf 0 g) /Q 1", "Hello");
+  const std::string upright = appearanceFor("/DA (/Helv 10 Tf 0 g) /Q 1", "Hello");
+  const size_t at = upright.find(" Td\r\n");
+  ASSERT_NE(at, std::string::npos);
+  const std::string move = upright.substr(upright.rfind('\n', at) + 1, at - upright.rfind('\n', at) + 4);
+  EXPECT_NE(centred.find(move), std::string::npos) << move << "\n" << centred;
+
+  // The page (page_faults.pdf page 3: DA /Helv -20 Tf in a 40 pt high field,
+  // NeedAppearances) as both references draw it: the text out of sight.
+  if (!haveTool("pdftoppm") || !haveTool("mutool")) GTEST_SKIP() << "no oracles";
+  const std::string pdf = fixturePath("render/classes/page_faults.pdf");
+  rendertest::FixtureFile file;
+  ASSERT_EQ(file.open(pdf.c_str(), formsFontEngine()), OPEN_OK);
+  PdfPage* page = file.takePage(2);
+  ASSERT_NE(page, nullptr);
+  rendertest::Pixels ours, pp, mu;
+  // Fields drawn without the viewer's tint, as the references draw them.
+  const uint32_t tint = annotTintColor.exchange(0);
+  EXPECT_EQ(0, rendertest::renderOurs(page, 72, false, &ours));
+  annotTintColor.store(tint);
+  file.dropPage(page);
+  ASSERT_TRUE(rendertest::renderPdftoppm(pdf, 3, 72, false, &pp));
+  ASSERT_TRUE(rendertest::renderMutool(pdf, 3, 72, false, &mu));
+  const rendertest::Agreement g = rendertest::compare(ours, pp, mu);
+  EXPECT_TRUE(g.sizesMatch);
+  EXPECT_LT(g.mean, 1.0);
+  EXPECT_GE(g.within, 0.999);
 }
 
 }  // namespace

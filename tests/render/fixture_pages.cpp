@@ -50,6 +50,10 @@ void FixtureFile::dropPage(PdfPage* page) {
 void installTextDrawing(EngineContext* engine, const char* stdFontDir) {
   engine->registry = &globalResources();
   engine->services.install(contentInterpreter());
+  // Without the colour services a page's graphics states (blend modes,
+  // opacities, soft masks) would be skipped, unlike every application's
+  // engine.
+  engine->services.install(colorServiceImpl());
   engine->services.install(fontServiceImpl());
   loadStdFontOutlineDir(stdFontDir);
 }

@@ -39,7 +39,7 @@ class FixtureFile {
 void installDrawing(EngineContext* engine);
 
 // Installs what drawing text pages needs: the global font registry, the
-// content interpreter, the font classes and the standard-font outlines of
+// content interpreter, the colour services, the font classes and the standard-font outlines of
 // the folder stdFontDir.
 void installTextDrawing(EngineContext* engine, const char* stdFontDir);
 

@@ -1,9 +1,11 @@
 // Small pages, each showing one way real pages were once drawn differently
 // from both pdftoppm and mutool (tests/fixtures/render/make_page_classes.py):
-// simple fonts without /Encoding read in the standard encoding, a d1
-// Type 3 glyph keeping the text colour, a non-embedded CID font read through its ToUnicode,
-// vertical glyphs placed at half their width, a CropBox that is a null
-// reference. Where the two references agree, ours must agree with them.
+// simple fonts without /Encoding read in the standard encoding, a d1 Type 3
+// glyph keeping the text colour, a non-embedded CID font read through its
+// ToUnicode, vertical glyphs placed at half their width, a CropBox that is a
+// null reference, a Multiply inside a non-isolated (and a knockout) group
+// over a yellow page, a luminosity mask painted at a quarter alpha. Where the
+// two references agree, ours must agree with them.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -33,10 +35,9 @@ void expectClassAgrees(const char* fixture, int32_t skipPage = 0) {
 
 TEST(PageClasses, PagesAgreeWithPdftoppmAndMutool) {
   if (!haveOracles()) GTEST_SKIP() << "no oracles";
-  // group_blend.pdf and smask_alpha.pdf agree as the tool draws them; through
-  // this harness's page device they do not yet, and are left out here.
   for (const char* f : {"render/classes/std_encoding.pdf", "render/classes/type3_d1_colour.pdf",
-                        "render/classes/cid_tounicode.pdf", "render/classes/vertical.pdf"}) {
+                        "render/classes/cid_tounicode.pdf", "render/classes/vertical.pdf",
+                        "render/classes/group_blend.pdf", "render/classes/smask_alpha.pdf"}) {
     SCOPED_TRACE(f);
     expectClassAgrees(f);
   }
@@ -58,6 +59,33 @@ TEST(PageClasses, NullCropBoxKeepsTheInheritedMediaBox) {
   file.dropPage(page);
   EXPECT_EQ(ours.width, 200);
   EXPECT_EQ(ours.height, 120);
+}
+
+// Page dictionaries opened twice ("<< << /Type /Page ... >>", and a second
+// "<<" after the first key) are pages: both are read and drawn as pdftoppm
+// draws them (mutool refuses the first and draws the second blank at the
+// default size, so it is no reference here).
+TEST(PageClasses, PageDictionaryOpenedTwiceIsAPage) {
+  const std::string pdf = fixturePath("render/classes/double_open.pdf");
+  FixtureFile file;
+  EngineContext engine;
+  installDrawing(&engine);
+  ASSERT_EQ(file.open(pdf.c_str(), &engine), OPEN_OK);
+  ASSERT_EQ(file.pageCount(), 2);
+  for (int32_t i = 0; i < 2; i++) {
+    PdfPage* page = file.takePage(i);
+    ASSERT_NE(page, nullptr) << i;
+    Pixels ours, pp;
+    EXPECT_EQ(0, renderOurs(page, 72, false, &ours)) << i;
+    file.dropPage(page);
+    EXPECT_EQ(ours.width, 120) << i;
+    EXPECT_EQ(ours.height, 80) << i;
+    if (!haveTool("pdftoppm")) continue;
+    ASSERT_TRUE(renderPdftoppm(pdf, i + 1, 72, false, &pp));
+    const Agreement g = compare(ours, pp, pp);
+    EXPECT_TRUE(g.sizesMatch) << i;
+    EXPECT_LT(g.mean, 0.5) << i;
+  }
 }
 
 // The text of codes in the standard encoding: AE, ae, oslash, bullet; the

@@ -3,6 +3,7 @@
 // word of its own), words are filled into lines narrower than the box, and
 // each line is written as a Td relative to the previous line, the line's
 // text in the font, and T* in wrapping mode.
+#include <cmath>
 #include <cstring>
 
 #include "base/grow_array.h"
@@ -233,7 +234,9 @@ class LineLayout {
     } else if (alignment_ == 1) {
       offset = fixedWrapSub(fixedShiftRight(room, 1), lead);
     }
-    const float x = fixedToFloat(fixedWrapSub(offset, previousOffset_)) * content_->fontSize;
+    // Td is in unscaled text space: the offset takes the size's magnitude
+    // (a negative size turns the glyphs, not the line's place).
+    const float x = fixedToFloat(fixedWrapSub(offset, previousOffset_)) * std::fabs(content_->fontSize);
     content_->appendFormat("%f %f Td\r\n", static_cast<double>(x), 0.0);
     previousOffset_ = offset;
 

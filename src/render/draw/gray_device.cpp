@@ -111,6 +111,15 @@ void GrayDevice::blendPixel(uint8_t* px, uint32_t gray, uint32_t s) {
   px[1] = dst[3];
 }
 
+bool GrayDevice::resetToKnockoutBase(uint8_t* px, int64_t x, int64_t y) const {
+  const Raster16* b = knockoutBase;
+  if (b == nullptr || !b->hasPixels() || x < 0 || y < 0 || x >= b->width || y >= b->height) return false;
+  const uint8_t* base = b->rowAt(static_cast<int32_t>(y)) + 2 * x;
+  px[0] = base[0];
+  px[1] = base[1];
+  return true;
+}
+
 namespace {
 
 // One pixel of a Normal-mode coverage composite: v is alpha x (coverage + 1),
@@ -143,7 +152,7 @@ void GrayDevice::fillPixelRect(const FixedRect& b, uint32_t g, uint32_t a) {
   for (int64_t j = t; j < btm; j++) {
     uint8_t* px = target->rowAt(static_cast<int32_t>(j)) + 2 * l;
     for (int64_t i = l; i < r; i++, px += 2) {
-      if (knockout) {
+      if (knockout && !resetToKnockoutBase(px, i, j)) {
         px[0] = static_cast<uint8_t>(g);
         px[1] = static_cast<uint8_t>(a);
       } else if (normal)
@@ -170,8 +179,8 @@ void GrayDevice::compositeCoverage(int32_t x, int32_t y, const Raster8& m, uint3
     for (int64_t i = l; i < r; i++) {
       const uint32_t v = a * (mrow[i - x] + 1u);
       uint8_t* px = row + 2 * i;
-      if (knockout) {
-        if (mrow[i - x] < 2) continue;
+      if (knockout && mrow[i - x] < 2) continue;
+      if (knockout && !resetToKnockoutBase(px, i, j)) {
         px[0] = static_cast<uint8_t>(g);
         px[1] = static_cast<uint8_t>(v >> 8);
       } else if (normal)
@@ -200,11 +209,12 @@ void GrayDevice::compositeGrayRaster(int32_t x, int32_t y, const Raster16& src) 
       uint8_t* px = row + 2 * i;
       const uint32_t ta = sp[1], tg = sp[0];
       if (knockout) {
-        if (ta != 0) {
+        if (ta == 0) continue;
+        if (!resetToKnockoutBase(px, i, j)) {
           px[0] = static_cast<uint8_t>(tg);
           px[1] = static_cast<uint8_t>(ta);
+          continue;
         }
-        continue;
       }
       if (!normal) {
         blendPixel(px, tg, ta);

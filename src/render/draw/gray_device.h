@@ -68,6 +68,10 @@ class GrayDevice : public TextDrawingDevice {
   // group raster holds where it covers instead of compositing over it, as
   // the colour device's knockout groups write instead of blend.
   bool knockout = false;
+  // With knockout: the group's initial backdrop (a copy of what lay under a
+  // non-isolated group, the size of the target), which each object is laid
+  // over instead of replacing the pixels; null for a transparent backdrop.
+  const Raster16* knockoutBase = nullptr;
   // Axis-aligned rectangles and straight image draws cover whole pixels, as
   // on the colour device. Off while a soft-mask group is drawn (and in the
   // groups it holds): the colour page's masks come from this device too and
@@ -81,6 +85,9 @@ class GrayDevice : public TextDrawingDevice {
   // Gray and alpha of a source over one destination pixel under a non-Normal
   // blend mode.
   void blendPixel(uint8_t* px, uint32_t gray, uint32_t alpha);
+  // In a knockout group over a backdrop: resets target pixel (x, y) to the
+  // backdrop's and answers true, so that the paint composites over it.
+  bool resetToKnockoutBase(uint8_t* px, int64_t x, int64_t y) const;
 
   PathData scratch_;
   PathData devicePath_;

@@ -38,11 +38,18 @@ void GrayDevice::drawGroup(FormXObject* form, PdfResources* callerResources) {
       if (x1 > rect[0]) memcpy(t.rowAt(y - rect[1]), target->rowAt(y) + 2 * rect[0], 2 * static_cast<size_t>(x1 - rect[0]));
     }
   }
+  // A knockout group lays each object over its initial backdrop, kept apart
+  // from the raster the objects overwrite.
+  Raster16 base;
+  const bool keepBase = form->knockout != 0 && backdrop && base.initZeroed(t.width, t.height);
+  if (keepBase)
+    for (int32_t y = 0; y < t.height; y++) memcpy(base.rowAt(y), t.rowAt(y), 2 * static_cast<size_t>(t.width));
   bool drew = false;
   {
     GrayDevice nested;
     nested.nestingParent = this;
     nested.knockout = form->knockout != 0;
+    if (keepBase) nested.knockoutBase = &base;
     nested.wholePixels = wholePixels;
     nested.setTarget(&t);
     if (nested.top != nullptr) {
