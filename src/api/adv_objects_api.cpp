@@ -12,6 +12,9 @@
 #include "base/utf.h"
 #include "document/create/new_objects.h"
 #include "document/file/mutex_hold.h"
+#include "document/file/xref_entry.h"
+#include "document/pages/pdf_page.h"
+#include "writer/output_generations.h"
 
 namespace vex {
 
@@ -63,16 +66,86 @@ bool validUtf8(const uint8_t* s, size_t n) {
 
 int64_t refOf(ObjectRef r) { return r.objNum > 0 ? packRef(r.objNum, r.gen) : 0; }
 
+// The generation object num is known under; -1 when the number holds no
+// object (every pending section loaded first).
+int32_t knownGeneration(PdfDocument* doc, int32_t num) {
+  doc->loadAllPending();
+  if (num < 1 || num >= doc->xrefCount) return -1;
+  const XrefEntry& e = doc->xref[num];
+  if (isRepairedEntry(e)) return headerGeneration(doc->reader, e.first);
+  switch (e.type) {
+    case XREF_CHANGED:
+    case XREF_IN_USE:
+    case XREF_BEYOND:
+      return e.second;
+    case XREF_COMPRESSED:
+    case XREF_PROVISIONAL:
+      return 0;
+    default:
+      return -1;
+  }
+}
+
+// UTF-16 units as UTF-8 bytes (U+0000 a zero byte); false for a lone
+// surrogate, which UTF-8 cannot hold, or no memory.
+bool strictUtf8(const uint16_t* units, int32_t n, MemBlock<uint8_t>* out, int32_t* length) {
+  *length = 0;
+  if (n < 0 || !out->allocate(3 * static_cast<size_t>(n) + 1)) return false;
+  uint8_t* p = out->get();
+  for (int32_t i = 0; i < n; ++i) {
+    uint32_t c = units[i];
+    if (c >= 0xD800 && c <= 0xDBFF) {
+      if (i + 1 >= n || units[i + 1] < 0xDC00 || units[i + 1] > 0xDFFF) return false;
+      c = 0x10000 + ((c - 0xD800) << 10) + (units[i + 1] - 0xDC00u);
+      ++i;
+    } else if (c >= 0xDC00 && c <= 0xDFFF) {
+      return false;
+    }
+    if (c < 0x80) {
+      *p++ = static_cast<uint8_t>(c);
+    } else if (c < 0x800) {
+      *p++ = static_cast<uint8_t>(0xC0 | (c >> 6));
+      *p++ = static_cast<uint8_t>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      *p++ = static_cast<uint8_t>(0xE0 | (c >> 12));
+      *p++ = static_cast<uint8_t>(0x80 | ((c >> 6) & 0x3F));
+      *p++ = static_cast<uint8_t>(0x80 | (c & 0x3F));
+    } else {
+      *p++ = static_cast<uint8_t>(0xF0 | (c >> 18));
+      *p++ = static_cast<uint8_t>(0x80 | ((c >> 12) & 0x3F));
+      *p++ = static_cast<uint8_t>(0x80 | ((c >> 6) & 0x3F));
+      *p++ = static_cast<uint8_t>(0x80 | (c & 0x3F));
+    }
+  }
+  *p = 0;
+  *length = static_cast<int32_t>(p - out->get());
+  return true;
+}
+
 }  // namespace
 
 // ---- Document entry points ----
 
 PdfObject* apiAdvGetObj(DocHandle* doc, int64_t ref) {
-  if (doc == nullptr || refNumber(ref) < 1) return nullptr;
+  const int32_t num = refNumber(ref), gen = refGeneration(ref);
+  if (doc == nullptr || num < 1 || gen < 0 || gen > kMaxGeneration) return nullptr;
   MutexHold hold(&doc->mutex);
+  PdfDocument& core = doc->core;
+  // A reference of another generation names no object: the object is not
+  // taken under it (the save would write it under that generation while
+  // every reference names the one it has).
+  const int32_t known = knownGeneration(&core, num);
+  if (known >= 0 && known != gen) return nullptr;
   // The application holds this value from now on: a save keeps it readable.
-  doc->core.changed.keepSavedValues();
-  return doc->core.getChangedObject(refNumber(ref), refGeneration(ref));
+  core.changed.keepSavedValues();
+  PdfObject* value = core.getChangedObject(num, gen);
+  // ... and in the table, so that what it writes through it after a save is
+  // saved again.
+  if (value != nullptr && num < core.xrefCount && isChangedEntry(core.xref[num])) {
+    const int64_t slot = core.xref[num].first;
+    if (slot >= 0 && slot < core.changed.size()) core.changed[static_cast<int32_t>(slot)].held = true;
+  }
+  return value;
 }
 
 int64_t apiNewIndirectObj(DocHandle* doc) {
@@ -109,10 +182,10 @@ int64_t apiAdvGetRef(DocHandle* doc) {
   return root.kind == KIND_REF && root.objNum > 0 ? packRef(root.objNum, root.gen) : 0;
 }
 
-int64_t apiAdvGetPageRef(DocHandle* doc, int32_t index) {
-  if (doc == nullptr) return 0;
-  int32_t num = 0, gen = 0;
-  return doc->getPageRef(index, &num, &gen) == 1 && num > 0 ? packRef(num, gen) : 0;
+int64_t apiAdvGetPageRef(DocHandle* doc, const PdfPage* page) {
+  if (doc == nullptr || page == nullptr) return 0;
+  MutexHold hold(&doc->mutex);
+  return page->objNum > 0 ? packRef(page->objNum, page->gen) : 0;
 }
 
 int64_t apiAdvGetAnnotRef(const PdfAnnot* annot) {
@@ -225,8 +298,11 @@ int32_t advGetInt(const PdfObject* v) {
   switch (v->kind) {
     case KIND_INT:
       return v->intValue;
-    case KIND_REAL:
-      return static_cast<int32_t>((v->real + 0x2000000) >> 26);
+    case KIND_REAL: {
+      // Reals beyond the integer range answer its nearest end.
+      const int64_t n = fixedRound(v->real);
+      return n > INT32_MAX ? INT32_MAX : n < INT32_MIN ? INT32_MIN : static_cast<int32_t>(n);
+    }
     case KIND_BOOL:
       return v->boolValue != 0 ? 1 : 0;
     default:
@@ -260,9 +336,37 @@ void advSetReal(PdfObject* v, Fixed26 r) {
   setRealValue(v, r);
 }
 
+bool advSetRealFloat(PdfObject* v, float f) {
+  // Finite and inside the range a real holds exactly (|f| < 2^37).
+  if (v == nullptr || !(f > -kMaxRealMagnitude && f < kMaxRealMagnitude)) return false;
+  setRealValue(v, fixedFromFloat(f));
+  return true;
+}
+
 void advSetName(PdfObject* v, const char* bytes) {
   if (v == nullptr) return;
   (void)setNameValue(v, bytes != nullptr ? bytes : "");
+}
+
+bool advSetNameUtf16(PdfObject* v, const uint16_t* units, int32_t n) {
+  if (v == nullptr) return false;
+  if (units == nullptr) return setNameValue(v, "");
+  MemBlock<uint8_t> bytes;
+  int32_t length = 0;
+  if (!strictUtf8(units, n, &bytes, &length)) return false;
+  // A name cannot hold a zero byte, not even escaped.
+  if (std::memchr(bytes.get(), 0, static_cast<size_t>(length)) != nullptr) return false;
+  return setNameValue(v, reinterpret_cast<const char*>(bytes.get()));
+}
+
+bool advSetUtf8String(PdfObject* v, const uint16_t* units, int32_t n) {
+  if (v == nullptr) return false;
+  static const uint8_t kNone[1] = {0};
+  if (units == nullptr) return setStringValue(v, kNone, 0);
+  MemBlock<uint8_t> bytes;
+  int32_t length = 0;
+  if (!strictUtf8(units, n, &bytes, &length)) return false;
+  return setStringValue(v, bytes.get(), length);
 }
 
 void advSetString(PdfObject* v, const uint8_t* bytes, int32_t n) {
@@ -272,18 +376,28 @@ void advSetString(PdfObject* v, const uint8_t* bytes, int32_t n) {
   else (void)setStringValue(v, bytes, n);
 }
 
-void advSetTextString(PdfObject* v, const uint16_t* units) {
-  if (v == nullptr) return;
-  static const uint16_t kEmpty[1] = {0};
-  ByteString text;
-  utf16ToPdfString(&text, units != nullptr ? units : kEmpty, true);
-  (void)setStringValue(v, text.bytes, text.length);
-  clearByteString(&text);
+bool advSetTextString(PdfObject* v, const uint16_t* units, int32_t n) {
+  if (v == nullptr || n < 0 || n > (INT32_MAX - 2) / 2) return false;
+  if (units == nullptr) n = 0;
+  // FE FF and every unit as it is, big-endian: a zero unit or a lone
+  // surrogate is text the string keeps.
+  MemBlock<uint8_t> bytes;
+  if (!bytes.allocate(2 * static_cast<size_t>(n) + 2)) return false;
+  uint8_t* p = bytes.get();
+  *p++ = 0xFE;
+  *p++ = 0xFF;
+  for (int32_t i = 0; i < n; ++i) {
+    *p++ = static_cast<uint8_t>(units[i] >> 8);
+    *p++ = static_cast<uint8_t>(units[i] & 0xFF);
+  }
+  return setStringValue(v, bytes.get(), 2 * n + 2);
 }
 
-void advSetReference(PdfObject* v, int64_t ref) {
-  if (v == nullptr) return;
-  setRefValue(v, refNumber(ref), refGeneration(ref));
+bool advSetReference(PdfObject* v, int64_t ref) {
+  const int32_t num = refNumber(ref), gen = refGeneration(ref);
+  if (v == nullptr || num < 1 || gen < 0 || gen > kMaxGeneration) return false;
+  setRefValue(v, num, gen);
+  return true;
 }
 
 }  // namespace vex

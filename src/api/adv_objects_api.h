@@ -20,6 +20,7 @@ namespace vex {
 
 class DocHandle;
 class PdfAnnot;
+class PdfPage;
 class Utf8Text;
 
 // References as the application sees them: (generation << 32) | number.
@@ -29,10 +30,16 @@ inline int64_t packRef(int32_t objNum, int32_t gen) {
 }
 inline int32_t refNumber(int64_t ref) { return static_cast<int32_t>(static_cast<uint64_t>(ref) & 0xFFFFFFFFu); }
 inline int32_t refGeneration(int64_t ref) { return static_cast<int32_t>(static_cast<uint64_t>(ref) >> 32); }
+// The largest generation a cross-reference table can write.
+constexpr int32_t kMaxGeneration = 65535;
+// Reals are Fixed26: a float of this magnitude or more has no value.
+constexpr float kMaxRealMagnitude = 137438953472.0f;  // 2^37
 
 // ---- Document entry points (under the document mutex) ----
-// The value of indirect object ref, from now on a changed object; null when
-// it has no number or no slot could be had.
+// The value of indirect object ref, from now on a changed object that the
+// table keeps across saves (held); null when it has no number, the object
+// has another generation (a number without an object takes any generation
+// up to kMaxGeneration) or no slot could be had.
 PdfObject* apiAdvGetObj(DocHandle* doc, int64_t ref);
 // A new null object (generation 0): its reference, 0 when none was made.
 int64_t apiNewIndirectObj(DocHandle* doc);
@@ -43,8 +50,8 @@ int64_t apiAdvNewFlateStream(DocHandle* doc, const uint8_t* bytes, int32_t lengt
 int64_t apiAdvNewRawStream(DocHandle* doc, const uint8_t* bytes, int32_t length);
 // The trailer's Root reference, 0 when there is none.
 int64_t apiAdvGetRef(DocHandle* doc);
-// The reference of the page at index, 0 when none.
-int64_t apiAdvGetPageRef(DocHandle* doc, int32_t index);
+// The reference of the page's dictionary, 0 for a direct one.
+int64_t apiAdvGetPageRef(DocHandle* doc, const PdfPage* page);
 // The reference of an annotation's dictionary (0 for a direct one).
 int64_t apiAdvGetAnnotRef(const PdfAnnot* annot);
 
@@ -73,8 +80,8 @@ void advArrayClear(PdfObject* v);
 
 // Getters never change the value.
 bool advGetBoolean(const PdfObject* v);
-// An integer, a real rounded ((v + 0x2000000) >> 26), a boolean 0 or 1;
-// other kinds 0.
+// An integer, a real rounded ((v + 0x2000000) >> 26) and held to the
+// integer range, a boolean 0 or 1; other kinds 0.
 int32_t advGetInt(const PdfObject* v);
 // An integer or real as float; other kinds 0.
 float advGetReal(const PdfObject* v);
@@ -84,12 +91,24 @@ int64_t advGetReference(const PdfObject* v);
 void advSetBoolean(PdfObject* v, bool on);
 void advSetInt(PdfObject* v, int32_t n);
 void advSetReal(PdfObject* v, Fixed26 r);
+// A real of f; false (value unchanged) for NaN, infinities and
+// |f| >= kMaxRealMagnitude.
+bool advSetRealFloat(PdfObject* v, float f);
 // A name of the bytes (null: the empty name).
 void advSetName(PdfObject* v, const char* bytes);
+// A name of the n units' UTF-8 bytes (null units: the empty name); false
+// (value unchanged) for U+0000, which no name can hold, or a lone surrogate.
+bool advSetNameUtf16(PdfObject* v, const uint16_t* units, int32_t n);
 // A string of n bytes (null: the empty string).
 void advSetString(PdfObject* v, const uint8_t* bytes, int32_t n);
-// A text string: FE FF, then the UTF-16BE units (null: FE FF alone).
-void advSetTextString(PdfObject* v, const uint16_t* units);
-void advSetReference(PdfObject* v, int64_t ref);
+// A string of the n units' UTF-8 bytes, U+0000 a zero byte (null units: the
+// empty string); false (value unchanged) for a lone surrogate.
+bool advSetUtf8String(PdfObject* v, const uint16_t* units, int32_t n);
+// A text string: FE FF, then the n UTF-16BE units as given, zero units and
+// lone surrogates too (null: FE FF alone).
+bool advSetTextString(PdfObject* v, const uint16_t* units, int32_t n);
+// A reference; false (value unchanged) for a number below 1 or a generation
+// outside 0 .. kMaxGeneration.
+bool advSetReference(PdfObject* v, int64_t ref);
 
 }  // namespace vex

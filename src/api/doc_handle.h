@@ -50,10 +50,14 @@ class DocHandle : public DocumentModel {
   PdfPage* getFirstPage();
   // Drops one reference; null is ignored.
   void releasePage(PdfPage* page);
-  // 1 when done or nothing to do, 0 when the page is not found.
+  // 1 when done or nothing to do, 0 when no page is at from (to is clamped
+  // to 0 .. page count).
   int32_t movePage(int32_t from, int32_t to);
-  // A new page at index (clamped) with one reference for the caller.
+  // A new page at index (clamped) with one reference for the caller; null
+  // for a side that is not finite or would not read back as written
+  // (pageLengthFits).
   PdfPage* newPage(int32_t index, float width, float height);
+  // Unlinks the page and marks it removed (its holders answer failure).
   int32_t removePage(int32_t index);
   // Page count; builds the size cache's count and unknown records.
   int32_t getPageCount();
@@ -64,14 +68,17 @@ class DocHandle : public DocumentModel {
   int32_t fillPageSizes(int32_t* maxWidth, int32_t* maxHeight);
   // 1 and the page's reference, or 0 and 0 0.
   int32_t getPageRef(int32_t index, int32_t* objNum, int32_t* gen);
-  // Reads the page at index again (its content too when loaded). Records
-  // made from its content (characters, layouts, resource entries) point into
-  // what a reload frees, so it is refused while anyone but `holder` (the
-  // caller's own reference, or null) holds the page: 1 done, 0 refused or no
-  // page.
-  int32_t reloadPage(int32_t index, const PdfPage* holder = nullptr);
+  // Reads the page again (its content too when loaded) and records its
+  // size where the page now stands. Records made from its content
+  // (characters, layouts, resource entries) point into what a reload frees,
+  // so it is refused while anyone but the caller (its own reference when
+  // `callerHolds`) and the tree holds the page: 1 done, 0 refused or a page
+  // no longer in the tree.
+  int32_t reloadPage(PdfPage* page, bool callerHolds);
   void reloadAnnot(PdfAnnotBase* annot);
   int32_t setPageRotate(int32_t index, int32_t rotation);
+  // 1 done; 0 for no page or a crop box that would not read back as written
+  // (PdfPage::changeRect).
   int32_t changePageRect(int32_t index, const Fixed26* dx0, const Fixed26* dy0, const Fixed26* dx1, const Fixed26* dy1);
 
   // ---- Outlines (doc_outline.cpp). ----

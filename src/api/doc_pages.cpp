@@ -33,8 +33,8 @@ void DocHandle::releasePage(PdfPage* page) {
 int32_t DocHandle::movePage(int32_t from, int32_t to) {
   MutexHold hold(&mutex);
   const int32_t count = pageTree.countPagesLocked();
-  if (from > count - 1) from = count - 1;
-  if (from < 0) from = 0;
+  // The page moved must exist; only the destination is clamped (count: the end).
+  if (from < 0 || from >= count) return 0;
   if (to > count) to = count;
   if (to < 0) to = 0;
   if (to == from || to == from + 1) return 1;
@@ -57,8 +57,10 @@ int32_t DocHandle::movePage(int32_t from, int32_t to) {
 }
 
 PdfPage* DocHandle::newPage(int32_t index, float width, float height) {
-  // A page needs a finite, positive size (NaN fails both tests).
+  // A page needs a finite, positive size (NaN fails both tests) that reads
+  // back as written.
   if (!(width > 0.0f && width <= FLT_MAX) || !(height > 0.0f && height <= FLT_MAX)) return nullptr;
+  if (!pageLengthFits(fixedFromFloat(width)) || !pageLengthFits(fixedFromFloat(height))) return nullptr;
   MutexHold hold(&mutex);
   const int32_t count = pageTree.countPagesLocked();
   if (index > count) index = count;
@@ -81,6 +83,7 @@ int32_t DocHandle::removePage(int32_t index) {
   if (!page->parent->removeKidLocked(page)) return 0;
   pageSizes.remove(index);
   page->parent = nullptr;
+  page->removed.store(true, std::memory_order_release);
   page->release();  // the tree's reference
   return 1;
 }
@@ -143,17 +146,25 @@ int32_t DocHandle::getPageRef(int32_t index, int32_t* objNum, int32_t* gen) {
   return page != nullptr ? 1 : 0;
 }
 
-int32_t DocHandle::reloadPage(int32_t index, const PdfPage* holder) {
+int32_t DocHandle::reloadPage(PdfPage* page, bool callerHolds) {
   MutexHold hold(&mutex);
-  int32_t at = index;
-  PdfPage* page = pageTree.getPageLocked(&at);
-  if (page == nullptr) return 0;
-  // The tree's own reference and the holder's.
-  if (page->refCount > (page == holder ? 2 : 1)) return 0;
+  if (page == nullptr || page->removed.load(std::memory_order_relaxed)) return 0;
+  // The tree's own reference and the caller's.
+  if (page->refCount > (callerHolds ? 2 : 1)) return 0;
+  // Where the page stands now: moves and removals since the caller found it
+  // changed its index.
+  const int32_t count = pageTree.countPagesLocked();
+  int32_t index = -1;
+  for (int32_t i = 0; i < count && index < 0; ++i) {
+    int32_t at = i;
+    if (pageTree.getPageLocked(&at) == page) index = i;
+  }
+  if (index < 0) return 0;
   page->reload();
   int32_t w, h;
   measurePageSize(page, &w, &h);
   pageSizes.refresh(index, w, h);
+  pageSizes.resetMaximum();
   return 1;
 }
 

@@ -52,6 +52,8 @@ int32_t DocHandle::reload() {
   if (pagesHeld(&pageTree)) return 4;
   pageTree.unload();
   releaseStructures();
+  // The counts and sizes are those of the tree read now.
+  pageSizes.reset();
   if (core.root.kind == KIND_NULL) return 4;
   clearValue(&catalog);
   resolveInto(&core, &catalog, &core.root);
@@ -66,6 +68,7 @@ int32_t DocHandle::reload() {
   if (pageTree.load(&core, getForm(), pages) == 1) return 0;
   if (!rebuildXref(&core, unmarked)) return 4;
   pageTree.unload();
+  pageSizes.reset();
   pages = dictFind(catalog.dict, "Pages");
   if (pages != nullptr && pageTree.load(&core, getForm(), pages) == 1) return 0;
   return 4;

@@ -131,7 +131,7 @@ int32_t DocHandle::changePageRect(int32_t index, const Fixed26* dx0, const Fixed
   PdfPage* page = pageTree.getPage(&i, &mutex);
   if (page == nullptr) return 0;
   MutexHold hold(&mutex);
-  page->changeRect(dx0, dy0, dx1, dy1);
+  if (page->changeRect(dx0, dy0, dx1, dy1) == 0) return 0;
   refreshPageSize(this, index, page);
   return 1;
 }

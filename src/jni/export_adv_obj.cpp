@@ -33,13 +33,42 @@ HandleUse<PageHandle> writablePage(jlong page) {
   return p;
 }
 
-// The annotation of a writable page's document, or null.
+// The annotation of a writable page, or null: one of another page (of this
+// document or another) is refused.
 HandleUse<PdfAnnot> annotOf(PageHandle* p, jlong annot) {
   if (p == nullptr) return {};
-  return annotFromHandle(p, annot).keepAs<PdfAnnot>();
+  PageHandle* giver = nullptr;
+  auto a = annotFromHandle(p, annot, &giver);
+  if (a == nullptr || giver == nullptr || giver->page != p->page) return {};
+  return std::move(a).keepAs<PdfAnnot>();
 }
 
 HandleUse<PdfObject> objOf(jlong obj) { return fromHandle<PdfObject>(obj); }
+
+// The value behind obj when it belongs to doc, or null.
+HandleUse<PdfObject> objOfDoc(jlong obj, const DocHandle* doc) {
+  if (doc == nullptr) return {};
+  return fromHandleOf<PdfObject>(obj, doc);
+}
+
+// Sets the value behind obj from the units of a Java string, U+0000 and
+// lone surrogates kept (null string: null units); the setter decides what it
+// can store.
+void setFromUnits(JNIEnv* env, jlong obj, jstring value, bool (*set)(PdfObject*, const uint16_t*, int32_t)) {
+  auto v = objOf(obj);
+  if (v == nullptr) return;
+  if (value == nullptr) {
+    (void)set(v, nullptr, 0);
+    return;
+  }
+  const jsize n = env->GetStringLength(value);
+  MemBlock<uint16_t> units;
+  if (javaFailed(env) || n < 0 || n > kMaxJavaStringUnits || !units.allocate(static_cast<size_t>(n) + 1)) return;
+  env->GetStringRegion(value, 0, n, reinterpret_cast<jchar*>(units.get()));
+  if (javaFailed(env)) return;
+  units[static_cast<size_t>(n)] = 0;
+  (void)set(v, units.get(), n);
+}
 
 // The handle of a value inside the value behind obj: the same document owns it.
 jlong childHandle(jlong obj, PdfObject* child) {
@@ -49,20 +78,24 @@ jlong childHandle(jlong obj, PdfObject* child) {
   return nestedValueHandle(child, owner);
 }
 
+// The string decoded as a text string, every unit kept (U+0000 included).
 jstring pdfText(JNIEnv* env, const PdfObject* v) {
   if (v == nullptr || v->kind != KIND_STRING) return nullptr;
   static uint8_t none = 0;
   const ByteString s = {v->length, v->bytes != nullptr ? v->bytes : &none};
-  Utf8Text text;
+  Utf16Text text;
   text.setFromPdfString(&s);
-  return newJavaString(env, text.get() != nullptr ? text.get() : "");
-}
-
-void setUtf8String(JNIEnv* env, jlong obj, jstring value) {
-  auto v = objOf(obj);
-  if (v == nullptr) return;
-  JavaUtf8 bytes(env, value);
-  advSetString(v, reinterpret_cast<const uint8_t*>(bytes.get()), bytes.get() != nullptr ? bytes.length() : 0);
+  static const uint16_t kEmpty[1] = {0};
+  if (text.get() == nullptr) return newJavaStringUtf16(env, kEmpty, 0);
+  // PDFDocEncoding has no character for a zero byte: the string's own zero
+  // comes back as U+0000 (one unit per byte on that path).
+  const bool docEncoded = !(s.length >= 2 && s.bytes[0] == 0xFE && s.bytes[1] == 0xFF) &&
+                          !(s.length >= 3 && s.bytes[0] == 0xEF && s.bytes[1] == 0xBB && s.bytes[2] == 0xBF);
+  const int32_t n = text.length();
+  MemBlock<uint16_t> units;
+  if (!units.allocate(static_cast<size_t>(n) + 1)) return nullptr;
+  for (int32_t i = 0; i < n; ++i) units[i] = docEncoded && i < s.length && s.bytes[i] == 0 ? 0 : text.get()[i];
+  return newJavaStringUtf16(env, units.get(), n);
 }
 
 jlong newStream(JNIEnv* env, jlong doc, jbyteArray data, int64_t (*make)(DocHandle*, const uint8_t*, int32_t)) {
@@ -96,7 +129,8 @@ JNIEXPORT jlong JNICALL Java_com_vexlor_pdf_Document_advNewIndirectObj(JNIEnv*, 
 JNIEXPORT jlong JNICALL Java_com_vexlor_pdf_Document_advNewIndirectObjWithData(JNIEnv*, jclass, jlong doc,
                                                                                jlong obj) {
   auto d = writableDoc(doc);
-  auto v = objOf(obj);
+  // A value of another document names that document's object numbers.
+  auto v = objOfDoc(obj, d);
   return d != nullptr && v != nullptr ? apiNewIndirectObjWithData(d, v) : 0;
 }
 
@@ -115,16 +149,17 @@ JNIEXPORT jlong JNICALL Java_com_vexlor_pdf_Document_advGetRef(JNIEnv*, jclass, 
   return apiAdvGetRef(held);
 }
 
-JNIEXPORT void JNICALL Java_com_vexlor_pdf_Document_advReload(JNIEnv*, jclass, jlong doc) {
+JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Document_advReload(JNIEnv*, jclass, jlong doc) {
   auto d = writableDoc(doc);
-  if (d != nullptr) (void)d->reload();
+  return d != nullptr && d->reload() == 0 ? JNI_TRUE : JNI_FALSE;
 }
 
 // ---- Page ----
 
 JNIEXPORT jlong JNICALL Java_com_vexlor_pdf_Page_advGetRef(JNIEnv*, jclass, jlong page) {
   auto p = writablePage(page);
-  return p != nullptr ? apiAdvGetPageRef(p->doc, p->index) : 0;
+  // The handle's own page: its index may have changed since.
+  return p != nullptr ? apiAdvGetPageRef(p->doc, p->page) : 0;
 }
 
 JNIEXPORT jlong JNICALL Java_com_vexlor_pdf_Page_advGetAnnotRef(JNIEnv*, jclass, jlong page, jlong annot) {
@@ -139,16 +174,16 @@ JNIEXPORT void JNICALL Java_com_vexlor_pdf_Page_advReloadAnnot(JNIEnv*, jclass, 
   if (a != nullptr) p->doc->reloadAnnot(a);
 }
 
-JNIEXPORT void JNICALL Java_com_vexlor_pdf_Page_advReload(JNIEnv*, jclass, jlong page) {
+JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Page_advReload(JNIEnv*, jclass, jlong page) {
   auto p = writablePage(page);
-  if (p == nullptr || p->page == nullptr) return;
+  if (p == nullptr || p->page == nullptr) return JNI_FALSE;
   // The characters, the reflow layout and the resource and annotation
   // handles of this page handle point into the content the reload frees:
   // they go first (later calls on them answer failure; objsStart and
   // reflowStart make new ones). Another holder of the page keeps such
   // records too, and the reload then refuses.
   dropPageRecords(p);
-  p->doc->reloadPage(p->index, p->page);
+  return p->doc->reloadPage(p->page, true) != 0 ? JNI_TRUE : JNI_FALSE;
 }
 
 // ---- adv.Obj ----
@@ -254,7 +289,7 @@ JNIEXPORT jfloat JNICALL Java_com_vexlor_pdf_adv_Obj_getReal(JNIEnv*, jclass, jl
 
 JNIEXPORT void JNICALL Java_com_vexlor_pdf_adv_Obj_setReal(JNIEnv*, jclass, jlong obj, jfloat value) {
   auto held = objOf(obj);
-  advSetReal(held, floatToFixed(value));
+  (void)advSetRealFloat(held, value);
 }
 
 JNIEXPORT jstring JNICALL Java_com_vexlor_pdf_adv_Obj_getName(JNIEnv* env, jclass, jlong obj) {
@@ -264,10 +299,7 @@ JNIEXPORT jstring JNICALL Java_com_vexlor_pdf_adv_Obj_getName(JNIEnv* env, jclas
 }
 
 JNIEXPORT void JNICALL Java_com_vexlor_pdf_adv_Obj_setName(JNIEnv* env, jclass, jlong obj, jstring value) {
-  auto v = objOf(obj);
-  if (v == nullptr) return;
-  JavaUtf8 bytes(env, value);
-  advSetName(v, bytes.get());
+  setFromUnits(env, obj, value, advSetNameUtf16);
 }
 
 JNIEXPORT jstring JNICALL Java_com_vexlor_pdf_adv_Obj_getAsciiString(JNIEnv* env, jclass, jlong obj) {
@@ -288,14 +320,11 @@ JNIEXPORT jbyteArray JNICALL Java_com_vexlor_pdf_adv_Obj_getHexString(JNIEnv* en
 }
 
 JNIEXPORT void JNICALL Java_com_vexlor_pdf_adv_Obj_setAsciiString(JNIEnv* env, jclass, jlong obj, jstring value) {
-  setUtf8String(env, obj, value);
+  setFromUnits(env, obj, value, advSetUtf8String);
 }
 
 JNIEXPORT void JNICALL Java_com_vexlor_pdf_adv_Obj_setTextString(JNIEnv* env, jclass, jlong obj, jstring value) {
-  auto v = objOf(obj);
-  if (v == nullptr) return;
-  JavaUtf16 units(env, value);
-  advSetTextString(v, units.get());
+  setFromUnits(env, obj, value, advSetTextString);
 }
 
 JNIEXPORT void JNICALL Java_com_vexlor_pdf_adv_Obj_setHexString(JNIEnv* env, jclass, jlong obj, jbyteArray value) {
@@ -319,7 +348,7 @@ JNIEXPORT jlong JNICALL Java_com_vexlor_pdf_adv_Obj_getReference(JNIEnv*, jclass
 
 JNIEXPORT void JNICALL Java_com_vexlor_pdf_adv_Obj_setReference(JNIEnv*, jclass, jlong obj, jlong ref) {
   auto held = objOf(obj);
-  advSetReference(held, ref);
+  (void)advSetReference(held, ref);
 }
 
 }  // extern "C"

@@ -1,5 +1,6 @@
 // Page organisation exports: new pages, page import between documents,
 // moving and removing pages, crop box and rotation changes.
+#include <cmath>
 #include <new>
 
 #include "api/doc_handle.h"
@@ -94,6 +95,8 @@ JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Document_changePageRect(JNIEnv*, 
                                                                        jfloat dx0, jfloat dy0, jfloat dx1, jfloat dy1) {
   auto d = docOf(doc);
   if (d == nullptr || index < 0) return JNI_FALSE;
+  // Saturated NaN or infinities would move an edge by the whole number range.
+  if (!std::isfinite(dx0) || !std::isfinite(dy0) || !std::isfinite(dx1) || !std::isfinite(dy1)) return JNI_FALSE;
   const Fixed26 a = floatToFixed(dx0), b = floatToFixed(dy0), c = floatToFixed(dx1), e = floatToFixed(dy1);
   return d->changePageRect(index, &a, &b, &c, &e) != 0 ? JNI_TRUE : JNI_FALSE;
 }

@@ -5,6 +5,7 @@
 #include "api/doc_handle.h"
 #include "api/page_handle.h"
 #include "base/utf.h"
+#include "document/pages/pdf_page.h"
 #include "jni/binding_state.h"
 
 namespace vex {
@@ -13,6 +14,10 @@ bool javaFailed(JNIEnv* env) {
   if (!env->ExceptionCheck()) return false;
   env->ExceptionClear();
   return true;
+}
+
+bool pageRemoved(const PageHandle* page) {
+  return page->page != nullptr && page->page->removed.load(std::memory_order_acquire);
 }
 
 HandleUse<PageHandle> editablePage(jlong page) {

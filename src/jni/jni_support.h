@@ -112,6 +112,11 @@ constexpr bool kDocumentFree =
 template <typename T>
 using Held = std::conditional_t<kDocumentFree<std::remove_cv_t<T>>, T*, HandleUse<T>>;
 
+struct PageHandle;
+// Whether the page behind a page handle left its document (removePage): its
+// handles then answer failure values until they are closed.
+bool pageRemoved(const PageHandle* page);
+
 template <typename T>
 inline Held<T> fromHandle(jlong handle) {
   using Plain = std::remove_cv_t<T>;
@@ -120,7 +125,11 @@ inline Held<T> fromHandle(jlong handle) {
   } else {
     const void* root = nullptr;
     T* object = static_cast<T*>(lookupHandle(handle, handleType<Plain>(), nullptr, &root));
-    return HandleUse<T>(object, root);
+    HandleUse<T> held(object, root);
+    if constexpr (std::is_same_v<Plain, PageHandle>) {
+      if (object != nullptr && pageRemoved(object)) return {};
+    }
+    return held;
   }
 }
 

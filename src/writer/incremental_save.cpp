@@ -240,14 +240,30 @@ int saveUpdate(PdfDocument* doc, EncryptorBase* encryptor, SignaturePlaceholder*
   writeStartxref(&sink, xrefAt);
   if (!sink.ok || sink.out->flush() != 0) return SAVE_FAILED;
 
-  // Commit: the written objects are now ordinary entries of the file.
+  // Commit: the written objects are now ordinary entries of the file, but
+  // for the values the application holds, which stay changed objects (it may
+  // write through them before the next save; see changed_table.h).
+  for (int32_t i = 0; i < doc->changed.size(); ++i) {
+    ChangedObject& slot = doc->changed[i];
+    const int32_t num = slot.objNum;
+    if (slot.held && !(num > 0 && num < doc->xrefCount && isChangedEntry(doc->xref[num]) && doc->xref[num].first == i)) {
+      slot.held = false;  // no longer the object's value: it retires
+    }
+  }
   for (int64_t k = 0; k < list.count; k++) {
     const Listed& l = list.items[k];
+    const XrefEntry& e = doc->xref[l.objNum];
+    if (isChangedEntry(e) && doc->changed[static_cast<int32_t>(e.first)].held) continue;
     doc->xref[l.objNum] = XrefEntry{XREF_IN_USE, l.offset, l.gen};
   }
-  // The slots leave the table with their values (kept aside while the
-  // application may hold pointers into them, see changed_table.h).
-  doc->changed.truncate(0);
+  int32_t kept = 0;
+  for (int32_t i = 0; i < doc->changed.size(); ++i) {
+    const ChangedObject& slot = doc->changed[i];
+    if (slot.held) doc->xref[slot.objNum].first = kept++;
+  }
+  // The other slots leave the table with their values (kept aside while the
+  // application may hold pointers into them).
+  doc->changed.keepHeldOnly();
   doc->firstSectionOffset = xrefAt;
   doc->fileLength = sink.out->getSize();
   return SAVE_DONE;

@@ -38,6 +38,26 @@ void ChangedTable::truncate(int32_t n) {
   index_.truncate(n);
 }
 
+void ChangedTable::keepHeldOnly() {
+  int32_t kept = 0;
+  for (int32_t i = 0; i < index_.size(); ++i) {
+    ChangedObject* slot = index_[i];
+    if (slot != nullptr && slot->held) {
+      index_[i] = nullptr;
+      index_[kept++] = slot;
+    }
+  }
+  // The moved slots left null places behind; the rest retire.
+  for (int32_t i = kept; i < index_.size(); ++i) {
+    ChangedObject* slot = index_[i];
+    index_[i] = nullptr;
+    if (slot == nullptr) continue;
+    if (keepRetired_ && retired_.append(slot)) continue;
+    freeSlot(slot);
+  }
+  index_.truncate(kept);
+}
+
 void ChangedTable::clear() {
   for (ChangedObject* slot : index_) freeSlot(slot);
   index_.clear();

@@ -8,7 +8,10 @@
 // edit of the object takes a new slot), and by default their values are
 // freed. Once keepSavedValues() was asked for, retired slots keep their
 // values, unreachable for the writer but still readable through a pointer
-// taken before the save, until the document is closed.
+// taken before the save, until the document is closed. A slot marked held
+// (its value handed to the application, which may write through it at any
+// time) does not retire: it stays the object's changed value, and every
+// save writes it again.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +26,7 @@ struct ChangedObject {
   int32_t objNum;
   int32_t gen;
   PdfObject value;
+  bool held = false;  // stays in the table across saves (see above)
 };
 
 class ChangedTable {
@@ -45,9 +49,13 @@ class ChangedTable {
   // slot or index room could be had: the table and item are unchanged.
   [[nodiscard]] bool append(const ChangedObject& item);
 
-  // Slots from n on leave the table (a committed save passes 0): freed with
-  // their values, or kept aside with them (keepSavedValues).
+  // Slots from n on leave the table: freed with their values, or kept aside
+  // with them (keepSavedValues).
   void truncate(int32_t n);
+  // A committed save: the held slots stay, moved to the front in their
+  // order (the caller points their entries at their new places); the others
+  // leave as truncate makes them.
+  void keepHeldOnly();
   // Frees every slot, live and retired (the document's close).
   void clear();
 

@@ -24,11 +24,28 @@ int32_t PdfPage::setRotate(int32_t degrees) {
   return 1;
 }
 
+namespace {
+
+// edge + delta when the sum stays within the page bound.
+bool movedEdge(Fixed26 edge, Fixed26 delta, Fixed26* out) {
+  Fixed26 sum = 0;
+  if (__builtin_add_overflow(edge, delta, &sum)) return false;
+  if (sum < -kMaxPageLength || sum > kMaxPageLength) return false;
+  *out = sum;
+  return true;
+}
+
+}  // namespace
+
 int32_t PdfPage::changeRect(const Fixed26* dx0, const Fixed26* dy0, const Fixed26* dx1, const Fixed26* dy1) {
-  cropBox.x0 = fixedWrapAdd(cropBox.x0, *dx0);
-  cropBox.y0 = fixedWrapAdd(cropBox.y0, *dy0);
-  cropBox.x1 = fixedWrapAdd(cropBox.x1, *dx1);
-  cropBox.y1 = fixedWrapAdd(cropBox.y1, *dy1);
+  FixedRect box = cropBox;
+  if (!movedEdge(cropBox.x0, *dx0, &box.x0) || !movedEdge(cropBox.y0, *dy0, &box.y0) ||
+      !movedEdge(cropBox.x1, *dx1, &box.x1) || !movedEdge(cropBox.y1, *dy1, &box.y1)) {
+    return 0;
+  }
+  // A flat or turned-over box would be read back as no crop box at all.
+  if (!pageLengthFits(box.x1 - box.x0) || !pageLengthFits(box.y1 - box.y0)) return 0;
+  cropBox = box;
   dictSetRect(&dict, "CropBox", &cropBox);
   storeDict();
   rebuildMatrix();

@@ -79,6 +79,15 @@ int32_t PageSizeCache::get(int32_t i, int32_t* width, int32_t* height) {
   return *width > 0 && *height > 0 ? 1 : 0;
 }
 
+void PageSizeCache::reset() {
+  MutexHold hold(&mutex);
+  memFree(records);
+  records = nullptr;
+  count = 0;
+  maxWidth = 0;
+  maxHeight = 0;
+}
+
 void PageSizeCache::store(int32_t i, int32_t objNum, int32_t width, int32_t height) {
   MutexHold hold(&mutex);
   if (records != nullptr && i >= 0 && i < count) records[i] = PageSizeRecord{objNum, 0, width, height};

@@ -39,6 +39,9 @@ struct PageSizeCache {
   int32_t get(int32_t i, int32_t* width, int32_t* height);
   // Stores record i (page object number and size) when it exists.
   void store(int32_t i, int32_t objNum, int32_t width, int32_t height);
+  // Forgets every record and the maximum (the page tree was read again):
+  // the next reader counts and measures anew. Takes the cache mutex.
+  void reset();
 
   int32_t count = 0;                  // 0: not built
   PageSizeRecord* records = nullptr;  // memCalloc block of count records, or null

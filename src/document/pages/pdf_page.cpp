@@ -10,6 +10,7 @@
 #include "document/file/object_store.h"
 #include "document/file/pdf_document.h"
 #include "document/file/value_readers.h"
+#include "document/pages/page_tree.h"
 #include "document/pages/pdf_resources.h"
 #include "document/services/annot_services.h"
 #include "document/services/color_services.h"
@@ -42,6 +43,8 @@ int32_t hundredths(Fixed26 length) {
   const int64_t v = fixedShiftRight(fixedWrapAdd(fixedWrapMulRaw(length, 100), FIXED26_HALF), 26);
   return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : static_cast<int32_t>(v);
 }
+
+bool pageLengthFits(Fixed26 length) { return length > 0 && length <= kMaxPageLength && hundredths(length) >= 1; }
 
 PdfPage::PdfPage() : PageTreeItem(PAGE_ITEM_PAGE), pageMatrix(MATRIX_IDENTITY) {
   rectSetEmpty(cropBox);
@@ -289,8 +292,19 @@ void PdfPage::reload() {
     doc->getIndirectObject(v.get(), objNum, gen);
     if (v->kind == KIND_DICT) copyDict(&dict, v->dict);
   }
-  const FixedRect currentCrop = cropBox;
-  readAttributes(currentCrop, rotate);
+  // What the page does not say itself comes from its parent again, as at
+  // its first load: the boxes of the old dictionary must not outlive it (a
+  // new MediaBox would keep the crop box the old one gave).
+  rectSetEmpty(mediaBox);
+  rectSetEmpty(cropBox);
+  int32_t inheritedRotate = 0;
+  if (parent != nullptr) {
+    if (boxNonEmpty(parent->mediaBox)) mediaBox = parent->mediaBox;
+    if (boxNonEmpty(parent->cropBox)) cropBox = parent->cropBox;
+    inheritedRotate = parent->rotate;
+  }
+  const FixedRect inheritedCrop = cropBox;
+  readAttributes(inheritedCrop, inheritedRotate);
   if (useCount > 0) {
     loadOwnResources();
     compileContents(nullptr);

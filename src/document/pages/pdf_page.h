@@ -69,6 +69,8 @@ class PdfPage : public PageTreeItem {
 
   // Geometry edits: each stores the page dictionary as a changed object.
   int32_t setRotate(int32_t degrees);
+  // Moves the crop box's edges: 1 done, 0 (nothing changed) when an edge
+  // would leave kMaxPageLength or a side would not fit (pageLengthFits).
   int32_t changeRect(const Fixed26* dx0, const Fixed26* dy0, const Fixed26* dx1, const Fixed26* dy1);
   int32_t setParent(PageTreeItem* node);
 
@@ -100,6 +102,10 @@ class PdfPage : public PageTreeItem {
   // a page that is still held.
   int32_t useCount = 0;
   int32_t refCount = 0;
+  // Set once the page left the document's tree (Document.removePage): the
+  // holders that keep it alive refuse to read or edit it. Read without the
+  // document mutex.
+  std::atomic<bool> removed{false};
   int32_t contentsArray = 0;
   std::unique_ptr<ColorSpaceBase> groupColorSpace;
   // Resources a detached first page inherited from a temporary node of its
@@ -119,6 +125,15 @@ class PdfPage : public PageTreeItem {
   void freeContentParts();
   bool hasOwnResources() const;
 };
+
+// The longest side a page may have: its size in hundredths of a unit must
+// fit the page-size records (32 bits), or the size read back would not be
+// the size written. Coordinates of a box edited through the API stay within
+// the same bound.
+constexpr Fixed26 kMaxPageLength = static_cast<Fixed26>(21474836) * FIXED26_ONE;
+// Whether length is a page side that reads back as written: positive, at
+// least one hundredth of a unit, at most kMaxPageLength.
+bool pageLengthFits(Fixed26 length);
 
 // The displayed size of a page in hundredths of a unit: its CropBox through
 // its page matrix, rounded. A null page gives 0 and 0.

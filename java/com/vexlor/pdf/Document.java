@@ -617,13 +617,15 @@ public class Document {
 
     // ---- Page organisation ----
     /**
-     * A new page of width x height points at index (clamped to 0 .. page count).
+     * A new page of width x height points at index (clamped to 0 .. page count). Each side is finite, at least 0.01
+     * and at most 21474836 points, so that getPageWidth and getPageHeight read it back as given.
      *
      * @param doc a document handle
      * @param index where the page goes
      * @param width width in points
      * @param height height in points
-     * @return the page handle (close it with Page.close); 0 for a bad handle, a read-only document or a failure
+     * @return the page handle (close it with Page.close); 0 for a bad handle, a read-only document, a side that is not
+     *     finite or outside those bounds, or a failure
      */
     public static native long newPage(long doc, int index, float width, float height);
     /**
@@ -652,16 +654,18 @@ public class Document {
      */
     public static native void importEnd(long doc, long context);
     /**
-     * Moves page from to index to.
+     * Moves page from to index to (to is clamped to 0 .. page count; the page count moves it to the end).
      *
      * @param doc a document handle
      * @param from the page index, from 0
      * @param to its new index
-     * @return false for a bad handle, a read-only document or an index without a page
+     * @return false, and nothing moves, for a bad handle, a read-only document or a from without a page (negative or
+     *     past the last page)
      */
     public static native boolean movePage(long doc, int from, int to);
     /**
-     * Removes a page; its page handles answer failure values afterwards.
+     * Removes a page; its page handles answer failure values afterwards (as for a closed handle: a box or array null,
+     * a reference or count 0, an edit false); they still need Page.close.
      *
      * @param doc a document handle
      * @param index the page index, from 0
@@ -677,7 +681,9 @@ public class Document {
      * @param dy0 added to y0
      * @param dx1 added to x1
      * @param dy1 added to y1
-     * @return false for a bad handle or an index without a page
+     * @return false, and nothing changes, for a bad handle, an index without a page, a delta that is not finite, or a
+     *     crop box whose edges would leave -21474836 .. 21474836 or whose width or height would not be 0.01 points or
+     *     more
      */
     public static native boolean changePageRect(long doc, int index, float dx0, float dy0, float dx1, float dy1);
     /**
@@ -748,11 +754,13 @@ public class Document {
 
     // ---- Low-level objects (writable documents only; see com.vexlor.pdf.adv.Obj) ----
     /**
-     * The value of an indirect object.
+     * The value of an indirect object. The handle stays bound to the object across saves: what is written through it
+     * later is written by the next save.
      *
      * @param doc a document handle (writable)
      * @param ref {@code (generation << 32) | number}
-     * @return an Obj handle; 0 when none, for a bad handle or a read-only document
+     * @return an Obj handle; 0 when none, for a bad handle or a read-only document, and for a generation that is not
+     *     the object's (a number without an object takes a generation from 0 to 65535)
      */
     public static native long advGetObj(long doc, long ref);
     /**
@@ -766,8 +774,9 @@ public class Document {
      * A new object holding a copy of the value behind obj.
      *
      * @param doc a document handle (writable)
-     * @param obj an Obj handle
-     * @return its reference; 0 for a bad handle or a read-only document
+     * @param obj an Obj handle of this document
+     * @return its reference; 0 for a bad handle, a read-only document or an Obj handle of another document (its
+     *     references name that document's objects)
      */
     public static native long advNewIndirectObjWithData(long doc, long obj);
     /**
@@ -793,9 +802,12 @@ public class Document {
      */
     public static native long advGetRef(long doc);
     /**
-     * Reads the catalog and page tree again after low-level edits; nothing for a bad handle or a read-only document.
+     * Reads the catalog and page tree again after low-level edits; the page count and page sizes are then those of the
+     * tree read. Refused while any page handle of the document is open (close them first: their pages would go).
      *
      * @param doc a document handle (writable)
+     * @return true when the tree was read again; false for a bad handle, a read-only document, an open page handle, or
+     *     a catalog or page tree that cannot be read
      */
-    public static native void advReload(long doc);
+    public static native boolean advReload(long doc);
 }

@@ -704,28 +704,31 @@ public class Page {
     public static native long advGetRef(long page);
     /**
      * {@return the annotation dictionary's reference, {@code (generation << 32) | number}; 0 for a direct annotation, a
-     * bad handle or a read-only document}
+     * bad handle, an annotation of another page or a read-only document}
      *
      * @param page a page handle
      * @param annot an annotation handle of this page (getAnnot and kin)
      */
     public static native long advGetAnnotRef(long page, long annot);
     /**
-     * Loads the annotation again from its dictionary after low-level edits; nothing for a bad handle or a read-only
-     * document.
+     * Loads the annotation again from its dictionary after low-level edits; nothing for a bad handle, an annotation of
+     * another page or a read-only document.
      *
      * @param page a page handle
      * @param annot an annotation handle of this page (getAnnot and kin)
      */
     public static native void advReloadAnnot(long page, long annot);
     /**
-     * Loads the page dictionary again after low-level edits. This handle's extracted characters, reflow layout,
-     * resource and annotation handles end first (objsStart and reflowStart make new ones); the reload itself is refused
-     * while another page handle holds the page. Nothing for a bad handle or a read-only document.
+     * Loads the page dictionary again after low-level edits; boxes and rotation it does not give come from its parent
+     * node again, and the document's page sizes follow. This handle's extracted characters, reflow layout, resource and
+     * annotation handles end first (objsStart and reflowStart make new ones); the reload itself is refused while
+     * another page handle holds the page.
      *
      * @param page a page handle
+     * @return true when the page was read again; false for a bad handle, a read-only document, a removed page or
+     *     another page handle of the page
      */
-    public static native void advReload(long page);
+    public static native boolean advReload(long page);
 
     // ---- Form fields through their widget annotations: names, scripts, text and signatures ----
     /**

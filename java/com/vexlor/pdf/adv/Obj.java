@@ -7,8 +7,8 @@ package com.vexlor.pdf.adv;
  * handle. A handle to an array item or dictionary entry ends when an edit
  * moves or frees that value, whichever edit it is (these calls, annotation and
  * field setters, page edits, flattening); the calls then answer their failure
- * value. After Document.save, take handles again with Document.advGetObj for
- * edits that the next save should write. Kinds (getType): 0 null, 1 boolean,
+ * value. Handles stay bound to their values across Document.save: an edit
+ * through a handle taken before a save is written by the next one. Kinds (getType): 0 null, 1 boolean,
  * 2 integer, 3 real, 4 string, 5 name, 6 array, 7 dictionary, 8 reference,
  * 9 stream, 10 keyword. A reference travels as {@code (generation << 32) | number}.
  * The dictionary calls make any value other than a dictionary or stream an
@@ -17,7 +17,8 @@ package com.vexlor.pdf.adv;
  * once, nor while another thread renders, saves or edits it.
  *
  * <p>Failure values: a 0 handle, or one that ended, makes a getter answer 0,
- * false or null and a setter do nothing.
+ * false or null and a setter do nothing. A setter given what the file cannot
+ * hold (named at each setter) also does nothing: the value stays as it was.
  */
 public class Obj {
     private Obj() {}
@@ -130,7 +131,8 @@ public class Obj {
      */
     public static native void setBoolean(long obj, boolean value);
     /**
-     * {@return an integer; a real rounded to the nearest; a boolean 0 or 1; 0 for other kinds and a bad handle}
+     * {@return an integer; a real rounded to the nearest (beyond the int range: its nearest end); a boolean 0 or 1; 0
+     * for other kinds and a bad handle}
      *
      * @param obj an Obj handle
      */
@@ -149,7 +151,8 @@ public class Obj {
      */
     public static native float getReal(long obj);
     /**
-     * Makes the value a real.
+     * Makes the value a real; nothing for NaN, infinities and numbers of magnitude 2^37 (about 1.37e11) or more,
+     * which a real cannot hold.
      *
      * @param obj an Obj handle
      * @param value the number
@@ -162,7 +165,8 @@ public class Obj {
      */
     public static native String getName(long obj);
     /**
-     * Makes the value a name of the string's UTF-8 bytes.
+     * Makes the value a name of the string's UTF-8 bytes (written with #xx escapes where needed); nothing for a string
+     * with U+0000, which no name can hold, or with a lone surrogate, which has no UTF-8 form.
      *
      * @param obj an Obj handle
      * @param value the name (null: the empty name)
@@ -175,8 +179,8 @@ public class Obj {
      */
     public static native String getAsciiString(long obj);
     /**
-     * {@return the string decoded as a PDF text string (UTF-16 with its byte-order mark, else PDFDocEncoding); null for
-     * other kinds and a bad handle}
+     * {@return the string decoded as a PDF text string (UTF-16 with its byte-order mark, else PDFDocEncoding), every
+     * unit kept (U+0000 and lone surrogates too); null for other kinds and a bad handle}
      *
      * @param obj an Obj handle
      */
@@ -188,14 +192,15 @@ public class Obj {
      */
     public static native byte[] getHexString(long obj);
     /**
-     * Makes the value a string of the text's UTF-8 bytes.
+     * Makes the value a string of the text's UTF-8 bytes (U+0000 a zero byte); nothing for a text with a lone
+     * surrogate, which has no UTF-8 form.
      *
      * @param obj an Obj handle
      * @param value the text (null: the empty string)
      */
     public static native void setAsciiString(long obj, String value);
     /**
-     * Makes the value a text string: FE FF and UTF-16BE.
+     * Makes the value a text string: FE FF and every unit of the text as UTF-16BE (U+0000 and lone surrogates kept).
      *
      * @param obj an Obj handle
      * @param value the text (null: FE FF alone)
@@ -215,7 +220,7 @@ public class Obj {
      */
     public static native long getReference(long obj);
     /**
-     * Makes the value a reference.
+     * Makes the value a reference; nothing for a number below 1 or a generation outside 0 .. 65535.
      *
      * @param obj an Obj handle
      * @param ref {@code (generation << 32) | number}
