@@ -331,21 +331,11 @@ void advSetInt(PdfObject* v, int32_t n) {
   setIntValue(v, n);
 }
 
-void advSetReal(PdfObject* v, Fixed26 r) {
-  if (v == nullptr) return;
-  setRealValue(v, r);
-}
-
 bool advSetRealFloat(PdfObject* v, float f) {
   // Finite and inside the range a real holds exactly (|f| < 2^37).
   if (v == nullptr || !(f > -kMaxRealMagnitude && f < kMaxRealMagnitude)) return false;
   setRealValue(v, fixedFromFloat(f));
   return true;
-}
-
-void advSetName(PdfObject* v, const char* bytes) {
-  if (v == nullptr) return;
-  (void)setNameValue(v, bytes != nullptr ? bytes : "");
 }
 
 bool advSetNameUtf16(PdfObject* v, const uint16_t* units, int32_t n) {

@@ -90,12 +90,9 @@ int64_t advGetReference(const PdfObject* v);
 // Setters replace the value.
 void advSetBoolean(PdfObject* v, bool on);
 void advSetInt(PdfObject* v, int32_t n);
-void advSetReal(PdfObject* v, Fixed26 r);
 // A real of f; false (value unchanged) for NaN, infinities and
 // |f| >= kMaxRealMagnitude.
 bool advSetRealFloat(PdfObject* v, float f);
-// A name of the bytes (null: the empty name).
-void advSetName(PdfObject* v, const char* bytes);
 // A name of the n units' UTF-8 bytes (null units: the empty name); false
 // (value unchanged) for U+0000, which no name can hold, or a lone surrogate.
 bool advSetNameUtf16(PdfObject* v, const uint16_t* units, int32_t n);

@@ -158,8 +158,8 @@ TEST(PageSizes, ReloadByIndexRefreshesTheCache) {
   h->core.getIndirectObject(&v, page->objNum, page->gen);
   dictSetInt(v.dict, "Rotate", 0);
   storeObjectMove(&h->core, page->objNum, page->gen, &v);
-  // This test holds the page: it names itself as the holder.
-  EXPECT_EQ(h->reloadPage(0, page), 1);
+  // This test holds the page: it says so.
+  EXPECT_EQ(h->reloadPage(page, true), 1);
   EXPECT_EQ(page->rotate, 0);
   EXPECT_EQ(h->getCachedPageSize(0, &w, &ht), 1);
   EXPECT_EQ(w, 40000);

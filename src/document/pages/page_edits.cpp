@@ -43,8 +43,12 @@ int32_t PdfPage::changeRect(const Fixed26* dx0, const Fixed26* dy0, const Fixed2
       !movedEdge(cropBox.x1, *dx1, &box.x1) || !movedEdge(cropBox.y1, *dy1, &box.y1)) {
     return 0;
   }
-  // A flat or turned-over box would be read back as no crop box at all.
-  if (!pageLengthFits(box.x1 - box.x0) || !pageLengthFits(box.y1 - box.y0)) return 0;
+  // A flat box would be read back as no crop box at all (a turned-over one
+  // is read with its edges exchanged).
+  if (!pageLengthFits(box.x1 > box.x0 ? box.x1 - box.x0 : box.x0 - box.x1) ||
+      !pageLengthFits(box.y1 > box.y0 ? box.y1 - box.y0 : box.y0 - box.y1)) {
+    return 0;
+  }
   cropBox = box;
   dictSetRect(&dict, "CropBox", &cropBox);
   storeDict();

@@ -70,7 +70,8 @@ class PdfPage : public PageTreeItem {
   // Geometry edits: each stores the page dictionary as a changed object.
   int32_t setRotate(int32_t degrees);
   // Moves the crop box's edges: 1 done, 0 (nothing changed) when an edge
-  // would leave kMaxPageLength or a side would not fit (pageLengthFits).
+  // would leave kMaxPageLength or a side (edges exchanged when turned over)
+  // would not fit (pageLengthFits).
   int32_t changeRect(const Fixed26* dx0, const Fixed26* dy0, const Fixed26* dx1, const Fixed26* dy1);
   int32_t setParent(PageTreeItem* node);
 

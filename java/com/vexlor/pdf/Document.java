@@ -682,8 +682,8 @@ public class Document {
      * @param dx1 added to x1
      * @param dy1 added to y1
      * @return false, and nothing changes, for a bad handle, an index without a page, a delta that is not finite, or a
-     *     crop box whose edges would leave -21474836 .. 21474836 or whose width or height would not be 0.01 points or
-     *     more
+     *     crop box whose edges would leave -21474836 .. 21474836 or whose width or height (edges exchanged when turned
+     *     over) would be less than 0.01 points
      */
     public static native boolean changePageRect(long doc, int index, float dx0, float dy0, float dx1, float dy1);
     /**
