@@ -87,9 +87,7 @@ void AnnotLine::load(PdfDocument* document, AcroForm* acroForm, const PdfDict* d
   }
   // A line without its four numbers has nothing to draw: an appearance made
   // from the points' default (0, 0) would move its Rect to the page corner.
-  if (hasPoints && appearance == nullptr && createEmptyAppearance()) {
-    regenerate();
-  }
+  if (hasPoints && appearance == nullptr && createEmptyAppearance()) asFirstDrawing([this] { regenerate(); });
 }
 
 void AnnotLine::appendCaption(const PathData& outline, FixedRect* drawn, ContentText* out) {
