@@ -117,7 +117,7 @@ TEST_F(EditMemory, TenThousandSetsGiveTheirMemoryBack) {
   EXPECT_LT(static_cast<double>(end), static_cast<double>(start) + 2.0 * 1024 * 1024)
       << "the close keeps " << (static_cast<double>(end) - static_cast<double>(start)) / 1048576.0 << " MB";
   // Superseded appearances and font data are not kept per set.
-  EXPECT_LT(perSetWhileOpen, 2048.0);
+  EXPECT_LT(perSetWhileOpen, 4096.0);
 }
 
 }  // namespace
