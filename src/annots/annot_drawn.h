@@ -1,8 +1,9 @@
 // The common part of the annotations whose appearance the engine draws from
 // their geometry (Line, Square, Circle, Polygon, PolyLine, Ink): the
 // transparency and dash state of an appearance, the BS writing of the width
-// and dash setters, and the stored content. No fields: each class keeps its
-// own border and colours in its own order.
+// and dash setters, and the stored content. Each class keeps its own border
+// and colours in its own order; the one field here marks the load's first
+// drawing.
 #pragma once
 
 #include <cstdint>
@@ -40,15 +41,28 @@ class AnnotDrawn : public PdfAnnot {
   // made (the border is then solid without a dash).
   static bool setDashFromFloats(BorderStyle* border, const float* values, int32_t count);
 
-  // Rect becomes the box a generated appearance draws in, a Locked
-  // annotation's too: a Rect that does not cover the drawing squeezes it
-  // (refused only for a direct annotation).
-  bool setRectOfDrawing(const FixedRect& box) { return writeRect(box); }
+  // Rect becomes the box a generated appearance draws in. At load (the
+  // file holds no appearance, so its Rect was never drawn to) a Locked
+  // annotation's Rect grows too: a Rect that does not cover the first
+  // drawing squeezes it. After load a Locked annotation's Rect stays as it
+  // is, whatever an edit draws. Refused for a direct annotation.
+  bool setRectOfDrawing(const FixedRect& box) {
+    if (!firstDrawing_ && (flags & ANNOT_FLAG_LOCKED) != 0) return false;
+    return writeRect(box);
+  }
 
   // The appearance generated again in the annotation's own colour.
   void regenerate() {
     const uint32_t c = colorWord;
     setColor(&c);
+  }
+  // Runs a load's first drawing (draw): the Rect follows it even when the
+  // annotation is Locked (setRectOfDrawing).
+  template <class Draw>
+  void asFirstDrawing(Draw draw) {
+    firstDrawing_ = true;
+    draw();
+    firstDrawing_ = false;
   }
 
   // The setters the classes share. A fill with a non-zero alpha takes the
@@ -70,6 +84,9 @@ class AnnotDrawn : public PdfAnnot {
   // annotation, for a current Rect of no width or height, or when a
   // positive width would scale to nothing (width 0 stays 0).
   bool planRectChange(const FixedRect& r, const BorderStyle& border, RectChange* change, Fixed26* width);
+
+ private:
+  bool firstDrawing_ = false;
 };
 
 // The border of BS (a dictionary, a reference resolved); without BS, the

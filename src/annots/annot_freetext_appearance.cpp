@@ -15,9 +15,7 @@
 #include "document/file/pdf_document.h"
 #include "document/pages/form_xobject.h"
 #include "document/pages/pdf_resources.h"
-#include "document/services/font_services.h"
 #include "document/services/resource_registry.h"
-#include "document/services/services.h"
 #include "fonts/layout/page_content.h"
 
 namespace vex {
@@ -77,35 +75,7 @@ bool AnnotFreeText::canRedraw() const {
   return name != nullptr && name[0] != '\0';
 }
 
-ResourceEntry* AnnotFreeText::appearanceFont() {
-  if (appearance == nullptr || doc == nullptr) return nullptr;
-  appearance->load();
-  PdfFontBase* chosen = font;
-  if (chosen == nullptr) {
-    const char* name = doc->resources != nullptr ? doc->resources->annotFontName() : nullptr;
-    if (name == nullptr || name[0] == '\0') return nullptr;
-    chosen = servicesOf(doc).fonts()->newFontCID(doc, name, kFontStyle);
-    if (chosen == nullptr) return nullptr;
-  }
-  int32_t num = 0, gen = 0;
-  chosen->getObjectRef(&num, &gen);
-  ResourceEntry* entry = nullptr;
-  if (num != 0) {
-    PdfResources* res = appearance->getResources();
-    entry = res != nullptr ? findResourceByName(&res->fonts, FREETEXT_FONT_NAME) : nullptr;
-    int32_t heldNum = 0, heldGen = 0;
-    if (entry != nullptr && entry->font != nullptr) entry->font->getObjectRef(&heldNum, &heldGen);
-    if (entry != nullptr && (heldNum != num || heldGen != gen)) {
-      // Another font is held under the name (a font chosen since).
-      res->findOrAddFont(doc, FREETEXT_FONT_NAME, chosen);
-    } else if (entry == nullptr && putAppearanceFont(FREETEXT_FONT_NAME, num, gen)) {
-      res = appearance->getResources();
-      entry = res != nullptr ? findResourceByName(&res->fonts, FREETEXT_FONT_NAME) : nullptr;
-    }
-  }
-  if (chosen != font) unloadFont(doc, chosen);
-  return entry != nullptr && entry->font != nullptr ? entry : nullptr;
-}
+ResourceEntry* AnnotFreeText::appearanceFont() { return textFontEntry(FREETEXT_FONT_NAME, kFontStyle, font); }
 
 bool AnnotFreeText::setText(const ByteString* text) {
   if (doc == nullptr) return false;

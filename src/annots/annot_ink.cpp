@@ -37,11 +37,11 @@ void AnnotInk::load(PdfDocument* document, AcroForm* acroForm, const PdfDict* di
     if (rect.x0 == RECT_EMPTY_MIN && rect.x1 == RECT_EMPTY_MAX && strokes.count > 0) rect = drawn;
     return;
   }
-  if (strokes.count > 0 && (rect.x0 >= rect.x1 || rect.y0 >= rect.y1 || boxLeavesRect(drawn, rect)))
-    (void)setRectOfDrawing(drawn);
-  if (createEmptyAppearance()) {
-    regenerate();
-  }
+  asFirstDrawing([&] {
+    if (strokes.count > 0 && (rect.x0 >= rect.x1 || rect.y0 >= rect.y1 || boxLeavesRect(drawn, rect)))
+      (void)setRectOfDrawing(drawn);
+    if (createEmptyAppearance()) regenerate();
+  });
 }
 
 void AnnotInk::setColor(const uint32_t* color) {

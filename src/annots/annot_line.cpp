@@ -13,9 +13,7 @@
 #include "document/file/pdf_document.h"
 #include "document/pages/form_xobject.h"
 #include "document/pages/pdf_resources.h"
-#include "document/services/font_services.h"
 #include "document/services/resource_registry.h"
-#include "document/services/services.h"
 #include "fonts/layout/page_content.h"
 #include "fonts/layout/text_measure.h"
 #include "fonts/pdf_font.h"
@@ -89,28 +87,16 @@ void AnnotLine::load(PdfDocument* document, AcroForm* acroForm, const PdfDict* d
   }
   // A line without its four numbers has nothing to draw: an appearance made
   // from the points' default (0, 0) would move its Rect to the page corner.
-  if (hasPoints && appearance == nullptr && createEmptyAppearance()) {
-    regenerate();
-  }
+  if (hasPoints && appearance == nullptr && createEmptyAppearance()) asFirstDrawing([this] { regenerate(); });
 }
 
 void AnnotLine::appendCaption(const PathData& outline, FixedRect* drawn, ContentText* out) {
   if (captionMode == LINE_CAPTION_NONE || contents.length <= 0 || doc == nullptr) return;
-  const char* fontName = doc->resources != nullptr ? doc->resources->annotFontName() : nullptr;
-  if (fontName == nullptr || fontName[0] == '\0') return;
-  PdfResources* res = appearance->getResources();
-  ResourceEntry* entry = res != nullptr ? findResourceByName(&res->fonts, kCaptionFont) : nullptr;
-  if (entry == nullptr) {
-    PdfFontBase* font = servicesOf(doc).fonts()->newFontCID(doc, fontName, kCaptionFontStyle);
-    if (font == nullptr) return;
-    int32_t num = 0, gen = 0;
-    font->getObjectRef(&num, &gen);
-    unloadFont(doc, font);
-    if (num == 0 || !putAppearanceFont(kCaptionFont, num, gen)) return;
-    res = appearance->getResources();
-    entry = res != nullptr ? findResourceByName(&res->fonts, kCaptionFont) : nullptr;
-  }
-  if (entry == nullptr || entry->font == nullptr) return;
+  // A font of the file under the name sets no new text: the caption is set
+  // in the annotation font then (the file's own font when an earlier
+  // session embedded it for this face).
+  ResourceEntry* entry = textFontEntry(kCaptionFont, kCaptionFontStyle);
+  if (entry == nullptr) return;
 
   MemBlock<uint16_t> text;
   const int64_t units = static_cast<int64_t>(contents.length) + 1;

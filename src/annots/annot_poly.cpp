@@ -43,9 +43,7 @@ void AnnotPolygon::load(PdfDocument* document, AcroForm* acroForm, const PdfDict
   readDrawnBorder(doc, dict, &border);
   pathReset(vertices);
   (void)readPolyVertices(doc, dict, !isPolyLine(), vertices);  // a failure leaves no vertices
-  if (appearance == nullptr && createEmptyAppearance()) {
-    regenerate();
-  }
+  if (appearance == nullptr && createEmptyAppearance()) asFirstDrawing([this] { regenerate(); });
 }
 
 void AnnotPolygon::generate(uint32_t color) {

@@ -45,9 +45,7 @@ void AnnotSquare::load(PdfDocument* document, AcroForm* acroForm, const PdfDict*
   if (dictFind(dict, "RD") != nullptr) margins = readMargins(doc, dictFind(dict, "RD"));
   fillColor = readInteriorColor(doc, dictFind(dict, "IC"), colorWord, fillColor);
   readDrawnBorder(doc, dict, &border);
-  if (appearance == nullptr && createEmptyAppearance()) {
-    regenerate();
-  }
+  if (appearance == nullptr && createEmptyAppearance()) asFirstDrawing([this] { regenerate(); });
 }
 
 void AnnotSquare::getRect(FixedRect* out) const {

@@ -12,9 +12,7 @@
 #include "document/file/pdf_document.h"
 #include "document/pages/form_xobject.h"
 #include "document/pages/pdf_resources.h"
-#include "document/services/font_services.h"
 #include "document/services/resource_registry.h"
-#include "document/services/services.h"
 #include "fonts/layout/page_content.h"
 #include "fonts/layout/text_measure.h"
 #include "fonts/pdf_font.h"
@@ -148,21 +146,8 @@ void AnnotStamp::drawStamp() {
 bool AnnotStamp::appendLabel(const StampRow& row, Fixed26 m, PageContent* content) {
   const Fixed26 h = rect.y1 - rect.y0;
   if (row.label[0] == '\0' || doc == nullptr) return true;
-  const char* fontName = doc->resources != nullptr ? doc->resources->annotFontName() : nullptr;
-  if (fontName == nullptr || fontName[0] == '\0') return true;
-  PdfResources* res = appearance->getResources();
-  ResourceEntry* entry = res != nullptr ? findResourceByName(&res->fonts, kLabelFont) : nullptr;
-  if (entry == nullptr) {
-    PdfFontBase* font = servicesOf(doc).fonts()->newFontCID(doc, fontName, kLabelFontStyle);
-    if (font == nullptr) return true;
-    int32_t num = 0, gen = 0;
-    font->getObjectRef(&num, &gen);
-    unloadFont(doc, font);
-    if (num == 0 || !putAppearanceFont(kLabelFont, num, gen)) return true;
-    res = appearance->getResources();
-    entry = res != nullptr ? findResourceByName(&res->fonts, kLabelFont) : nullptr;
-  }
-  if (entry == nullptr || entry->font == nullptr || 4 * m >= h) return true;
+  ResourceEntry* entry = textFontEntry(kLabelFont, kLabelFontStyle);
+  if (entry == nullptr || 4 * m >= h) return true;
 
   uint16_t label[32];
   (void)utf8ToUtf16(row.label, label, static_cast<int32_t>(sizeof label / sizeof label[0]) - 1);

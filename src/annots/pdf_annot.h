@@ -21,8 +21,10 @@ class Action;
 class FormXObject;
 class MemoryStream;
 class PdfDocument;
+class PdfFontBase;
 class PdfResources;
 struct PdfDict;
+struct ResourceEntry;
 
 // Type codes, one per Subtype (0 for any other name).
 enum : int32_t {
@@ -265,6 +267,14 @@ class PdfAnnot : public PdfAnnotBase {
   // form object, or in the in-memory form's own Resources (the form is bound
   // again: resource entries taken before are stale). False when not made.
   bool putAppearanceFont(const char* name, int32_t objNum, int32_t gen);
+  // The font entry resName of the appearance's resources, ready to set new
+  // text: chosen when given, else the document's font for the annotation
+  // font with style. A font an earlier session made for that face and left
+  // under the name is taken back as the document's font (adoptNewFont), so
+  // that the same text drawn again adds nothing to the file; any other font
+  // held there (one that cannot set new text, such as a font of the file) is
+  // replaced. Null when no font can be had.
+  ResourceEntry* textFontEntry(const char* resName, int32_t style, PdfFontBase* chosen = nullptr);
 
  private:
   void clearBase();

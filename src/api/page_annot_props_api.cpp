@@ -1,5 +1,7 @@
 #include "api/page_annot_props_api.h"
 
+#include <cmath>
+
 #include "annots/annot_attachment.h"
 #include "annots/annot_freetext.h"
 #include "annots/annot_ink.h"
@@ -59,6 +61,17 @@ const BorderStyle* borderOf(const PdfAnnot* a) {
 }
 
 }  // namespace
+
+bool apiAnnotNumberOk(double v) { return std::isfinite(v) && std::fabs(v) <= ANNOT_NUMBER_LIMIT; }
+
+bool apiAnnotFixedOk(Fixed26 v) {
+  constexpr Fixed26 limit = static_cast<Fixed26>(ANNOT_NUMBER_LIMIT) * FIXED26_ONE;
+  return v >= -limit && v <= limit;
+}
+
+bool apiAnnotRectOk(const FixedRect& r) {
+  return apiAnnotFixedOk(r.x0) && apiAnnotFixedOk(r.y0) && apiAnnotFixedOk(r.x1) && apiAnnotFixedOk(r.y1);
+}
 
 // ---- Flags ----
 
@@ -136,7 +149,7 @@ void apiGetAnnotRect(DocHandle* doc, const PdfPage* page, const PdfAnnot* annot,
 }
 
 bool apiSetAnnotRect(DocHandle* doc, PdfPage* page, PdfAnnot* annot, const FixedRect& rect) {
-  if (page == nullptr || annot == nullptr) return false;
+  if (page == nullptr || annot == nullptr || !apiAnnotRectOk(rect)) return false;
   MutexHold hold(mutexOf(doc));
   // A Locked annotation refuses before anything is written.
   if ((annot->flags & ANNOT_FLAG_LOCKED) != 0 || !giveAnnotObject(page, annot)) return false;
@@ -253,7 +266,7 @@ Fixed26 apiGetAnnotStrokeWidth(const PdfAnnot* annot) {
 }
 
 bool apiSetAnnotStrokeWidth(DocHandle* doc, PdfAnnot* annot, Fixed26 width) {
-  if (annot == nullptr || borderOf(annot) == nullptr) return false;
+  if (annot == nullptr || borderOf(annot) == nullptr || !apiAnnotFixedOk(width)) return false;
   MutexHold hold(mutexOf(doc));
   if (!freeTextCanRedraw(annot)) return false;
   switch (annot->type) {
@@ -298,6 +311,8 @@ const Fixed26* apiGetAnnotStrokeDash(const PdfAnnot* annot, int32_t* count) {
 bool apiSetAnnotStrokeDash(DocHandle* doc, PdfAnnot* annot, const float* values, int32_t count) {
   if (annot == nullptr || borderOf(annot) == nullptr) return false;
   if (values == nullptr || count < 0) count = 0;
+  for (int32_t i = 0; i < count; ++i)
+    if (!(values[i] >= 0) || !apiAnnotNumberOk(values[i])) return false;
   MutexHold hold(mutexOf(doc));
   if (!freeTextCanRedraw(annot)) return false;
   switch (annot->type) {

@@ -24,6 +24,17 @@ class Utf8Text;
 // F bits beyond those the annotation classes name.
 constexpr int32_t ANNOT_FLAG_LOCKED_CONTENTS = 0x200;
 
+// The largest coordinate, width or dash length (either sign) a property
+// setter takes: past it the scaling of a Rect change and the widened boxes
+// of the drawn kinds leave Fixed26, and no page is that large.
+constexpr double ANNOT_NUMBER_LIMIT = 1e7;
+// Whether a caller's number is finite and within the limit (NaN is not).
+bool apiAnnotNumberOk(double v);
+// The same for a value already in Fixed26 (where NaN and the infinities
+// arrive saturated, outside the limit), and for the four of a Rect.
+bool apiAnnotFixedOk(Fixed26 v);
+bool apiAnnotRectOk(const FixedRect& r);
+
 // ---- Flags ----
 // Invisible or Hidden; Locked; LockedContents; the class's read-only rule
 // (for a widget its field's ReadOnly). A null annotation: false, true, true,
@@ -52,7 +63,8 @@ bool apiSetAnnotName(DocHandle* doc, PdfAnnot* annot, const uint16_t* name);
 
 // ---- Rectangle (page coordinates) ----
 void apiGetAnnotRect(DocHandle* doc, const PdfPage* page, const PdfAnnot* annot, FixedRect* out);
-// A direct annotation that is not Locked is given its object first.
+// A direct annotation that is not Locked is given its object first. A Rect
+// outside the limit is refused before anything changes.
 bool apiSetAnnotRect(DocHandle* doc, PdfPage* page, PdfAnnot* annot, const FixedRect& rect);
 
 // ---- Colours, width, dash by kind ----
@@ -65,11 +77,13 @@ bool apiSetAnnotFillColor(DocHandle* doc, PdfAnnot* annot, uint32_t color);
 bool apiSetAnnotStrokeColor(DocHandle* doc, PdfAnnot* annot, uint32_t color);
 // The border width; 0 for the kinds without a border.
 Fixed26 apiGetAnnotStrokeWidth(const PdfAnnot* annot);
+// A width past the limit (NaN included) is refused with nothing changed.
 bool apiSetAnnotStrokeWidth(DocHandle* doc, PdfAnnot* annot, Fixed26 width);
 // The dash lengths of a dashed border and their count; null (count 0) for
 // a solid border, an empty dash or a kind without a border.
 const Fixed26* apiGetAnnotStrokeDash(const PdfAnnot* annot, int32_t* count);
-// Dashed with the values, solid with none (null or count 0).
+// Dashed with the values, solid with none (null or count 0). A length that
+// is negative, NaN or past the limit refuses the whole dash.
 bool apiSetAnnotStrokeDash(DocHandle* doc, PdfAnnot* annot, const float* values, int32_t count);
 
 // ---- Icons (Text, Stamp, FileAttachment) ----

@@ -3,7 +3,9 @@
 // Java arguments and calls the one kind dispatch of api/page_annot_props_api.
 // The rows that change the file on save (name, rectangle, colours, width,
 // dash, icons) are refused on a read-only document before any work; the
-// flags and the date change memory there too.
+// flags and the date change memory there too. Numbers are checked first
+// (finite and within the property limit): a refused call gives a direct
+// annotation no object.
 #include "annots/pdf_annot.h"
 #include "api/api_text.h"
 #include "api/doc_handle.h"
@@ -157,10 +159,15 @@ JNIEXPORT void JNICALL Java_com_vexlor_pdf_Page_getAnnotRect(JNIEnv* env, jclass
 
 JNIEXPORT void JNICALL Java_com_vexlor_pdf_Page_setAnnotRect(JNIEnv* env, jclass, jlong page, jlong annot,
                                                              jfloatArray rect) {
+  // The numbers are checked before a direct annotation is given its object:
+  // a refused call leaves it as it was.
+  float v[4];
+  if (!readFloats(env, rect, v, 4)) return;
+  for (float f : v)
+    if (!apiAnnotNumberOk(f)) return;
   PageHandle* p = nullptr;
   auto a = writableAnnotOf(page, annot, &p);
-  float v[4];
-  if (a == nullptr || !readFloats(env, rect, v, 4)) return;
+  if (a == nullptr) return;
   const FixedRect r = {floatToFixed(v[0]), floatToFixed(v[1]), floatToFixed(v[2]), floatToFixed(v[3])};
   (void)apiSetAnnotRect(p->doc, p->page, a, r);
 }
@@ -188,10 +195,11 @@ JNIEXPORT jint JNICALL Java_com_vexlor_pdf_Page_getAnnotStrokeColor(JNIEnv*, jcl
 
 JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Page_setAnnotStrokeColor(JNIEnv*, jclass, jlong page, jlong annot,
                                                                         jint color) {
+  // A stroke of alpha 0 would draw nothing.
+  if ((static_cast<uint32_t>(color) >> 24) == 0) return JNI_FALSE;
   PageHandle* p = nullptr;
   auto a = writableAnnotOf(page, annot, &p);
-  // A stroke of alpha 0 would draw nothing.
-  if (a == nullptr || (static_cast<uint32_t>(color) >> 24) == 0) return JNI_FALSE;
+  if (a == nullptr) return JNI_FALSE;
   return jbool(apiSetAnnotStrokeColor(p->doc, a, static_cast<uint32_t>(color)));
 }
 
@@ -203,10 +211,11 @@ JNIEXPORT jfloat JNICALL Java_com_vexlor_pdf_Page_getAnnotStrokeWidth(JNIEnv*, j
 
 JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Page_setAnnotStrokeWidth(JNIEnv*, jclass, jlong page, jlong annot,
                                                                         jfloat width) {
+  // NaN fails the test too; an infinite width is past the limit.
+  if (!(width > 0) || !apiAnnotNumberOk(width)) return JNI_FALSE;
   PageHandle* p = nullptr;
   auto a = writableAnnotOf(page, annot, &p);
-  // NaN fails the test too.
-  if (a == nullptr || !(width > 0)) return JNI_FALSE;
+  if (a == nullptr) return JNI_FALSE;
   return jbool(apiSetAnnotStrokeWidth(p->doc, a, floatToFixed(width)));
 }
 
@@ -225,12 +234,14 @@ JNIEXPORT jfloatArray JNICALL Java_com_vexlor_pdf_Page_getAnnotStrokeDash(JNIEnv
 
 JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Page_setAnnotStrokeDash(JNIEnv* env, jclass, jlong page,
                                                                        jlong annot, jfloatArray dash) {
-  PageHandle* p = nullptr;
-  auto a = writableAnnotOf(page, annot, &p);
-  if (a == nullptr) return JNI_FALSE;
   const jsize count = dash != nullptr ? env->GetArrayLength(dash) : 0;
   MemBlock<float> values;
   if (count > 0 && (!values.allocate(count) || !readFloats(env, dash, values.get(), count))) return JNI_FALSE;
+  for (jsize i = 0; i < count; ++i)
+    if (!(values.get()[i] >= 0) || !apiAnnotNumberOk(values.get()[i])) return JNI_FALSE;
+  PageHandle* p = nullptr;
+  auto a = writableAnnotOf(page, annot, &p);
+  if (a == nullptr) return JNI_FALSE;
   return jbool(apiSetAnnotStrokeDash(p->doc, a, count > 0 ? values.get() : nullptr, count));
 }
 

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "api/doc_handle.h"
+#include "api/page_annot_props_api.h"
 #include "api/page_handle.h"
 #include "base/io_stream.h"
 #include "command.h"
@@ -43,7 +44,7 @@ bool annotNumber(const std::string& s, double* out) {
   char* end = nullptr;
   errno = 0;
   const double v = std::strtod(s.c_str(), &end);
-  if (*end != 0 || errno != 0 || !std::isfinite(v) || std::fabs(v) > 1e7) return false;
+  if (*end != 0 || errno != 0 || !apiAnnotNumberOk(v)) return false;
   *out = v;
   return true;
 }

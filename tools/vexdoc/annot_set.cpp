@@ -117,6 +117,26 @@ bool takeSetOptions(std::vector<std::string>* args, SetRequest* r) {
   return true;
 }
 
+// Why an annotation refused a new rectangle, as far as the annotation shows
+// it (asked after the refusal; the first reason that holds).
+std::string rectRefusal(const PdfAnnot* a, const FixedRect& wanted) {
+  if ((a->flags & ANNOT_FLAG_LOCKED) != 0) return "the annotation is Locked";
+  if (wanted.x0 >= wanted.x1 || wanted.y0 >= wanted.y1) return "the new rectangle has no width or height";
+  if (a->annotObjNum() == 0) return "the annotation has no object of its own";
+  const bool drawn = a->type == ANNOT_LINE || a->type == ANNOT_POLYGON || a->type == ANNOT_POLYLINE ||
+                     a->type == ANNOT_INK;
+  if (drawn && a->appearance == nullptr) {
+    // Nothing was drawn at load: the file gave no points to draw.
+    if (a->type == ANNOT_LINE) return "the line has no L of four numbers: it has no points to move";
+    if (a->type == ANNOT_INK) return "the ink has no strokes to move";
+    return "the annotation has no vertices to move";
+  }
+  if (a->rect.x0 >= a->rect.x1 || a->rect.y0 >= a->rect.y1)
+    return "its present rectangle has no width or height to scale from";
+  if (drawn) return "the border width would scale to nothing";
+  return "the annotation kind keeps its rectangle";
+}
+
 // Makes the changes through the API operations; false with a message at the
 // first one refused (the caller then saves nothing).
 bool applySet(DocHandle* h, PdfPage* page, PdfAnnot* a, const SetRequest& r) {
@@ -127,7 +147,8 @@ bool applySet(DocHandle* h, PdfPage* page, PdfAnnot* a, const SetRequest& r) {
   // object first, so that every change below is written.
   if (!apiAnnotForChange(h, page, a)) return commandError("the annotation could not be given an object of its own"), false;
   if (r.hasRect) {
-    if (!apiSetAnnotRect(h, page, a, r.rect)) return commandError("the rectangle was refused (a locked annotation?)"), false;
+    if (!apiSetAnnotRect(h, page, a, r.rect))
+      return commandError("the rectangle was refused: " + rectRefusal(a, r.rect)), false;
   }
   if (r.hasColor && !apiSetAnnotStrokeColor(h, a, r.color)) return refused("--color");
   if (r.hasFill && !apiSetAnnotFillColor(h, a, r.fill)) return refused("--fill");

@@ -100,6 +100,7 @@ void EmbeddedFontFile::release() {
   freeGsubTable(&gsub);
   glyphTexts.clear();
   usedChars.clear();
+  flushed = EmbeddingCounts{};
   subsetter.release();
   source.close();
   openFlag = 0;
@@ -296,6 +297,16 @@ uint32_t EmbeddedFontFile::measureText(const uint16_t* text, int32_t length) {
   }
   freeEncodedText(encoded);
   return total > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(total);
+}
+
+EmbeddingCounts EmbeddedFontFile::counts() const {
+  EmbeddingCounts c;
+  c.glyphs = 0;
+  for (int32_t g = 0; g < subsetter.numGlyphs(); ++g) c.glyphs += subsetter.isGlyphUsed(static_cast<uint16_t>(g)) ? 1 : 0;
+  c.chars = 0;
+  for (const CodeRange& r : usedChars.ranges) c.chars += static_cast<int64_t>(r.last) - r.first + 1;
+  c.texts = glyphTexts.size();
+  return c;
 }
 
 Status writeEmbeddedFontFile(EmbeddedFontFile* file, IoStream* out, FontFace* face) {

@@ -50,6 +50,16 @@ struct GlyphTextEntry {
 // units; returns the units written.
 int32_t codePointsToUtf16(const uint32_t* src, int32_t n, uint16_t* dest);
 
+// What a flush writes, counted: the glyphs used, the characters used and
+// the glyphs given a text. The three only grow while the record is open, so
+// equal counts mean that nothing was added in between.
+struct EmbeddingCounts {
+  int32_t glyphs = -1;
+  int64_t chars = -1;
+  int32_t texts = -1;
+  bool operator==(const EmbeddingCounts&) const = default;
+};
+
 class EmbeddedFontFile {
  public:
   int32_t openFlag = 0;
@@ -60,6 +70,10 @@ class EmbeddedFontFile {
   GsubTable gsub;
   CodeRangeSet usedChars;
   GrowArray<GlyphTextEntry> glyphTexts;  // sorted by glyph, one per glyph
+  // The counts the last flush wrote (none yet: -1 each). A flush with the
+  // same counts would write the same objects again: the font's text, new
+  // content or not, needs nothing new.
+  EmbeddingCounts flushed;
 
   EmbeddedFontFile() { init(); }
   ~EmbeddedFontFile() { destroy(); }
@@ -80,6 +94,8 @@ class EmbeddedFontFile {
   // Null when the subsetter holds no font or the text is empty (or memory
   // ran out). Free the result with freeEncodedText.
   EncodedText* encodeText(const uint16_t* text, int32_t length, bool singleLine);
+  // The counts of what is recorded now.
+  EmbeddingCounts counts() const;
   // Total advance (thousandths of an em) of the text as one line; records
   // glyph use exactly as encodeText does.
   uint32_t measureText(const uint16_t* text, int32_t length);

@@ -129,6 +129,15 @@ class PdfFontType0 : public PdfCidFont {
   Status flushEmbedding() override;
   // Gives the font its embedding record (fonts made by newFontCID only).
   void makeEmbeddable();
+  // Gives a font of the file that an earlier session made for new text (an
+  // embedded subset of the registered face, widths in W, texts in its
+  // ToUnicode stream) its embedding record again, with every glyph W lists
+  // and the text ToUnicode gives it recorded as written: text in those
+  // glyphs then adds nothing, and new glyphs extend the subset at the next
+  // flush for every content showing the font. False, and nothing changed,
+  // for any other font, and when the registered face gives a glyph a width
+  // other than W's (not the face the subset was made from).
+  bool resumeEmbedding(int32_t style);
   bool hasEmbeddingRecord() const { return embeddedFile != nullptr; }
 
   // The glyph of a CID in the face (algorithm of the glyph lookup, without

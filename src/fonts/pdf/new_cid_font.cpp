@@ -165,6 +165,39 @@ PdfFont* makeFont(PdfDocument* doc, const char* name, int32_t style, bool vertic
 
 }  // namespace
 
+bool adoptNewFont(PdfDocument* doc, PdfFontBase* font, const char* name, int32_t style) {
+  if (doc == nullptr || font == nullptr || name == nullptr || (style & NEW_FONT_VERTICAL) != 0 ||
+      (style & NEW_FONT_EMBED) == 0)
+    return false;
+  for (const NewFontEntry& e : doc->newFonts)
+    if (e.style == style && e.name != nullptr && std::strcmp(e.name, name) == 0) return false;
+  PdfFont* f = static_cast<PdfFont*>(font);
+  if (f->kind != FONT_KIND_TYPE0) return false;
+  PdfFontType0* t0 = static_cast<PdfFontType0*>(f);
+  if (t0->hasEmbeddingRecord()) return false;
+  if (!t0->loaded()) t0->load();
+  MemBlock<char> base;
+  if (!baseFontName(name, style, &base) || t0->baseFontName() == nullptr ||
+      std::strcmp(t0->baseFontName(), base.get()) != 0)
+    return false;
+  int32_t num = 0, gen = 0;
+  t0->getObjectRef(&num, &gen);
+  // newFontCID finds listed fonts in the cache: an uncached one cannot be listed.
+  FontCacheEntry* cached = nullptr;
+  for (FontCacheEntry& c : doc->fonts)
+    if (c.objNum == num && c.font == font) cached = &c;
+  MemBlock<char> nameCopy;
+  const size_t nameLength = std::strlen(name);
+  if (num <= 0 || cached == nullptr || !nameCopy.allocate(nameLength + 1) ||
+      !doc->newFonts.reserve(doc->newFonts.size() + 1))
+    return false;
+  std::memcpy(nameCopy.get(), name, nameLength + 1);
+  if (!t0->resumeEmbedding(style)) return false;
+  (void)doc->newFonts.append(NewFontEntry{nameCopy.release(), style, num, font});
+  ++cached->useCount;  // the list's use, as for the fonts made here
+  return true;
+}
+
 PdfFont* newFontCID(PdfDocument* doc, const char* name, int32_t style) { return makeFont(doc, name, style, false); }
 
 PdfFont* newFontCIDVertical(PdfDocument* doc, const char* name, int32_t style) {

@@ -10,6 +10,7 @@ namespace vex {
 
 class PdfDocument;
 class PdfFont;
+class PdfFontBase;
 
 // Style flags of the fonts made here.
 enum : int32_t {
@@ -27,5 +28,14 @@ enum : int32_t {
 PdfFont* newFontCID(PdfDocument* doc, const char* name, int32_t style);
 // The same for vertical writing (style 0x10 added).
 PdfFont* newFontCIDVertical(PdfDocument* doc, const char* name, int32_t style);
+
+// Takes a font of the file back as the document's font for name and style
+// (horizontal, embedded): one that an earlier session made with
+// newFontCID, found by the caller in resources it draws with. From then on
+// newFontCID answers it for name and style, text in the glyphs its subset
+// holds adds nothing to the file, and new glyphs extend that subset. False,
+// with nothing changed, when the document already lists a font for name
+// and style, or the font is not such a font (PdfFontType0::resumeEmbedding).
+bool adoptNewFont(PdfDocument* doc, PdfFontBase* font, const char* name, int32_t style);
 
 }  // namespace vex

@@ -9,6 +9,7 @@
 #include "base/utf.h"
 #include "document/file/pdf_document.h"
 #include "document/services/resource_registry.h"
+#include "fonts/cmap/to_unicode_map.h"
 #include "fonts/embed/embedded_font_file.h"
 #include "fonts/face/font_face.h"
 #include "fonts/pdf/cid_font.h"
@@ -29,6 +30,61 @@ Fixed26 fromThousandths(int64_t t) { return t * FIXED26_ONE / 1000; }
 
 void PdfFontType0::makeEmbeddable() {
   if (embeddedFile == nullptr) embeddedFile.reset(new (std::nothrow) EmbeddedFontFile());
+}
+
+bool PdfFontType0::resumeEmbedding(int32_t style) {
+  // Embedded (0x08) and horizontal (no 0x10): the fonts whose W this reads.
+  if (embeddedFile != nullptr || (style & 0x18) != 0x08) return false;
+  if (!loaded()) load();
+  // Horizontal, embedded, with its own ToUnicode stream: what flushes write.
+  if ((flags & FONT_FLAG_VERTICAL) != 0 || descriptor.fontFileRef.objNum <= 0 || unicodeMap == nullptr ||
+      !unicodeByCode || encodingCMap != nullptr || widthRanges.empty())
+    return false;
+  embeddedFile.reset(new (std::nothrow) EmbeddedFontFile());
+  if (embeddedFile == nullptr) return false;
+  embeddedFile->embedFlags = static_cast<uint32_t>(style);
+  auto fail = [this]() {
+    embeddedFile.reset();
+    return false;
+  };
+  if (!openSource(false)) return fail();
+  TrueTypeSubsetter& s = embeddedFile->subsetter;
+  const int32_t glyphs = s.numGlyphs();
+  // A flush lists each glyph once: more CIDs than the face has glyphs is
+  // no W of ours (and would only make this loop long).
+  int64_t listedCount = 0;
+  for (const CidWidthRange& r : widthRanges) {
+    if (r.lastCid < r.firstCid || r.lastCid >= static_cast<uint32_t>(glyphs)) return fail();
+    listedCount += static_cast<int64_t>(r.lastCid) - r.firstCid + 1;
+    if (listedCount > glyphs) return fail();
+    for (uint32_t cid = r.firstCid; cid <= r.lastCid; ++cid) {
+      const uint16_t glyph = static_cast<uint16_t>(cid);
+      const Fixed26 listed = r.form == CID_ENTRY_LIST ? r.widths[cid - r.firstCid] : r.width;
+      const Fixed26 face = fromThousandths(static_cast<int16_t>(s.advanceWidth(glyph, embeddedFile->embedFlags)));
+      const Fixed26 off = listed > face ? listed - face : face - listed;
+      if (off > FIXED26_ONE / 1000) return fail();
+      s.markGlyphUsed(glyph);
+      uint16_t units[4];
+      int32_t count = 0;
+      if (!unicodeMap->lookup(cid, units, &count) || count <= 0) continue;
+      uint32_t chars[4];
+      int32_t n = 0;
+      for (int32_t i = 0; i < count && i < 4; ++i) {
+        uint32_t c = units[i];
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < count && units[i + 1] >= 0xDC00 && units[i + 1] < 0xE000) {
+          c = 0x10000 + ((c - 0xD800) << 10) + (units[i + 1] - 0xDC00);
+          ++i;
+        }
+        chars[n++] = c;
+        if (!isOk(embeddedFile->usedChars.add(c))) return fail();
+      }
+      if (!isOk(embeddedFile->addGlyphText(glyph, chars, n))) return fail();
+    }
+  }
+  // What the file holds counts as flushed.
+  embeddedFile->flushed = embeddedFile->counts();
+  flags |= TYPE0_NOTHING_TO_FLUSH;
+  return true;
 }
 
 void PdfFontType0::setEmbedFlags(int32_t value) {

@@ -1,8 +1,9 @@
 // The flush of a Type 0 font made for new text: before a save it writes
 // the subset font program, the CIDSet, the widths (W or W2) of every glyph
 // used, the ToUnicode map and the font's dictionaries at the object numbers
-// of earlier flushes, then reads the font again from what it wrote. Fonts
-// read from a file carry no embedding record and are never rewritten.
+// of earlier flushes, then reads the font again from what it wrote; a font
+// with nothing added since its last flush is not written again. Fonts read
+// from a file carry no embedding record and are never rewritten.
 #include <cstring>
 #include <new>
 
@@ -93,6 +94,13 @@ Status PdfFontType0::flushEmbedding() {
     flags |= TYPE0_NOTHING_TO_FLUSH;
     return Status::ok;
   }
+  // Text in glyphs the last flush wrote (every redraw of the same text)
+  // adds nothing: the objects stay as they are, in memory and in the file.
+  const EmbeddingCounts now = embeddedFile->counts();
+  if (now == embeddedFile->flushed) {
+    flags |= TYPE0_NOTHING_TO_FLUSH;
+    return Status::ok;
+  }
   MemBlock<char> path;
   int32_t faceIndex = -1;
   if (!findSourceFont(&path, &faceIndex)) return Status::notAvailable;
@@ -104,7 +112,10 @@ Status PdfFontType0::flushEmbedding() {
   if (styled != nullptr) registry->freeFontFace(styled);
   // A failed flush stays due: the next save tries again (and fails again
   // rather than saving text without its font).
-  if (isOk(s)) flags |= TYPE0_NOTHING_TO_FLUSH;
+  if (isOk(s)) {
+    flags |= TYPE0_NOTHING_TO_FLUSH;
+    embeddedFile->flushed = now;
+  }
   return s;
 }
 

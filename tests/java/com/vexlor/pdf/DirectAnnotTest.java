@@ -2,6 +2,7 @@ package com.vexlor.pdf;
 
 import static org.junit.jupiter.api.Assertions.assertArrayEquals;
 import static org.junit.jupiter.api.Assertions.assertEquals;
+import static org.junit.jupiter.api.Assertions.assertFalse;
 import static org.junit.jupiter.api.Assertions.assertTrue;
 
 import java.io.File;
@@ -81,5 +82,69 @@ class DirectAnnotTest {
                 TestLib.fixture("annots/direct.pdf").getPath(), f.getPath(), f.getPath(), "1,3");
         assertTrue(r != null && r.status == 0, "check_direct_change.py ran");
         assertArrayEquals(new String[] {"ok"}, r.text().trim().split("\n"), r.text());
+    }
+
+    /** Rect, width and exported dictionary of an annotation: what a refused call must leave. */
+    static String state(long page, long a) {
+        float[] box = new float[4];
+        Page.getAnnotRect(page, a, box);
+        byte[] exported = Page.exportAnnot(page, a);
+        return java.util.Arrays.toString(box) + " " + Page.getAnnotStrokeWidth(page, a) + " "
+                + (exported == null ? "-" : new String(exported, java.nio.charset.StandardCharsets.ISO_8859_1));
+    }
+
+    /**
+     * Numbers a PDF cannot hold (NaN, the infinities, 1e12) are refused before anything changes: no Rect of
+     * -137438953472 from an infinite width, no Rect of 0 from NaN, no Polygon vertices collapsed to x = 0 by an
+     * infinite x1, and a direct annotation stays direct (the file saved without it gets no object for it).
+     */
+    @Test
+    void unrepresentableNumbersChangeNothing() throws Exception {
+        final float inf = Float.POSITIVE_INFINITY, nan = Float.NaN;
+        float[][] rects = {
+            {nan, 200, 360, 260}, {40, 200, inf, 260}, {40, 200, 1e12f, 260}, {-inf, 200, 360, 260},
+            {40, 200, 360, -1e12f},
+        };
+        File f = TestLib.copyOfFixture("annots/direct.pdf", "direct-unrepresentable.pdf");
+        long doc = Document.open(f.getPath(), null);
+        assertTrue(doc > 0);
+        for (int p = 0; p < 2; p++) {
+            long page = Document.getPage(doc, p);
+            for (String nm : new String[] {"line", "square"}) {
+                long a = byName(page, nm);
+                String before = state(page, a);
+                for (float w : new float[] {inf, nan, 1e12f, -inf})
+                    assertFalse(Page.setAnnotStrokeWidth(page, a, w), nm + " width " + w);
+                for (float[] r : rects) Page.setAnnotRect(page, a, r);
+                assertFalse(Page.setAnnotStrokeDash(page, a, new float[] {3, nan}), nm + " dash NaN");
+                assertFalse(Page.setAnnotStrokeDash(page, a, new float[] {inf}), nm + " dash inf");
+                assertEquals(before, state(page, a), nm + " on page " + (p + 1));
+            }
+            Page.close(page);
+        }
+        assertTrue(Document.save(doc));
+        Document.close(doc);
+
+        // Polygon, PolyLine and Line of paths.pdf page 3: the points stay where they were.
+        File g = TestLib.copyOfFixture("annots/paths.pdf", "paths-unrepresentable.pdf");
+        doc = Document.open(g.getPath(), null);
+        long page = Document.getPage(doc, 2);
+        for (String nm : new String[] {"polygon", "polyline", "line"}) {
+            long a = byName(page, nm);
+            String before = state(page, a);
+            for (float x1 : new float[] {inf, 1e12f, nan}) Page.setAnnotRect(page, a, new float[] {40, 150, x1, 270});
+            assertFalse(Page.setAnnotStrokeWidth(page, a, inf), nm);
+            assertEquals(before, state(page, a), nm);
+        }
+        Page.close(page);
+        Document.close(doc);
+
+        if (!Oracles.havePikepdf()) return;
+        Oracles.Run r = Oracles.run(Oracles.PYTHON, "-c",
+                "import pikepdf,sys\np=pikepdf.open(sys.argv[1])\n"
+                        + "print(' '.join(str(a.is_indirect) for a in p.pages[0].obj.Annots))",
+                f.getPath());
+        assertTrue(r != null && r.status == 0, "pikepdf ran");
+        assertEquals("False False False False False", r.text().trim(), "page 1 keeps its direct annotations");
     }
 }
