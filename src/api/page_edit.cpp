@@ -2,9 +2,12 @@
 
 #include "api/content_builder.h"
 #include "api/doc_handle.h"
+#include "base/pdf_value.h"
 #include "document/file/mutex_hold.h"
+#include "document/file/object_store.h"
 #include "document/pages/form_xobject.h"
 #include "document/pages/pdf_page.h"
+#include "document/pages/pdf_resources.h"
 #include "editing/page_content_append.h"
 #include "editing/page_resource_names.h"
 #include "fonts/pdf_font.h"
@@ -20,6 +23,33 @@ FixedRect pageBox(const PdfPage* page, bool crop) {
   r = crop ? page->cropBox : page->mediaBox;
   transformRect(page->pageMatrix, r);
   return r;
+}
+
+// Whether the Resources the page will be written with (its own dictionary,
+// else the one it inherits) name the object under the name. The loaded
+// table alone does not tell: pages that inherit one dictionary share its
+// table, while a name added for one of them may live in that page's own
+// copy only.
+bool pageDictionaryNames(PdfPage* page, const ResourceName& named) {
+  const char* key = named.kind == ResourceKind::Font ? "Font" : named.kind == ResourceKind::GState ? "ExtGState"
+                                                                                                  : "XObject";
+  PdfDocument* doc = page->doc;
+  PdfValue sub;
+  if (const PdfObject* own = dictFind(&page->dict, "Resources")) {
+    PdfValue res;
+    resolveInto(doc, res.get(), own);
+    if (res->kind != KIND_DICT) return false;
+    resolveInto(doc, sub.get(), dictFind(res->dict, key));
+  } else if (page->resources != nullptr) {
+    const PdfResources* r = page->resources;
+    const PdfValue& bound = named.kind == ResourceKind::Font     ? r->fontValue
+                            : named.kind == ResourceKind::GState ? r->gstateValue
+                                                                 : r->xobjectValue;
+    resolveInto(doc, sub.get(), bound.get());
+  }
+  if (sub->kind != KIND_DICT) return false;
+  const PdfObject* v = dictFind(sub->dict, named.name);
+  return v != nullptr && v->kind == KIND_REF && v->objNum == named.ref.objNum;
 }
 
 }  // namespace
@@ -57,6 +87,9 @@ bool apiAddContent(DocHandle* doc, PdfPage* page, const ContentBuilder* content,
   if (doc == nullptr || page == nullptr || content == nullptr) return false;
   MutexHold hold(&doc->mutex);
   if (!builderResourcesHeld(content, doc, page->resources)) return false;
+  for (const ResourceName& named : content->used) {
+    if (!pageDictionaryNames(page, named)) return false;
+  }
   return addContent(page, content, flushFonts);
 }
 

@@ -243,6 +243,34 @@ class ContentGuardsTest {
         assertTrue(text != null && text.contains("kept") && !text.contains("lost"), text);
     }
 
+    /**
+     * Two pages share the resources they inherit: a font named for the second lives in its own copy of them, and a
+     * builder using it is refused on the first, whose dictionary lacks the name.
+     */
+    @Test
+    void aNameAddedForOnePageOfSharedResourcesIsRefusedOnTheOther() throws Exception {
+        File pdf = TestLib.copyOfFixture("editing/inherited_pages.pdf", "guards-inherited.pdf");
+        long doc = Document.open(pdf.getPath(), null);
+        long first = Document.getPage(doc, 0);
+        long second = Document.getPage(doc, 1);
+        long font = Page.addResFont(second, Document.newFontCID(doc, "DejaVu Sans", 8));
+        long c = PageContent.create();
+        PageContent.textBegin(c);
+        PageContent.textSetFont(c, font, 12);
+        PageContent.textMove(c, 20, 50);
+        PageContent.drawText(c, "added");
+        PageContent.textEnd(c);
+        assertFalse(Page.addContent(first, c, true));
+        assertTrue(Page.addContent(second, c, true));
+        PageContent.destroy(c);
+        Page.close(first);
+        Page.close(second);
+        assertTrue(Document.save(doc));
+        Document.close(doc);
+        assertEquals(List.of("Tf font"), names(pdf, 0));
+        assertEquals(List.of("Tf font", "Tf font"), names(pdf, 1));
+    }
+
     /** {document, its first page, DejaVu Sans named on the page} of a copy open for writing. */
     static long[] openWithFont(File pdf) {
         long doc = Document.open(pdf.getPath(), null);
