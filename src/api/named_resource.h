@@ -30,7 +30,7 @@ struct ResourceName {
   ResourceKind kind = ResourceKind::Font;
   DocHandle* doc = nullptr;
   ObjectRef ref{0, 0};
-  char name[16] = {};
+  char name[128] = {};  // a longer name (none of ours, some of a file's) is not handed out
 };
 
 // A resource handle: the name, and the page or form (one of them set) whose
