@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "api/named_resource.h"
 #include "base/byte_string.h"
 #include "base/fixed26.h"
 #include "document/document_model.h"
@@ -42,6 +43,9 @@ class DocHandle : public DocumentModel {
   // Whether editing and saving exports may change the document: a file
   // opened for writing, a created document, a stream that says writeable.
   uint8_t writable = 0;
+  // The resource handles of its pages and forms and the graphics states and
+  // images made for it (under the document mutex).
+  NamedResourceStore named;
 
   // ---- Pages (doc_pages.cpp). ----
   // The page at index with one reference added for the caller, or null.

@@ -1,5 +1,6 @@
 #include "api/form_resources_api.h"
 
+#include "api/content_builder.h"
 #include "api/doc_handle.h"
 #include "document/file/mutex_hold.h"
 #include "document/pages/form_xobject.h"
@@ -8,35 +9,44 @@
 
 namespace vex {
 
-ResourceEntry* apiAddFormResFont(DocHandle* doc, FormXObject* form, PdfFont* font) {
+NamedResource* apiAddFormResFont(DocHandle* doc, FormXObject* form, const PdfFont* font) {
   if (doc == nullptr || form == nullptr || font == nullptr) return nullptr;
   MutexHold hold(&doc->mutex);
-  return form->addFontResource(font->objectRef.objNum, font->objectRef.gen);
+  const ObjectRef ref = font->objectRef;
+  return doc->named.name(doc, form, nullptr, form, ResourceKind::Font, form->addFontResource(ref.objNum, ref.gen),
+                         ref);
 }
 
-ResourceEntry* apiAddFormResImage(DocHandle* doc, FormXObject* form, int32_t imageObjNum) {
-  if (doc == nullptr || form == nullptr || imageObjNum <= 0) return nullptr;
+NamedResource* apiAddFormResImage(DocHandle* doc, FormXObject* form, const MadeObject* image) {
+  if (doc == nullptr || form == nullptr || image == nullptr || image->kind != MadeKind::Image) return nullptr;
   MutexHold hold(&doc->mutex);
-  return form->addImageResource(imageObjNum, 0);
+  const ObjectRef ref = image->ref;
+  return doc->named.name(doc, form, nullptr, form, ResourceKind::Image, form->addImageResource(ref.objNum, ref.gen),
+                         ref);
 }
 
-ResourceEntry* apiAddFormResGState(DocHandle* doc, FormXObject* form, int32_t gstateObjNum) {
-  if (doc == nullptr || form == nullptr || gstateObjNum <= 0) return nullptr;
+NamedResource* apiAddFormResGState(DocHandle* doc, FormXObject* form, const MadeObject* gstate) {
+  if (doc == nullptr || form == nullptr || gstate == nullptr || gstate->kind != MadeKind::GState) return nullptr;
   MutexHold hold(&doc->mutex);
-  return form->addGStateResource(gstateObjNum, 0);
+  const ObjectRef ref = gstate->ref;
+  return doc->named.name(doc, form, nullptr, form, ResourceKind::GState,
+                         form->addGStateResource(ref.objNum, ref.gen), ref);
 }
 
-ResourceEntry* apiAddFormResForm(DocHandle* doc, FormXObject* form, FormXObject* sub) {
+NamedResource* apiAddFormResForm(DocHandle* doc, FormXObject* form, FormXObject* sub) {
   if (doc == nullptr || form == nullptr || sub == nullptr) return nullptr;
   MutexHold hold(&doc->mutex);
   const PdfObject& v = sub->value;
   if (v.kind != KIND_STREAM || v.stream == nullptr) return nullptr;
-  return form->addFormResource(v.stream->objNum, v.stream->gen);
+  const ObjectRef ref{v.stream->objNum, v.stream->gen};
+  return doc->named.name(doc, form, nullptr, form, ResourceKind::Form, form->addFormResource(ref.objNum, ref.gen),
+                         ref);
 }
 
-bool apiSetFormContent(DocHandle* doc, FormXObject* form, const FixedRect& box, const PageContent* content) {
+bool apiSetFormContent(DocHandle* doc, FormXObject* form, const FixedRect& box, const ContentBuilder* content) {
   if (doc == nullptr || form == nullptr || content == nullptr) return false;
   MutexHold hold(&doc->mutex);
+  if (!builderResourcesHeld(content, doc, form->resources)) return false;
   return form->setContent(box, content->data(), content->length);
 }
 

@@ -1,9 +1,13 @@
 #include "api/page_edit.h"
 
+#include "api/content_builder.h"
 #include "api/doc_handle.h"
+#include "base/pdf_value.h"
 #include "document/file/mutex_hold.h"
+#include "document/file/object_store.h"
 #include "document/pages/form_xobject.h"
 #include "document/pages/pdf_page.h"
+#include "document/pages/pdf_resources.h"
 #include "editing/page_content_append.h"
 #include "editing/page_resource_names.h"
 #include "fonts/pdf_font.h"
@@ -21,37 +25,71 @@ FixedRect pageBox(const PdfPage* page, bool crop) {
   return r;
 }
 
+// Whether the Resources the page will be written with (its own dictionary,
+// else the one it inherits) name the object under the name. The loaded
+// table alone does not tell: pages that inherit one dictionary share its
+// table, while a name added for one of them may live in that page's own
+// copy only.
+bool pageDictionaryNames(PdfPage* page, const ResourceName& named) {
+  const char* key = named.kind == ResourceKind::Font ? "Font" : named.kind == ResourceKind::GState ? "ExtGState"
+                                                                                                  : "XObject";
+  PdfDocument* doc = page->doc;
+  PdfValue sub;
+  if (const PdfObject* own = dictFind(&page->dict, "Resources")) {
+    PdfValue res;
+    resolveInto(doc, res.get(), own);
+    if (res->kind != KIND_DICT) return false;
+    resolveInto(doc, sub.get(), dictFind(res->dict, key));
+  } else if (page->resources != nullptr) {
+    const PdfResources* r = page->resources;
+    const PdfValue& bound = named.kind == ResourceKind::Font     ? r->fontValue
+                            : named.kind == ResourceKind::GState ? r->gstateValue
+                                                                 : r->xobjectValue;
+    resolveInto(doc, sub.get(), bound.get());
+  }
+  if (sub->kind != KIND_DICT) return false;
+  const PdfObject* v = dictFind(sub->dict, named.name);
+  return v != nullptr && v->kind == KIND_REF && v->objNum == named.ref.objNum;
+}
+
 }  // namespace
 
-ResourceEntry* apiAddResFont(DocHandle* doc, PdfPage* page, PdfFont* font) {
+NamedResource* apiAddResFont(DocHandle* doc, const void* holder, PdfPage* page, const PdfFont* font) {
   if (doc == nullptr || page == nullptr || font == nullptr) return nullptr;
   MutexHold hold(&doc->mutex);
-  return addResFont(page, font->objectRef);
+  const ObjectRef ref = font->objectRef;
+  return doc->named.name(doc, holder, page, nullptr, ResourceKind::Font, addResFont(page, ref), ref);
 }
 
-ResourceEntry* apiAddResImage(DocHandle* doc, PdfPage* page, int32_t imageObjNum) {
-  if (doc == nullptr || page == nullptr) return nullptr;
+NamedResource* apiAddResImage(DocHandle* doc, const void* holder, PdfPage* page, const MadeObject* image) {
+  if (doc == nullptr || page == nullptr || image == nullptr || image->kind != MadeKind::Image) return nullptr;
   MutexHold hold(&doc->mutex);
-  return addResImage(page, ObjectRef{imageObjNum, 0});
+  return doc->named.name(doc, holder, page, nullptr, ResourceKind::Image, addResImage(page, image->ref), image->ref);
 }
 
-ResourceEntry* apiAddResGState(DocHandle* doc, PdfPage* page, int32_t gstateObjNum) {
-  if (doc == nullptr || page == nullptr) return nullptr;
+NamedResource* apiAddResGState(DocHandle* doc, const void* holder, PdfPage* page, const MadeObject* gstate) {
+  if (doc == nullptr || page == nullptr || gstate == nullptr || gstate->kind != MadeKind::GState) return nullptr;
   MutexHold hold(&doc->mutex);
-  return addResGState(page, ObjectRef{gstateObjNum, 0});
+  return doc->named.name(doc, holder, page, nullptr, ResourceKind::GState, addResGState(page, gstate->ref),
+                         gstate->ref);
 }
 
-ResourceEntry* apiAddResForm(DocHandle* doc, PdfPage* page, FormXObject* form) {
+NamedResource* apiAddResForm(DocHandle* doc, const void* holder, PdfPage* page, FormXObject* form) {
   if (doc == nullptr || page == nullptr || form == nullptr) return nullptr;
   MutexHold hold(&doc->mutex);
   const PdfObject& v = form->value;
   if (v.kind != KIND_STREAM || v.stream == nullptr) return nullptr;
-  return addResForm(page, ObjectRef{v.stream->objNum, v.stream->gen});
+  const ObjectRef ref{v.stream->objNum, v.stream->gen};
+  return doc->named.name(doc, holder, page, nullptr, ResourceKind::Form, addResForm(page, ref), ref);
 }
 
-bool apiAddContent(DocHandle* doc, PdfPage* page, const PageContent* content, bool flushFonts) {
+bool apiAddContent(DocHandle* doc, PdfPage* page, const ContentBuilder* content, bool flushFonts) {
   if (doc == nullptr || page == nullptr || content == nullptr) return false;
   MutexHold hold(&doc->mutex);
+  if (!builderResourcesHeld(content, doc, page->resources)) return false;
+  for (const ResourceName& named : content->used) {
+    if (!pageDictionaryNames(page, named)) return false;
+  }
   return addContent(page, content, flushFonts);
 }
 

@@ -1,10 +1,13 @@
 // Document exports creating what new content draws with: graphics states,
 // images (bitmaps, JPEG and JPEG 2000 files and bytes), forms with their own
 // resources, content and transparency group, and the font metrics of CID
-// fonts. Object numbers travel as handles for graphics states and images.
+// fonts. A graphics state or image is handed out as a record of the
+// document that made it, and every call checks it against the document (and
+// its kind) as it checks fonts and forms.
 #include <memory>
 #include <new>
 
+#include "api/content_builder.h"
 #include "api/doc_handle.h"
 #include "api/form_resources_api.h"
 #include "base/mem_block.h"
@@ -25,25 +28,31 @@ HandleUse<DocHandle> writableDoc(jlong doc) {
   return d;
 }
 
-// An object number as a handle, or 0 when no object was made.
-jlong objectHandle(int32_t objNum) { return objNum > 0 ? static_cast<jlong>(objNum) : 0; }
+// The handle of a graphics state or image the document just made, or 0
+// when no object was made.
+jlong madeHandle(DocHandle* d, MadeKind kind, int32_t objNum) { return toHandle(apiRecordMade(d, kind, objNum), d); }
 
-int32_t objectOf(jlong handle) {
-  return handle > 0 && handle <= INT32_MAX ? static_cast<int32_t>(handle) : 0;
+// The made object of `kind` behind a handle of this document; null for 0,
+// another kind or another document's.
+HandleUse<MadeObject> madeOf(jlong handle, DocHandle* d, MadeKind kind) {
+  auto m = fromHandleOf<MadeObject>(handle, d);
+  if (m == nullptr || m->kind != kind) return {};
+  return m;
 }
 
 // The document and object number a graphics-state setter works on; false
-// for a 0 document or object.
+// for a 0 document, or a graphics state that is none of the document's.
 bool gstateArgs(jlong doc, jlong gstate, HandleUse<DocHandle>* d, int32_t* obj) {
   *d = fromHandle<DocHandle>(doc);
-  *obj = objectOf(gstate);
+  auto g = madeOf(gstate, *d, MadeKind::GState);
+  *obj = g != nullptr ? g->ref.objNum : 0;
   return *d != nullptr && *obj != 0;
 }
 
 // Locks the bitmap, hands its 32-bit raster to make, unlocks: the object
 // number, or 0 for A_8 bitmaps, short strides and failed locks.
 template <typename Make>
-jlong imageFromBitmap(JNIEnv* env, jobject bmp, Make make) {
+jlong imageFromBitmap(JNIEnv* env, DocHandle* d, jobject bmp, Make make) {
   if (bmp == nullptr) return 0;
   BmpLock lock;
   if (!lockBitmap(env, bmp, &lock)) return 0;
@@ -52,7 +61,7 @@ jlong imageFromBitmap(JNIEnv* env, jobject bmp, Make make) {
     if (std::unique_ptr<Raster32> raster = rasterFromBmp(lock)) objNum = make(raster.get());
   }
   unlockBitmap(env, bmp);
-  return objectHandle(objNum);
+  return madeHandle(d, MadeKind::Image, objNum);
 }
 
 }  // namespace
@@ -60,20 +69,20 @@ jlong imageFromBitmap(JNIEnv* env, jobject bmp, Make make) {
 extern "C" {
 
 JNIEXPORT jfloat JNICALL Java_com_vexlor_pdf_Document_getFontAscent(JNIEnv*, jclass, jlong doc, jlong font) {
-  if (fromHandle<DocHandle>(doc) == nullptr) return 0;
-  auto held = fromHandle<PdfFont>(font);
+  auto d = fromHandle<DocHandle>(doc);
+  auto held = fromHandleOf<PdfFont>(font, d);
   return fixedToJFloat(DocHandle::getFontAscent(held));
 }
 
 JNIEXPORT jfloat JNICALL Java_com_vexlor_pdf_Document_getFontDescent(JNIEnv*, jclass, jlong doc, jlong font) {
-  if (fromHandle<DocHandle>(doc) == nullptr) return 0;
-  auto held = fromHandle<PdfFont>(font);
+  auto d = fromHandle<DocHandle>(doc);
+  auto held = fromHandleOf<PdfFont>(font, d);
   return fixedToJFloat(DocHandle::getFontDescent(held));
 }
 
 JNIEXPORT jlong JNICALL Java_com_vexlor_pdf_Document_newGState(JNIEnv*, jclass, jlong doc) {
   auto d = writableDoc(doc);
-  return d != nullptr ? objectHandle(d->newGState()) : 0;
+  return d != nullptr ? madeHandle(d, MadeKind::GState, d->newGState()) : 0;
 }
 
 JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Document_setGStateStrokeAlpha(JNIEnv*, jclass, jlong doc,
@@ -134,14 +143,16 @@ JNIEXPORT jlong JNICALL Java_com_vexlor_pdf_Document_addFormResImage(JNIEnv*, jc
                                                                     jlong image) {
   auto d = writableDoc(doc);
   auto f = fromHandleOf<FormXObject>(form, d);
-  return toHandle(apiAddFormResImage(d, f, objectOf(image)), f);
+  auto held = madeOf(image, d, MadeKind::Image);
+  return toHandle(apiAddFormResImage(d, f, held), f);
 }
 
 JNIEXPORT jlong JNICALL Java_com_vexlor_pdf_Document_addFormResGState(JNIEnv*, jclass, jlong doc, jlong form,
                                                                      jlong gstate) {
   auto d = writableDoc(doc);
   auto f = fromHandleOf<FormXObject>(form, d);
-  return toHandle(apiAddFormResGState(d, f, objectOf(gstate)), f);
+  auto held = madeOf(gstate, d, MadeKind::GState);
+  return toHandle(apiAddFormResGState(d, f, held), f);
 }
 
 JNIEXPORT jlong JNICALL Java_com_vexlor_pdf_Document_addFormResForm(JNIEnv*, jclass, jlong doc, jlong form,
@@ -157,7 +168,7 @@ JNIEXPORT void JNICALL Java_com_vexlor_pdf_Document_setFormContent(JNIEnv*, jcla
   const FixedRect box{floatToFixed(x), floatToFixed(y), floatToFixed(x + w), floatToFixed(y + h)};
   auto d = writableDoc(doc);
   auto f = fromHandleOf<FormXObject>(form, d);
-  (void)apiSetFormContent(d, f, box, fromHandle<PageContent>(content));
+  (void)apiSetFormContent(d, f, box, fromHandle<ContentBuilder>(content));
 }
 
 JNIEXPORT void JNICALL Java_com_vexlor_pdf_Document_setFormTransparency(JNIEnv*, jclass, jlong doc, jlong form,
@@ -175,6 +186,7 @@ JNIEXPORT void JNICALL Java_com_vexlor_pdf_Document_freeForm(JNIEnv*, jclass, jl
   if (f == nullptr) return;
   // The resource handles the form gave out go with it.
   orphanOwnedHandles(f, nullptr, nullptr);
+  apiDropNamedResources(d, f);
   delete f;
 }
 
@@ -182,21 +194,21 @@ JNIEXPORT jlong JNICALL Java_com_vexlor_pdf_Document_newImage(JNIEnv* env, jclas
                                                              jboolean hasAlpha) {
   auto d = writableDoc(doc);
   if (d == nullptr) return 0;
-  return imageFromBitmap(env, bmp, [&](Raster32* r) { return d->newImage(r, hasAlpha != 0 ? 1 : 0, 0, 0); });
+  return imageFromBitmap(env, d, bmp, [&](Raster32* r) { return d->newImage(r, hasAlpha != 0 ? 1 : 0, 0, 0); });
 }
 
 JNIEXPORT jlong JNICALL Java_com_vexlor_pdf_Document_newImage2(JNIEnv* env, jclass, jlong doc, jobject bmp,
                                                               jint matte) {
   auto d = writableDoc(doc);
   if (d == nullptr) return 0;
-  return imageFromBitmap(env, bmp, [&](Raster32* r) { return d->newImage2(r, matte, 0, 0); });
+  return imageFromBitmap(env, d, bmp, [&](Raster32* r) { return d->newImage2(r, matte, 0, 0); });
 }
 
 JNIEXPORT jlong JNICALL Java_com_vexlor_pdf_Document_newImageJPEG(JNIEnv* env, jclass, jlong doc, jstring path) {
   auto d = writableDoc(doc);
   if (d == nullptr || path == nullptr) return 0;
   JavaUtf8 p(env, path);
-  return p.get() != nullptr ? objectHandle(d->newImageJPEG(p.get(), 0)) : 0;
+  return p.get() != nullptr ? madeHandle(d, MadeKind::Image, d->newImageJPEG(p.get(), 0)) : 0;
 }
 
 JNIEXPORT jlong JNICALL Java_com_vexlor_pdf_Document_newImageJPEGByArray(JNIEnv* env, jclass, jlong doc,
@@ -210,14 +222,14 @@ JNIEXPORT jlong JNICALL Java_com_vexlor_pdf_Document_newImageJPEGByArray(JNIEnv*
   if (!bytes.allocate(static_cast<size_t>(n))) return 0;
   env->GetByteArrayRegion(data, 0, n, reinterpret_cast<jbyte*>(bytes.get()));
   if (javaFailed(env)) return 0;
-  return objectHandle(d->newImageJPEGByArray(bytes.get(), n, 0));
+  return madeHandle(d, MadeKind::Image, d->newImageJPEGByArray(bytes.get(), n, 0));
 }
 
 JNIEXPORT jlong JNICALL Java_com_vexlor_pdf_Document_newImageJPX(JNIEnv* env, jclass, jlong doc, jstring path) {
   auto d = writableDoc(doc);
   if (d == nullptr || path == nullptr) return 0;
   JavaUtf8 p(env, path);
-  return p.get() != nullptr ? objectHandle(d->newImageJPX(p.get(), 0)) : 0;
+  return p.get() != nullptr ? madeHandle(d, MadeKind::Image, d->newImageJPX(p.get(), 0)) : 0;
 }
 
 }  // extern "C"

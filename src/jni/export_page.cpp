@@ -8,6 +8,7 @@
 #include <new>
 
 #include "api/doc_handle.h"
+#include "api/named_resource.h"
 #include "api/page_devices.h"
 #include "api/page_handle.h"
 #include "document/pages/pdf_page.h"
@@ -129,6 +130,7 @@ const void* handleOwner(const PageHandle* page) { return page->doc; }
 void dropPageRecords(PageHandle* p) {
   // The resources and annotations handed out through this page go with it.
   orphanOwnedHandles(p, nullptr, nullptr);
+  apiDropNamedResources(p->doc, p);
   // The characters and the reflow layout point at the document's fonts and
   // images: they go while the document is still there.
   p->textObjs.reset();

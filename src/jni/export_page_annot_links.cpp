@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "api/doc_handle.h"
+#include "api/named_resource.h"
 #include "api/page_annot_create_links.h"
 #include "api/page_annot_create_marks.h"
 #include "api/page_handle.h"
@@ -28,6 +29,14 @@ bool readRect(JNIEnv* env, jfloatArray rect, FixedRect* out) {
 }
 
 jboolean answer(bool done) { return done ? JNI_TRUE : JNI_FALSE; }
+
+// The object number of an image the page's document made (Document.newImage*),
+// 0 for a null page, or a handle that is no image of that document.
+int32_t imageOf(const HandleUse<PageHandle>& p, jlong image) {
+  if (p == nullptr) return 0;
+  auto m = fromHandleOf<MadeObject>(image, p->doc);
+  return m != nullptr && m->kind == MadeKind::Image ? m->ref.objNum : 0;
+}
 
 }  // namespace
 
@@ -73,9 +82,9 @@ JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Page_addAnnotBitmap(JNIEnv* env, 
                                                                    jfloatArray rect) {
   auto p = editablePage(page);
   FixedRect r;
-  // An image handle is an object number.
-  if (p == nullptr || image <= 0 || image > INT32_MAX || !readRect(env, rect, &r)) return JNI_FALSE;
-  return answer(apiAddAnnotBitmap(p->doc, p->page, static_cast<int32_t>(image), r));
+  const int32_t objNum = imageOf(p, image);
+  if (objNum == 0 || !readRect(env, rect, &r)) return JNI_FALSE;
+  return answer(apiAddAnnotBitmap(p->doc, p->page, objNum, r));
 }
 
 // A null player path means no player, as an empty one does.
@@ -84,15 +93,14 @@ JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Page_addAnnotRichMedia(JNIEnv* en
                                                                       jint type, jlong image, jfloatArray rect) {
   auto p = editablePage(page);
   FixedRect r;
-  if (p == nullptr || contentPath == nullptr || image <= 0 || image > INT32_MAX || !readRect(env, rect, &r))
-    return JNI_FALSE;
+  const int32_t objNum = imageOf(p, image);
+  if (objNum == 0 || contentPath == nullptr || !readRect(env, rect, &r)) return JNI_FALSE;
   const JavaUtf8 content(env, contentPath);
   const JavaUtf8 player(env, playerPath);
   // A player string that cannot be taken (a NUL inside, too long) is not
   // silently dropped.
   if (content.get() == nullptr || (playerPath != nullptr && player.get() == nullptr)) return JNI_FALSE;
-  return answer(apiAddAnnotRichMedia(p->doc, p->page, player.get(), content.get(), type,
-                                     static_cast<int32_t>(image), r));
+  return answer(apiAddAnnotRichMedia(p->doc, p->page, player.get(), content.get(), type, objNum, r));
 }
 
 // A constant-width pen gives an Ink annotation of the strokes' centre lines,

@@ -1,8 +1,9 @@
 // PageContent exports: the builder of content-stream text, operator by
-// operator. Nothing here touches a document except the text operations,
-// which measure and write in a font (under its document's mutex). The font
-// is a resource entry of a page or a form, which may close (and free it)
-// while the builder lives: the builder keeps the entry's handle, and a text
+// operator. Nothing here touches a document except the operations that name
+// a resource (a font, graphics state, image or form of a page or a form),
+// which find it again in its page's or form's resources under its
+// document's mutex. The resource's page or form may close (and free it)
+// while the builder lives: the builder keeps the font's handle, and a text
 // operation whose font went answers failure instead of following it.
 #include <new>
 
@@ -15,22 +16,16 @@ using namespace vex;
 
 namespace {
 
-// What Java holds: the builder and the handle of its current font.
-struct ContentBuilder : PageContent {
-  jlong fontHandle = 0;
-};
+ContentBuilder* contentOf(jlong handle) { return fromHandle<ContentBuilder>(handle); }
 
-ContentBuilder* contentOf(jlong handle) { return static_cast<ContentBuilder*>(fromHandle<PageContent>(handle)); }
-
-// The builder's font entry, held for the call, while its page, form and
-// document are open; otherwise the builder forgets it (its text operations
-// then answer failure) and the hold is empty.
-HandleUse<ResourceEntry> liveFont(ContentBuilder* c) {
-  auto font = fromHandle<ResourceEntry>(c->fontHandle);
-  if (font == nullptr || font.get() != c->font) {
+// The builder's font resource, held for the call, while its page or form
+// and its document are open; otherwise the builder forgets it (its text
+// operations then answer failure) and the hold is empty.
+HandleUse<NamedResource> liveFont(ContentBuilder* c) {
+  auto font = fromHandle<NamedResource>(c->fontHandle);
+  if (font == nullptr) {
     c->font = nullptr;
     c->fontHandle = 0;
-    return {};
   }
   return font;
 }
@@ -40,11 +35,11 @@ HandleUse<ResourceEntry> liveFont(ContentBuilder* c) {
 extern "C" {
 
 JNIEXPORT jlong JNICALL Java_com_vexlor_pdf_PageContent_create(JNIEnv*, jclass) {
-  return toHandle<PageContent>(new (std::nothrow) ContentBuilder());
+  return toHandle(new (std::nothrow) ContentBuilder());
 }
 
 JNIEXPORT void JNICALL Java_com_vexlor_pdf_PageContent_destroy(JNIEnv*, jclass, jlong content) {
-  delete static_cast<ContentBuilder*>(takeHandle<PageContent>(content));
+  delete takeHandle<ContentBuilder>(content);
 }
 
 #define VEX_CONTENT_OP0(method, call)                                                   \
@@ -61,7 +56,7 @@ VEX_CONTENT_OP0(textNextLine, contentTextNextLine)
 // One-argument operators: a float or an int operand.
 #define VEX_CONTENT_OP1(method, type, call)                                                        \
   JNIEXPORT void JNICALL Java_com_vexlor_pdf_PageContent_##method(JNIEnv*, jclass, jlong h, type v) { \
-    if (auto c = contentOf(h)) call(c, v);                                                \
+    if (auto c = contentOf(h)) (void)call(c, v);                                          \
   }
 VEX_CONTENT_OP1(setStrokeWidth, jfloat, contentSetStrokeWidth)
 VEX_CONTENT_OP1(setStrokeMiter, jfloat, contentSetStrokeMiter)
@@ -84,8 +79,8 @@ JNIEXPORT void JNICALL Java_com_vexlor_pdf_PageContent_setStrokeColor(JNIEnv*, j
 }
 
 JNIEXPORT void JNICALL Java_com_vexlor_pdf_PageContent_gsSet(JNIEnv*, jclass, jlong h, jlong gstate) {
-  auto held = fromHandle<ResourceEntry>(gstate);
-  if (auto c = contentOf(h)) c->setGState(held);
+  auto held = fromHandle<NamedResource>(gstate);
+  if (auto c = contentOf(h)) (void)apiContentUseResource(c, held, ResourceKind::GState);
 }
 
 JNIEXPORT void JNICALL Java_com_vexlor_pdf_PageContent_gsSetMatrix(JNIEnv*, jclass, jlong h, jlong matrix) {
@@ -95,13 +90,13 @@ JNIEXPORT void JNICALL Java_com_vexlor_pdf_PageContent_gsSetMatrix(JNIEnv*, jcla
 }
 
 JNIEXPORT void JNICALL Java_com_vexlor_pdf_PageContent_drawImage(JNIEnv*, jclass, jlong h, jlong image) {
-  auto held = fromHandle<ResourceEntry>(image);
-  if (auto c = contentOf(h)) c->drawImage(held);
+  auto held = fromHandle<NamedResource>(image);
+  if (auto c = contentOf(h)) (void)apiContentUseResource(c, held, ResourceKind::Image);
 }
 
 JNIEXPORT void JNICALL Java_com_vexlor_pdf_PageContent_drawForm(JNIEnv*, jclass, jlong h, jlong form) {
-  auto held = fromHandle<ResourceEntry>(form);
-  if (auto c = contentOf(h)) c->drawForm(held);
+  auto held = fromHandle<NamedResource>(form);
+  if (auto c = contentOf(h)) (void)apiContentUseResource(c, held, ResourceKind::Form);
 }
 
 JNIEXPORT void JNICALL Java_com_vexlor_pdf_PageContent_strokePath(JNIEnv*, jclass, jlong h, jlong path) {
@@ -119,15 +114,13 @@ JNIEXPORT void JNICALL Java_com_vexlor_pdf_PageContent_clipPath(JNIEnv*, jclass,
 }
 
 JNIEXPORT void JNICALL Java_com_vexlor_pdf_PageContent_textMove(JNIEnv*, jclass, jlong h, jfloat x, jfloat y) {
-  if (auto c = contentOf(h)) contentTextMove(c, x, y);
+  if (auto c = contentOf(h)) (void)contentTextMove(c, x, y);
 }
 
 JNIEXPORT void JNICALL Java_com_vexlor_pdf_PageContent_textSetFont(JNIEnv*, jclass, jlong h, jlong font, jfloat size) {
-  auto entry = fromHandle<ResourceEntry>(font);
+  auto held = fromHandle<NamedResource>(font);
   ContentBuilder* c = contentOf(h);
-  if (c == nullptr || entry == nullptr) return;
-  c->setFont(entry, size);
-  c->fontHandle = font;
+  if (c != nullptr && apiContentSetFont(c, held, size)) c->fontHandle = font;
 }
 
 JNIEXPORT void JNICALL Java_com_vexlor_pdf_PageContent_drawText(JNIEnv* env, jclass, jlong h, jstring text) {
@@ -135,7 +128,7 @@ JNIEXPORT void JNICALL Java_com_vexlor_pdf_PageContent_drawText(JNIEnv* env, jcl
   if (c == nullptr || text == nullptr) return;
   auto font = liveFont(c);
   JavaUtf16 units(env, text);
-  if (font != nullptr && units.get() != nullptr) apiContentDrawText(c, units.get());
+  if (font != nullptr && units.get() != nullptr) (void)apiContentDrawText(c, font, units.get());
 }
 
 JNIEXPORT jint JNICALL Java_com_vexlor_pdf_PageContent_drawText2(JNIEnv* env, jclass, jlong h, jstring text,
@@ -144,7 +137,7 @@ JNIEXPORT jint JNICALL Java_com_vexlor_pdf_PageContent_drawText2(JNIEnv* env, jc
   if (c == nullptr || text == nullptr) return 0;
   auto font = liveFont(c);
   JavaUtf16 units(env, text);
-  return font != nullptr && units.get() != nullptr ? apiContentDrawText2(c, units.get(), align, width) : 0;
+  return font != nullptr && units.get() != nullptr ? apiContentDrawText2(c, font, units.get(), align, width) : 0;
 }
 
 JNIEXPORT jint JNICALL Java_com_vexlor_pdf_PageContent_drawText3(JNIEnv* env, jclass, jlong h, jstring text,
@@ -153,7 +146,8 @@ JNIEXPORT jint JNICALL Java_com_vexlor_pdf_PageContent_drawText3(JNIEnv* env, jc
   if (c == nullptr || text == nullptr) return 0;
   auto font = liveFont(c);
   JavaUtf16 units(env, text);
-  return font != nullptr && units.get() != nullptr ? apiContentDrawText3(c, units.get(), align, width, limit) : 0;
+  return font != nullptr && units.get() != nullptr ? apiContentDrawText3(c, font, units.get(), align, width, limit)
+                                                   : 0;
 }
 
 JNIEXPORT jfloatArray JNICALL Java_com_vexlor_pdf_PageContent_textGetSize(JNIEnv* env, jclass, jlong h, jlong font,
@@ -163,8 +157,8 @@ JNIEXPORT jfloatArray JNICALL Java_com_vexlor_pdf_PageContent_textGetSize(JNIEnv
   JavaUtf16 units(env, text);
   if (units.get() == nullptr) return nullptr;
   float size[2] = {0, 0};
-  auto held = fromHandle<ResourceEntry>(font);
-  apiTextGetSize(held, units.get(), xSize, ySize, charSpace, wordSpace, size);
+  auto held = fromHandle<NamedResource>(font);
+  if (!apiTextGetSize(held, units.get(), xSize, ySize, charSpace, wordSpace, size)) return nullptr;
   jfloatArray out = env->NewFloatArray(2);
   if (out == nullptr || javaFailed(env)) return nullptr;
   if (!writeFloats(env, out, size, 2)) return nullptr;

@@ -1,6 +1,7 @@
 // Page exports that add resources and content to a page (refused unless the
 // document is writable; the page's content is loaded first), and the page's
 // crop and media boxes in page space.
+#include "api/content_builder.h"
 #include "api/doc_handle.h"
 #include "api/page_edit.h"
 #include "api/page_handle.h"
@@ -23,30 +24,35 @@ jfloatArray boxArray(JNIEnv* env, const FixedRect& r) {
 
 extern "C" {
 
+// A resource handle belongs to the page handle that named it (its close ends
+// the handle); fonts, images, graphics states and forms are taken only from
+// this page's document.
 JNIEXPORT jlong JNICALL Java_com_vexlor_pdf_Page_addResFont(JNIEnv*, jclass, jlong page, jlong font) {
   auto p = editablePage(page);
   if (p == nullptr || font == 0) return 0;
   auto held = fromHandleOf<PdfFont>(font, p->doc);
-  return toHandle(apiAddResFont(p->doc, p->page, held), p);
+  return toHandle(apiAddResFont(p->doc, p, p->page, held), p);
 }
 
 JNIEXPORT jlong JNICALL Java_com_vexlor_pdf_Page_addResImage(JNIEnv*, jclass, jlong page, jlong image) {
   auto p = editablePage(page);
-  if (p == nullptr) return 0;
-  return toHandle(apiAddResImage(p->doc, p->page, static_cast<int32_t>(image)), p);
+  if (p == nullptr || image == 0) return 0;
+  auto held = fromHandleOf<MadeObject>(image, p->doc);
+  return toHandle(apiAddResImage(p->doc, p, p->page, held), p);
 }
 
 JNIEXPORT jlong JNICALL Java_com_vexlor_pdf_Page_addResGState(JNIEnv*, jclass, jlong page, jlong gstate) {
   auto p = editablePage(page);
-  if (p == nullptr) return 0;
-  return toHandle(apiAddResGState(p->doc, p->page, static_cast<int32_t>(gstate)), p);
+  if (p == nullptr || gstate == 0) return 0;
+  auto held = fromHandleOf<MadeObject>(gstate, p->doc);
+  return toHandle(apiAddResGState(p->doc, p, p->page, held), p);
 }
 
 JNIEXPORT jlong JNICALL Java_com_vexlor_pdf_Page_addResForm(JNIEnv*, jclass, jlong page, jlong form) {
   auto p = editablePage(page);
   if (p == nullptr || form == 0) return 0;
   auto held = fromHandleOf<FormXObject>(form, p->doc);
-  return toHandle(apiAddResForm(p->doc, p->page, held), p);
+  return toHandle(apiAddResForm(p->doc, p, p->page, held), p);
 }
 
 JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Page_addContent(JNIEnv*, jclass, jlong page, jlong content,
@@ -54,8 +60,8 @@ JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Page_addContent(JNIEnv*, jclass, 
   if (content == 0) return JNI_FALSE;
   auto p = editablePage(page);
   if (p == nullptr) return JNI_FALSE;
-  return apiAddContent(p->doc, p->page, fromHandle<PageContent>(content), flush != JNI_FALSE) ? JNI_TRUE
-                                                                                              : JNI_FALSE;
+  return apiAddContent(p->doc, p->page, fromHandle<ContentBuilder>(content), flush != JNI_FALSE) ? JNI_TRUE
+                                                                                                : JNI_FALSE;
 }
 
 JNIEXPORT jfloatArray JNICALL Java_com_vexlor_pdf_Page_getCropBox(JNIEnv* env, jclass, jlong page) {

@@ -95,8 +95,8 @@ class HandleUse {
 struct BmpLock;
 class BookmarkDatabase;
 class BookmarkList;
+class ContentBuilder;
 class HWritingCanvas;
-class PageContent;
 struct PathData;
 struct DibBuffer;
 struct DrawResult;
@@ -106,7 +106,7 @@ struct SearchResult;
 template <typename T>
 constexpr bool kDocumentFree =
     std::is_same_v<T, BmpLock> || std::is_same_v<T, BookmarkDatabase> || std::is_same_v<T, BookmarkList> ||
-    std::is_same_v<T, HWritingCanvas> || std::is_same_v<T, PageContent> || std::is_same_v<T, PathData> ||
+    std::is_same_v<T, HWritingCanvas> || std::is_same_v<T, ContentBuilder> || std::is_same_v<T, PathData> ||
     std::is_same_v<T, DibBuffer> || std::is_same_v<T, DrawResult> || std::is_same_v<T, InkHandle> ||
     std::is_same_v<T, Matrix> || std::is_same_v<T, SearchResult>;
 template <typename T>

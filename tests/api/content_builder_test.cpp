@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <clocale>
+#include <cmath>
 #include <string>
 #include <thread>
 
@@ -51,6 +52,14 @@ TEST(ContentBuilder, PlainOperators) {
              contentTextSetRise(c, -3), contentTextSetHScale(c, 90), contentTextSetRenderMode(c, 7),
              contentTextMove(c, 72, 700.25f), contentTextNextLine(c);
        }, "1.000000 Tc\r\n2.000000 Tw\r\n14.000000 TL\r\n-3.000000 Ts\r\n90 Tz\r\n7 Tr\r\n72.000000 700.250000 Td\r\nT*\r\n"},
+      {"no number but a finite one", [](PageContent* c, const PathData*, const Matrix&) {
+         for (const float v : {NAN, INFINITY, -INFINITY}) {
+           EXPECT_FALSE(contentSetStrokeWidth(c, v) || contentSetStrokeMiter(c, v) || contentTextSetCharSpace(c, v) ||
+                        contentTextSetWordSpace(c, v) || contentTextSetLeading(c, v) || contentTextSetRise(c, v) ||
+                        contentTextMove(c, v, 1) || contentTextMove(c, 1, v));
+         }
+         EXPECT_TRUE(contentSetStrokeWidth(c, -0.0f));
+       }, "-0.000000 w\r\n"},
       {"paths", [](PageContent* c, const PathData* p, const Matrix&) {
          contentStrokePath(c, p), contentFillPath(c, p, true), contentFillPath(c, p, false),
              contentClipPath(c, p, true), contentClipPath(c, p, false), contentStrokePath(c, nullptr);
@@ -82,9 +91,16 @@ TEST(ContentBuilder, DrawText2DividesByTheFontSize) {
   EXPECT_EQ(apiContentDrawText2(&pc, reinterpret_cast<const uint16_t*>(u"aa aa"), 0, 120), 4);
   EXPECT_EQ(apiContentDrawText2(&pc, reinterpret_cast<const uint16_t*>(u"aa"), 0, 120), 2);
   float size[2] = {0, 0};
-  apiTextGetSize(&entry.entry, reinterpret_cast<const uint16_t*>(u"aa aa"), 10, 12, 0, 1, size);
+  EXPECT_TRUE(apiTextGetSize(&entry.entry, reinterpret_cast<const uint16_t*>(u"aa aa"), 10, 12, 0, 1, size));
   EXPECT_FLOAT_EQ(size[0], 5 * 4 * 10 + 1);
   EXPECT_FLOAT_EQ(size[1], -12);
+  // A width or size that is no finite number lays out and measures nothing.
+  const int32_t before = pc.length;
+  EXPECT_EQ(apiContentDrawText2(&pc, reinterpret_cast<const uint16_t*>(u"aa"), 0, NAN), 0);
+  EXPECT_EQ(apiContentDrawText3(&pc, reinterpret_cast<const uint16_t*>(u"aa"), 0, INFINITY, 1), 0);
+  EXPECT_FALSE(apiTextGetSize(&entry.entry, reinterpret_cast<const uint16_t*>(u"aa"), 10, NAN, 0, 1, size));
+  EXPECT_EQ(size[0], 0);
+  EXPECT_EQ(pc.length, before);
 }
 
 // A font whose writeText and textWidth note when they ran while a save of

@@ -98,16 +98,16 @@ TEST(TextLayoutOracle, WrappedLinesFitAndAlignInTheirBox) {
       ASSERT_EQ(loadPageContent(h, page, nullptr), 1);
       PdfFont* font = h->newFontCID("DejaVu Sans", 8);
       ASSERT_NE(font, nullptr);
-      ResourceEntry* entry = apiAddResFont(h, page, font);
-      ASSERT_NE(entry, nullptr);
-      PageContent pc;
+      const NamedResource* named = apiAddResFont(h, nullptr, page, font);
+      ASSERT_NE(named, nullptr);
+      ContentBuilder pc;
       contentTextBegin(&pc);
-      pc.setFont(entry, static_cast<float>(size));
+      ASSERT_TRUE(apiContentSetFont(&pc, named, static_cast<float>(size)));
       contentTextSetLeading(&pc, 16);
       contentTextMove(&pc, static_cast<float>(boxLeft), 700);
       const std::u16string text = embedtest::u16(c.text);
-      const int32_t lines = apiContentDrawText2(&pc, reinterpret_cast<const uint16_t*>(text.c_str()), c.alignment,
-                                                static_cast<float>(boxWidth));
+      const int32_t lines = apiContentDrawText2(&pc, named, reinterpret_cast<const uint16_t*>(text.c_str()),
+                                                c.alignment, static_cast<float>(boxWidth));
       EXPECT_GT(lines, 2);
       contentTextEnd(&pc);
       ASSERT_TRUE(apiAddContent(h, page, &pc, true));

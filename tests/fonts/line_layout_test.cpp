@@ -303,9 +303,14 @@ TEST(DrawTextLinesLimited, StopsAtTheMaximum) {
     size_t nextLines;
   };
   // Three lines of a word and a space in a box of 26 at size 1, then "yy".
+  // A layout stopped by the maximum answers the first unit it did not
+  // write: the next word, or the break that ends the paragraph.
   const Case cases[] = {
-      {"xx xx xx\nyy", 1, 1, 26, 0x100000 | 8, 1, 0},
-      {"xx xx xx\nyy", 2, 1, 26, 0x200000 | 8, 2, 1},
+      {"xx xx xx\nyy", 1, 1, 26, 0x100000 | 3, 1, 0},
+      {"xx xx xx\nyy", 2, 1, 26, 0x200000 | 6, 2, 1},
+      {"xx xx xx\nyy", 3, 1, 26, 0x300000 | 8, 3, 2},
+      {"xx xx xx\n\nyy yy", 4, 1, 26, 0x400000 | 13, 4, 3},
+      {"xxxxxx", 1, 1, 26, 0x100000 | 2, 1, 0},  // a word cut by character: after its first piece
       {"xx xx xx\nyy", 9, 1, 26, 0x500000 | 11, 4, 4},
       {"xx xx xx\nyy", 9, 0.5f, 13, 0x500000 | 11, 4, 4},  // the width is divided by the size
       {"xx xx xx\nyy", 9, 0, 1, 0x300000 | 11, 2, 2},        // size 0: no limit

@@ -89,15 +89,15 @@ bool parseArgs(const std::vector<std::string>& args, AddTextArgs* a) {
 
 // The page's content gets BT, the font, the position and the text.
 bool writeText(DocHandle* h, PdfPage* page, PdfFont* font, const AddTextArgs& a) {
-  ResourceEntry* entry = apiAddResFont(h, page, font);
-  if (entry == nullptr) return commandError("the font cannot be added to the page's resources"), false;
+  const NamedResource* named = apiAddResFont(h, nullptr, page, font);
+  if (named == nullptr) return commandError("the font cannot be added to the page's resources"), false;
   std::vector<uint16_t> units(a.text.size() + 1);
   utf8ToUtf16(a.text.c_str(), units.data(), static_cast<int32_t>(a.text.size()));
-  PageContent content;
+  ContentBuilder content;
   contentTextBegin(&content);
-  content.setFont(entry, a.size);
-  contentTextMove(&content, a.x, a.y);
-  apiContentDrawText(&content, units.data());
+  if (!apiContentSetFont(&content, named, a.size)) return commandError("the font cannot be set at that size"), false;
+  if (!contentTextMove(&content, a.x, a.y)) return commandError("--x and --y must be finite numbers"), false;
+  apiContentDrawText(&content, named, units.data());
   contentTextEnd(&content);
   if (!apiAddContent(h, page, &content, true)) return commandError("the text cannot be added to the page"), false;
   return true;

@@ -32,6 +32,7 @@ constexpr Fixed26 kNoWrapLimit = static_cast<Fixed26>(0x1000000) << 32;
 
 struct LayoutWord {
   GrowArray<uint16_t> units;
+  int64_t start = 0;  // index in the text of the first unit
   Fixed26 width = 0;
   bool closed = false;
 };
@@ -50,9 +51,9 @@ class LineLayout {
     for (const uint16_t* p = text; *p != 0 && ok_; ++p) {
       if (isBreak(*p)) {
         closeLast();
-        ok_ = startWord(0x20);
+        ok_ = startWord(0x20, p - text);
       } else {
-        ok_ = appendChar(*p);
+        ok_ = appendChar(*p, p - text);
       }
     }
     closeLast();
@@ -60,8 +61,7 @@ class LineLayout {
   }
 
   // Wrapping mode: paragraphs at CR/LF (a run of them is one break). Returns
-  // false when stopped by the line maximum; paragraphEnd_ then holds the
-  // index of the break or terminator that ends the paragraph laid out.
+  // false when stopped by the line maximum; stop() then tells where.
   bool runParagraphs(const uint16_t* text) {
     int64_t i = 0;
     while (ok_) {
@@ -75,7 +75,7 @@ class LineLayout {
         if (text[i] == 0) break;
         continue;
       }
-      ok_ = appendChar(u);
+      ok_ = appendChar(u, i);
       ++i;
     }
     return true;
@@ -83,19 +83,24 @@ class LineLayout {
 
   int32_t nextLines() const { return nextLines_; }
   int32_t lines() const { return lines_; }
-  int64_t paragraphEnd() const { return paragraphEnd_; }
+  // The index in the text of the first unit not written: after the last
+  // line written, the start of the next word of its paragraph, or the break
+  // or terminator that ends the paragraph.
+  int64_t stop() const { return stop_; }
+  bool failed() const { return !ok_; }
 
  private:
-  bool startWord(uint16_t u) {
+  bool startWord(uint16_t u, int64_t index) {
     LayoutWord w;
     if (!w.units.reserve(32) || !w.units.append(u)) return false;
+    w.start = index;
     return words_.append(std::move(w));
   }
 
   // A unit joins the last word when both are Latin letters or both
   // right-to-left letters; the low half of a surrogate pair stays with its
   // high half. Otherwise the last word is closed and a new one started.
-  bool appendChar(uint16_t u) {
+  bool appendChar(uint16_t u, int64_t index) {
     if (!words_.empty()) {
       LayoutWord& last = words_.back();
       if (!last.closed && last.units.size() > 0) {
@@ -106,7 +111,7 @@ class LineLayout {
       }
     }
     closeLast();
-    return startWord(u);
+    return startWord(u, index);
   }
 
   void closeLast() {
@@ -159,6 +164,7 @@ class LineLayout {
       LayoutWord piece;
       if (!piece.units.reserve(to - from) || !piece.units.appendRange(word.units.data() + from, to - from))
         return false;
+      piece.start = word.start + from;
       piece.width = font_->textWidth(piece.units.data(), piece.units.size());
       piece.closed = true;
       if (!pieces.append(std::move(piece))) return false;
@@ -237,6 +243,12 @@ class LineLayout {
     // Td is in unscaled text space: the offset takes the size's magnitude
     // (a negative size turns the glyphs, not the line's place).
     const float x = fixedToFloat(fixedWrapSub(offset, previousOffset_)) * std::fabs(content_->fontSize);
+    // A size so large that the offset is no number any more stops the
+    // layout rather than write it.
+    if (!std::isfinite(x)) {
+      ok_ = false;
+      return true;
+    }
     content_->appendFormat("%f %f Td\r\n", static_cast<double>(x), 0.0);
     previousOffset_ = offset;
 
@@ -246,6 +258,7 @@ class LineLayout {
 
     if (!wrap_) return true;
     ++lines_;
+    stop_ = to < words_.size() ? words_[to].start : paragraphEnd_;
     if (maximum_ != 0 && lines_ == maximum_) return false;
     content_->appendText("T*\r\n");
     ++nextLines_;
@@ -265,6 +278,7 @@ class LineLayout {
   int32_t lines_ = 0;
   int32_t nextLines_ = 0;  // "T*" written
   int64_t paragraphEnd_ = 0;
+  int64_t stop_ = 0;
   bool ok_ = true;
 };
 
@@ -308,7 +322,7 @@ int32_t PageContent::drawTextLinesLimited(int32_t alignment, const uint16_t* s, 
   const Fixed26 size = fixedFromFloat(fontSize);
   const Fixed26 textWidth = size == 0 ? FIXED26_MAX : fixedDiv(width, size);
   LineLayout layout(this, f, alignment, textWidth, textWidth, true, maximum);
-  if (!layout.runParagraphs(s)) return packLines(layout.lines(), layout.paragraphEnd());
+  if (!layout.runParagraphs(s) || layout.failed()) return packLines(layout.lines(), layout.stop());
   return packLines(static_cast<int64_t>(layout.nextLines()) + 1, unitCount(s));
 }
 

@@ -55,7 +55,8 @@ class PageContent {
   // in text space and returns 0 without a font, else the number of "T*"
   // written plus one. drawTextLinesLimited takes the width in user space,
   // always wraps, stops after maximum lines and returns (lines << 20) |
-  // index in the text where it stopped (each field saturated).
+  // index in the text where it stopped, the first unit not written (each
+  // field saturated), so that a caller can go on from there.
   int32_t drawTextLines(int32_t alignment, const uint16_t* text, Fixed26 width, int32_t wrap);
   int32_t drawTextLinesLimited(int32_t alignment, const uint16_t* text, Fixed26 width, int32_t maximum);
 

@@ -212,7 +212,8 @@ public class Document {
     public static native float getPageHeight(long doc, int index);
 
     /**
-     * {@return the ascent of a font from newFontCID per unit of font size; 0 for a bad handle}
+     * {@return the ascent of a font from newFontCID per unit of font size; 0 for a bad handle or a font of another
+     * document}
      *
      * @param doc a document handle
      * @param font a font handle of newFontCID
@@ -220,7 +221,7 @@ public class Document {
     public static native float getFontAscent(long doc, long font);
     /**
      * {@return the descent of a font from newFontCID per unit of font size (negative below the baseline); 0 for a bad
-     * handle}
+     * handle or a font of another document}
      *
      * @param doc a document handle
      * @param font a font handle of newFontCID
@@ -230,44 +231,45 @@ public class Document {
      * A new ExtGState object.
      *
      * @param doc a document handle
-     * @return its object number as the handle; 0 for a bad handle, a read-only document or a failure
+     * @return its handle, good for this document's calls only (it ends with the document); 0 for a bad handle, a
+     *     read-only document or a failure
      */
     public static native long newGState(long doc);
     /**
      * Sets the stroking alpha CA = alpha / 255 of a graphics state.
      *
      * @param doc a document handle
-     * @param gstate a graphics-state handle of newGState
+     * @param gstate a graphics-state handle of newGState of this document
      * @param alpha 0-255
-     * @return false for a bad handle
+     * @return false, nothing changed, for a bad handle or a graphics state of another document
      */
     public static native boolean setGStateStrokeAlpha(long doc, long gstate, int alpha);
     /**
      * Sets the filling alpha ca = alpha / 255 of a graphics state.
      *
      * @param doc a document handle
-     * @param gstate a graphics-state handle of newGState
+     * @param gstate a graphics-state handle of newGState of this document
      * @param alpha 0-255
-     * @return false for a bad handle
+     * @return false, nothing changed, for a bad handle or a graphics state of another document
      */
     public static native boolean setGStateFillAlpha(long doc, long gstate, int alpha);
     /**
      * Sets the dash D of a graphics state.
      *
      * @param doc a document handle
-     * @param gstate a graphics-state handle of newGState
+     * @param gstate a graphics-state handle of newGState of this document
      * @param dash the dash lengths (null: solid)
      * @param phase the dash phase
-     * @return false for a bad handle
+     * @return false, nothing changed, for a bad handle or a graphics state of another document
      */
     public static native boolean setGStateStrokeDash(long doc, long gstate, float[] dash, float phase);
     /**
      * Sets the blend mode BM of a graphics state.
      *
      * @param doc a document handle
-     * @param gstate a graphics-state handle of newGState
+     * @param gstate a graphics-state handle of newGState of this document
      * @param mode 2 Multiply ... 16 Luminosity; other numbers Normal
-     * @return false for a bad handle
+     * @return false, nothing changed, for a bad handle or a graphics state of another document
      */
     public static native boolean setGStateBlendMode(long doc, long gstate, int mode);
     /**
@@ -292,8 +294,9 @@ public class Document {
      *
      * @param doc a document handle
      * @param form a form handle of newForm
-     * @param image an image handle of newImage*
-     * @return the resource handle; 0 for a bad handle, a read-only document or no memory
+     * @param image an image handle of newImage* of this document
+     * @return the resource handle (each resource has a handle of its own); 0 for a bad handle, an image of another
+     *     document, a read-only document or no memory
      */
     public static native long addFormResImage(long doc, long form, long image);
     /**
@@ -301,8 +304,9 @@ public class Document {
      *
      * @param doc a document handle
      * @param form a form handle of newForm
-     * @param gstate a graphics-state handle of newGState
-     * @return the resource handle; 0 for a bad handle, a read-only document or no memory
+     * @param gstate a graphics-state handle of newGState of this document
+     * @return the resource handle; 0 for a bad handle, a graphics state of another document, a read-only document or
+     *     no memory
      */
     public static native long addFormResGState(long doc, long form, long gstate);
     /**
@@ -316,7 +320,8 @@ public class Document {
     public static native long addFormResForm(long doc, long form, long sub);
     /**
      * The content's text becomes the form's content (Flate-compressed) with BBox [x, y, x + w, y + h] in form space.
-     * Nothing for a bad handle, a form of another document or a read-only document.
+     * Nothing for a bad handle, a form of another document, a read-only document or a content naming a resource the
+     * form does not hold under that name (one of a page, another form or another document).
      *
      * @param doc a document handle
      * @param form a form handle of newForm
@@ -350,7 +355,7 @@ public class Document {
      * @param doc a document handle
      * @param bmp the bitmap
      * @param hasAlpha whether to keep the alpha
-     * @return the image handle (its object number); 0 for a bad handle, a null bitmap, a read-only document or a
+     * @return the image handle, good for this document's calls only; 0 for a bad handle, a null bitmap, a read-only document or a
      *     failure
      */
     public static native long newImage(long doc, Bitmap bmp, boolean hasAlpha);
@@ -360,7 +365,7 @@ public class Document {
      * @param doc a document handle
      * @param bmp the bitmap
      * @param matte the matte colour, 0xRRGGBB
-     * @return the image handle (its object number); 0 for a bad handle, a null bitmap, a read-only document or a
+     * @return the image handle, good for this document's calls only; 0 for a bad handle, a null bitmap, a read-only document or a
      *     failure
      */
     public static native long newImage2(long doc, Bitmap bmp, int matte);
@@ -369,7 +374,7 @@ public class Document {
      *
      * @param doc a document handle
      * @param path the JPEG file
-     * @return the image handle (its object number); 0 for a bad handle, a null path, a read-only document or a file
+     * @return the image handle, good for this document's calls only; 0 for a bad handle, a null path, a read-only document or a file
      *     that is no readable JPEG
      */
     public static native long newImageJPEG(long doc, String path);
@@ -379,7 +384,7 @@ public class Document {
      * @param doc a document handle
      * @param data the JPEG bytes
      * @param length the number of bytes used
-     * @return the image handle (its object number); 0 for a bad handle, a null array, length 0, a read-only document or
+     * @return the image handle, good for this document's calls only; 0 for a bad handle, a null array, length 0, a read-only document or
      *     bytes that are no JPEG
      */
     public static native long newImageJPEGByArray(long doc, byte[] data, int length);
@@ -388,7 +393,7 @@ public class Document {
      *
      * @param doc a document handle
      * @param path the JPEG 2000 file
-     * @return the image handle (its object number); 0 for a bad handle, a null path, a read-only document or a file
+     * @return the image handle, good for this document's calls only; 0 for a bad handle, a null path, a read-only document or a file
      *     that is no readable JPEG 2000
      */
     public static native long newImageJPX(long doc, String path);

@@ -155,18 +155,18 @@ public class Page {
      * Names an image in the page's resources for PageContent.drawImage.
      *
      * @param page a page handle
-     * @param image an image handle of Document.newImage*
-     * @return the resource handle (it ends with this page handle); 0 for a bad handle, a read-only document or a
-     *     failure
+     * @param image an image handle of Document.newImage* of this document
+     * @return the resource handle (it ends with this page handle; each resource has a handle of its own); 0 for a bad
+     *     handle, an image of another document, a graphics-state handle, a read-only document or a failure
      */
     public static native long addResImage(long page, long image);
     /**
      * Names a graphics state in the page's resources for PageContent.gsSet.
      *
      * @param page a page handle
-     * @param gstate a graphics-state handle of Document.newGState
-     * @return the resource handle (it ends with this page handle); 0 for a bad handle, a read-only document or a
-     *     failure
+     * @param gstate a graphics-state handle of Document.newGState of this document
+     * @return the resource handle (it ends with this page handle); 0 for a bad handle, a graphics state of another
+     *     document, an image handle, a read-only document or a failure
      */
     public static native long addResGState(long page, long gstate);
     /**
@@ -184,7 +184,9 @@ public class Page {
      * @param page a page handle
      * @param content a PageContent handle
      * @param flush let the page's new fonts write their dictionaries and programs now
-     * @return false for a bad handle, a 0 content, a read-only document or a failure
+     * @return false, the page unchanged, for a bad handle, a 0 content, a read-only document, a content naming a
+     *     resource this page does not hold under that name (a resource of another page, a form or another document)
+     *     or a failure
      */
     public static native boolean addContent(long page, long content, boolean flush);
     /**
@@ -516,9 +518,9 @@ public class Page {
      * A stamp showing an image.
      *
      * @param page a page handle
-     * @param image an image handle of Document.newImage*
+     * @param image an image handle of Document.newImage* of this document
      * @param rect {x0, y0, x1, y1} in page space
-     * @return false for a bad handle or image, a null array or a read-only document
+     * @return false for a bad handle or image (of another document too), a null array or a read-only document
      */
     public static native boolean addAnnotBitmap(long page, long image, float[] rect);
     /**
@@ -528,10 +530,10 @@ public class Page {
      * @param playerPath the player file, or null
      * @param contentPath the content file
      * @param type 1 Sound, 2 Flash, 3 3D, other Video
-     * @param image an image handle of Document.newImage* for the poster
+     * @param image an image handle of Document.newImage* of this document for the poster
      * @param rect {x0, y0, x1, y1} in page space
-     * @return false for a bad handle or image, a null content path or array, a read-only document, or a file that
-     *     cannot be read
+     * @return false for a bad handle or image (of another document too), a null content path or array, a read-only
+     *     document, or a file that cannot be read
      */
     public static native boolean addAnnotRichMedia(long page, String playerPath, String contentPath, int type,
                                                    long image, float[] rect);

@@ -9,10 +9,18 @@ package com.vexlor.pdf;
  * space for Document.setFormContent.
  *
  * <p>Failure values: a call given a 0 or destroyed handle does nothing (and
- * answers 0 or null). A text call whose font's page, form or document has
- * closed since textSetFont writes nothing and answers 0. No lock is taken
- * but a text call's hold on its font's document: a builder belongs to the
- * thread that builds it.
+ * answers 0 or null). Each resource handle keeps the kind it was made for: a
+ * call given a resource of another kind (a graphics state to textSetFont, a
+ * form to drawImage, ...) or one whose page handle or form has closed writes
+ * nothing and answers its failure value. A text call whose font's page, form
+ * or document has closed since textSetFont writes nothing and answers 0.
+ * Every number written is a finite PDF number: a call given NaN or an
+ * infinity writes nothing (and answers 0 or null where it answers). The
+ * builder remembers the resources it named; Page.addContent and
+ * Document.setFormContent refuse it where one of them is not held under that
+ * name (a resource of another page, form or document). No lock is taken but
+ * a resource call's hold on its document: a builder belongs to the thread
+ * that builds it.
  */
 public class PageContent {
     /**
@@ -41,7 +49,7 @@ public class PageContent {
      */
     public static native void gsRestore(long content);
     /**
-     * Appends gs with a graphics state; nothing for a 0 or stale resource.
+     * Appends gs with a graphics state; nothing for a 0 or stale resource or one of another kind.
      *
      * @param content a PageContent handle
      * @param gstate a graphics-state resource handle of Page.addResGState or Document.addFormResGState
@@ -68,7 +76,8 @@ public class PageContent {
      */
     public static native void textEnd(long content);
     /**
-     * Appends Tf and makes the font current for the text calls; nothing for a 0 or stale resource.
+     * Appends Tf and makes the font current for the text calls; nothing (the current font stays) for a 0 or stale
+     * resource, one of another kind or a size that is NaN or infinite.
      *
      * @param content a PageContent handle
      * @param font a font resource handle of Page.addResFont or Document.addFormResFont
@@ -76,28 +85,28 @@ public class PageContent {
      */
     public static native void textSetFont(long content, long font, float size);
     /**
-     * Appends Tc.
+     * Appends Tc; nothing for NaN or an infinity.
      *
      * @param content a PageContent handle
      * @param space the character spacing, text-space units
      */
     public static native void textSetCharSpace(long content, float space);
     /**
-     * Appends Tw.
+     * Appends Tw; nothing for NaN or an infinity.
      *
      * @param content a PageContent handle
      * @param space the word spacing, text-space units
      */
     public static native void textSetWordSpace(long content, float space);
     /**
-     * Appends TL.
+     * Appends TL; nothing for NaN or an infinity.
      *
      * @param content a PageContent handle
      * @param leading the leading, text-space units
      */
     public static native void textSetLeading(long content, float leading);
     /**
-     * Appends Ts.
+     * Appends Ts; nothing for NaN or an infinity.
      *
      * @param content a PageContent handle
      * @param rise the rise, text-space units
@@ -118,7 +127,8 @@ public class PageContent {
      */
     public static native void textSetRenderMode(long content, int mode);
     /**
-     * Appends Td: the next line starts at (x, y) from the start of the current line.
+     * Appends Td: the next line starts at (x, y) from the start of the current line. Nothing for NaN or an
+     * infinity.
      *
      * @param content a PageContent handle
      * @param x x offset, text-space units
@@ -147,19 +157,22 @@ public class PageContent {
      * @param text the text
      * @param align 1 centre, 2 right, else left
      * @param width the line width in user-space units (divided by the font size for the layout)
-     * @return the number of lines plus one; 0 for a bad handle, a null text or no (live) current font
+     * @return the number of lines plus one; 0 for a bad handle, a null text, no (live) current font or a width that
+     *     is NaN or infinite
      */
     public static native int drawText2(long content, String text, int align, float width);
     /**
      * As drawText2 for at most limit lines; answers {@code (lines << 20) |} the index in the text where the layout
-     * stopped.
+     * stopped: the first character not written (the next word, or the line break that ends the paragraph), so that
+     * a call with the text from there goes on; the text's length when all of it was laid out.
      *
      * @param content a PageContent handle
      * @param text the text
      * @param align 1 centre, 2 right, else left
      * @param width the line width in user-space units (divided by the font size for the layout)
      * @param limit the most lines laid out
-     * @return {@code (lines << 20) | index}; 0 for a bad handle, a null text or no (live) current font
+     * @return {@code (lines << 20) | index}; 0 for a bad handle, a null text, no (live) current font or a width that
+     *     is NaN or infinite
      */
     public static native int drawText3(long content, String text, int align, float width, int limit);
     /**
@@ -172,21 +185,21 @@ public class PageContent {
      * @param height the font size down (the line height)
      * @param charSpace the character spacing
      * @param wordSpace the word spacing
-     * @return {width, height} of the text (height negative, downward), {0, 0} for a bad font; null for a bad handle or
-     *     a null text
+     * @return {width, height} of the text (height negative, downward), {0, 0} for a bad font (0, stale or of
+     *     another kind); null for a bad handle, a null text or a size or spacing that is NaN or infinite
      */
     public static native float[] textGetSize(long content, long font, String text, float width, float height,
                                              float charSpace, float wordSpace);
 
     /**
-     * Appends Do with an image; nothing for a 0 or stale resource.
+     * Appends Do with an image; nothing for a 0 or stale resource or one of another kind.
      *
      * @param content a PageContent handle
      * @param image an image resource handle of Page.addResImage or Document.addFormResImage
      */
     public static native void drawImage(long content, long image);
     /**
-     * Appends Do with a form; nothing for a 0 or stale resource.
+     * Appends Do with a form; nothing for a 0 or stale resource or one of another kind.
      *
      * @param content a PageContent handle
      * @param form a form resource handle of Page.addResForm or Document.addFormResForm
@@ -244,14 +257,14 @@ public class PageContent {
      */
     public static native void setStrokeJoin(long content, int join);
     /**
-     * Appends w.
+     * Appends w; nothing for NaN or an infinity.
      *
      * @param content a PageContent handle
      * @param width the line width, user-space units
      */
     public static native void setStrokeWidth(long content, float width);
     /**
-     * Appends M.
+     * Appends M; nothing for NaN or an infinity.
      *
      * @param content a PageContent handle
      * @param miter the miter limit

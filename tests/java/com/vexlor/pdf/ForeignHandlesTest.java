@@ -167,4 +167,81 @@ class ForeignHandlesTest {
         Document.close(docA);
         Document.close(docB);
     }
+
+    /**
+     * Graphics states, images and fonts of document B given to document A: every call refuses them (B's object
+     * numbers name unrelated objects of A), A's saved update holds none of what they would write, and B's own calls
+     * still work.
+     */
+    @Test
+    void graphicsStatesAndImagesOfAnotherDocumentAreRefused() throws Exception {
+        File sans = new File("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+        assumeTrue(sans.exists(), "DejaVu Sans missing");
+        Global.fontfileListStart();
+        Global.fontfileListAdd(sans.getPath());
+        Global.fontfileListEnd();
+        File a = copy("editing/annot_pages.pdf", "foreign-gstate-a.pdf");
+        File b = new File(TestLib.tmpDir(), "foreign-gstate-b.pdf");
+        File media = new File(TestLib.tmpDir(), "foreign-gstate-media.bin");
+        Files.write(media.toPath(), new byte[] {1, 2, 3});
+        long docA = Document.open(a.getPath(), null);
+        long docB = Document.create(b.getPath());
+        assertTrue(docA > 0 && docB > 0);
+        long pageA = Document.getPage(docA, 0);
+        long pageB = Document.newPage(docB, 0, 100, 100);
+        int annotsA = Page.getAnnotCount(pageA);
+        long formA = Document.newForm(docA);
+        // B's first objects: their numbers are those of A's catalog, page tree, pages and fonts.
+        long[] gstatesB = {Document.newGState(docB), Document.newGState(docB), Document.newGState(docB)};
+        android.graphics.Bitmap bmp = android.graphics.Bitmap.createBitmap(4, 4, android.graphics.Bitmap.Config.ARGB_8888);
+        long[] imagesB = {Document.newImage(docB, bmp, false), Document.newImage(docB, bmp, true)};
+        long fontB = Document.newFontCID(docB, "DejaVu Sans", 8);
+        assertTrue(formA != 0 && fontB != 0);
+        float[] rect = {10, 10, 60, 60};
+        List<String> accepted = new ArrayList<>();
+        for (long gs : gstatesB) {
+            assertNotEquals(0, gs);
+            if (Document.setGStateFillAlpha(docA, gs, 10)) accepted.add("fill alpha " + gs);
+            if (Document.setGStateStrokeAlpha(docA, gs, 10)) accepted.add("stroke alpha " + gs);
+            if (Document.setGStateStrokeDash(docA, gs, new float[] {2, 1}, 0)) accepted.add("dash " + gs);
+            if (Document.setGStateBlendMode(docA, gs, 2)) accepted.add("blend " + gs);
+            if (Page.addResGState(pageA, gs) != 0) accepted.add("page gstate " + gs);
+            if (Document.addFormResGState(docA, formA, gs) != 0) accepted.add("form gstate " + gs);
+        }
+        for (long image : imagesB) {
+            assertNotEquals(0, image);
+            if (Page.addResImage(pageA, image) != 0) accepted.add("page image " + image);
+            if (Document.addFormResImage(docA, formA, image) != 0) accepted.add("form image " + image);
+            if (Page.addAnnotBitmap(pageA, image, rect)) accepted.add("bitmap stamp " + image);
+            if (Page.addAnnotRichMedia(pageA, null, media.getPath(), 0, image, rect)) accepted.add("poster " + image);
+        }
+        if (Document.getFontAscent(docA, fontB) != 0) accepted.add("ascent");
+        if (Document.getFontDescent(docA, fontB) != 0) accepted.add("descent");
+        assertEquals(List.of(), accepted);
+        assertEquals(annotsA, Page.getAnnotCount(pageA));
+
+        long end = a.length();
+        assertTrue(Document.save(docA));
+        byte[] saved = Files.readAllBytes(a.toPath());
+        String update = new String(saved, (int) end, saved.length - (int) end, StandardCharsets.ISO_8859_1);
+        for (String written : new String[] {"/ca", "/CA", "/BM", "/D", "/vx", "/Stamp", "/RichMedia"})
+            assertFalse(update.contains(written), written + " written into A:\n" + update);
+        if (Oracles.haveQpdf()) {
+            Oracles.Run r = Oracles.run("qpdf", "--check", a.getPath());
+            assertEquals(0, r.status, r.text());
+        }
+        // B's own handles on B, and A's own on A.
+        assertTrue(Document.setGStateFillAlpha(docB, gstatesB[0], 10));
+        assertNotEquals(0, Page.addResImage(pageB, imagesB[0]));
+        assertTrue(Document.getFontAscent(docB, fontB) > 0);
+        assertTrue(Document.setGStateBlendMode(docA, Document.newGState(docA), 2));
+        assertTrue(Page.addAnnotBitmap(pageA, Document.newImage(docA, bmp, false), rect));
+        Document.freeForm(docA, formA);
+        Page.close(pageA);
+        Page.close(pageB);
+        Document.close(docA);
+        Document.close(docB);
+        Global.fontfileListStart();
+        Global.fontfileListEnd();
+    }
 }

@@ -91,12 +91,12 @@ class PageContentTest {
         // About 240 pt of text in a box of 180: two or three lines.
         int lines = PageContent.drawText2(content, "Hello wide world of text", 1, 180);
         assertTrue(lines == 3 || lines == 4, "lines + 1: " + lines);
-        // At most one line of a text needing more: the line count and the
-        // end of the paragraph it stopped in.
+        // At most one line of a text needing more: the line count and where
+        // the layout stopped, the word after the line.
         String words = "one two three four five";
         int packed = PageContent.drawText3(content, words, 0, 60, 1);
         assertEquals(1, packed >> 20);
-        assertEquals(words.length(), packed & 0xFFFFF);
+        assertEquals(words.indexOf("two"), packed & 0xFFFFF);
         PageContent.textNextLine(content);
         PageContent.drawText(content, "X");
         PageContent.textEnd(content);
