@@ -177,8 +177,11 @@ class AnnotTransferTest {
             {"<</Type/Annot/Rect[0 0 1 1]>>", false},
             {"<</Subtype(Square)/Rect[0 0 1 1]>>", false},
             {"<</Subtype/Square/Rect[0 0 1 1]/C[1 0 0]>>", true},
-            // Cut short: what was read before the end stands.
-            {"<</Subtype/Circle/C[0 0 1]", true},
+            // Cut short, or more than white space after it: no whole dictionary.
+            {"<</Subtype/Circle/C[0 0 1]", false},
+            {"<</Subtype/Square/Rect[0 0 10", false},
+            {"<</Subtype/Square/Rect[0 0 1 1]>> 4 0 R", false},
+            {"<</Subtype/Circle/C[0 0 1]>>\r\n", true},
         };
         int made = 0;
         for (Object[] row : rows) {
