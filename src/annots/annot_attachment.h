@@ -24,7 +24,7 @@ class AnnotFileAttachment : public PdfAnnot {
   // Regenerates the icon appearance in the colour (the BBox is the icon's
   // own size; the Rect stays), then writes C and CA.
   void setColor(const uint32_t* color) override;
-  bool exportDict(PdfDict* out) override { return (void)out, false; }
+  bool exportable() const override { return false; }
   // Another built-in icon (outside 0-3 counts as 0): Name and the appearance
   // follow.
   void setIcon(int32_t index);

@@ -2,6 +2,7 @@
 // rectangle on a render device, and the tint of links and widgets.
 #include <cstdint>
 
+#include "annots/annot_geometry.h"
 #include "annots/annot_tint.h"
 #include "annots/pdf_annot.h"
 #include "document/file/pdf_document.h"
@@ -36,10 +37,6 @@ void prepareDevice(RenderDevice* device, const Matrix& m) {
   concatMatrix(device->top->textToDevice, m);
 }
 
-bool isEmptyMarker(const FixedRect& r) {
-  return (r.x0 == RECT_EMPTY_MIN && r.x1 == RECT_EMPTY_MAX) || (r.y0 == RECT_EMPTY_MIN && r.y1 == RECT_EMPTY_MAX);
-}
-
 }  // namespace
 
 bool appearancePlacement(const FixedRect& box, const FixedRect& target, Matrix* placement) {
@@ -65,7 +62,7 @@ void PdfAnnot::drawAppearance(RenderDeviceBase* base, const Matrix& matrix, cons
   if (appearance == nullptr || (flags & (ANNOT_FLAG_INVISIBLE | ANNOT_FLAG_HIDDEN)) != 0 || fullyTransparent) return;
   // Without a Rect there is nowhere to put the appearance (mapping it onto
   // the empty box would stretch it over the whole coordinate range).
-  if (isEmptyMarker(rect)) return;
+  if (rectIsEmptyBox(rect)) return;
   appearance->load();
   FixedRect box = appearance->bbox;
   transformRect(appearance->matrix, box);

@@ -1,7 +1,7 @@
 // What the annotations with computed geometry (Line, Square, Circle, Polygon,
 // PolyLine, Ink) share: the interior colour entry, the test that a drawing
-// has left its Rect, and the mapping that carries their points into a new
-// Rect.
+// has left its Rect (and that there is no Rect at all), and the mapping that
+// carries their points into a new Rect.
 #pragma once
 
 #include <cstdint>
@@ -31,6 +31,13 @@ bool writeInteriorColor(PdfDict* dict, uint32_t fill);
 // more than 1.0 outside the Rect on either axis; such a Rect is replaced by
 // the box, a larger Rect is never shrunk.
 bool boxLeavesRect(const FixedRect& box, const FixedRect& rect);
+
+// Whether an axis of the Rect is still the empty box's (rectSetEmpty): an
+// annotation loaded without a Rect, which has nowhere to draw and no
+// rectangle to write.
+inline bool rectIsEmptyBox(const FixedRect& r) {
+  return (r.x0 == RECT_EMPTY_MIN && r.x1 == RECT_EMPTY_MAX) || (r.y0 == RECT_EMPTY_MIN && r.y1 == RECT_EMPTY_MAX);
+}
 
 // The box widened by d on every side.
 FixedRect widenBox(const FixedRect& box, Fixed26 d);

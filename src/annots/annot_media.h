@@ -27,7 +27,7 @@ class AnnotSound : public PdfAnnot {
   AnnotSound() : PdfAnnot(ANNOT_SOUND) {}
   ~AnnotSound() override { clearValue(&sound); }
   void load(PdfDocument* document, AcroForm* acroForm, const PdfDict* dict) override;
-  bool exportDict(PdfDict* out) override { return (void)out, false; }
+  bool exportable() const override { return false; }
 
   PdfObject sound;     // Sound, resolved (normally a stream)
   int32_t rate = 0;    // R, samples per second
@@ -108,7 +108,7 @@ class AnnotRichMedia : public PdfAnnot {
   ~AnnotRichMedia() override { instances.clear(); }
   void load(PdfDocument* document, AcroForm* acroForm, const PdfDict* dict) override;
   void clear() override;
-  bool exportDict(PdfDict* out) override { return (void)out, false; }
+  bool exportable() const override { return false; }
 
   // The embedded file (a stream) of the asset found by its key's bytes,
   // else by its decoded text, resolved into *stream; false (and *stream

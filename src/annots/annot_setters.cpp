@@ -148,8 +148,13 @@ bool PdfAnnot::setPopupRef(int32_t objNum, int32_t gen) {
 }
 
 bool PdfAnnot::exportDict(PdfDict* out) {
-  if (out == nullptr || doc == nullptr || refNum == 0) return false;
+  if (out == nullptr || doc == nullptr || refNum == 0 || !exportable()) return false;
   return copyAnnotForExport(doc, out, refNum, refGen);
+}
+
+bool PdfAnnot::exportDirectDict(const PdfDict* direct, PdfDict* out) {
+  if (out == nullptr || doc == nullptr || direct == nullptr || !exportable()) return false;
+  return copyAnnotDictForExport(doc, out, direct);
 }
 
 Action* PdfAnnot::getAdditionalAction(int32_t index) const {

@@ -97,7 +97,6 @@ void AnnotStamp::load(PdfDocument* document, AcroForm* acroForm, const PdfDict* 
   }
 }
 
-bool AnnotStamp::exportDict(PdfDict* out) { return standardName == 1 && PdfAnnot::exportDict(out); }
 
 void AnnotStamp::setIcon(int32_t index) {
   if (index == iconIndex) return;

@@ -57,8 +57,8 @@ class AnnotStamp : public PdfAnnot {
   // after a two-character prefix such as SB or SH) and marks the stamp as
   // standard; without an appearance the row's stamp is drawn into a new one.
   void load(PdfDocument* document, AcroForm* acroForm, const PdfDict* dict) override;
-  // The dictionary as exported, for a standard stamp only.
-  bool exportDict(PdfDict* out) override;
+  // A standard stamp only exports its dictionary.
+  bool exportable() const override { return standardName == 1; }
 
   // Another row (outside 0-23 counts as 0): its stamp replaces the
   // appearance's content and Name becomes the row's name. Nothing for the
@@ -89,7 +89,7 @@ class AnnotStamp : public PdfAnnot {
 class AnnotCaret : public PdfAnnot {
  public:
   AnnotCaret() : PdfAnnot(ANNOT_CARET) {}
-  bool exportDict(PdfDict* out) override { return (void)out, false; }
+  bool exportable() const override { return false; }
 };
 
 }  // namespace vex

@@ -141,8 +141,14 @@ class PdfAnnot : public PdfAnnotBase {
   virtual bool setTitle(const ByteString* text);
   // The dictionary as exported (every reference resolved, without P, AP, AS,
   // StructParent, OC, Popup, IRT and R; RC as a string). False when the
-  // dictionary does not load or the class is not exportable.
-  virtual bool exportDict(PdfDict* out);
+  // dictionary does not load, the annotation is direct (exportDirectDict
+  // takes its dictionary) or the class is not exportable.
+  bool exportDict(PdfDict* out);
+  // The same for a direct annotation, from the dictionary its page's Annots
+  // holds: what its indirect twin exports.
+  bool exportDirectDict(const PdfDict* direct, PdfDict* out);
+  // Whether the class exports its dictionary at all.
+  virtual bool exportable() const { return true; }
   // Removes CA and makes the flags visible and printable: Invisible, Hidden
   // and NoView cleared, Print set. True when written.
   virtual bool makeVisible();
@@ -302,7 +308,7 @@ class AnnotWithoutTexts : public PdfAnnot {
   bool setContents(const ByteString* text) override { return (void)text, false; }
   const ByteString* getTitle() const override { return nullptr; }
   bool setTitle(const ByteString* text) override { return (void)text, false; }
-  bool exportDict(PdfDict* out) override { return (void)out, false; }
+  bool exportable() const override { return false; }
 
  protected:
   explicit AnnotWithoutTexts(int32_t typeCode) : PdfAnnot(typeCode) {}

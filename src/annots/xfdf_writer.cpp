@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "annots/annot_classes.h"
+#include "annots/annot_geometry.h"
 #include "annots/appearance_content.h"
 #include "annots/xfdf_classes.h"
 #include "annots/xfdf_text.h"
@@ -31,15 +32,19 @@ Status writeAll(IoStream* out, const char* bytes, int64_t length) {
   return out->write(bytes, length) == length ? Status::ok : Status::ioError;
 }
 
+// The rect attribute is left out for an annotation without a rectangle (the
+// empty box it loads with), as other missing values are.
 void appendPageAndRect(ContentText* out, int32_t page, const FixedRect& r) {
   char number[16];
   const int n = std::snprintf(number, sizeof number, "%d", static_cast<int>(page));
   out->append(" page=\"");
   out->append(number, n);
-  out->append("\" rect=\"");
-  appendXfdfPair(out, r.x0, r.y0);
-  out->append(",", 1);
-  appendXfdfPair(out, r.x1, r.y1);
+  if (!rectIsEmptyBox(r)) {
+    out->append("\" rect=\"");
+    appendXfdfPair(out, r.x0, r.y0);
+    out->append(",", 1);
+    appendXfdfPair(out, r.x1, r.y1);
+  }
   out->append("\" ");
 }
 

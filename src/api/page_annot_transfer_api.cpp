@@ -3,9 +3,8 @@
 #include "annots/pdf_annot.h"
 #include "api/doc_handle.h"
 #include "base/io_stream.h"
-#include "base/object_parser.h"
+#include "base/mem_block.h"
 #include "base/object_writer.h"
-#include "base/parse_buffer.h"
 #include "base/pdf_value.h"
 #include "document/file/mutex_hold.h"
 #include "document/pages/pdf_page.h"
@@ -17,6 +16,9 @@ namespace vex {
 namespace {
 
 std::mutex* mutexOf(DocHandle* doc) { return doc != nullptr ? &doc->mutex : nullptr; }
+
+// Export data larger than this is no annotation's.
+constexpr int64_t kMaxImportBytes = int64_t{1} << 30;
 
 // The page's annotation count as the insertion sees it: the list of an open
 // page, else the Annots array.
@@ -30,13 +32,13 @@ int32_t annotCountForInsert(PdfPage* page) {
 
 }  // namespace
 
-int32_t apiExportAnnot(DocHandle* doc, PdfAnnot* annot, GrowableMemoryStream* out) {
+int32_t apiExportAnnot(DocHandle* doc, PdfPage* page, PdfAnnot* annot, GrowableMemoryStream* out) {
   if (annot == nullptr || out == nullptr) return 0;
   PdfDict dict;
   bool filled;
   {
     MutexHold hold(mutexOf(doc));
-    filled = annot->exportDict(&dict);
+    filled = exportPageAnnot(page, annot, &dict);
   }
   if (!filled) return 0;
   const WriteContext ctx = {0, 0, 0, nullptr};
@@ -47,15 +49,14 @@ int32_t apiExportAnnot(DocHandle* doc, PdfAnnot* annot, GrowableMemoryStream* ou
 int32_t apiImportAnnot(DocHandle* doc, PdfPage* page, IoStream* data, const FixedRect& rect) {
   if (page == nullptr || data == nullptr) return 0;
   const int64_t size = data->getSize();
-  // The parser takes "<<" as read: data that does not open with it is no
-  // export data, and a dictionary cannot be shorter.
-  uint8_t head[2] = {0, 0};
-  if (size < 2 || data->seek(0, 0) == 0 || data->read(head, 2) != 2 || head[0] != '<' || head[1] != '<') return 0;
+  // Export data is one whole dictionary, checked in memory before it is
+  // parsed: a dictionary cannot be shorter than "<<>>".
+  if (size < 4 || size > kMaxImportBytes || data->seek(0, 0) == 0) return 0;
+  MemBlock<uint8_t> bytes;
+  if (!bytes.allocate(static_cast<size_t>(size)) || data->read(bytes.get(), size) != size) return 0;
   PdfDict dict;
-  {
-    StreamInput input(data, 0);
-    parseDictionaryBody(&dict, &input, nullptr);
-  }
+  if (!parseAnnotData(bytes.get(), size, &dict)) return 0;
+  bytes.reset();
   MutexHold hold(mutexOf(doc));
   const ObjectRef made = importAnnot(page, &dict, rect);
   return made.objNum > 0 ? 1 : 0;

@@ -18,9 +18,10 @@ class IoStream;
 class PdfAnnot;
 class PdfPage;
 
-// The annotation's export dictionary written into out: 1, or 0 (nothing
-// written) when the annotation refuses to export.
-int32_t apiExportAnnot(DocHandle* doc, PdfAnnot* annot, GrowableMemoryStream* out);
+// The annotation's export dictionary written into out (a direct
+// annotation of page as its indirect twin's): 1, or 0 (nothing written)
+// when the annotation refuses to export.
+int32_t apiExportAnnot(DocHandle* doc, PdfPage* page, PdfAnnot* annot, GrowableMemoryStream* out);
 
 // The export data read from the stream (its whole size) made into a new
 // annotation of the page at rect (page coordinates): 1 when one was made.

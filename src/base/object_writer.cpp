@@ -1,11 +1,13 @@
 #include "base/object_writer.h"
 
+#include <charconv>
 #include <cstring>
 
 #include "base/io_stream.h"
 #include "base/mem.h"
 #include "base/number_text.h"
 #include "base/object_parser.h"
+#include "base/parse_buffer.h"
 #include "base/stream_data.h"
 #include "base/value_crypt.h"
 
@@ -112,9 +114,40 @@ void putInt(Sink* sink, int32_t v) {
   sink->put(text, intToDecimal(text, v));
 }
 
+// The number text reads back as (the parser's reading of it).
+Fixed26 readBack(const char* text, int n) {
+  MemoryInput input(reinterpret_cast<const uint8_t*>(text), n);
+  Fixed26 v = 0;
+  parseReal(&input, &v);
+  return v;
+}
+
+// Decimals past the usual ones tried for a value that does not read back.
+constexpr int kMaxRealDecimals = 5;
+
 void putReal(Sink* sink, Fixed26 v) {
   char text[64];
-  sink->put(text, formatReal(text, fixedToFloat(v)));
+  int n = formatReal(text, fixedToFloat(v));
+  // A value the file gave with more decimals than the usual text holds (a
+  // MediaBox corner of -11.9622) is written with as many as make it read
+  // back as the same number, so that rewriting a dictionary keeps the
+  // values it does not change. Other values keep the usual text.
+  if (readBack(text, n) != v) {
+    const char* dot = std::strchr(text, '.');
+    const int shown = dot != nullptr ? static_cast<int>(text + n - dot - 1) : 0;
+    const double exact = static_cast<double>(v) / static_cast<double>(FIXED26_ONE);
+    char longer[64];
+    for (int d = shown + 1; d <= kMaxRealDecimals; ++d) {
+      char* end = std::to_chars(longer, longer + 63, exact, std::chars_format::fixed, d).ptr;
+      const int m = static_cast<int>(end - longer);
+      if (readBack(longer, m) == v) {
+        std::memcpy(text, longer, static_cast<size_t>(m));
+        n = m;
+        break;
+      }
+    }
+  }
+  sink->put(text, n);
 }
 
 bool writeValue(PdfObject* value, Sink* sink, const WriteContext* ctx);

@@ -1,4 +1,5 @@
-// Annotation import: a dictionary exported from an annotation (PDF object
+// Annotation export and import: an annotation's dictionary as exported
+// (direct ones as their indirect twins), and such a dictionary (PDF object
 // text, "<<" at its first byte) placed on a page again. The dictionary is
 // kept whole and re-anchored only: a new object number, the target page as
 // P, a new rectangle and the flags of a new annotation. The caller holds the
@@ -13,11 +14,20 @@
 
 namespace vex {
 
+class PdfAnnot;
 class PdfPage;
 
+// The annotation's exported dictionary (PdfAnnot::exportDict); a direct
+// annotation of the open page exports the dictionary Annots holds for it,
+// as its indirect twin would. False when the class does not export, the
+// annotation is not on the page or its dictionary does not load.
+bool exportPageAnnot(PdfPage* page, PdfAnnot* annot, PdfDict* out);
+
 // Parses export data into out (cleared first). False, out empty, unless the
-// data begins with "<<"; the parser reads the given bytes only, never past
-// them. Truncated data yields what was read.
+// data is one whole dictionary: it begins with "<<", every bracket, string
+// and comment in it closes, and only white space follows its ">>" (data cut
+// short is refused, not read as the part that came). The parser reads the
+// given bytes only, never past them.
 bool parseAnnotData(const uint8_t* data, int64_t size, PdfDict* out);
 
 // Whether the subtype is placed upright (FileAttachment, Stamp, Text, Popup):

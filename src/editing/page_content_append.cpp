@@ -1,5 +1,6 @@
 #include "editing/page_content_append.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "base/geometry.h"
@@ -12,19 +13,21 @@
 #include "document/services/content_services.h"
 #include "editing/page_resource_names.h"
 #include "fonts/layout/page_content.h"
+#include "render/device/gstate.h"
 #include "render/device/state_probe_device.h"
 
 namespace vex {
 
 namespace {
 
-// What the page's content leaves in force at its end.
+// Restores without a save beyond this many are not matched (the engine
+// keeps no more saves than this open either).
+constexpr int32_t kMaxLeadingSaves = kMaxStateDepth;
+
+// What the page's content leaves open at its end.
 struct LeftState {
   int32_t openLevels = 0;
-  bool clip = false;
-  Matrix ctm = MATRIX_IDENTITY;
-  uint8_t strokeAlpha = 255;
-  uint8_t fillAlpha = 255;
+  int32_t unmatchedRestores = 0;
 };
 
 bool probePage(PdfPage* page, LeftState* out) {
@@ -38,22 +41,23 @@ bool probePage(PdfPage* page, LeftState* out) {
   record.status = nullptr;
   if (servicesOf(page->doc).content()->replayContent(&record) != 0) return false;
   out->openLevels = probe.unbalancedSaves;
-  out->clip = probe.clipAtEnd != 0;
-  out->ctm = probe.endCtm;
-  out->strokeAlpha = probe.strokeAlphaAtEnd;
-  out->fillAlpha = probe.fillAlphaAtEnd;
+  out->unmatchedRestores = probe.unmatchedRestores;
   return true;
 }
 
-// A graphics state with both alphas 1, named in the page's resources; its
-// name or null.
-const char* opaqueStateName(PdfPage* page) {
-  const ObjectRef ref = newGState(page->doc);
-  if (ref.objNum == 0) return nullptr;
-  setGStateFillAlpha(page->doc, ref, 255);
-  setGStateStrokeAlpha(page->doc, ref, 255);
-  const ResourceEntry* e = addResGState(page, ref);
-  return e != nullptr ? e->name : nullptr;
+// The saves put before the old content: one that the appended text
+// restores, so that it starts from the state a page starts with (text
+// render mode, dash, spacing, rendering intent, matrix, clip, graphics
+// state entries: nothing the old content set stays), and one for each
+// restore of the old content that finds no save open, so that none of
+// those takes the first away (they restore the page's starting state, as
+// the engine's drawing of the old content did).
+ObjectRef newLeadingSaves(PdfDocument* doc, int32_t unmatchedRestores) {
+  const int64_t count = 1 + static_cast<int64_t>(std::min(unmatchedRestores, kMaxLeadingSaves));
+  PageContent text;
+  for (int64_t i = 0; i < count; ++i)
+    if (!text.appendText("q\r\n")) return {0, 0};
+  return newFlateStream(doc, reinterpret_cast<const uint8_t*>(text.text), text.length);
 }
 
 // The items of Contents as they stand: a resolved array's items, or the one
@@ -81,30 +85,18 @@ bool addContent(PdfPage* page, const PageContent* content, bool flushFonts) {
   PdfDocument* doc = page->doc;
   LeftState left;
   if (!probePage(page, &left)) return false;
+  const ObjectRef lead = newLeadingSaves(doc, left.unmatchedRestores);
+  if (lead.objNum == 0) return false;
 
-  // A clip left at the outermost level cannot be undone by Q: the old
-  // content then goes inside one more q ... Q of its own, and the new text
-  // starts from the page matrix.
-  Matrix m = left.ctm;
-  int32_t levels = left.openLevels;
-  ObjectRef lead{0, 0};
-  if (left.clip) {
-    static const char kSave[] = "q\r\n";
-    lead = newFlateStream(doc, reinterpret_cast<const uint8_t*>(kSave), 3);
-    if (lead.objNum == 0) return false;
-    m = page->pageMatrix;
-    if (levels < INT32_MAX) ++levels;
-  }
+  // Every save the old content leaves open is restored, then the leading
+  // one: the new text starts from the page matrix.
+  Matrix m = page->pageMatrix;
   invertMatrix(m);
-
+  const int64_t levels = static_cast<int64_t>(left.openLevels) + 1;
   PageContent text;
   bool ok = true;
-  for (int32_t i = 0; i < levels && ok; ++i) ok = text.appendText("Q\r\n");
+  for (int64_t i = 0; i < levels && ok; ++i) ok = text.appendText("Q\r\n");
   ok = ok && text.appendText("q\r\n0 G\r\n0 g\r\n");
-  if (ok && !left.clip && (left.strokeAlpha & left.fillAlpha) != 255) {
-    const char* name = opaqueStateName(page);
-    if (name != nullptr) ok = text.appendText("/") && text.appendText(name) && text.appendText(" gs\r\n");
-  }
   ok = ok && text.appendFormat("%f %f %f %f %f %f cm\r\n", static_cast<double>(fixedToFloat(m.a)),
                                static_cast<double>(fixedToFloat(m.b)), static_cast<double>(fixedToFloat(m.c)),
                                static_cast<double>(fixedToFloat(m.d)), static_cast<double>(fixedToFloat(m.e)),
@@ -118,7 +110,7 @@ bool addContent(PdfPage* page, const PageContent* content, bool flushFonts) {
   PdfValue array;
   PdfArray* items = setArrayValue(array.get());
   if (items == nullptr) return false;
-  if (lead.objNum != 0 && !arrayAppendRef(items, lead.objNum, lead.gen)) return false;
+  if (!arrayAppendRef(items, lead.objNum, lead.gen)) return false;
   if (!appendOldContents(page, items) || !arrayAppendRef(items, added.objNum, added.gen)) return false;
   PdfDict updated;
   if (!copyDict(&updated, &page->dict) || !dictSet(&updated, "Contents", array.get())) return false;

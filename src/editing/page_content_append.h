@@ -1,8 +1,11 @@
-// Appending content built by a PageContent to a page: the page's content is
-// replayed on a probing device to learn what state it leaves behind (open
-// saves, a clip, a matrix, an alpha), the new text is prefixed with what
-// undoes that, stored as a new compressed stream at the end of Contents, and
-// the page's content is compiled again. The caller holds the document mutex.
+// Appending content built by a PageContent to a page: the old content goes
+// between a save of its own and the restore that opens the new text, so
+// the new text starts from the state a page starts with whatever the old
+// content left set. The page is replayed on a probing device first to count
+// the saves it leaves open and its restores without a save. The new text
+// is stored as a compressed stream at the end of Contents (the save as one
+// at its start, the old items kept as they are) and the page's content is
+// compiled again. The caller holds the document mutex.
 #pragma once
 
 namespace vex {

@@ -35,7 +35,7 @@ JNIEXPORT jbyteArray JNICALL Java_com_vexlor_pdf_Page_exportAnnot(JNIEnv* env, j
   auto a = annotFromHandle(p, annot, &owner);
   if (a == nullptr) return nullptr;
   GrowableMemoryStream out;
-  if (apiExportAnnot(owner->doc, static_cast<PdfAnnot*>(a.get()), &out) == 0) return nullptr;
+  if (apiExportAnnot(owner->doc, owner->page, static_cast<PdfAnnot*>(a.get()), &out) == 0) return nullptr;
   if (out.end > static_cast<uint32_t>(INT32_MAX)) return nullptr;
   return newByteArray(env, out.data, static_cast<jsize>(out.end));
 }

@@ -47,7 +47,6 @@ ENDINGS = ['None', 'OpenArrow', 'ClosedArrow', 'Square', 'Circle', 'Butt', 'Diam
 TEXT_ICONS = ['Note', 'Comment', 'Key', 'Help', 'NewParagraph', 'Paragraph', 'Insert', 'Check', 'Circle', 'Cross',
               'CrossHairs', 'RightArrow', 'RightPointer', 'Star', 'UpArrow', 'UpLeftArrow']
 ATTACH_ICONS = {'/Graph': 'Graph', '/Paperclip': 'Paperclip', '/Tag': 'Tag'}
-EMPTY_MIN, EMPTY_MAX = 2147483647.0, -2147483648.0
 FIXED_LIMIT = 2.0 ** 37  # Fixed26 values beyond this cannot be compared
 
 
@@ -151,7 +150,7 @@ def rect_of(d):
         if len(r) >= 4:
             return [num0(r[i]) for i in range(4)]
         return [0.0, 0.0, 0.0, 0.0]
-    return [EMPTY_MIN, EMPTY_MIN, EMPTY_MAX, EMPTY_MAX]
+    return None  # no rectangle: the rect attribute is left out
 
 
 def border_width(d):
@@ -426,7 +425,7 @@ class Checker:
 
         attrs.pop('page')
         rect = rect_of(d)
-        if tag == 'text' and not same_numbers(attrs.get('rect', ''), rect):
+        if tag == 'text' and rect is not None and not same_numbers(attrs.get('rect', ''), rect):
             # A note whose Rect cannot be written keeps its icon's 20 x 20
             # box in memory.
             rect = [rect[0], rect[1], rect[0] + 20, rect[1] + 20]

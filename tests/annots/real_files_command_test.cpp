@@ -112,6 +112,67 @@ TEST_F(RealFiles, DirectAnnotationsExportAsTheirTwins) {
       << pages[0][3];
 }
 
+// annot export of each direct annotation of page 1 writes the dictionary
+// Annots holds for it, as an indirect annotation's is written: pikepdf
+// reads the exported text and finds the file's entries without P, AP, AS,
+// StructParent, OC, Popup, IRT and R.
+TEST_F(RealFiles, DirectAnnotationsExportTheirDictionaries) {
+  if (!havePikepdf()) GTEST_SKIP() << "pikepdf missing";
+  const std::string compare =
+      "d=p.pages[0].Annots[int(sys.argv[2])]\n"
+      "e=pikepdf.Object.parse(open(sys.argv[3],'rb').read())\n"
+      "drop={'/P','/AP','/AS','/StructParent','/OC','/Popup','/IRT','/R'}\n"
+      "import decimal\n"
+      "def n(v):\n"
+      "  if isinstance(v,pikepdf.Array): return [n(x) for x in v]\n"
+      "  if isinstance(v,pikepdf.Dictionary): return {k:n(x) for k,x in v.items()}\n"
+      "  if isinstance(v,(int,decimal.Decimal)) and not isinstance(v,bool): return float(v)\n"
+      "  return repr(v)\n"
+      "want={k:n(v) for k,v in d.items() if k not in drop}\n"
+      "got={k:n(v) for k,v in e.items()}\n"
+      "print('same' if want==got else '%s != %s' % (got,want))\n";
+  int32_t exported = 0;
+  for (int i = 0; i < 5; ++i) {
+    SCOPED_TRACE(i);
+    std::string bytes;
+    ASSERT_EQ(runCommand(tool() + " annot export " + fixture("direct.pdf") + " --page 1 --index " +
+                             std::to_string(i) + " 2>/dev/null",
+                         &bytes),
+              0);
+    const std::string data = out("direct-export.dat");
+    ASSERT_TRUE(writeFile(data, bytes));
+    std::string verdict;
+    ASSERT_EQ(runCommand("/usr/bin/python3 -c " +
+                             shellQuote("import pikepdf,sys\np=pikepdf.open(sys.argv[1])\n" + compare) + " " +
+                             fixture("direct.pdf") + " " + std::to_string(i) + " " + shellQuote(data) + " 2>&1",
+                         &verdict),
+              0);
+    EXPECT_EQ(verdict, "same\n");
+    ++exported;
+  }
+  EXPECT_EQ(exported, 5);
+}
+
+// find searches the text vexdoc text prints, the text of generated
+// appearances included: a direct FreeText without an appearance, and a
+// text field without one.
+TEST_F(RealFiles, FindSearchesTheTextTextPrints) {
+  struct Case {
+    std::string path;
+    const char* key;
+  };
+  const Case cases[] = {{fixture("direct.pdf"), "Hello"},
+                        {shellQuote(fixturePath("forms/no-appearance.pdf")), "Mountain Lion"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    std::string text, found;
+    ASSERT_EQ(runCommand(tool() + " text " + c.path + " --page 1 2>/dev/null", &text), 0);
+    ASSERT_NE(text.find(c.key), std::string::npos) << text;
+    ASSERT_EQ(runCommand(tool() + " find " + c.path + " --page 1 " + shellQuote(c.key) + " 2>/dev/null", &found), 0);
+    EXPECT_EQ(found.rfind("matches: 1\n", 0), 0u) << found;
+  }
+}
+
 // A direct Ink has no dictionary the writer can read its InkList from: the
 // strokes it loaded are written, as its twin's dictionary holds them.
 TEST_F(RealFiles, DirectInkExportsItsStrokes) {
@@ -242,6 +303,8 @@ TEST_F(RealFiles, OutOfRangeValuesGetSoundDefaults) {
        at = xfdf.find("<ink page=\"0\" rect=\"9.5000,9.5000,110.5000,60.5000\"", at + 1))
     ++inks;
   EXPECT_EQ(inks, 2u) << xfdf;
+  // The Ink with neither Rect nor InkList: no rect attribute at all.
+  EXPECT_NE(xfdf.find("<ink page=\"0\" flags=\"\""), std::string::npos) << xfdf;
   std::string listing;
   ASSERT_EQ(runCommand(tool() + " annots " + fixture("odd.pdf") + " 2>&1", &listing), 0);
   EXPECT_NE(listing.find("Line/4 obj=8/0 Rect=[10 200 200 220]"), std::string::npos) << listing;

@@ -98,7 +98,7 @@ TEST(PageAnnotTransfer, ExportWritesADictionary) {
     PdfAnnot* a = o.byName(c.nm);
     ASSERT_NE(a, nullptr) << c.nm;
     GrowableMemoryStream out;
-    EXPECT_EQ(apiExportAnnot(o.h, a, &out), c.exported ? 1 : 0) << c.nm;
+    EXPECT_EQ(apiExportAnnot(o.h, o.page, a, &out), c.exported ? 1 : 0) << c.nm;
     if (!c.exported) {
       EXPECT_EQ(out.end, 0u) << c.nm;
       continue;
@@ -112,7 +112,7 @@ TEST(PageAnnotTransfer, ExportWritesADictionary) {
     EXPECT_EQ(text.find("/AP"), std::string::npos) << text;
     EXPECT_NE(text.find("/NM"), std::string::npos) << text;
   }
-  EXPECT_EQ(apiExportAnnot(o.h, nullptr, nullptr), 0);
+  EXPECT_EQ(apiExportAnnot(o.h, o.page, nullptr, nullptr), 0);
 }
 
 TEST(PageAnnotTransfer, InsertionGivesItsResult) {
@@ -157,18 +157,18 @@ TEST(PageAnnotTransfer, ExportThenImportOnAnotherPage) {
   ASSERT_NE(target, nullptr);
   ASSERT_NE(loadPageContent(o.h, target, nullptr), 0);
   const FixedRect rect = {50 * FIXED26_ONE, 60 * FIXED26_ONE, 150 * FIXED26_ONE, 120 * FIXED26_ONE};
-  // {NM, whether the class keeps the given Rect} (a Line grows its Rect to
-  // the points it keeps from the export, a note to its icon's size).
+  // {NM, whether the class keeps the given Rect} (the points of a Line or an
+  // Ink move and scale with it; a note takes its icon's size).
   const struct {
     const char* nm;
     bool keepsRect;
-  } cases[] = {{"square", true}, {"line", false}, {"text", false}, {"stamp", true}, {"ink", false}};
+  } cases[] = {{"square", true}, {"line", true}, {"text", false}, {"stamp", true}, {"ink", true}};
   for (const auto& c : cases) {
     const char* nm = c.nm;
     PdfAnnot* a = o.byName(nm);
     ASSERT_NE(a, nullptr) << nm;
     GrowableMemoryStream out;
-    ASSERT_EQ(apiExportAnnot(o.h, a, &out), 1) << nm;
+    ASSERT_EQ(apiExportAnnot(o.h, o.page, a, &out), 1) << nm;
     MemoryStream in(out.data, out.end);
     ASSERT_EQ(apiImportAnnot(o.h, target, &in, rect), 1) << nm;
     auto* made = static_cast<PdfAnnot*>(target->annots[target->annotCount - 1]);

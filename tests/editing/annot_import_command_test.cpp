@@ -33,6 +33,11 @@ TEST(AnnotTransferCommand, AttachRichMediaExportImportInSequence) {
   ASSERT_TRUE(testsupport::writeFile(dir + "/string.dat", "<</Subtype(Square)/C[1 0 0]>>"));
   ASSERT_TRUE(testsupport::writeFile(dir + "/nobrackets.dat", "/Subtype/Square>>"));
   ASSERT_TRUE(testsupport::writeFile(dir + "/empty.dat", ""));
+  // Data cut short, or followed by more than white space: no whole dictionary.
+  ASSERT_TRUE(testsupport::writeFile(dir + "/cut.dat", "<</Subtype/Square/Rect[0 0 10"));
+  ASSERT_TRUE(testsupport::writeFile(dir + "/unclosed.dat", "<</Subtype/Square/Rect[0 0 10 10]"));
+  ASSERT_TRUE(testsupport::writeFile(dir + "/cutstring.dat", "<</Subtype/Square/Contents(abc>>"));
+  ASSERT_TRUE(testsupport::writeFile(dir + "/trailing.dat", "<</Subtype/Square/Rect[0 0 10 10]>> 5 0 R"));
   const std::string jpeg = shellQuote(fixturePath("editing/stamp.jpg"));
   const std::string m = shellQuote(media);
 
@@ -74,6 +79,10 @@ TEST(AnnotTransferCommand, AttachRichMediaExportImportInSequence) {
       {"import IN OUT --page 1 --rect 1,1,9,9 " + shellQuote(dir + "/nobrackets.dat"), 1, 0, "", "", ""},
       {"import IN OUT --page 1 --rect 1,1,9,9 " + shellQuote(dir + "/empty.dat"), 1, 0, "", "", ""},
       {"import IN OUT --page 1 --rect 1,1,9,9 " + shellQuote(dir + "/none.dat"), 1, 0, "", "", ""},
+      {"import IN OUT --page 1 --rect 1,1,9,9 " + shellQuote(dir + "/cut.dat"), 1, 0, "", "", ""},
+      {"import IN OUT --page 1 --rect 1,1,9,9 " + shellQuote(dir + "/unclosed.dat"), 1, 0, "", "", ""},
+      {"import IN OUT --page 1 --rect 1,1,9,9 " + shellQuote(dir + "/cutstring.dat"), 1, 0, "", "", ""},
+      {"import IN OUT --page 1 --rect 1,1,9,9 " + shellQuote(dir + "/trailing.dat"), 1, 0, "", "", ""},
   };
   std::string in = fixture;
   int n = 0;
@@ -113,6 +122,52 @@ TEST(AnnotTransferCommand, AttachRichMediaExportImportInSequence) {
   ++it;
   EXPECT_NE(entryValue(it->second, "objnum"), second);
   EXPECT_EQ(entryValue(it->second, "Subtype"), "/Square");
+}
+
+// A Line, Polygon, PolyLine and Ink (page 3 of paths.pdf) exported and
+// imported at another rectangle of the page: the new annotation's Rect is
+// the one given and its points are the exported ones moved and scaled from
+// the exported Rect onto it (pikepdf reads both files).
+TEST(AnnotTransferCommand, ImportedPointsFollowTheRectangle) {
+  if (vexdocTool().empty()) GTEST_SKIP() << "vexdoc not built";
+  if (!haveTool(kDebianPython)) GTEST_SKIP() << "pikepdf missing";
+  const std::string dir = scratchDir() + "/transfer-points";
+  ASSERT_EQ(runCommand("mkdir -p " + shellQuote(dir)), 0);
+  const std::string fixture = fixturePath("annots/paths.pdf");
+  // Prints "ok" when the last annotation of page 3 of NEW is annotation I of
+  // page 3 of OLD with its points mapped from its Rect onto R.
+  const std::string check =
+      "import pikepdf,sys\n"
+      "f,g=pikepdf.open(sys.argv[1]),pikepdf.open(sys.argv[2])\n"
+      "old,new=f.pages[2].Annots[int(sys.argv[3])],g.pages[2].Annots[-1]\n"
+      "r=[float(v) for v in sys.argv[4].split(',')]\n"
+      "o=[float(v) for v in old.Rect]\n"
+      "n=[float(v) for v in new.Rect]\n"
+      "flat=lambda a:[float(v) for v in a] if not isinstance(a[0],pikepdf.Array) else sum((flat(x) for x in a),[])\n"
+      "key={'/Line':'/L','/Polygon':'/Vertices','/PolyLine':'/Vertices','/Ink':'/InkList'}[str(new.Subtype)]\n"
+      "a,b=flat(old[key]),flat(new[key])\n"
+      "sx,sy=(r[2]-r[0])/(o[2]-o[0]),(r[3]-r[1])/(o[3]-o[1])\n"
+      "want=[(r[0]+(a[i]-o[0])*sx) if i%2==0 else (r[1]+(a[i]-o[1])*sy) for i in range(len(a))]\n"
+      "bad=[i for i in range(len(a)) if abs(want[i]-b[i])>0.01] if len(a)==len(b) else ['count']\n"
+      "print('ok' if not bad and max(abs(n[i]-r[i]) for i in range(4))<0.01 else ('rect %s points %s' % (n,b)))\n";
+  const std::string rect = "100,200,200,300";
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    const std::string data = dir + "/" + std::to_string(i) + ".dat", out = dir + "/" + std::to_string(i) + ".pdf";
+    std::string bytes;
+    ASSERT_EQ(vexdoc("annot export " + shellQuote(fixture) + " --page 3 --index " + std::to_string(i), &bytes), 0);
+    ASSERT_TRUE(testsupport::writeFile(data, bytes));
+    ASSERT_EQ(vexdoc("annot import " + shellQuote(fixture) + " " + shellQuote(out) + " --page 3 --rect " + rect + " " +
+                     shellQuote(data)),
+              0);
+    EXPECT_EQ(qpdfProblems(out), "");
+    std::string verdict;
+    ASSERT_EQ(runCommand(std::string(kDebianPython) + " -c " + shellQuote(check) + " " + shellQuote(fixture) + " " +
+                             shellQuote(out) + " " + std::to_string(i) + " " + rect + " 2>&1",
+                         &verdict),
+              0);
+    EXPECT_EQ(verdict, "ok\n");
+  }
 }
 
 }  // namespace

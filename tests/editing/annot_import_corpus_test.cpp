@@ -2,7 +2,8 @@
 // written as PDF object text), parsed from exactly those bytes and imported
 // onto an unrotated and a Rotate 90 page of another document; after the save
 // qpdf --check is clean and pikepdf shows every entry the export carried as
-// in the source (numbers to the writer's precision), with the new P and F.
+// in the source (numbers to the writer's precision; the points of lines,
+// polygons and inks move with the rectangle), with the new P and F.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -44,10 +45,15 @@ std::string exportData(PdfAnnotBase* annot) {
 const std::set<std::string> kReanchored = {"objnum", "Rect", "P", "F", "AP", "AS", "Popup", "IRT", "R",
                                            "StructParent", "OC", "RC", "Parent"};
 
+// The points of these move and scale with the new rectangle.
+const std::set<std::string> kPlaced = {"L", "Vertices", "InkList", "Path"};
+
 std::vector<std::string> kept(const std::vector<std::string>& lines) {
   std::vector<std::string> out;
-  for (const std::string& l : lines)
-    if (!kReanchored.count(l.substr(0, l.find('=')))) out.push_back(l);
+  for (const std::string& l : lines) {
+    const std::string key = l.substr(0, l.find('='));
+    if (!kReanchored.count(key) && !kPlaced.count(key)) out.push_back(l);
+  }
   return out;
 }
 

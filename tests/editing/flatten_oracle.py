@@ -1,10 +1,12 @@
 #!/usr/bin/python3
 """Compares a flattened file with its original: every page drawn by
 pdftoppm at 72 dpi (annotations included) within a mean difference of LIMIT
-levels, and no Annots left. Prints one line per page that misses and exits
-1 when any does.
+levels, and no Annots left. With --pixels N a page misses instead when more
+than N of its pixels differ by more than 64 levels in a channel (a small
+drawing that vanished or changed is a small part of the mean). Prints one
+line per page that misses and exits 1 when any does.
 
-usage: flatten_oracle.py ORIGINAL FLATTENED [LIMIT]
+usage: flatten_oracle.py ORIGINAL FLATTENED [LIMIT] [--pixels N]
 """
 import io
 import subprocess
@@ -22,8 +24,14 @@ def render(path, page):
 
 
 def main():
-    original, flattened = sys.argv[1], sys.argv[2]
-    limit = float(sys.argv[3]) if len(sys.argv) > 3 else 2.0
+    args = sys.argv[1:]
+    pixels = None
+    if '--pixels' in args:
+        i = args.index('--pixels')
+        pixels = int(args[i + 1])
+        del args[i:i + 2]
+    original, flattened = args[0], args[1]
+    limit = float(args[2]) if len(args) > 2 else 2.0
     bad = 0
     with pikepdf.open(original) as a, pikepdf.open(flattened) as b:
         for i, page in enumerate(b.pages):
@@ -32,6 +40,12 @@ def main():
                 bad += 1
         for i in range(len(a.pages)):
             x, y = render(original, i + 1), render(flattened, i + 1)
+            if pixels is not None:
+                count = int((abs(x - y).max(axis=2) > 64).sum()) if x.shape == y.shape else x.size
+                if count > pixels:
+                    print('page %d: %d pixels differ' % (i + 1, count))
+                    bad += 1
+                continue
             diff = abs(x - y).mean() if x.shape == y.shape else 255.0
             if diff > limit:
                 print('page %d: mean difference %.2f' % (i + 1, diff))

@@ -261,20 +261,24 @@ TEST(PageResourceNames, LongSeriesAndFullSeries) {
 
 const char kBlueBox[] = "0 0 1 rg\r\n10 10 20 20 re\r\nf\r\n";
 
+// The old content goes between a save of its own (a stream put first) and
+// the restore that opens the new text: the new text starts from the page
+// matrix and a page's starting state whatever was left set, and one more
+// save stands for each restore of the old content that has no save.
 TEST(PageContentAppend, PrefixUndoesWhatTheOldContentLeft) {
   struct Case {
     const char* what;
     int32_t page;
     int32_t itemsBefore;
-    int32_t itemsAdded;  // new streams
     const char* prefix;
+    const char* lead;
   };
   const char* identity = "1.000000 0.000000 0.000000 1.000000 0.000000 0.000000 cm\r\n";
   const Case cases[] = {
-      {"empty content", 0, 1, 1, "q\r\n0 G\r\n0 g\r\n"},
-      {"two open saves and a scale", 1, 1, 1, "Q\r\nQ\r\nq\r\n0 G\r\n0 g\r\n"},
-      {"an outer clip", 2, 2, 2, "Q\r\nq\r\n0 G\r\n0 g\r\n"},
-      {"alpha left at 0.5", 3, 1, 1, "q\r\n0 G\r\n0 g\r\n/vxg0000 gs\r\n"},
+      {"empty content", 0, 1, "Q\r\nq\r\n0 G\r\n0 g\r\n", "q\r\n"},
+      {"two open saves and a scale", 1, 1, "Q\r\nQ\r\nQ\r\nq\r\n0 G\r\n0 g\r\n", "q\r\n"},
+      {"an outer clip", 2, 2, "Q\r\nq\r\n0 G\r\n0 g\r\n", "q\r\n"},
+      {"alpha left at 0.5", 3, 1, "Q\r\nq\r\n0 G\r\n0 g\r\n", "q\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -288,13 +292,10 @@ TEST(PageContentAppend, PrefixUndoesWhatTheOldContentLeft) {
     const PdfObject* contents = dictFind(&p->dict, "Contents");
     ASSERT_NE(contents, nullptr);
     ASSERT_EQ(contents->kind, KIND_ARRAY);
-    ASSERT_EQ(contents->array->count, c.itemsBefore + c.itemsAdded);
+    ASSERT_EQ(contents->array->count, c.itemsBefore + 2);
     const std::string added = streamText(d.doc(), &contents->array->items[contents->array->count - 1]);
-    const std::string cm = c.page == 1 ? "0.500000 0.000000 0.000000 0.500000 0.000000 0.000000 cm\r\n" : identity;
-    EXPECT_EQ(added, std::string(c.prefix) + cm + kBlueBox + "Q\r\n");
-    if (c.itemsAdded == 2) {
-      EXPECT_EQ(streamText(d.doc(), &contents->array->items[0]), "q\r\n");
-    }
+    EXPECT_EQ(added, std::string(c.prefix) + identity + kBlueBox + "Q\r\n");
+    EXPECT_EQ(streamText(d.doc(), &contents->array->items[0]), c.lead);
     EXPECT_TRUE(isChanged(d.doc(), p->objNum));
     ASSERT_NE(p->content, nullptr);  // compiled again
   }

@@ -196,5 +196,41 @@ TEST(PageFlatten, CorpusPagesLookAsBefore) {
   if (checked == 0) GTEST_SKIP() << "no corpus";
 }
 
+// Each page of flatten_states.pdf leaves one piece of the graphics state
+// set at the end of its content (text render mode 3, a dash, character,
+// word and horizontal spacing, leading, rise, rendering intent, flatness,
+// a matrix, a clip, graphics states with alphas, blend mode, width, dash
+// and a soft mask, restores without a save, saves left open): flattened by
+// the tool, every page draws in pdftoppm as it drew with its FreeText and
+// Square, and the entries flattening leaves alone (a MediaBox and CropBox
+// of four decimals, Dur, UserUnit) keep their values.
+TEST(PageFlatten, AppearancesDrawAsBeforeWhateverThePageLeftSet) {
+  if (testsupport::vexdocTool().empty()) GTEST_SKIP() << "vexdoc not built";
+  if (!haveTool("pdftoppm") || runCommand("/usr/bin/python3 -c 'import pikepdf, numpy, PIL' >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "pdftoppm or a Python module missing";
+  const std::string in = testsupport::fixturePath("editing/flatten_states.pdf");
+  const std::string out = testsupport::scratchDir() + "/flatten-states.pdf";
+  ASSERT_EQ(runCommand(shellQuote(testsupport::vexdocTool()) + " flatten " + shellQuote(in) + " " + shellQuote(out) +
+                       " >/dev/null 2>&1"),
+            0);
+  if (haveTool("qpdf")) EXPECT_EQ(runCommand("qpdf --check " + shellQuote(out) + " >/dev/null 2>&1"), 0);
+  std::string report;
+  EXPECT_EQ(runCommand("/usr/bin/python3 " + shellQuote(std::string(VEX_SOURCE_DIR) + "/tests/editing/flatten_oracle.py") +
+                           " " + shellQuote(in) + " " + shellQuote(out) + " --pixels 4",
+                       &report),
+            0)
+      << report;
+  const std::string entries =
+      "import pikepdf,sys\n"
+      "d=pikepdf.open(sys.argv[1])\np=d.pages[-1].obj\n"
+      "print([[float(v) for v in p[k]] if isinstance(p[k], pikepdf.Array) else float(p[k]) "
+      "for k in ('/MediaBox','/CropBox','/Dur','/UserUnit')])\n";
+  std::string before, after;
+  ASSERT_EQ(runCommand("/usr/bin/python3 -c " + shellQuote(entries) + " " + shellQuote(in), &before), 0);
+  ASSERT_EQ(runCommand("/usr/bin/python3 -c " + shellQuote(entries) + " " + shellQuote(out), &after), 0);
+  EXPECT_EQ(after, before);
+  EXPECT_NE(before.find("-11.9622"), std::string::npos) << before;
+}
+
 }  // namespace
 }  // namespace vex

@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (a == nullptr) continue;
       (void)writeAnnotXfdf(a, index, &xfdf);
       GrowableMemoryStream out;
-      if (apiExportAnnot(h, a, &out) == 0 || imports >= kMaxImports) continue;
+      if (apiExportAnnot(h, page, a, &out) == 0 || imports >= kMaxImports) continue;
       ++imports;
       const FixedRect rect = {10 * FIXED26_ONE, 20 * FIXED26_ONE, 110 * FIXED26_ONE, 70 * FIXED26_ONE};
       MemoryStream in(out.data, out.end);
@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       PdfAnnot* made = fuzz::annotAt(page, page->annotCount - 1);
       GrowableMemoryStream again;
       if (made != nullptr) {
-        (void)apiExportAnnot(h, made, &again);
+        (void)apiExportAnnot(h, page, made, &again);
         (void)writeAnnotXfdf(made, index, &xfdf);
       }
     }

@@ -50,7 +50,7 @@ void roundTrip(DocHandle* h, PdfPage* page, int32_t from, const FixedRect& rect)
   for (int32_t i = from; i < count && i < from + 4; ++i) {
     auto* annot = static_cast<PdfAnnot*>(page->annots[i]);
     GrowableMemoryStream out;
-    if (annot == nullptr || apiExportAnnot(h, annot, &out) == 0) continue;
+    if (annot == nullptr || apiExportAnnot(h, page, annot, &out) == 0) continue;
     MemoryStream again(out.data, out.end);
     (void)apiImportAnnot(h, page, &again, rect);
   }

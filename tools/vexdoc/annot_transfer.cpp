@@ -3,8 +3,10 @@
 // placed on a page of another document (or the same one).
 //   annot export FILE --page N --index I    the bytes on standard output
 //   annot import IN OUT --page N --rect R DATA
-// DATA is a file of exported bytes; the import keeps every entry and gives
-// the annotation the page, the rectangle R (page coordinates) and the flags
+// DATA is a file of exported bytes (one whole dictionary, else refused with
+// OUT left as it was); the import keeps every entry and gives
+// the annotation the page, the rectangle R (page coordinates; the points of
+// a Line, Polygon, PolyLine or Ink move and scale with it) and the flags
 // of a new annotation, saving OUT as IN with an incremental update.
 #include <cstdio>
 #include <string>
@@ -47,7 +49,7 @@ int runExport(const std::vector<std::string>& argv) {
   if (index >= page->annotCount || page->annots[index] == nullptr)
     return commandError("page has no annotation " + std::to_string(index));
   PdfDict dict;
-  if (!static_cast<PdfAnnot*>(page->annots[index])->exportDict(&dict))
+  if (!exportPageAnnot(page, static_cast<PdfAnnot*>(page->annots[index]), &dict))
     return commandError("annotation " + std::to_string(index) + " does not export (its kind keeps no data)");
   GrowableMemoryStream out;
   if (!writeDictionary(&dict, &out, nullptr)) return commandError("the annotation could not be written");
@@ -67,7 +69,7 @@ bool importData(AnnotSession*, PdfPage* page, const AnnotArgs& a) {
   PdfDict dict;
   const bool parsed = parseAnnotData(bytes, length, &dict);
   memFree(bytes);
-  if (!parsed) return commandError(path + " does not begin with \"<<\""), false;
+  if (!parsed) return commandError(path + " is no whole dictionary (from \"<<\" to its \">>\")"), false;
   if (importAnnot(page, &dict, rect).objNum == 0)
     return commandError("the data has no Subtype name, or the annotation could not be stored"), false;
   return true;

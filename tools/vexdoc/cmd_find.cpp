@@ -6,6 +6,7 @@
 // passed over between key characters.
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "text/extract/page_text.h"
 #include "text/extract/page_text_objs.h"
 #include "text/search/text_search.h"
+#include "text_setup.h"
 
 namespace vex {
 
@@ -25,12 +27,25 @@ namespace {
 
 constexpr const char* kUsage = "usage: find FILE --page N KEY [--case] [--word] [--blanks]";
 
+// Page index of the document loaded with its text read into objs, or null
+// when the page cannot be read.
+PdfPage* readPage(DocHandle* h, int32_t index, PageTextObjs* objs) {
+  PdfPage* page = h->getPage(index);
+  if (page == nullptr || !page->loadContent(nullptr)) {
+    if (page != nullptr) h->releasePage(page);
+    return nullptr;
+  }
+  (void)extractPageText(page, objs, false, nullptr);
+  return page;
+}
+
 int runFind(const std::vector<std::string>& rawArgs) {
   std::vector<std::string> args = rawArgs;
   EngineContext engine;
   setupPageEngine(&engine, false);
-  CommandDocument doc;
-  if (!doc.takeOptions(&args)) return 1;
+  auto doc = std::make_unique<CommandDocument>();
+  const std::vector<std::string> optionArgs = args;
+  if (!doc->takeOptions(&args)) return 1;
   std::string file, key;
   bool haveKey = false, matchCase = false, word = false, blanks = false;
   int32_t pageNumber = 1;
@@ -56,33 +71,46 @@ int runFind(const std::vector<std::string>& rawArgs) {
     }
   }
   if (file.empty() || !haveKey) return commandError(kUsage);
-  if (doc.open(file, true, &engine) != 0) return 1;
-  DocHandle* h = doc.file.handle;
+  if (doc->open(file, true, &engine) != 0) return 1;
+  DocHandle* h = doc->file.handle;
   if (pageNumber > h->getPageCount()) return commandError("page " + std::to_string(pageNumber) + " does not exist");
-  PdfPage* page = h->getPage(pageNumber - 1);
-  if (page == nullptr || !page->loadContent(nullptr)) {
-    if (page != nullptr) h->releasePage(page);
-    return commandError("the page cannot be read");
+  auto objs = std::make_unique<PageTextObjs>();
+  PdfPage* page = readPage(h, pageNumber - 1, objs.get());
+  if (page == nullptr) return commandError("the page cannot be read");
+  if (setUpForPageText(page, *objs)) {
+    // The text is searched as vexdoc text reads it: with the fonts set up
+    // now, in the document opened again (its fonts keep what they were
+    // loaded with).
+    auto again = std::make_unique<CommandDocument>();
+    std::vector<std::string> a = optionArgs;
+    if (again->takeOptions(&a) && again->open(file, false, &engine) == 0) {
+      objs = std::make_unique<PageTextObjs>();
+      page->unloadContent();
+      h->releasePage(page);
+      doc = std::move(again);
+      h = doc->file.handle;
+      page = readPage(h, pageNumber - 1, objs.get());
+      if (page == nullptr) return commandError("the page cannot be read");
+    }
   }
-  PageTextObjs objs;
-  (void)extractPageText(page, &objs, false, nullptr);
+  const PageTextObjs& records = *objs;
   std::vector<uint16_t> keyUnits(key.size() + 1);
   const int32_t n = utf8ToUtf16(key.c_str(), keyUnits.data(), static_cast<int32_t>(key.size()));
-  std::vector<uint16_t> units(static_cast<size_t>(objs.recordCount()));
-  for (int32_t i = 0; i < objs.recordCount(); ++i) units[static_cast<size_t>(i)] = objs.record(i)->unicode & 0xFFFF;
+  std::vector<uint16_t> units(static_cast<size_t>(records.recordCount()));
+  for (int32_t i = 0; i < records.recordCount(); ++i) units[static_cast<size_t>(i)] = records.record(i)->unicode & 0xFFFF;
   SearchResult result;
   if (blanks)
-    searchBlanks(units.data(), objs.recordCount(), keyUnits.data(), n, matchCase, word, true, result);
+    searchBlanks(units.data(), records.recordCount(), keyUnits.data(), n, matchCase, word, true, result);
   else
-    searchPlain(units.data(), objs.recordCount(), keyUnits.data(), n, matchCase, word, result);
+    searchPlain(units.data(), records.recordCount(), keyUnits.data(), n, matchCase, word, result);
   std::printf("matches: %d\n", result.matches.size());
   std::vector<char> text;
   for (const SearchMatch& m : result.matches) {
     text.assign(static_cast<size_t>(m.end - m.first) * 4 + 8, 0);
-    recordsToUtf8(objs, m.first, m.end - m.first, text.data(), static_cast<int32_t>(text.size()) - 1);
+    recordsToUtf8(records, m.first, m.end - m.first, text.data(), static_cast<int32_t>(text.size()) - 1);
     std::printf("%d-%d \"%s\"", m.first, m.end, text.data());
     for (int32_t i = m.first; i < m.end; ++i) {
-      const CharRecord* r = objs.record(i);
+      const CharRecord* r = records.record(i);
       std::printf(" [%.2f %.2f %.2f %.2f]", r->x0 / 100.0, r->y0 / 100.0, r->x1 / 100.0, r->y1 / 100.0);
     }
     std::printf("\n");

@@ -11,17 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "annots/pdf_annot.h"
 #include "api/document_file.h"
 #include "command.h"
 #include "doc_args.h"
 #include "document/pages/pdf_page.h"
-#include "fonts/pdf_font.h"
-#include "fonts/tables/std_metrics.h"
-#include "host_fonts.h"
 #include "page_engine.h"
 #include "text/extract/page_text.h"
 #include "text/extract/page_text_objs.h"
+#include "text_setup.h"
 
 namespace vex {
 
@@ -50,58 +47,20 @@ std::string pageText(const PageTextObjs& dev) {
   return out;
 }
 
-// The standard fonts whose outline files the page's records still lack: a
-// standard Type 1 font shown without an embedded program or a face of its
-// own takes its Unicode values from glyph names only when its outlines are
-// loaded, as the application loads them. Loading all 14 for every page
-// would triple the time of a small page, so only these are loaded, and the
-// page is extracted again in a freshly opened document.
-std::vector<int32_t> missingStdOutlines(const PageTextObjs& dev) {
-  std::vector<int32_t> slots;
-  const PdfFont* last = nullptr;
-  for (int32_t i = 0; i < dev.recordCount(); ++i) {
-    const PdfFont* f = dev.record(i)->font;
-    if (f == nullptr || f == last) continue;
-    last = f;
-    if (f->kind != FONT_KIND_TYPE1 || f->stdMetrics == nullptr || f->stdMetrics->outline.loaded()) continue;
-    if (f->face != nullptr || f->descriptor.embedded()) continue;
-    for (int32_t k = 0; k < 14; ++k)
-      if (stdFontMetrics(k) == f->stdMetrics) {
-        bool seen = false;
-        for (int32_t s : slots) seen = seen || s == k;
-        if (!seen) slots.push_back(k);
-      }
-  }
-  return slots;
-}
-
-// Whether the page has annotations whose generated appearances set text
-// (fields, FreeText boxes, line captions, stamp labels).
-bool setsAnnotText(const PdfPage* page) {
-  for (int32_t i = 0; i < page->annotCount; ++i) {
-    const PdfAnnotBase* a = page->annots[i];
-    const int32_t type = a != nullptr ? a->annotType() : ANNOT_UNKNOWN;
-    if (type == ANNOT_WIDGET || type == ANNOT_FREE_TEXT || type == ANNOT_LINE || type == ANNOT_STAMP) return true;
-  }
-  return false;
-}
-
-// One page's text, or false when the page cannot be read; *slots gets the
-// standard outlines it lacked, *annotText whether it has annotations that
-// may set text in the annotation font.
-bool extractText(DocHandle* h, int32_t p, std::string* text, std::vector<int32_t>* slots, bool* annotText) {
+// One page's text, or false when the page cannot be read; *setUp whether
+// reading it set up fonts (the document must then be opened again).
+bool extractText(DocHandle* h, int32_t p, std::string* text, bool* setUp) {
   PdfPage* page = h->getPage(p);
   if (page == nullptr || !page->loadContent(nullptr)) {
     if (page != nullptr) h->releasePage(page);
     return false;
   }
-  *annotText = setsAnnotText(page);
   {
     PageTextObjs dev;
     const int32_t result = extractPageText(page, &dev, false, nullptr);
     if (result > 0) std::fprintf(stderr, "vexdoc: page %d: content stopped at a malformed operator\n", p + 1);
     *text = pageText(dev);
-    *slots = missingStdOutlines(dev);
+    *setUp = setUpForPageText(page, dev);
   }
   page->unloadContent();
   h->releasePage(page);
@@ -135,25 +94,11 @@ int runText(const std::vector<std::string>& rawArgs) {
                         std::to_string(count) + ")");
   const int32_t first = pageNumber > 0 ? pageNumber - 1 : 0;
   const int32_t last = pageNumber > 0 ? pageNumber : count;
-  // The document sees the fonts registered when it was opened.
-  bool hostFonts = hostFontsSetUp();
   int status = 0;
   for (int32_t p = first; p < last; ++p) {
     std::string text;
-    std::vector<int32_t> slots;
-    bool annotText = false;
-    bool read = extractText(doc->file.handle, p, &text, &slots, &annotText);
     bool reopen = false;
-    for (int32_t k : slots) reopen = loadStdFontOutline(k) || reopen;
-    if (read && annotText && !hostFonts) {
-      // Fields and notes without an appearance show their text in the
-      // annotation font, as drawing them does. This machine's fonts are
-      // registered only for the first page that needs them: the
-      // registration costs more than reading a small page.
-      hostFonts = true;
-      (void)setUpHostFonts();
-      reopen = true;
-    }
+    bool read = extractText(doc->file.handle, p, &text, &reopen);
     if (read && reopen) {
       // The document's fonts keep the values they were loaded with: open it
       // again so that they are loaded anew with the outlines and faces there.
@@ -161,7 +106,7 @@ int runText(const std::vector<std::string>& rawArgs) {
       std::vector<std::string> a = optionArgs;
       if (again->takeOptions(&a) && again->open(file, false, &engine) == 0) {
         doc = std::move(again);
-        read = extractText(doc->file.handle, p, &text, &slots, &annotText);
+        read = extractText(doc->file.handle, p, &text, &reopen);
       }
     }
     if (!read) {

@@ -166,16 +166,13 @@ void exportArrayResolved(PdfDocument* doc, PdfArray* out, const PdfArray* in) {
   exportArrayAt(&w, out, in, 0);
 }
 
-bool copyAnnotForExport(PdfDocument* doc, PdfDict* out, int32_t objNum, int32_t gen) {
-  if (doc == nullptr || out == nullptr) return false;
-  PdfValue annot;
-  doc->getIndirectObject(annot.get(), objNum, gen);
-  if (annot->kind != KIND_DICT) {
-    return false;
-  }
+namespace {
+
+// The export copy of annot, a loaded copy the drops are made in.
+void exportLoadedAnnot(PdfDocument* doc, PdfDict* out, PdfDict* annot) {
   static const char* const kDropped[8] = {"P", "AP", "AS", "StructParent", "OC", "Popup", "IRT", "R"};
-  for (const char* key : kDropped) dictRemove(annot->dict, key);
-  if (const PdfObject* rc = dictFind(annot->dict, "RC")) {
+  for (const char* key : kDropped) dictRemove(annot, key);
+  if (const PdfObject* rc = dictFind(annot, "RC")) {
     PdfValue rv;
     resolveInto(doc, rv.get(), rc);
     if (rv->kind == KIND_STREAM) {
@@ -184,12 +181,30 @@ bool copyAnnotForExport(PdfDocument* doc, PdfDict* out, int32_t objNum, int32_t 
       MemBlock<uint8_t> text(reader != nullptr ? readStreamFully(reader.get(), kMaxRichText, &length) : nullptr);
       reader.reset();
       if (text)
-        dictSetString(annot->dict, "RC", text.get(), length);
+        dictSetString(annot, "RC", text.get(), length);
       else
-        dictRemove(annot->dict, "RC");
+        dictRemove(annot, "RC");
     }
   }
-  exportDictResolved(doc, out, annot->dict);
+  exportDictResolved(doc, out, annot);
+}
+
+}  // namespace
+
+bool copyAnnotForExport(PdfDocument* doc, PdfDict* out, int32_t objNum, int32_t gen) {
+  if (doc == nullptr || out == nullptr) return false;
+  PdfValue annot;
+  doc->getIndirectObject(annot.get(), objNum, gen);
+  if (annot->kind != KIND_DICT) return false;
+  exportLoadedAnnot(doc, out, annot->dict);
+  return true;
+}
+
+bool copyAnnotDictForExport(PdfDocument* doc, PdfDict* out, const PdfDict* annot) {
+  if (doc == nullptr || out == nullptr || annot == nullptr) return false;
+  PdfDict copy;
+  if (!copyDict(&copy, annot)) return false;
+  exportLoadedAnnot(doc, out, &copy);
   return true;
 }
 

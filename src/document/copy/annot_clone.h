@@ -29,6 +29,8 @@ bool cloneArrayRefs(PdfDocument* doc, ObjectNumberMap* map, PdfArray* array);
 // StructParent, OC, Popup, IRT and R; an RC stream becomes a string of its
 // decoded bytes. False when the annotation is not a dictionary.
 bool copyAnnotForExport(PdfDocument* doc, PdfDict* out, int32_t objNum, int32_t gen);
+// The same for an annotation dictionary held directly (in a page's Annots).
+bool copyAnnotDictForExport(PdfDocument* doc, PdfDict* out, const PdfDict* annot);
 void exportDictResolved(PdfDocument* doc, PdfDict* out, const PdfDict* in);
 void exportArrayResolved(PdfDocument* doc, PdfArray* out, const PdfArray* in);
 

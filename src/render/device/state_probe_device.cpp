@@ -9,9 +9,17 @@ void StateProbeDevice::beginPage() {
   emptyPath(textClipPath);
   if (top != nullptr) endCtm = top->ctm;
   unbalancedSaves = 0;
+  unmatchedRestores = 0;
+  inPage_ = true;
+}
+
+int32_t StateProbeDevice::restoreState() {
+  if (inPage_ && top != nullptr && top->previous == nullptr && unmatchedRestores < INT32_MAX) ++unmatchedRestores;
+  return RenderDevice::restoreState();
 }
 
 void StateProbeDevice::endPage() {
+  inPage_ = false;
   int64_t open = 0;
   while (top != nullptr && top->previous != nullptr) {
     open += 1 + static_cast<int64_t>(top->ignoredSaves);

@@ -203,7 +203,10 @@ public class VNPage {
      */
     public static native void renderAsync(long page, VNPageListener listener, int vx, int vy, int vw, int vh);
     /**
-     * Window walk: every visible cell is rendered anew on the calling thread.
+     * Window walk: every visible cell is rendered anew on the calling thread. The cells are rendered in colour: they
+     * hold no gray raster, so a later drawGray counts them as drawn and copies nothing from them (it answers 0 and the
+     * bitmap keeps what it held). A gray draw needs cells rendered by the gray cache, {@link VNCache#renderGray}, from
+     * the listener's Render.
      *
      * @param page a viewer page handle
      * @param listener the listener that takes back cells
@@ -238,7 +241,10 @@ public class VNPage {
      */
     public static native long draw(long page, VNPageListener listener, long bmp, int vx, int vy);
     /**
-     * As draw, into an ALPHA_8 bitmap from gray cells.
+     * As draw, into an ALPHA_8 bitmap from gray cells: the cells must have been rendered by the gray cache
+     * ({@link VNCache#renderGray}). A rendered cell without a gray raster (one rendered in colour, as renderSync and
+     * VNCache.render render them) counts as drawn and leaves its part of the bitmap as it was, so that after renderSync
+     * this answers 0 and copies nothing.
      *
      * @param page a viewer page handle
      * @param listener the listener that renders and takes back cells
@@ -268,7 +274,9 @@ public class VNPage {
      */
     public static native void drawStep2(long page, long bmp, long result);
     /**
-     * As drawStep2, into the ALPHA_8 bitmap of drawGray.
+     * As drawStep2, into the ALPHA_8 bitmap of drawGray: copies only the cells rendered by the gray cache
+     * ({@link VNCache#renderGray}) since; a cell rendered in colour has no gray raster and leaves its part of the
+     * bitmap as it was.
      *
      * @param page a viewer page handle
      * @param bitmap the window's ALPHA_8 bitmap

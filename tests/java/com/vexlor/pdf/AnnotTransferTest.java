@@ -66,6 +66,8 @@ class AnnotTransferTest {
             String k = en.getKey();
             if (k.equals("Rect") || k.equals("P") || k.equals("F") || k.equals("AP") || k.equals("Popup")
                     || k.equals("AS")) continue;
+            // The points of a Line, Polygon, PolyLine or Ink move and scale with the Rect.
+            if (k.equals("L") || k.equals("Vertices") || k.equals("InkList") || k.equals("Path")) continue;
             assertEquals(en.getValue(), to.get(k), what + " " + k);
         }
     }
@@ -138,8 +140,10 @@ class AnnotTransferTest {
                 boolean upright = kinds[i].equals("text") || kinds[i].equals("stamp");
                 boolean rotated = t[1].equals("2");
                 assertEquals(upright && rotated ? 20 : 4, Integer.parseInt(to.get("F")), what);
-                // Square and Stamp keep the Rect given (others grow theirs to what they draw).
-                if (!kinds[i].equals("square") && !kinds[i].equals("stamp")) continue;
+                // Square, Stamp, Line and Ink keep the Rect given (the points of the last two
+                // move with it; others grow theirs to what they draw).
+                if (!kinds[i].equals("square") && !kinds[i].equals("stamp") && !kinds[i].equals("line")
+                        && !kinds[i].equals("ink")) continue;
                 float[] r = nums(to.get("Rect"));
                 float w = Math.abs(r[2] - r[0]), h = Math.abs(r[3] - r[1]);
                 if (!rotated) {
@@ -177,8 +181,11 @@ class AnnotTransferTest {
             {"<</Type/Annot/Rect[0 0 1 1]>>", false},
             {"<</Subtype(Square)/Rect[0 0 1 1]>>", false},
             {"<</Subtype/Square/Rect[0 0 1 1]/C[1 0 0]>>", true},
-            // Cut short: what was read before the end stands.
-            {"<</Subtype/Circle/C[0 0 1]", true},
+            // Cut short, or more than white space after it: no whole dictionary.
+            {"<</Subtype/Circle/C[0 0 1]", false},
+            {"<</Subtype/Square/Rect[0 0 10", false},
+            {"<</Subtype/Square/Rect[0 0 1 1]>> 4 0 R", false},
+            {"<</Subtype/Circle/C[0 0 1]>>\r\n", true},
         };
         int made = 0;
         for (Object[] row : rows) {
