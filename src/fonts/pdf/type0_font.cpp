@@ -358,13 +358,17 @@ int32_t PdfFontType0::glyphOf(int32_t cid, int32_t unicode) {
   if (g != 0) return static_cast<int32_t>(g);
   // A face standing in for the font's own program is reached through the
   // character only: the CID numbers the glyphs of a program the file does
-  // not hold, so a character the face lacks is its .notdef.
+  // not hold, so a character the face lacks is its .notdef (not drawn).
   return descriptor.embedded() ? cid : 0;
 }
 
 void PdfFontType0::getGlyphPath(int32_t cid, int32_t unicode, GlyphPathBuilder* builder) {
   if (face != nullptr) {
     const uint32_t glyph = static_cast<uint32_t>(glyphOf(cid, unicode)) & 0xFFFF;
+    // A stand-in face's .notdef (often a crossed box) is not drawn for a
+    // character it lacks: the font's own program would have drawn the
+    // character, not a box.
+    if (glyph == 0 && !descriptor.embedded()) return;
     // A face standing in for the font's own program is narrowed to the
     // advance W gives the CID where its glyph is wider, so that a narrow
     // family keeps its glyphs apart (horizontal writing only).
