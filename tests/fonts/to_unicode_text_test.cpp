@@ -109,8 +109,9 @@ class ToUnicodeText : public ::testing::Test {
   }
 };
 
-// The text decodeNextChar gives for a page of a fixture.
-std::string pageText(const std::string& path, int32_t page) {
+// The text decodeNextChar gives for a page of a fixture (white space left
+// out unless kept).
+std::string pageText(const std::string& path, int32_t page, bool keepSpaces = false) {
   FontDocument doc;
   EXPECT_TRUE(doc.open(path));
   std::vector<ShownString> shown;
@@ -123,7 +124,7 @@ std::string pageText(const std::string& path, int32_t page) {
     if (font == nullptr) continue;
     for (const testfonts::DecodedChar& c : testfonts::decodeString(font, s.bytes)) text += testfonts::utf8(c.text);
   }
-  return testfonts::withoutSpaces(text);
+  return keepSpaces ? text : testfonts::withoutSpaces(text);
 }
 
 TEST_F(ToUnicodeText, PagesReadAsTheTableSays) {
@@ -136,6 +137,14 @@ TEST_F(ToUnicodeText, PagesReadAsTheTableSays) {
       EXPECT_EQ(oracleText(c.oracle, path, c.page), testfonts::withoutSpaces(c.text)) << tool;
     }
   }
+}
+
+// Codes named .notdef stand for no character, but code 32 so named stays
+// the space that takes word spacing (pdftotext reads the words apart too).
+TEST_F(ToUnicodeText, CodeThirtyTwoNamedNotdefStaysASpace) {
+  const std::string path = testsupport::fixturePath("fonts/pdf/std_differences.pdf");
+  const std::string text = pageText(path, 1, true);
+  EXPECT_EQ(text.substr(0, 43), "Words that should have spaces between them.");
 }
 
 }  // namespace

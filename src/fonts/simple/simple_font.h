@@ -30,7 +30,8 @@ class PdfSimpleFont : public PdfFont {
   bool hasWidthsArray = false;
   // Codes without text of their own (no ToUnicode entry) that stand for no
   // character: named .notdef, or undefined in a Type 1 program's own
-  // encoding. Their text is empty, not the code read as Latin-1.
+  // encoding (code 32 excepted: it stays a word space). Their text is
+  // empty, not the code read as Latin-1.
   bool noCharacter[256] = {};
 
  protected:

@@ -214,7 +214,10 @@ void PdfFontTrueType::load() {
       if (u != 0) codeUnicodes[k] = static_cast<uint16_t>(u);
     }
   }
-  for (int32_t k = 0; k < 256; ++k) noCharacter[k] = enc.names[k] != nullptr && std::strcmp(enc.names[k], ".notdef") == 0;
+  // A code named .notdef stands for no character; code 32 stays the space
+  // that takes word spacing, as files that name it so still space words.
+  for (int32_t k = 0; k < 256; ++k)
+    noCharacter[k] = k != 32 && enc.names[k] != nullptr && std::strcmp(enc.names[k], ".notdef") == 0;
   readWidths(enc.names, 0);
   if (buildCodeTexts(document, dict.dict, codeUnicodes, names, codeTexts)) flags |= TRUETYPE_TO_UNICODE;
   else if (dictFind(dict.dict, "ToUnicode") == nullptr) flags &= ~TRUETYPE_TO_UNICODE;

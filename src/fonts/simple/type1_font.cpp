@@ -168,8 +168,9 @@ void PdfFontType1::load() {
     // be some unrelated glyph).
     notdefCodes[k] = name != nullptr ? std::strcmp(name, ".notdef") == 0 : !embedded && face == nullptr;
     // Neither a code named .notdef nor one undefined in a complete built-in
-    // encoding stands for a character.
-    noCharacter[k] = name != nullptr ? notdefCodes[k] : embedded && builtInComplete && enc.baseTable == nullptr;
+    // encoding stands for a character; code 32 stays the space that takes
+    // word spacing (files name it .notdef and still space their words).
+    noCharacter[k] = k != 32 && (name != nullptr ? notdefCodes[k] : embedded && builtInComplete && enc.baseTable == nullptr);
   }
   const bool mapped = buildCodeTexts(document, dict.dict, codeUnicodes, enc.names, codeTexts);
   if (!mapped && !embedded && stdMetrics != nullptr && stdMetrics == stdFontMetrics(kStdZapfDingbats))
