@@ -88,7 +88,10 @@ TEST(CidWidths, EntriesInFileOrderAndDefaults) {
 TEST(CidWidths, VerticalMetricsFromW2AndDW2) {
   const CharMetrics defaults{0, -FIXED26_ONE, FIXED26_ONE / 2, kDefaultVerticalOriginY};
   auto m = [](int32_t w1, int32_t vx, int32_t vy) { return CharMetrics{0, th(w1), th(vx), th(vy)}; };
-  const CharMetrics dw2{0, th(-1100), -th(-1100) >> 1, th(900)};
+  // DW2 gives vy and the advance; vx is half the glyph's horizontal width
+  // (1.0 without DW, W's 600 for CID 2), not half of DW2's advance.
+  const CharMetrics dw2{0, th(-1100), FIXED26_ONE / 2, th(900)};
+  const CharMetrics dw2w{0, th(-1100), th(600) / 2, th(900)};
   struct Case {
     const char* entries;
     std::vector<std::pair<uint32_t, CharMetrics>> expect;
@@ -96,6 +99,7 @@ TEST(CidWidths, VerticalMetricsFromW2AndDW2) {
   const Case cases[] = {
       {"", {{1, defaults}}},
       {"/DW2 [900 -1100]", {{1, dw2}}},
+      {"/DW2 [900 -1100] /W [2 [600]]", {{1, dw2}, {2, dw2w}}},
       {"/DW2 [900]", {{1, defaults}}},
       {"/W2 [5 [-1000 500 880 -1200 600 900 7]]", {{5, m(-1000, 500, 880)}, {6, m(-1200, 600, 900)}, {7, defaults}}},
       {"/W2 [10 20 -1000 500 880]", {{10, m(-1000, 500, 880)}, {20, m(-1000, 500, 880)}, {21, defaults}}},

@@ -170,9 +170,9 @@ TEST(GlyphNames, FormsAndList) {
   };
   for (const auto& [name, value] : cases) EXPECT_EQ(glyphNameToUnicode(name), value) << name;
   EXPECT_EQ(glyphNameToUnicode(nullptr), 0u);
-  // 93 one-character names and 989 AGL names ("exclamleft" has no AGL value
-  // and is left out: it maps to 0 either way).
-  EXPECT_EQ(glyphListCount(), 1082);
+  // The 4281 AGL names and the 41 printable ASCII characters that are not
+  // AGL names themselves ("exclamleft" has no AGL value: it maps to 0).
+  EXPECT_EQ(glyphListCount(), 4322);
   EXPECT_EQ(glyphNameToUnicode("exclamleft"), 0u);
 }
 

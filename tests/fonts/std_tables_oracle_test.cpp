@@ -109,7 +109,9 @@ for line in _aglText.splitlines():
     EXPECT_EQ(glyphNameToUnicode(e.name), e.unicode) << e.name;
     ++compared;
   }
-  EXPECT_EQ(compared, 989);
+  // The whole list but its 52 one-letter names (A-Z, a-z), checked above as
+  // characters of their own.
+  EXPECT_EQ(compared, 4229);
 }
 
 TEST(StdTablesOracle, EncodingTablesEqualReportlabs) {

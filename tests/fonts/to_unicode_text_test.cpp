@@ -68,6 +68,25 @@ const PageCase kCases[] = {
     {"partial_cid.pdf", 1, "Helloあ Japan", Oracle::None},
     // Identity: nothing stands for them.
     {"partial_cid.pdf", 2, "IdId", Oracle::Pdftotext},
+    // Names of the whole Adobe Glyph List ("Idot", "Gcedilla", "Ecyrillic"
+    // read as the codes' Latin-1 letters "Ý", "Ð", "Þ"), and a code named
+    // .notdef stands for no character (it read as "Â").
+    {"../pdf/glyph_name_fonts.pdf", 1, "İstanbul Ģ Є ok", Oracle::Pdftotext},
+    {"../pdf/glyph_name_fonts.pdf", 2, "♠♥♦♣", Oracle::Pdftotext},
+    // An embedded Type 1 program without Encoding whose own encoding is
+    // Standard: code 0xE0, undefined there, is no character (it read as "à"
+    // through the program's "agrave").
+    {"../pdf/glyph_name_fonts.pdf", 3, "AB BA", Oracle::Pdftotext},
+    // Composite fonts of no program: a ToUnicode map, the GB1 and Japan1
+    // collections' maps (a CIDToGIDMap stream beside the latter).
+    {"../pdf/cid_substitutes.pdf", 1, "Hamburgefonstiv Quick WAVE 2024", Oracle::Pdftotext},
+    // (The collection gives the spaces, CID 7716, as U+2002.)
+    {"../pdf/cid_substitutes.pdf", 2, "中文\u2002字体\u2002测试一\u2002二\u2002三\u2002四", Oracle::None},
+    {"../pdf/cid_substitutes.pdf", 3, "日本語の文字ひらがなカタカナ", Oracle::Pdftotext},
+    // A CIDSystemInfo of the Identity ordering over GBK-EUC-H: the CMap's
+    // collection gives the characters (they read as the CIDs' values; both
+    // references give up on such a font).
+    {"../pdf/cid_substitutes.pdf", 4, "中文\u2002字体\u2002测试一\u2002二\u2002三\u2002四", Oracle::None},
 };
 
 std::string oracleText(Oracle oracle, const std::string& path, int32_t page) {
@@ -90,8 +109,9 @@ class ToUnicodeText : public ::testing::Test {
   }
 };
 
-// The text decodeNextChar gives for a page of a fixture.
-std::string pageText(const std::string& path, int32_t page) {
+// The text decodeNextChar gives for a page of a fixture (white space left
+// out unless kept).
+std::string pageText(const std::string& path, int32_t page, bool keepSpaces = false) {
   FontDocument doc;
   EXPECT_TRUE(doc.open(path));
   std::vector<ShownString> shown;
@@ -104,7 +124,7 @@ std::string pageText(const std::string& path, int32_t page) {
     if (font == nullptr) continue;
     for (const testfonts::DecodedChar& c : testfonts::decodeString(font, s.bytes)) text += testfonts::utf8(c.text);
   }
-  return testfonts::withoutSpaces(text);
+  return keepSpaces ? text : testfonts::withoutSpaces(text);
 }
 
 TEST_F(ToUnicodeText, PagesReadAsTheTableSays) {
@@ -117,6 +137,14 @@ TEST_F(ToUnicodeText, PagesReadAsTheTableSays) {
       EXPECT_EQ(oracleText(c.oracle, path, c.page), testfonts::withoutSpaces(c.text)) << tool;
     }
   }
+}
+
+// Codes named .notdef stand for no character, but code 32 so named stays
+// the space that takes word spacing (pdftotext reads the words apart too).
+TEST_F(ToUnicodeText, CodeThirtyTwoNamedNotdefStaysASpace) {
+  const std::string path = testsupport::fixturePath("fonts/pdf/std_differences.pdf");
+  const std::string text = pageText(path, 1, true);
+  EXPECT_EQ(text.substr(0, 43), "Words that should have spaces between them.");
 }
 
 }  // namespace

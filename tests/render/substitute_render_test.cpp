@@ -156,6 +156,68 @@ TEST(SubstituteRender, CompositeFontsTakeTheirFamilysFace) {
   expectPagesAgree("fonts/pdf/composite_styles.pdf", &engine, bar);
 }
 
+// Dark pixels of ours where both references leave the page white.
+int32_t inkWhereBothAreWhite(const Pixels& ours, const Pixels& a, const Pixels& b) {
+  int32_t n = 0;
+  if (ours.data.size() != a.data.size() || ours.data.size() != b.data.size()) return -1;
+  for (size_t i = 0; i < ours.data.size(); ++i) {
+    if (a.data[i] > 230 && b.data[i] > 230 && ours.data[i] < 128) ++n;
+  }
+  return n;
+}
+
+// Composite fonts of no program drawn by a substitute face reached through
+// each glyph's character (cid_substitutes.pdf). Page 1: Identity CIDs that
+// number the producer's glyphs, a ToUnicode map naming their characters.
+// Page 2: GB1 text whose spaces (CID 7716) the collection gives as U+2002,
+// which the Chinese face lacks: they draw its .notdef (nothing), not the
+// face's glyph 7716, where pdftoppm draws a box and mutool nothing. Pages 3
+// and 4: Japan1 CIDs with a CIDToGIDMap stream made for the producer's
+// program, and GBK-EUC-H under an Identity CIDSystemInfo: the references
+// draw them differently (or not at all), so ours must draw as much as the
+// same text drawn without the stream or with the collection named.
+TEST(SubstituteRender, CompositeFontsOfNoProgramDrawByCharacter) {
+  if (!haveOracles()) GTEST_SKIP() << "no oracles";
+  const std::string wqy = "/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc";
+  const std::string ipa = "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf";
+  if (!std::filesystem::exists(wqy) || !std::filesystem::exists(ipa)) GTEST_SKIP() << "no Chinese or Japanese face";
+  GlobalResources& g = globalResources();
+  ASSERT_EQ(g.fontfileListStart(), 0);
+  g.fontfileListAdd((std::string(kUrw) + "NimbusSans-Regular.otf").c_str());
+  g.fontfileListAdd(wqy.c_str());
+  g.fontfileListAdd(ipa.c_str());
+  g.fontfileListEnd();
+  ASSERT_NE(g.setDefaultFont(nullptr, "Nimbus Sans", 0), 0);
+  ASSERT_NE(g.setDefaultFont("GB1", "WenQuanYi Zen Hei", 0), 0);
+  ASSERT_NE(g.setDefaultFont("Japan1", "IPAGothic", 0), 0);
+  g.setCMapsPath(VEX_RESOURCE_DIR "/cmap_resources.bin", VEX_RESOURCE_DIR "/unicode_maps.bin");
+  const std::string pdf = testsupport::fixturePath("fonts/pdf/cid_substitutes.pdf");
+  Pixels ours[4];
+  for (int32_t i = 0; i < 4; ++i) renderFixturePage(pdf, i, false, &ours[i]);
+  for (int32_t page = 1; page <= 2; ++page) {
+    Pixels pp, mu;
+    ASSERT_TRUE(renderPdftoppm(pdf, page, 72, true, &pp));
+    ASSERT_TRUE(renderMutool(pdf, page, 72, true, &mu));
+    const Agreement a = compare(ours[page - 1], pp, mu);
+    const int32_t stray = inkWhereBothAreWhite(ours[page - 1], pp, mu);
+    printf("page %d: mean %.3f within24 %.3f%% stray ink %d px\n", page, a.mean, a.within * 100, stray);
+    EXPECT_TRUE(a.sizesMatch);
+    EXPECT_LT(a.mean, 2.0) << "page " << page;
+    EXPECT_GE(a.within, 0.975) << "page " << page;
+    EXPECT_LT(stray, 20) << "page " << page;
+  }
+  // Ink of each page: pages 3 and 4 as much as the text drawn by character
+  // (page 2 shows page 4's text).
+  auto ink = [](const Pixels& p) {
+    int32_t n = 0;
+    for (uint8_t v : p.data) n += v < 128;
+    return n;
+  };
+  printf("ink: page 2 %d, page 3 %d, page 4 %d\n", ink(ours[1]), ink(ours[2]), ink(ours[3]));
+  EXPECT_GT(ink(ours[2]), 400);
+  EXPECT_EQ(ink(ours[3]), ink(ours[1]));
+}
+
 TEST(SubstituteRender, DamagedTrueTypeSubsetsAgreeWithPdftoppmAndMutool) {
   if (!haveOracles()) GTEST_SKIP() << "no oracles";
   comparePages("fonts/pdf/damaged_truetype.pdf");

@@ -88,6 +88,24 @@ TEST(TextRender, StandardFontDifferencesDrawTheirNamedGlyphs) {
   comparePages("render/std_font_encodings.pdf");
 }
 
+// Vertical text whose DW2 gives the position vector's y: its x is half of
+// each glyph's own W width (667 and 722), not half of DW2's advance (the
+// glyphs sat 4 px left of both references at 72 dpi).
+TEST(TextRender, VerticalGlyphsHangFromHalfTheirWidth) {
+  if (!haveOracles()) GTEST_SKIP() << "no oracles";
+  comparePages("fonts/cid/vertical_origin.pdf");
+}
+
+// Glyphs found by name: ZapfDingbats's Differences names a109-a112 draw the
+// card suits (they drew the circles and squares at codes 109-112), and an
+// embedded Type 1 program's code 0xE0, undefined in its own Standard
+// encoding, draws nothing (it drew the program's "agrave"). Page 1's names
+// are for text (the references draw its substitutes differently).
+TEST(TextRender, GlyphsFoundByNameAgreeWithPdftoppmAndMutool) {
+  if (!haveOracles()) GTEST_SKIP() << "no oracles";
+  comparePages("fonts/pdf/glyph_name_fonts.pdf", 1);
+}
+
 // A d1 glyph is a shape: its strokes showed in the stroke colour where both
 // references paint the whole glyph in the text's colour.
 TEST(TextRender, Type3ShapeGlyphsPaintInTheTextColour) {

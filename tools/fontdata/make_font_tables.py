@@ -1,7 +1,10 @@
 #!/usr/bin/python3
 """Writes the font subsystem's built-in tables as C++ include files:
 
-  glyph_list.inc      glyph names and their Unicode values (fontTools' AGL)
+  glyph_list.inc      glyph names and their (first) Unicode values: the whole
+                      Adobe Glyph List (texlive-base's glyphlist.txt) and the
+                      printable ASCII characters as names of themselves
+  glyph_sequences.inc the AGL names that stand for several characters
   encoding_tables.inc the six simple-font encodings (reportlab's tables, the
                       Mac OS Roman additions, the WinAnsi notes, the
                       Type 1 / CFF expert encoding)
@@ -10,7 +13,7 @@
 Widths: reportlab's core-14 metrics for the glyphs it lists; the Central
 European additions of the Latin fonts from the metric-compatible URW AFMs of
 fonts-urw-base35 (checked to agree with reportlab wherever both list a
-glyph). Run with the Debian python3 (fonttools, reportlab):
+glyph). Run with the Debian python3 (reportlab):
 
   /usr/bin/python3 tools/fontdata/make_font_tables.py src/fonts/tables
 """
@@ -19,138 +22,11 @@ import os
 import re
 import sys
 
-from fontTools import agl
-
 URW = '/usr/share/fonts/type1/urw-base35'
 
-# Glyph names the built-in list carries (one-character names are added below).
-GLYPH_NAMES = [
-    'AE', 'AEacute', 'AEsmall', 'Aacute', 'Aacutesmall', 'Abreve', 'Acircumflex', 'Acircumflexsmall',
-    'Acute', 'Acutesmall', 'Adieresis', 'Adieresissmall', 'Agrave', 'Agravesmall', 'Alpha', 'Alphatonos',
-    'Amacron', 'Aogonek', 'Aring', 'Aringacute', 'Aringsmall', 'Asmall', 'Atilde', 'Atildesmall', 'Beta',
-    'Brevesmall', 'Bsmall', 'Cacute', 'Caron', 'Caronsmall', 'Ccaron', 'Ccedilla', 'Ccedillasmall',
-    'Ccircumflex', 'Cdotaccent', 'Cedillasmall', 'Chi', 'Circumflexsmall', 'Csmall', 'Dcaron', 'Dcroat',
-    'Delta', 'Dieresis', 'DieresisAcute', 'DieresisGrave', 'Dieresissmall', 'Dotaccentsmall', 'Dsmall',
-    'Eacute', 'Eacutesmall', 'Ebreve', 'Ecaron', 'Ecircumflex', 'Ecircumflexsmall', 'Edieresis',
-    'Edieresissmall', 'Edotaccent', 'Egrave', 'Egravesmall', 'Emacron', 'Eng', 'Eogonek', 'Epsilon',
-    'Epsilontonos', 'Esmall', 'Eta', 'Etatonos', 'Eth', 'Ethsmall', 'Euro', 'Fsmall', 'Gamma', 'Gbreve',
-    'Gcaron', 'Gcircumflex', 'Gcommaaccent', 'Gdotaccent', 'Grave', 'Gravesmall', 'Gsmall', 'H18533',
-    'H18543', 'H18551', 'H22073', 'Hbar', 'Hcircumflex', 'Hsmall', 'Hungarumlaut', 'Hungarumlautsmall', 'IJ',
-    'Iacute', 'Iacutesmall', 'Ibreve', 'Icircumflex', 'Icircumflexsmall', 'Idieresis', 'Idieresissmall',
-    'Idotaccent', 'Ifraktur', 'Igrave', 'Igravesmall', 'Imacron', 'Iogonek', 'Iota', 'Iotadieresis',
-    'Iotatonos', 'Ismall', 'Itilde', 'Jcircumflex', 'Jsmall', 'Kappa', 'Kcommaaccent', 'Ksmall', 'LL',
-    'Lacute', 'Lambda', 'Lcaron', 'Lcommaaccent', 'Ldot', 'Lslash', 'Lslashsmall', 'Lsmall', 'Macron',
-    'Macronsmall', 'Msmall', 'Mu', 'Nacute', 'Ncaron', 'Ncommaaccent', 'Nsmall', 'Ntilde', 'Ntildesmall',
-    'Nu', 'OE', 'OEsmall', 'Oacute', 'Oacutesmall', 'Obreve', 'Ocircumflex', 'Ocircumflexsmall', 'Odieresis',
-    'Odieresissmall', 'Ogoneksmall', 'Ograve', 'Ogravesmall', 'Ohorn', 'Ohungarumlaut', 'Omacron', 'Omega',
-    'Omegatonos', 'Omicron', 'Omicrontonos', 'Oslash', 'Oslashacute', 'Oslashsmall', 'Osmall', 'Otilde',
-    'Otildesmall', 'Phi', 'Pi', 'Psi', 'Psmall', 'Qsmall', 'Racute', 'Rcaron', 'Rcommaaccent', 'Rfraktur',
-    'Rho', 'Ringsmall', 'Rsmall', 'SF010000', 'SF020000', 'SF030000', 'SF040000', 'SF050000', 'SF060000',
-    'SF070000', 'SF080000', 'SF090000', 'SF100000', 'SF110000', 'SF190000', 'SF200000', 'SF210000',
-    'SF220000', 'SF230000', 'SF240000', 'SF250000', 'SF260000', 'SF270000', 'SF280000', 'SF360000',
-    'SF370000', 'SF380000', 'SF390000', 'SF400000', 'SF410000', 'SF420000', 'SF430000', 'SF440000',
-    'SF450000', 'SF460000', 'SF470000', 'SF480000', 'SF490000', 'SF500000', 'SF510000', 'SF520000',
-    'SF530000', 'SF540000', 'Sacute', 'Scaron', 'Scaronsmall', 'Scedilla', 'Scircumflex', 'Scommaaccent',
-    'Sigma', 'Ssmall', 'Tau', 'Tbar', 'Tcaron', 'Tcommaaccent', 'Theta', 'Thorn', 'Thornsmall', 'Tildesmall',
-    'Tsmall', 'Uacute', 'Uacutesmall', 'Ubreve', 'Ucircumflex', 'Ucircumflexsmall', 'Udieresis',
-    'Udieresissmall', 'Ugrave', 'Ugravesmall', 'Uhorn', 'Uhungarumlaut', 'Umacron', 'Uogonek', 'Upsilon',
-    'Upsilon1', 'Upsilondieresis', 'Upsilontonos', 'Uring', 'Usmall', 'Utilde', 'Vsmall', 'Wacute',
-    'Wcircumflex', 'Wdieresis', 'Wgrave', 'Wsmall', 'Xi', 'Xsmall', 'Yacute', 'Yacutesmall', 'Ycircumflex',
-    'Ydieresis', 'Ydieresissmall', 'Ygrave', 'Ysmall', 'Zacute', 'Zcaron', 'Zcaronsmall', 'Zdotaccent',
-    'Zeta', 'Zsmall', 'aacute', 'abreve', 'acircumflex', 'acute', 'acutecomb', 'adieresis', 'ae', 'aeacute',
-    'afii00208', 'afii10017', 'afii10018', 'afii10019', 'afii10020', 'afii10021', 'afii10022', 'afii10023',
-    'afii10024', 'afii10025', 'afii10026', 'afii10027', 'afii10028', 'afii10029', 'afii10030', 'afii10031',
-    'afii10032', 'afii10033', 'afii10034', 'afii10035', 'afii10036', 'afii10037', 'afii10038', 'afii10039',
-    'afii10040', 'afii10041', 'afii10042', 'afii10043', 'afii10044', 'afii10045', 'afii10046', 'afii10047',
-    'afii10048', 'afii10049', 'afii10050', 'afii10051', 'afii10052', 'afii10053', 'afii10054', 'afii10055',
-    'afii10056', 'afii10057', 'afii10058', 'afii10059', 'afii10060', 'afii10061', 'afii10062', 'afii10063',
-    'afii10064', 'afii10065', 'afii10066', 'afii10067', 'afii10068', 'afii10069', 'afii10070', 'afii10071',
-    'afii10072', 'afii10073', 'afii10074', 'afii10075', 'afii10076', 'afii10077', 'afii10078', 'afii10079',
-    'afii10080', 'afii10081', 'afii10082', 'afii10083', 'afii10084', 'afii10085', 'afii10086', 'afii10087',
-    'afii10088', 'afii10089', 'afii10090', 'afii10091', 'afii10092', 'afii10093', 'afii10094', 'afii10095',
-    'afii10096', 'afii10097', 'afii10098', 'afii10099', 'afii10100', 'afii10101', 'afii10102', 'afii10103',
-    'afii10104', 'afii10105', 'afii10106', 'afii10107', 'afii10108', 'afii10109', 'afii10110', 'afii10145',
-    'afii10146', 'afii10147', 'afii10148', 'afii10192', 'afii10193', 'afii10194', 'afii10195', 'afii10196',
-    'afii10831', 'afii10832', 'afii10846', 'afii299', 'afii300', 'afii301', 'afii57381', 'afii57388',
-    'afii57392', 'afii57393', 'afii57394', 'afii57395', 'afii57396', 'afii57397', 'afii57398', 'afii57399',
-    'afii57400', 'afii57401', 'afii57403', 'afii57407', 'afii57409', 'afii57410', 'afii57411', 'afii57412',
-    'afii57413', 'afii57414', 'afii57415', 'afii57416', 'afii57417', 'afii57418', 'afii57419', 'afii57420',
-    'afii57421', 'afii57422', 'afii57423', 'afii57424', 'afii57425', 'afii57426', 'afii57427', 'afii57428',
-    'afii57429', 'afii57430', 'afii57431', 'afii57432', 'afii57433', 'afii57434', 'afii57440', 'afii57441',
-    'afii57442', 'afii57443', 'afii57444', 'afii57445', 'afii57446', 'afii57448', 'afii57449', 'afii57450',
-    'afii57451', 'afii57452', 'afii57453', 'afii57454', 'afii57455', 'afii57456', 'afii57457', 'afii57458',
-    'afii57470', 'afii57505', 'afii57506', 'afii57507', 'afii57508', 'afii57509', 'afii57511', 'afii57512',
-    'afii57513', 'afii57514', 'afii57519', 'afii57534', 'afii57636', 'afii57645', 'afii57658', 'afii57664',
-    'afii57665', 'afii57666', 'afii57667', 'afii57668', 'afii57669', 'afii57670', 'afii57671', 'afii57672',
-    'afii57673', 'afii57674', 'afii57675', 'afii57676', 'afii57677', 'afii57678', 'afii57679', 'afii57680',
-    'afii57681', 'afii57682', 'afii57683', 'afii57684', 'afii57685', 'afii57686', 'afii57687', 'afii57688',
-    'afii57689', 'afii57690', 'afii57694', 'afii57695', 'afii57700', 'afii57705', 'afii57716', 'afii57717',
-    'afii57718', 'afii57723', 'afii57793', 'afii57794', 'afii57795', 'afii57796', 'afii57797', 'afii57798',
-    'afii57799', 'afii57800', 'afii57801', 'afii57802', 'afii57803', 'afii57804', 'afii57806', 'afii57807',
-    'afii57839', 'afii57841', 'afii57842', 'afii57929', 'afii61248', 'afii61289', 'afii61352', 'afii61573',
-    'afii61574', 'afii61575', 'afii61664', 'afii63167', 'afii64937', 'agrave', 'aleph', 'alpha',
-    'alphatonos', 'amacron', 'ampersand', 'ampersandsmall', 'angle', 'angleleft', 'angleright', 'anoteleia',
-    'aogonek', 'approxequal', 'aring', 'aringacute', 'arrowboth', 'arrowdblboth', 'arrowdbldown',
-    'arrowdblleft', 'arrowdblright', 'arrowdblup', 'arrowdown', 'arrowhorizex', 'arrowleft', 'arrowright',
-    'arrowup', 'arrowupdn', 'arrowupdnbse', 'arrowvertex', 'asciicircum', 'asciitilde', 'asterisk',
-    'asteriskmath', 'asuperior', 'at', 'atilde', 'backslash', 'bar', 'beta', 'block', 'braceex', 'braceleft',
-    'braceleftbt', 'braceleftmid', 'bracelefttp', 'braceright', 'bracerightbt', 'bracerightmid',
-    'bracerighttp', 'bracketleft', 'bracketleftbt', 'bracketleftex', 'bracketlefttp', 'bracketright',
-    'bracketrightbt', 'bracketrightex', 'bracketrighttp', 'breve', 'brokenbar', 'bsuperior', 'bullet',
-    'cacute', 'caron', 'carriagereturn', 'ccaron', 'ccedilla', 'ccircumflex', 'cdotaccent', 'cedilla',
-    'cent', 'centinferior', 'centoldstyle', 'centsuperior', 'chi', 'circle', 'circlemultiply', 'circleplus',
-    'circumflex', 'club', 'colon', 'colonmonetary', 'comma', 'commaaccent', 'commainferior', 'commasuperior',
-    'congruent', 'copyright', 'copyrightsans', 'copyrightserif', 'currency', 'cyrBreve', 'cyrFlex',
-    'cyrbreve', 'cyrflex', 'dagger', 'daggerdbl', 'dblGrave', 'dblgrave', 'dcaron', 'dcroat', 'degree',
-    'delta', 'diamond', 'dieresis', 'dieresisacute', 'dieresisgrave', 'dieresistonos', 'divide', 'dkshade',
-    'dnblock', 'dollar', 'dollarinferior', 'dollaroldstyle', 'dollarsuperior', 'dong', 'dotaccent',
-    'dotbelowcomb', 'dotlessi', 'dotlessj', 'dotmath', 'dsuperior', 'eacute', 'ebreve', 'ecaron',
-    'ecircumflex', 'edieresis', 'edotaccent', 'egrave', 'eight', 'eightinferior', 'eightoldstyle',
-    'eightsuperior', 'element', 'ellipsis', 'emacron', 'emdash', 'emptyset', 'endash', 'eng', 'eogonek',
-    'epsilon', 'epsilontonos', 'equal', 'equivalence', 'estimated', 'esuperior', 'eta', 'etatonos', 'eth',
-    'exclam', 'exclamdbl', 'exclamdown', 'exclamdownsmall', 'exclamleft', 'exclamsmall', 'existential',
-    'female', 'ff', 'ffi', 'ffl', 'fi', 'figuredash', 'filledbox', 'filledrect', 'five', 'fiveeighths',
-    'fiveinferior', 'fiveoldstyle', 'fivesuperior', 'fl', 'florin', 'four', 'fourinferior', 'fouroldstyle',
-    'foursuperior', 'fraction', 'franc', 'gamma', 'gbreve', 'gcaron', 'gcircumflex', 'gcommaaccent',
-    'gdotaccent', 'germandbls', 'gradient', 'grave', 'gravecomb', 'greater', 'greaterequal', 'guillemotleft',
-    'guillemotright', 'guilsinglleft', 'guilsinglright', 'hbar', 'hcircumflex', 'heart', 'hookabovecomb',
-    'house', 'hungarumlaut', 'hyphen', 'hypheninferior', 'hyphensuperior', 'iacute', 'ibreve', 'icircumflex',
-    'idieresis', 'igrave', 'ij', 'imacron', 'infinity', 'integral', 'integralbt', 'integralex', 'integraltp',
-    'intersection', 'invbullet', 'invcircle', 'invsmileface', 'iogonek', 'iota', 'iotadieresis',
-    'iotadieresistonos', 'iotatonos', 'isuperior', 'itilde', 'jcircumflex', 'kappa', 'kcommaaccent',
-    'kgreenlandic', 'lacute', 'lambda', 'lcaron', 'lcommaaccent', 'ldot', 'less', 'lessequal', 'lfblock',
-    'lira', 'll', 'logicaland', 'logicalnot', 'logicalor', 'longs', 'lozenge', 'lslash', 'lsuperior',
-    'ltshade', 'macron', 'male', 'minus', 'minute', 'msuperior', 'mu', 'multiply', 'musicalnote',
-    'musicalnotedbl', 'nacute', 'napostrophe', 'nbspace', 'ncaron', 'ncommaaccent', 'nine', 'nineinferior',
-    'nineoldstyle', 'ninesuperior', 'nonbreakingspace', 'notelement', 'notequal', 'notsubset', 'nsuperior',
-    'ntilde', 'nu', 'numbersign', 'oacute', 'obreve', 'ocircumflex', 'odieresis', 'oe', 'ogonek', 'ograve',
-    'ohorn', 'ohungarumlaut', 'omacron', 'omega', 'omega1', 'omegatonos', 'omicron', 'omicrontonos', 'one',
-    'onedotenleader', 'oneeighth', 'onefitted', 'onehalf', 'oneinferior', 'oneoldstyle', 'onequarter',
-    'onesuperior', 'onethird', 'openbullet', 'ordfeminine', 'ordmasculine', 'orthogonal', 'oslash',
-    'oslashacute', 'osuperior', 'otilde', 'paragraph', 'parenleft', 'parenleftbt', 'parenleftex',
-    'parenleftinferior', 'parenleftsuperior', 'parenlefttp', 'parenright', 'parenrightbt', 'parenrightex',
-    'parenrightinferior', 'parenrightsuperior', 'parenrighttp', 'partialdiff', 'percent', 'period',
-    'periodcentered', 'periodinferior', 'periodsuperior', 'perpendicular', 'perthousand', 'peseta', 'phi',
-    'phi1', 'pi', 'plus', 'plusminus', 'prescription', 'product', 'propersubset', 'propersuperset',
-    'proportional', 'psi', 'question', 'questiondown', 'questiondownsmall', 'questionsmall', 'quotedbl',
-    'quotedblbase', 'quotedblleft', 'quotedblright', 'quoteleft', 'quotereversed', 'quoteright',
-    'quotesinglbase', 'quotesingle', 'racute', 'radical', 'radicalex', 'rcaron', 'rcommaaccent',
-    'reflexsubset', 'reflexsuperset', 'registered', 'registersans', 'registerserif', 'revlogicalnot', 'rho',
-    'ring', 'rsuperior', 'rtblock', 'rupiah', 'sacute', 'scaron', 'scedilla', 'scircumflex', 'scommaaccent',
-    'second', 'section', 'semicolon', 'seven', 'seveneighths', 'seveninferior', 'sevenoldstyle',
-    'sevensuperior', 'shade', 'sigma', 'sigma1', 'similar', 'six', 'sixinferior', 'sixoldstyle',
-    'sixsuperior', 'slash', 'smileface', 'space', 'spade', 'ssuperior', 'sterling', 'suchthat', 'summation',
-    'sun', 'tau', 'tbar', 'tcaron', 'tcommaaccent', 'therefore', 'theta', 'theta1', 'thorn', 'three',
-    'threeeighths', 'threeinferior', 'threeoldstyle', 'threequarters', 'threequartersemdash',
-    'threesuperior', 'tilde', 'tildecomb', 'tonos', 'trademark', 'trademarksans', 'trademarkserif',
-    'triagdn', 'triaglf', 'triagrt', 'triagup', 'tsuperior', 'two', 'twodotenleader', 'twoinferior',
-    'twooldstyle', 'twosuperior', 'twothirds', 'uacute', 'ubreve', 'ucircumflex', 'udieresis', 'ugrave',
-    'uhorn', 'uhungarumlaut', 'umacron', 'underscore', 'underscoredbl', 'union', 'universal', 'uogonek',
-    'upblock', 'upsilon', 'upsilondieresis', 'upsilondieresistonos', 'upsilontonos', 'uring', 'utilde',
-    'wacute', 'wcircumflex', 'wdieresis', 'weierstrass', 'wgrave', 'xi', 'yacute', 'ycircumflex',
-    'ydieresis', 'yen', 'ygrave', 'zacute', 'zcaron', 'zdotaccent', 'zero', 'zeroinferior', 'zerooldstyle',
-    'zerosuperior', 'zeta',
-]
+# The Adobe Glyph List as Debian's texlive-base installs it: "name;XXXX" or
+# "name;XXXX YYYY ..." for names that stand for several characters.
+AGL = '/usr/share/texlive/texmf-dist/fonts/map/glyphlist/glyphlist.txt'
 
 # Record order of the standard fonts: (name, reportlab module, URW AFM).
 STD_FONTS = [
@@ -242,14 +118,36 @@ def urw_widths(afm):
     return widths
 
 
-def glyph_list():
-    entries = [(chr(c), c) for c in range(0x21, 0x7F) if chr(c) != '[']
-    for n in GLYPH_NAMES:
-        values = agl.LEGACY_AGL2UV.get(n)
-        if values:  # names the list does not know are left out
-            entries.append((n, values[0]))
-    entries.sort(key=lambda e: e[0].encode())
-    return entries
+def read_agl():
+    names = {}
+    with open(AGL, encoding='ascii') as f:
+        for line in f:
+            line = line.strip()
+            if not line or line.startswith('#'):
+                continue
+            name, values = line.split(';')
+            if name in names:
+                fail('%s listed twice' % name)
+            names[name] = [int(v, 16) for v in values.split()]
+    if len(names) != 4281:
+        fail('%d AGL names, not 4281' % len(names))
+    return names
+
+
+def glyph_list(agl):
+    entries = {chr(c): c for c in range(0x21, 0x7F) if chr(c) != '['}
+    for n, values in agl.items():
+        if n in entries and entries[n] != values[0]:
+            fail('%s is not itself' % n)
+        entries[n] = values[0]
+    return sorted(entries.items(), key=lambda e: e[0].encode())
+
+
+def glyph_sequences(agl):
+    seqs = sorted(((n, v) for n, v in agl.items() if len(v) > 1), key=lambda e: e[0].encode())
+    if any(len(v) > 4 or max(v) > 0xFFFF for _, v in seqs):
+        fail('a sequence does not fit four UTF-16 units')
+    return seqs
 
 
 def encodings():
@@ -319,10 +217,15 @@ def main():
         fail('usage: make_font_tables.py OUTDIR')
     out = sys.argv[1]
     head = '// Made by tools/fontdata/make_font_tables.py; do not edit.\n'
+    agl = read_agl()
     with open(os.path.join(out, 'glyph_list.inc'), 'w') as f:
         f.write(head)
-        for n, v in glyph_list():
+        for n, v in glyph_list(agl):
             f.write('{0x%04X, %s},\n' % (v, c_string(n)))
+    with open(os.path.join(out, 'glyph_sequences.inc'), 'w') as f:
+        f.write(head)
+        for n, v in glyph_sequences(agl):
+            f.write('{%s, {%s}},\n' % (c_string(n), ', '.join('0x%04X' % u for u in v)))
     with open(os.path.join(out, 'encoding_tables.inc'), 'w') as f:
         f.write(head)
         for key, table in encodings().items():

@@ -54,10 +54,17 @@ enum class Keying { unicode, symbolCode, dingbats };
 std::vector<uint32_t> dingbatsCharacters(FT_Face face) {
   std::vector<uint32_t> byGlyph(static_cast<size_t>(face->num_glyphs), 0);
   if (FT_Select_Charmap(face, FT_ENCODING_ADOBE_CUSTOM) != 0) return byGlyph;
+  // Mac Roman names two codes "space" (32 and 0xCA): the character goes to
+  // the first code, so that a space finds the font's space, not the
+  // circled digit at 0xCA.
+  std::vector<uint32_t> taken;
   for (uint32_t code = 0; code < 256; ++code) {
     const FT_UInt g = FT_Get_Char_Index(face, code);
     if (g == 0 || g >= byGlyph.size() || byGlyph[g] != 0) continue;
-    byGlyph[g] = vex::glyphNameToUnicode(vex::macRomanEncodingTable[code]);
+    const uint32_t c = vex::glyphNameToUnicode(vex::macRomanEncodingTable[code]);
+    if (c == 0 || std::find(taken.begin(), taken.end(), c) != taken.end()) continue;
+    taken.push_back(c);
+    byGlyph[g] = c;
   }
   return byGlyph;
 }

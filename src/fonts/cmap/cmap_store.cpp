@@ -26,6 +26,20 @@ const char* const kUnicodeMapSlotNames[kUnicodeMapSlotCount] = {
     "Adobe-Korea1-UCS2", "KSCms-UHC-UCS2", "KSCpc-EUC-UCS2", "KSCpc-EUC-UCS2C",
 };
 
+const char* cmapCollectionUnicodeMap(const char* cmapName) {
+  if (cmapName == nullptr) return nullptr;
+  // The slots hold the collections in turn: GB1, CNS1, Japan1, Korea1.
+  static_assert(kCMapSlotCount == 59, "the collections' slot ranges below follow the slot list");
+  for (int32_t i = 0; i < kCMapSlotCount; ++i) {
+    if (std::strcmp(kCMapSlotNames[i], cmapName) != 0) continue;
+    if (i < 14) return "Adobe-GB1-UCS2";
+    if (i < 28) return "Adobe-CNS1-UCS2";
+    if (i < 48) return "Adobe-Japan1-UCS2";
+    return "Adobe-Korea1-UCS2";
+  }
+  return nullptr;
+}
+
 namespace {
 
 uint16_t le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
@@ -203,6 +217,8 @@ CMap* CMapStore::acquireCMapAt(const char* name, int32_t depth) {
     delete map;
     return nullptr;
   }
+  // The slot's name is the map's own (its collection is found by it).
+  std::snprintf(map->name, sizeof map->name, "%s", kCMapSlotNames[i]);
   slot.map = map;
   if (map->parentName[0] != 0) {
     slot.loading = true;

@@ -20,6 +20,11 @@ constexpr int32_t kUnicodeMapSlotCount = 16;
 extern const char* const kCMapSlotNames[kCMapSlotCount];
 extern const char* const kUnicodeMapSlotNames[kUnicodeMapSlotCount];
 
+// The name of the built-in Unicode map (by CID) of the character collection
+// a stored CMap belongs to ("Adobe-GB1-UCS2" for GBK-EUC-H), or null for a
+// name that is no stored CMap.
+const char* cmapCollectionUnicodeMap(const char* cmapName);
+
 // Record layouts of the two files (little-endian, absolute offsets after a
 // header of one u32 per slot).
 constexpr int32_t kStoredRecordHeader = 64;

@@ -60,6 +60,13 @@ void appendText(char* field, size_t size, const char* text) {
   appendBounded(field, size, reinterpret_cast<const uint8_t*>(text), std::strlen(text));
 }
 
+bool isCollectionOrdering(const char* ordering) {
+  for (const char* o : {"GB1", "CNS1", "Japan1", "Korea1"}) {
+    if (std::strcmp(ordering, o) == 0) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 PdfCidFont::~PdfCidFont() { clearCidTables(); }
@@ -103,7 +110,9 @@ void PdfCidFont::getCharMetrics(uint32_t cid, CharMetrics* metrics) {
     *metrics = r.form == CID_ENTRY_LIST ? r.metrics[cid - r.firstCid] : r.metric;
     return;
   }
-  if (verticalOriginFromWidth) metrics->originX = horizontalWidth(cid) / 2;
+  // Without a W2 entry the position vector's x is half the glyph's own
+  // horizontal width (W, else DW), with or without DW2.
+  metrics->originX = horizontalWidth(cid) / 2;
 }
 
 void PdfCidFont::readSystemInfo(const PdfObject* info) {
@@ -123,6 +132,18 @@ void PdfCidFont::readSystemInfo(const PdfObject* info) {
     appendText(unicodeMapName, sizeof unicodeMapName, ordering);
   }
   appendText(unicodeMapName, sizeof unicodeMapName, "-UCS2");
+  // An ordering of no known collection (Identity, say) under a stored CMap
+  // of one: the CMap's collection says which character each CID is, and
+  // which default face draws it.
+  if (encodingCollection != nullptr && !isCollectionOrdering(ordering)) {
+    ordering[0] = 0;
+    // "Adobe-GB1-UCS2": the ordering lies between the registry and "-UCS2".
+    const char* start = encodingCollection + 6;
+    appendBounded(ordering, sizeof ordering, reinterpret_cast<const uint8_t*>(start),
+                  std::strlen(start) - 5);
+    unicodeMapName[0] = 0;
+    appendText(unicodeMapName, sizeof unicodeMapName, encodingCollection);
+  }
 }
 
 void PdfCidFont::readWidths(const PdfDict* descendant) {
@@ -172,15 +193,14 @@ void PdfCidFont::readWidths(const PdfDict* descendant) {
 
 void PdfCidFont::readVerticalMetrics(const PdfDict* descendant) {
   defaultVertical = defaultVerticalMetrics();
-  verticalOriginFromWidth = true;
   PdfValue dw2;
   resolveInto(document, dw2.get(), dictFind(descendant, "DW2"));
   if (dw2->kind == KIND_ARRAY && dw2->array->count >= 2) {
     defaultVertical.advance = 0;
     defaultVertical.originY = thousandthsOf(document, &dw2->array->items[0]);
     defaultVertical.vAdvance = thousandthsOf(document, &dw2->array->items[1]);
-    defaultVertical.originX = -defaultVertical.vAdvance >> 1;
-    verticalOriginFromWidth = false;
+    // DW2 gives the position vector's y and the advance; its x is set at
+    // lookup from the glyph's width, not from the vertical advance.
   }
   verticalRanges.clear();
   PdfValue w2;

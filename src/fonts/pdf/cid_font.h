@@ -73,14 +73,16 @@ class PdfCidFont : public PdfFont {
   Fixed26 defaultWidth = FIXED26_ONE;
   GrowArray<CidWidthRange> widthRanges;
   CharMetrics defaultVertical = defaultVerticalMetrics();
-  // Without DW2 a glyph's vertical origin lies at half its own width.
-  bool verticalOriginFromWidth = true;
   GrowArray<CidVerticalRange> verticalRanges;
   MemBlock<uint16_t> cidToGid;
   int32_t cidToGidCount = 0;
   // "Registry-Ordering-UCS2": the built-in Unicode map of the collection.
   char unicodeMapName[128] = {};
   ObjectRef descendantRef{0, 0};
+  // The Unicode map name of the collection of the stored CMap the Type 0
+  // font encodes with ("Adobe-GB1-UCS2"), set before load; null when the
+  // encoding is no stored CMap.
+  const char* encodingCollection = nullptr;
 
  private:
   void readWidths(const PdfDict* descendant);
@@ -175,6 +177,10 @@ class PdfFontType0 : public PdfCidFont {
   void reload();
   void readEncoding(const PdfObject* encoding);
   void readToUnicode();
+  // The built-in Unicode map of the font's collection: CIDSystemInfo's,
+  // else the stored encoding CMap's (a counted use); null when neither is
+  // known.
+  ToUnicodeMap* collectionUnicodeMap();
   // Fills glyphUnicodes from the embedded program's Unicode charmap.
   void readGlyphUnicodes();
   // The text of a CID through glyphUnicodes: 0 units when the glyph has no

@@ -11,6 +11,7 @@
 #include "document/services/resource_registry.h"
 #include "filters/stream_filter.h"
 #include "fonts/cmap/cmap.h"
+#include "fonts/cmap/cmap_store.h"
 #include "fonts/cmap/to_unicode_map.h"
 #include "fonts/embed/embedded_font_file.h"
 #include "fonts/face/font_face.h"
@@ -129,7 +130,7 @@ void PdfFontType0::readToUnicode() {
         } else {
           unicodeMap = map;
           unicodeByCode = true;
-          collectionMap = document->getUnicodeMap(unicodeMapName);
+          collectionMap = collectionUnicodeMap();
         }
       }
       delete reader;
@@ -140,8 +141,23 @@ void PdfFontType0::readToUnicode() {
       return;
     }
   }
-  unicodeMap = document != nullptr ? document->getUnicodeMap(unicodeMapName) : nullptr;
+  unicodeMap = collectionUnicodeMap();
   unicodeByCode = false;
+}
+
+ToUnicodeMap* PdfFontType0::collectionUnicodeMap() {
+  if (document == nullptr) return nullptr;
+  if (ToUnicodeMap* m = document->getUnicodeMap(unicodeMapName)) return m;
+  // A CIDSystemInfo that names no known collection (Identity, or nothing
+  // usable): the encoding CMap's own collection says which character each
+  // CID is, where the CMap (or the one it builds on) is a stored one.
+  int32_t depth = 0;
+  for (const CMap* m = encodingCMap; m != nullptr && depth < kMaxCMapDepth; m = m->parent, ++depth) {
+    const char* name = cmapCollectionUnicodeMap(m->name);
+    if (name == nullptr) name = cmapCollectionUnicodeMap(m->parentName);
+    if (name != nullptr) return document->getUnicodeMap(name);
+  }
+  return nullptr;
 }
 
 void PdfFontType0::readGlyphUnicodes() {
@@ -183,6 +199,11 @@ int32_t PdfFontType0::glyphText(int32_t cid, uint16_t text[4]) const {
 void PdfFontType0::load() {
   if (dict.kind != KIND_DICT) return;
   releaseMaps();
+  {
+    PdfValue enc;
+    resolveInto(document, enc.get(), dictFind(dict.dict, "Encoding"));
+    encodingCollection = enc->kind == KIND_NAME ? cmapCollectionUnicodeMap(enc->name) : nullptr;
+  }
   PdfCidFont::load();
   if (readBaseFont(this, dict.dict) == 0) return;
   {
@@ -334,12 +355,20 @@ int32_t PdfFontType0::glyphOf(int32_t cid, int32_t unicode) {
     const uint16_t alt = gsubSingleSubst(static_cast<uint16_t>(g), &face->gsub, kVertTag);
     if (alt != 0) g = alt;
   }
-  return g != 0 ? static_cast<int32_t>(g) : cid;
+  if (g != 0) return static_cast<int32_t>(g);
+  // A face standing in for the font's own program is reached through the
+  // character only: the CID numbers the glyphs of a program the file does
+  // not hold, so a character the face lacks is its .notdef (not drawn).
+  return descriptor.embedded() ? cid : 0;
 }
 
 void PdfFontType0::getGlyphPath(int32_t cid, int32_t unicode, GlyphPathBuilder* builder) {
   if (face != nullptr) {
     const uint32_t glyph = static_cast<uint32_t>(glyphOf(cid, unicode)) & 0xFFFF;
+    // A stand-in face's .notdef (often a crossed box) is not drawn for a
+    // character it lacks: the font's own program would have drawn the
+    // character, not a box.
+    if (glyph == 0 && !descriptor.embedded()) return;
     // A face standing in for the font's own program is narrowed to the
     // advance W gives the CID where its glyph is wider, so that a narrow
     // family keeps its glyphs apart (horizontal writing only).

@@ -28,6 +28,11 @@ class PdfSimpleFont : public PdfFont {
   // unknown.
   Fixed26 stdAdvances[256] = {};
   bool hasWidthsArray = false;
+  // Codes without text of their own (no ToUnicode entry) that stand for no
+  // character: named .notdef, or undefined in a Type 1 program's own
+  // encoding (code 32 excepted: it stays a word space). Their text is
+  // empty, not the code read as Latin-1.
+  bool noCharacter[256] = {};
 
  protected:
   // The start of load shared by both classes: BaseFont, the standard font it

@@ -214,6 +214,10 @@ void PdfFontTrueType::load() {
       if (u != 0) codeUnicodes[k] = static_cast<uint16_t>(u);
     }
   }
+  // A code named .notdef stands for no character; code 32 stays the space
+  // that takes word spacing, as files that name it so still space words.
+  for (int32_t k = 0; k < 256; ++k)
+    noCharacter[k] = k != 32 && enc.names[k] != nullptr && std::strcmp(enc.names[k], ".notdef") == 0;
   readWidths(enc.names, 0);
   if (buildCodeTexts(document, dict.dict, codeUnicodes, names, codeTexts)) flags |= TRUETYPE_TO_UNICODE;
   else if (dictFind(dict.dict, "ToUnicode") == nullptr) flags &= ~TRUETYPE_TO_UNICODE;
@@ -276,6 +280,8 @@ int32_t PdfFontTrueType::decodeNextChar(const uint8_t* bytes, int32_t remaining,
       for (int32_t i = 0; i < n; ++i) text[i] = codeTexts[k][i];
       if (n < 4) text[n] = 0;
       *textLength = n;
+    } else if (noCharacter[k]) {
+      // No character: the text stays empty.
     } else if ((flags & TRUETYPE_TO_UNICODE) != 0 && codeUnicodes[k] != 0) {
       text[0] = codeUnicodes[k];
       text[1] = 0;

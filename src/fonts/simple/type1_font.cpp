@@ -41,12 +41,14 @@ void dingbatTexts(const SimpleEncoding& enc, uint16_t codeTexts[256][4]) {
 
 // The program's own encoding: the name of each code's glyph through the
 // first Adobe charmap the face has (else Apple Roman); the Unicode charmap is
-// selected afterwards.
-void builtInEncoding(FontFace* face, MemBlock<char> (&names)[256], const char* (&table)[256]) {
+// selected afterwards. True when an Adobe charmap gave it: the program's
+// encoding is then complete, and a code it leaves out is undefined.
+bool builtInEncoding(FontFace* face, MemBlock<char> (&names)[256], const char* (&table)[256]) {
   FT_Face f = face->ftFace;
-  if (FT_Select_Charmap(f, FT_ENCODING_ADOBE_CUSTOM) != 0 && FT_Select_Charmap(f, FT_ENCODING_ADOBE_EXPERT) != 0 &&
-      FT_Select_Charmap(f, FT_ENCODING_ADOBE_STANDARD) != 0)
-    (void)FT_Select_Charmap(f, FT_ENCODING_APPLE_ROMAN);
+  const bool adobe = FT_Select_Charmap(f, FT_ENCODING_ADOBE_CUSTOM) == 0 ||
+                     FT_Select_Charmap(f, FT_ENCODING_ADOBE_EXPERT) == 0 ||
+                     FT_Select_Charmap(f, FT_ENCODING_ADOBE_STANDARD) == 0;
+  if (!adobe) (void)FT_Select_Charmap(f, FT_ENCODING_APPLE_ROMAN);
   for (uint32_t k = 0; k < 256; ++k) {
     table[k] = nullptr;
     const FT_UInt g = FT_Get_Char_Index(f, k);
@@ -60,6 +62,7 @@ void builtInEncoding(FontFace* face, MemBlock<char> (&names)[256], const char* (
     table[k] = names[k].get();
   }
   (void)FT_Select_Charmap(f, FT_ENCODING_UNICODE);
+  return adobe;
 }
 
 const char* const* firstCharmapTable(FontFace* face) {
@@ -101,9 +104,11 @@ void PdfFontType1::load() {
   const char* builtIn[256] = {};
   const char* const* base = nullptr;
   const bool embedded = descriptor.embedded();
+  bool builtInComplete = false;
   int32_t bold = 0, italic = 0;
   if (embedded) {
-    if (descriptor.embeddedFace->ftFace != nullptr) builtInEncoding(descriptor.embeddedFace, builtInNames, builtIn);
+    if (descriptor.embeddedFace->ftFace != nullptr)
+      builtInComplete = builtInEncoding(descriptor.embeddedFace, builtInNames, builtIn);
     base = builtIn;
   } else if (stdMetrics == nullptr) {
     selectFace(this, &bold, &italic);
@@ -125,7 +130,10 @@ void PdfFontType1::load() {
     uint32_t g = 0;
     if (embedded) {
       if (name == nullptr) {
-        g = faceGlyph(static_cast<uint32_t>(k));
+        // A code that the Encoding entry and the program's own encoding both
+        // leave undefined is .notdef: the program's Unicode charmap would
+        // draw the code's Latin-1 letter instead ("agrave" for 0xE0).
+        if (!(builtInComplete && enc.baseTable == nullptr)) g = faceGlyph(static_cast<uint32_t>(k));
       } else {
         u = glyphNameToUnicode(name);
         g = glyphByName(name);
@@ -138,6 +146,13 @@ void PdfFontType1::load() {
       u = glyphNameToUnicode(name);
       // The Symbol outlines are keyed by the font's own codes: a name the
       // Differences put elsewhere is found at its built-in code.
+      // ZapfDingbats's outlines are keyed by the characters of the Mac Roman
+      // names of its codes: a dingbat's name ("a109", the spade) is found at
+      // the code the font shows it at, not read as a number.
+      if (stdMetrics == stdFontMetrics(kStdZapfDingbats) && name != nullptr) {
+        const int32_t c = dingbatsCodeOfName(name);
+        if (c >= 0) u = glyphNameToUnicode(stdMetrics->builtInEncoding[c]);
+      }
       if (slot != nullptr && slot->loaded())
         g = stdMetrics == stdFontMetrics(kStdSymbol) ? stdOutlineKey(slot, builtInCodeOf(stdMetrics, name))
                                                      : stdOutlineKey(slot, u);
@@ -152,6 +167,10 @@ void PdfFontType1::load() {
     // outlines, as .notdef does (the outline at the code's own number would
     // be some unrelated glyph).
     notdefCodes[k] = name != nullptr ? std::strcmp(name, ".notdef") == 0 : !embedded && face == nullptr;
+    // Neither a code named .notdef nor one undefined in a complete built-in
+    // encoding stands for a character; code 32 stays the space that takes
+    // word spacing (files name it .notdef and still space their words).
+    noCharacter[k] = k != 32 && (name != nullptr ? notdefCodes[k] : embedded && builtInComplete && enc.baseTable == nullptr);
   }
   const bool mapped = buildCodeTexts(document, dict.dict, codeUnicodes, enc.names, codeTexts);
   if (!mapped && !embedded && stdMetrics != nullptr && stdMetrics == stdFontMetrics(kStdZapfDingbats))
@@ -171,6 +190,7 @@ int32_t PdfFontType1::decodeNextChar(const uint8_t* bytes, int32_t remaining, in
   *consumed = 1;
   *unicode = codeUnicodes[k];
   const int32_t n = codeTextLength(codeTexts[k]);
+  if (n == 0 && noCharacter[k]) return k;
   if (n == 0) {
     text[0] = static_cast<uint16_t>(k);
     text[1] = 0;

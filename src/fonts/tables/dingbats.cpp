@@ -19,4 +19,13 @@ uint32_t dingbatsUnicodeOfName(const char* name) { return findInGlyphList(kByNam
 
 uint32_t dingbatsUnicodeOfCode(int32_t code) { return code >= 0 && code < 256 ? kByCode[code] : 0; }
 
+int32_t dingbatsCodeOfName(const char* name) {
+  const uint32_t u = dingbatsUnicodeOfName(name);
+  if (u == 0) return -1;
+  for (int32_t code = 0; code < 256; ++code) {
+    if (kByCode[code] == u) return code;
+  }
+  return -1;
+}
+
 }  // namespace vex

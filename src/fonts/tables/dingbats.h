@@ -1,6 +1,7 @@
 // The ZapfDingbats glyphs as text: their names ("a1" to "a191" and the
 // rest) and the font's built-in codes, each with the Unicode dingbat it
-// shows. Only text reads these; the glyphs keep being found by code.
+// shows; and the built-in code of a glyph name, by which the standard
+// outlines find the glyph a name picks.
 #pragma once
 
 #include <cstdint>
@@ -13,5 +14,9 @@ uint32_t dingbatsUnicodeOfName(const char* name);
 // The Unicode value of a code of the font's built-in encoding, or 0 for a
 // code it leaves empty (the space, too, is left to the caller).
 uint32_t dingbatsUnicodeOfCode(int32_t code);
+
+// The code of the font's built-in encoding that shows the glyph of a name,
+// or -1 for a name the font does not have.
+int32_t dingbatsCodeOfName(const char* name);
 
 }  // namespace vex

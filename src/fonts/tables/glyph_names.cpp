@@ -12,6 +12,31 @@ const GlyphListEntry kGlyphList[] = {
 
 constexpr int32_t kGlyphListCount = static_cast<int32_t>(sizeof(kGlyphList) / sizeof(kGlyphList[0]));
 
+// The names that stand for several characters (a Hebrew letter with its
+// point, an Arabic ligature), sorted by the byte order of the names; the
+// list above holds their first character.
+struct GlyphSequence {
+  const char* name;
+  uint16_t units[4];
+};
+
+const GlyphSequence kGlyphSequences[] = {
+#include "fonts/tables/glyph_sequences.inc"
+};
+
+// The sequence of a name, or null.
+const GlyphSequence* findSequence(const char* name) {
+  int32_t lo = 0, hi = static_cast<int32_t>(sizeof kGlyphSequences / sizeof kGlyphSequences[0]) - 1;
+  while (lo <= hi) {
+    const int32_t mid = (lo + hi) / 2;
+    const int c = std::strcmp(name, kGlyphSequences[mid].name);
+    if (c == 0) return &kGlyphSequences[mid];
+    if (c < 0) hi = mid - 1;
+    else lo = mid + 1;
+  }
+  return nullptr;
+}
+
 int hexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -96,6 +121,12 @@ bool appendComponent(const char* name, size_t len, uint16_t out[4], int32_t* n) 
     for (size_t at = 3; at < len; at += 4) {
       (void)hexRun(own + at, 4, &v);
       if (!appendScalar(v, out, n)) return false;
+    }
+    return true;
+  }
+  if (const GlyphSequence* seq = findSequence(own)) {
+    for (uint16_t u : seq->units) {
+      if (u != 0 && !appendScalar(u, out, n)) return false;
     }
     return true;
   }

@@ -1,5 +1,5 @@
 // Glyph names to Unicode: the "uniXXXX" and ZapfDingbats "aNN" forms and a
-// built-in sorted list of the Adobe Glyph List's names (with the printable
+// built-in sorted list of the whole Adobe Glyph List (with the printable
 // ASCII characters as one-character names of themselves).
 #pragma once
 
@@ -19,7 +19,8 @@ uint32_t glyphNameToUnicode(const char* name);
 // The text of a glyph name as UTF-16 (up to four units, zero-ended when
 // fewer; the count returned): a suffix after a period is dropped ("a.sc",
 // "one.oldstyle"), components joined by underscores give a letter each
-// ("f_f_i"), and each component is a list name, "uni" + groups of four hex
+// ("f_f_i"), and each component is a list name (those that stand for several
+// characters give them all), "uni" + groups of four hex
 // digits (one letter each), or "u" + four to six hex digits. 0 when no
 // component has a value.
 int32_t glyphNameToText(const char* name, uint16_t out[4]);
