@@ -157,16 +157,16 @@ TEST(Resources, TablesOfAPage) {
   EXPECT_EQ(r->fonts.count, 4);
 }
 
-// Loading a set reads its names only: each object is made when its name is
-// first looked up and kept for the next lookup; the walks over objects make
-// the rest.
+// Loading a set reads its names only (property lists aside): each object is
+// made when its name is first looked up and kept for the next lookup; the
+// walks over objects make the rest.
 TEST(Resources, ObjectsMadeOnFirstLookup) {
   Fixture fx;
   ASSERT_NE(fx.page, nullptr);
   PdfResources* r = fx.page->resources;
   ASSERT_NE(r, nullptr);
   EXPECT_EQ(names(r->xobjects), (std::vector<std::string>{"Grp", "Hidden", "Im1", "PS1"}));
-  const ResourceTable* tables[] = {&r->fonts, &r->gstates, &r->xobjects, &r->properties};
+  const ResourceTable* tables[] = {&r->fonts, &r->gstates, &r->xobjects};
   for (const ResourceTable* t : tables) {
     for (int32_t i = 0; i < t->count; ++i) {
       SCOPED_TRACE(t->entries[i].name);
@@ -183,9 +183,10 @@ TEST(Resources, ObjectsMadeOnFirstLookup) {
   EXPECT_EQ(findResourceByName(&r->xobjects, "Hidden") - r->xobjects.entries, 1);
   EXPECT_EQ(r->xobjects.entries[2].state, RESOURCE_PENDING);  // Im1 not asked for
   EXPECT_EQ(findResourceByName(&r->xobjects, "NotStream"), nullptr);
-  ResourceEntry* mc = findResourceByName(&r->properties, "MC0");
-  ASSERT_NE(mc, nullptr);
-  EXPECT_EQ(mc->property->visible, 0);
+  // Property lists are made with the set.
+  ASSERT_EQ(r->properties.count, 1);
+  EXPECT_EQ(r->properties.entries[0].state, RESOURCE_READY);
+  EXPECT_EQ(r->properties.entries[0].property->visible, 0);
   EXPECT_EQ(r->gstates.entries[0].state, RESOURCE_PENDING);
   // A walk by object number makes the table whole.
   r->findGStateByRef(1);

@@ -225,8 +225,9 @@ bool makeObject(TableKind kind, PdfDocument* document, const PdfObject* v, void*
 
 }  // namespace
 
-// Only the names are read here: a form's resources often name many more
-// objects than its content uses, and each is made on its first lookup.
+// Only the names are read here (but for property lists): a form's resources
+// often name many more objects than its content uses, and each is made on
+// its first lookup.
 void PdfResources::fillTables(PdfDocument* document) {
   (void)document;
   struct Source {
@@ -258,6 +259,9 @@ void PdfResources::fillTables(PdfDocument* document) {
     }
     if (s.table != &properties) sortResourceTable(s.table);
   }
+  // Property lists are few and cheap, and callers read them by place: they
+  // are made now.
+  resolveTable(&properties);
 }
 
 int32_t PdfResources::kindOf(const ResourceTable* table) const {

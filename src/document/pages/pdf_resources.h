@@ -1,9 +1,9 @@
 // The loaded form of one Resources dictionary: seven name tables that the
 // content interpreter searches by name (fonts, graphics states, XObjects,
 // colour spaces, shadings, patterns, property lists), each entry's object
-// made when its name is first looked up, and the puts that add a named entry
-// to the dictionary and store the change as a changed object. No locks of
-// its own: every caller holds the document mutex.
+// but a property list's made when its name is first looked up, and the puts
+// that add a named entry to the dictionary and store the change as a changed
+// object. No locks of its own: every caller holds the document mutex.
 #pragma once
 
 #include <cstdint>
