@@ -205,6 +205,10 @@ bool giveAnnotObject(PdfPage* page, PdfAnnot* annot) {
 
 bool removeAnnotAt(PdfPage* page, int32_t index, bool destroy) {
   if (!pageIsOpen(page) || index < 0 || index >= page->annotCount) return false;
+  // An annotation the page names more than once stays with its other
+  // entries: only the item goes, and it cannot be handed to a caller.
+  const bool shared = page->annots.listedElsewhere(index);
+  if (shared && !destroy) return false;
   PdfValue annots;
   ObjectRef indirect;
   if (!loadPageAnnots(page, annots.get(), &indirect) || !listInStep(page, annots.get())) return false;
@@ -220,6 +224,7 @@ bool removeAnnotAt(PdfPage* page, int32_t index, bool destroy) {
     return false;
   }
   PdfAnnotBase* removed = page->annots.take(index);
+  if (shared) return true;
   unlinkPopups(page, removed, destroy);
   if (destroy) delete removed;
   return true;

@@ -70,9 +70,11 @@ bool addSignatureWidget(PdfPage* page, ObjectRef field, ObjectRef appearance, co
 
 // Removes the annotation at index from Annots and from the list; with
 // destroy the annotation object is deleted, otherwise the caller (who
-// holds its pointer) takes it over. The last removal removes the Annots
-// key. False, nothing changed, for an index outside the list, a list out
-// of step with Annots, or a store that fails.
+// holds its pointer) takes it over. An annotation listed at another index
+// too stays there, undeleted; it cannot be taken over (false, nothing
+// changed). The last removal removes the Annots key. False, nothing
+// changed, for an index outside the list, a list out of step with Annots,
+// or a store that fails.
 bool removeAnnotAt(PdfPage* page, int32_t index, bool destroy);
 // The same for the last list entry holding annot.
 bool removeAnnot(PdfPage* page, PdfAnnotBase* annot, bool destroy);

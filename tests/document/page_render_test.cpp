@@ -58,7 +58,9 @@ class TestAnnot : public PdfAnnotBase {
 
 class TestAnnots : public AnnotServices {
  public:
+  int made = 0;
   PdfAnnotBase* createAnnot(PdfDocument* doc, AcroForm*, const PdfObject* item) override {
+    made++;
     PdfObject v;
     resolveInto(doc, &v, item);
     TestAnnot* a = nullptr;
@@ -124,11 +126,11 @@ struct Fixture {
   DocumentModel* h = nullptr;
   PdfPage* page = nullptr;
   EngineContext engine;
-  Fixture() {
+  explicit Fixture(const char* path = "pages/annots.pdf") {
     engine.services.install(&annots);
     engine.services.install(&content);
     draws.clear();
-    EXPECT_EQ(file.open(testsupport::fixturePath("pages/annots.pdf").c_str(), nullptr, &engine), OPEN_OK);
+    EXPECT_EQ(file.open(testsupport::fixturePath(path).c_str(), nullptr, &engine), OPEN_OK);
     h = file.model;
     if (h != nullptr) page = takePage(h, 0);
   }
@@ -163,6 +165,30 @@ TEST(PageRender, PopupsAreLinkedOnLoadNotOnReload) {
   EXPECT_EQ(fx.page->annotCount, 7);
   EXPECT_EQ(fx.annot(1)->popup, nullptr);
   EXPECT_EQ(fx.page->useCount, 1);
+}
+
+// Annots naming one object three times: one annotation, made once, in every
+// entry of the list, drawn once per entry as before; the Popup still links.
+TEST(PageRender, AnnotationNamedAgainIsMadeOnce) {
+  Fixture fx("pages/dup_annots.pdf");
+  ASSERT_NE(fx.page, nullptr);
+  ASSERT_EQ(fx.page->loadContent(nullptr), 1);
+  ASSERT_EQ(fx.page->annotCount, 5);
+  EXPECT_EQ(fx.annots.made, 3);
+  PdfAnnotBase* square = fx.page->annots[0];
+  ASSERT_NE(square, nullptr);
+  EXPECT_EQ(fx.page->annots[2], square);
+  EXPECT_EQ(fx.page->annots[4], square);
+  EXPECT_EQ(fx.page->annots.lastIndexOf(square), 4);
+  EXPECT_EQ(fx.annot(1)->popup, static_cast<PdfAnnotBase*>(fx.annot(ANNOT_POPUP)));
+  TestDevice d(false);
+  fx.page->runPageContent(&d, MATRIX_IDENTITY, true, nullptr);
+  EXPECT_EQ(drawnTypes(), (std::vector<int32_t>{5, 1, 5, 16, 5}));
+  // Reloading makes the list again the same way (and frees the old one once).
+  fx.page->reload();
+  ASSERT_EQ(fx.page->annotCount, 5);
+  EXPECT_EQ(fx.annots.made, 6);
+  EXPECT_EQ(fx.page->annots[0], fx.page->annots[4]);
 }
 
 TEST(PageRender, TextDevicesSkipMarkupAndUnsignedSignatures) {

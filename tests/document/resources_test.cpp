@@ -21,9 +21,12 @@ using namespace vex;
 
 namespace {
 
+// The names that lookups find (an entry found to name no object of its
+// table is left out).
 std::vector<std::string> names(const ResourceTable& t) {
   std::vector<std::string> out;
-  for (int32_t i = 0; i < t.count; ++i) out.push_back(t.entries[i].name);
+  for (int32_t i = 0; i < t.count; ++i)
+    if (t.entries[i].state != RESOURCE_ABSENT) out.push_back(t.entries[i].name);
   return out;
 }
 
@@ -117,6 +120,7 @@ TEST(Resources, TablesOfAPage) {
   ASSERT_NE(fx.page, nullptr);
   PdfResources* r = fx.page->resources;
   ASSERT_NE(r, nullptr);
+  r->resolveAll();  // the objects are made on their first lookup; here all at once
   EXPECT_NE(r->ownObjNum, 0);
   EXPECT_EQ(names(r->fonts), (std::vector<std::string>{"F1", "F10", "F2", "Fa"}));
   // A dictionary that is not a stream gets no entry; a PostScript XObject an
@@ -151,6 +155,42 @@ TEST(Resources, TablesOfAPage) {
   r->loadResources(fx.doc());
   r->release();
   EXPECT_EQ(r->fonts.count, 4);
+}
+
+// Loading a set reads its names only (property lists aside): each object is
+// made when its name is first looked up and kept for the next lookup; the
+// walks over objects make the rest.
+TEST(Resources, ObjectsMadeOnFirstLookup) {
+  Fixture fx;
+  ASSERT_NE(fx.page, nullptr);
+  PdfResources* r = fx.page->resources;
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(names(r->xobjects), (std::vector<std::string>{"Grp", "Hidden", "Im1", "PS1"}));
+  const ResourceTable* tables[] = {&r->fonts, &r->gstates, &r->xobjects};
+  for (const ResourceTable* t : tables) {
+    for (int32_t i = 0; i < t->count; ++i) {
+      SCOPED_TRACE(t->entries[i].name);
+      EXPECT_EQ(t->entries[i].state, RESOURCE_PENDING);
+      EXPECT_EQ(t->entries[i].object, nullptr);
+    }
+  }
+  ResourceEntry* grp = findResourceByName(&r->xobjects, "Grp");
+  ASSERT_NE(grp, nullptr);
+  EXPECT_EQ(grp->state, RESOURCE_READY);
+  ASSERT_NE(grp->xobject, nullptr);
+  EXPECT_EQ(grp->xobject->kind, XOBJECT_FORM);
+  EXPECT_EQ(findResourceByName(&r->xobjects, "Grp")->xobject, grp->xobject);  // kept
+  EXPECT_EQ(findResourceByName(&r->xobjects, "Hidden") - r->xobjects.entries, 1);
+  EXPECT_EQ(r->xobjects.entries[2].state, RESOURCE_PENDING);  // Im1 not asked for
+  EXPECT_EQ(findResourceByName(&r->xobjects, "NotStream"), nullptr);
+  // Property lists are made with the set.
+  ASSERT_EQ(r->properties.count, 1);
+  EXPECT_EQ(r->properties.entries[0].state, RESOURCE_READY);
+  EXPECT_EQ(r->properties.entries[0].property->visible, 0);
+  EXPECT_EQ(r->gstates.entries[0].state, RESOURCE_PENDING);
+  // A walk by object number makes the table whole.
+  r->findGStateByRef(1);
+  EXPECT_EQ(r->gstates.entries[0].state, RESOURCE_READY);
 }
 
 TEST(Resources, PutsStoreChanges) {
@@ -296,6 +336,7 @@ std::string tableLines(DocumentModel* h, int pages) {
     if (page == nullptr) break;
     page->loadContent(nullptr);
     PdfResources* r = page->resources;
+    if (r != nullptr) r->resolveAll();
     const std::pair<const char*, const ResourceTable*> kinds[] = {
         {"Font", r ? &r->fonts : nullptr},       {"ExtGState", r ? &r->gstates : nullptr},
         {"XObject", r ? &r->xobjects : nullptr}, {"ColorSpace", r ? &r->colorSpaces : nullptr},
@@ -304,7 +345,8 @@ std::string tableLines(DocumentModel* h, int pages) {
     for (const auto& k : kinds) {
       out += std::to_string(i) + " " + k.first + " ";
       if (k.second != nullptr) {
-        for (int32_t e = 0; e < k.second->count; ++e) out += std::string(e ? " " : "") + k.second->entries[e].name;
+        const std::vector<std::string> listed = names(*k.second);
+        for (size_t e = 0; e < listed.size(); ++e) out += std::string(e ? " " : "") + listed[e];
       }
       out += "\n";
     }

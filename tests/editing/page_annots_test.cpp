@@ -154,6 +154,36 @@ TEST(PageAnnots, InsertRemoveAndRefusals) {
   EXPECT_EQ(qpdfProblems(d.path), "");
 }
 
+// An annotation the file names three times is one object in three entries:
+// removing an entry leaves it to the others (deleted with the last), and it
+// cannot be handed out while another entry holds it.
+TEST(PageAnnots, AnnotationNamedMoreThanOnce) {
+  AnnotEditDoc d;
+  ASSERT_TRUE(d.open(testsupport::fixturePath("pages/dup_annots.pdf"), "dup.pdf", true));
+  PdfPage* p = d.page(0);
+  ASSERT_EQ(p->annotCount, 5);
+  PdfAnnotBase* square = p->annots[0];
+  ASSERT_NE(square, nullptr);
+  const int32_t sq = square->annotObjNum();
+  const int32_t text = p->annots[1]->annotObjNum(), popup = p->annots[3]->annotObjNum();
+  EXPECT_EQ(listNumbers(p), (std::vector<int32_t>{sq, text, sq, popup, sq}));
+  EXPECT_FALSE(removeAnnotAt(p, 2, false));
+  EXPECT_EQ(listNumbers(p), annotsNumbers(p));
+  EXPECT_EQ(p->annotCount, 5);
+  ASSERT_TRUE(removeAnnotAt(p, 0, true));
+  EXPECT_EQ(p->annots[1], square);
+  EXPECT_EQ(listNumbers(p), (std::vector<int32_t>{text, sq, popup, sq}));
+  ASSERT_TRUE(removeAnnot(p, square, true));
+  EXPECT_EQ(listNumbers(p), (std::vector<int32_t>{text, sq, popup}));
+  EXPECT_EQ(listNumbers(p), annotsNumbers(p));
+  // The last entry goes like any single one.
+  ASSERT_TRUE(removeAnnotAt(p, 1, true));
+  EXPECT_EQ(listNumbers(p), (std::vector<int32_t>{text, popup}));
+  EXPECT_EQ(annotsNumbers(p), listNumbers(p));
+  ASSERT_TRUE(d.save());
+  EXPECT_EQ(qpdfProblems(d.path), "");
+}
+
 TEST(PageAnnots, RemovalKeepsADirectArrayDirect) {
   AnnotEditDoc d;
   ASSERT_TRUE(d.open("annot_pages.pdf", "direct.pdf"));

@@ -57,19 +57,28 @@ TEST(ContentParser, SlotsOfQCmQ) {
 }
 
 TEST(ContentParser, OperandsStraddleChunks) {
-  // Each "1 w" moves the start of the next operands by one slot.
-  std::string text;
-  for (int i = 0; i < 510; ++i) text += "1 w ";
-  text += "1 2 3 4 5 6 cm";
-  Compiled c(text);
-  ASSERT_EQ(c.result, 0);
-  auto t = tokens(c.content);
-  ASSERT_EQ(t.size(), 511u);
-  EXPECT_EQ(t[510]->firstOperand, 510);
-  ASSERT_NE(c.content.firstOperands->next, nullptr);
-  EXPECT_EQ(c.content.firstOperands->count, 512);
-  EXPECT_EQ(dumpContent(&c.content).substr(510 * 9), "op:cm n:1 n:2 n:3 n:4 n:5 n:6\n");
-  // The token list itself spans chunks of 512.
+  // Each "1 w" moves the start of the next operands by one slot; chunks hold
+  // 32, 64, 128, 256, then 512 slots. The operands of cm straddle the end of
+  // the first chunk, then the end of the first chunk of 512.
+  const int32_t ends[] = {kFirstChunkSlots, 32 + 64 + 128 + 256 + 512};
+  for (const int32_t end : ends) {
+    SCOPED_TRACE(end);
+    std::string text;
+    for (int32_t i = 0; i < end - 2; ++i) text += "1 w ";
+    text += "1 2 3 4 5 6 cm";
+    Compiled c(text);
+    ASSERT_EQ(c.result, 0);
+    auto t = tokens(c.content);
+    ASSERT_EQ(t.size(), static_cast<size_t>(end - 1));
+    OperandWalk cm(t[end - 2]);
+    ASSERT_EQ(cm.count(), 6);
+    for (int32_t k = 1; k <= 6; ++k) EXPECT_EQ(cm.operand(k)->intValue, k);
+    ASSERT_NE(c.content.firstOperands->next, nullptr);
+    EXPECT_EQ(c.content.firstOperands->count, kFirstChunkSlots);
+    EXPECT_EQ(c.content.firstOperands->next->capacity, 2 * kFirstChunkSlots);
+    EXPECT_EQ(dumpContent(&c.content).substr(static_cast<size_t>(end - 2) * 9), "op:cm n:1 n:2 n:3 n:4 n:5 n:6\n");
+  }
+  // The token list itself spans chunks of up to 512.
   std::string many;
   for (int i = 0; i < 1500; ++i) many += std::to_string(i) + " w ";
   Compiled m(many);

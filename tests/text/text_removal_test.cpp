@@ -150,13 +150,15 @@ TEST(TextRemoval, AttachmentsBelongToTheContent) {
   // The compiled content owns what hangs on its tokens: a second attachment
   // replaces the first, and one for a token of another chunk is refused.
   CompiledContent content;
-  content.firstOperators = content.lastOperators = static_cast<OperatorChunk*>(memCalloc(1, sizeof(OperatorChunk)));
+  content.firstOperators = content.lastOperators = newOperatorChunk(kChunkSlots);
   ASSERT_NE(content.firstOperators, nullptr);
   content.firstOperators->count = 2;
-  OperatorChunk other{};
+  OperatorChunk* other = newOperatorChunk(1);
+  ASSERT_NE(other, nullptr);
   attachToToken(content.firstOperators, &content.firstOperators->tokens[1], new RebuiltText());
   attachToToken(content.firstOperators, &content.firstOperators->tokens[1], new RebuiltText());
-  attachToToken(content.firstOperators, &other.tokens[0], new RebuiltText());
+  attachToToken(content.firstOperators, &other->tokens[0], new RebuiltText());
+  memFree(other);
   attachToToken(content.firstOperators, &content.firstOperators->tokens[2], new RebuiltText());  // past count
   EXPECT_EQ(content.firstOperators->hasAttachments, 1);
   EXPECT_EQ(content.firstOperators->tokens[0].attachment, nullptr);

@@ -31,10 +31,12 @@ FormXObject* FormXObject::bind(PdfDocument* document, const PdfObject* v) {
   return this;
 }
 
-void FormXObject::compileIfVisible() {
+void FormXObject::compileIfVisible(const char* plain, int32_t plainLength) {
   visible = isOCVisible(doc, dictFind(&value.stream->dict, "OC"));
   if (!visible) return;
-  std::unique_ptr<StreamFilter> reader(doc->openStreamReader(value.stream));
+  std::unique_ptr<StreamFilter> reader(
+      plain != nullptr ? new StreamFilter(reinterpret_cast<const uint8_t*>(plain), plainLength, 1)
+                       : doc->openStreamReader(value.stream));
   if (reader == nullptr) return;
   ContentServices* cs = servicesOf(doc).content();
   content = cs->newCompiledContent();

@@ -73,7 +73,9 @@ class FormXObject : public XObject {
   int32_t knockout = 0;
 
  private:
-  void compileIfVisible();
+  // Compiles the content unless the form's OC hides it: from plain, the
+  // stream's decoded bytes when the caller has them, else from the stream.
+  void compileIfVisible(const char* plain = nullptr, int32_t plainLength = 0);
   // Before an edit of the resource set: a borrowed set is replaced by one of
   // the form's own.
   void ownResources();

@@ -180,7 +180,9 @@ bool FormXObject::replaceContent(const FixedRect* box, const char* text, int32_t
   storeSelf();
   servicesOf(doc).content()->deleteCompiledContent(content);
   content = nullptr;
-  compileIfVisible();
+  // Compiled from the text itself rather than by inflating what was just
+  // deflated (the same bytes).
+  compileIfVisible(text, length);
   return true;
 }
 

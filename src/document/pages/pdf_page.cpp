@@ -1,4 +1,5 @@
 // Page attributes, content loading and unloading, reload and release.
+#include <algorithm>
 #include <memory>
 
 #include "document/pages/pdf_page.h"
@@ -224,6 +225,36 @@ void PdfPage::compileContents(std::atomic<int32_t>* status) {
   }
 }
 
+namespace {
+
+// For each item of an array, the first item naming the same object (itself
+// for a direct value or the first reference to an object); false when there
+// is no room for the answer.
+bool firstItemsOfObjects(const PdfArray* items, GrowArray<int32_t>* first) {
+  const int32_t n = items->count;
+  GrowArray<int32_t> order;
+  if (!first->reserve(n) || !order.reserve(n)) return false;
+  for (int32_t i = 0; i < n; ++i) {
+    (void)first->append(i);  // room made
+    if (items->items[i].kind == KIND_REF) (void)order.append(i);
+  }
+  std::sort(order.begin(), order.end(), [items](int32_t a, int32_t b) {
+    const PdfObject& x = items->items[a];
+    const PdfObject& y = items->items[b];
+    if (x.objNum != y.objNum) return x.objNum < y.objNum;
+    if (x.gen != y.gen) return x.gen < y.gen;
+    return a < b;
+  });
+  for (int32_t k = 1; k < order.size(); ++k) {
+    const PdfObject& x = items->items[order[k - 1]];
+    const PdfObject& y = items->items[order[k]];
+    if (x.objNum == y.objNum && x.gen == y.gen) (*first)[order[k]] = (*first)[order[k - 1]];
+  }
+  return true;
+}
+
+}  // namespace
+
 void PdfPage::createAnnots(bool linkPopups) {
   PdfValue list;
   resolveInto(doc, list.get(), dictFind(&dict, "Annots"));
@@ -231,18 +262,46 @@ void PdfPage::createAnnots(bool linkPopups) {
     const int32_t n = list->array->count;
     // All or nothing: a list that cannot hold every item stays empty rather
     // than running out of step with Annots.
+    const int32_t base = annots.size();
     if (!annots.reserveMore(n)) return;
-    for (int32_t i = 0; i < n; ++i)
-      (void)annots.append(servicesOf(doc).annots()->createAnnot(doc, form, &list->array->items[i]));  // room made
-    if (linkPopups) {
-      for (int32_t i = 0; i < annotCount; ++i) {
-        PdfAnnotBase* p = annots[i];
-        // A Popup without a Parent names no annotation (direct ones have 0).
-        if (p == nullptr || p->annotType() != ANNOT_POPUP || p->popupParentObjNum() == 0) continue;
-        for (int32_t k = 0; k < annotCount; ++k)
-          if (annots[k] != nullptr && annots[k]->annotObjNum() == p->popupParentObjNum()) annots[k]->setPopup(p);
-      }
+    GrowArray<int32_t> first;
+    if (!firstItemsOfObjects(list->array, &first)) return;
+    // An object named again is the annotation already made (room made).
+    for (int32_t i = 0; i < n; ++i) {
+      if (first[i] != i)
+        (void)annots.appendSame(base + first[i]);
+      else
+        (void)annots.append(servicesOf(doc).annots()->createAnnot(doc, form, &list->array->items[i]));
     }
+    if (linkPopups) linkPopupsToParents();
+  }
+}
+
+void PdfPage::linkPopupsToParents() {
+  // The entries with an object number, by number (then by place), so that
+  // each Popup finds its parents without a walk over the whole list.
+  GrowArray<int32_t> byNum;
+  if (!byNum.reserve(annotCount)) return;
+  bool popups = false;
+  for (int32_t k = 0; k < annotCount; ++k) {
+    if (annots[k] == nullptr || annots[k]->annotObjNum() == 0) continue;
+    (void)byNum.append(k);  // room made
+    if (annots[k]->annotType() == ANNOT_POPUP) popups = true;
+  }
+  if (!popups) return;
+  const PageAnnotList& list = annots;
+  std::sort(byNum.begin(), byNum.end(), [&list](int32_t a, int32_t b) {
+    const int32_t x = list[a]->annotObjNum(), y = list[b]->annotObjNum();
+    return x != y ? x < y : a < b;
+  });
+  for (int32_t i = 0; i < annotCount; ++i) {
+    PdfAnnotBase* p = annots[i];
+    // A Popup without a Parent names no annotation (direct ones have 0).
+    if (p == nullptr || p->annotType() != ANNOT_POPUP || p->popupParentObjNum() == 0) continue;
+    const int32_t parent = p->popupParentObjNum();
+    const int32_t* at = std::lower_bound(byNum.begin(), byNum.end(), parent,
+                                         [&list](int32_t k, int32_t num) { return list[k]->annotObjNum() < num; });
+    for (; at != byNum.end() && list[*at]->annotObjNum() == parent; ++at) list[*at]->setPopup(p);
   }
 }
 

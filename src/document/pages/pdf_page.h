@@ -123,6 +123,8 @@ class PdfPage : public PageTreeItem {
   bool storeDict();
   void loadOwnResources();
   void createAnnots(bool linkPopups);
+  // Each Popup with a Parent becomes the popup of the entries of that object.
+  void linkPopupsToParents();
   void freeContentParts();
   bool hasOwnResources() const;
 };

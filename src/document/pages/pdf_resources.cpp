@@ -132,7 +132,10 @@ int32_t colorFamilyCode(const ColorSpaceBase* space, uint32_t permitted, int32_t
   return 0;
 }
 
-PdfResources::PdfResources() = default;
+PdfResources::PdfResources() {
+  ResourceTable* tables[] = {&fonts, &gstates, &xobjects, &colorSpaces, &shadings, &patterns, &properties};
+  for (ResourceTable* t : tables) t->owner = this;
+}
 
 PdfResources::~PdfResources() {
   if (useCount > 1) useCount = 1;
@@ -192,70 +195,139 @@ void PdfResources::bindDictionary(PdfDocument* document, const PdfDict* dict) {
   doc = document;
 }
 
+namespace {
+
+// The object of one dictionary value for a table; false when the value is no
+// object of that table (an XObject that is not a stream).
+bool makeObject(TableKind kind, PdfDocument* document, const PdfObject* v, void** out) {
+  *out = nullptr;
+  switch (kind) {
+    case T_FONT: *out = fontForValue(document, v); break;
+    case T_GSTATE: *out = servicesOf(document).color()->newExtGState(document, v); break;
+    case T_COLORSPACE: *out = servicesOf(document).color()->createColorSpace(v, document); break;
+    case T_PATTERN: *out = servicesOf(document).color()->createPattern(document, v); break;
+    case T_SHADING: *out = servicesOf(document).color()->createShading(document, v); break;
+    case T_XOBJECT: {
+      XObject* x = nullptr;
+      if (!xobjectForValue(document, v, &x)) return false;
+      *out = x;
+      break;
+    }
+    case T_PROPERTY: {
+      PropertyEntry* p = new PropertyEntry();
+      loadPropertyEntry(p, document, v);
+      *out = p;
+      break;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+// Only the names are read here (but for property lists): a form's resources
+// often name many more objects than its content uses, and each is made on
+// its first lookup.
 void PdfResources::fillTables(PdfDocument* document) {
+  (void)document;
   struct Source {
     PdfObject* value;
     ResourceTable* table;
-    TableKind kind;
-  } sources[] = {{fontValue.get(), &fonts, T_FONT},           {gstateValue.get(), &gstates, T_GSTATE},
-                 {colorSpaceValue.get(), &colorSpaces, T_COLORSPACE}, {patternValue.get(), &patterns, T_PATTERN},
-                 {shadingValue.get(), &shadings, T_SHADING},  {xobjectValue.get(), &xobjects, T_XOBJECT},
-                 {propertiesValue.get(), &properties, T_PROPERTY}};
+  } sources[] = {{fontValue.get(), &fonts},       {gstateValue.get(), &gstates},   {colorSpaceValue.get(), &colorSpaces},
+                 {patternValue.get(), &patterns}, {shadingValue.get(), &shadings}, {xobjectValue.get(), &xobjects},
+                 {propertiesValue.get(), &properties}};
   for (const Source& s : sources) {
     if (s.value->kind != KIND_DICT) continue;
     const PdfDict* d = s.value->dict;
     for (int32_t i = 0; i < d->count; ++i) {
       const DictEntry* de = d->entries[i];
-      const PdfObject* v = &de->value;
+      // A stream is always indirect: a direct XObject value is no XObject.
+      if (s.table == &xobjects && de->value.kind != KIND_REF) continue;
       char* name = copyName(de->key());
       if (name == nullptr) continue;
-      void* object = nullptr;
-      switch (s.kind) {
-        case T_FONT:
-          object = fontForValue(document, v);
-          break;
-        case T_GSTATE:
-          object = servicesOf(document).color()->newExtGState(document, v);
-          break;
-        case T_COLORSPACE:
-          object = servicesOf(document).color()->createColorSpace(v, document);
-          break;
-        case T_PATTERN:
-          object = servicesOf(document).color()->createPattern(document, v);
-          break;
-        case T_SHADING:
-          object = servicesOf(document).color()->createShading(document, v);
-          break;
-        case T_XOBJECT: {
-          XObject* x = nullptr;
-          if (!xobjectForValue(document, v, &x)) {
-            memFree(name);
-            continue;
-          }
-          object = x;
-          break;
-        }
-        case T_PROPERTY: {
-          PropertyEntry* p = new PropertyEntry();
-          loadPropertyEntry(p, document, v);
-          object = p;
-          break;
-        }
-      }
       if (!reserveEntry(s.table)) {
-        // The block cannot grow: the new object goes back and the key is lost.
+        // The block cannot grow: the key is lost with the rest of the table.
         memFree(name);
-        releaseObject(s.kind, object, document);
-        releaseTable(s.table, s.kind, document);
+        releaseTable(s.table, static_cast<TableKind>(kindOf(s.table)), document);
         break;
       }
       ResourceEntry& e = s.table->entries[s.table->count++];
       e.name = name;
       e.useCount = 0;
-      e.object = object;
+      e.state = RESOURCE_PENDING;
+      e.object = nullptr;
     }
     if (s.table != &properties) sortResourceTable(s.table);
   }
+  // Property lists are few and cheap, and callers read them by place: they
+  // are made now.
+  resolveTable(&properties);
+}
+
+int32_t PdfResources::kindOf(const ResourceTable* table) const {
+  if (table == &fonts) return T_FONT;
+  if (table == &gstates) return T_GSTATE;
+  if (table == &colorSpaces) return T_COLORSPACE;
+  if (table == &patterns) return T_PATTERN;
+  if (table == &shadings) return T_SHADING;
+  if (table == &xobjects) return T_XOBJECT;
+  return T_PROPERTY;
+}
+
+const PdfObject* PdfResources::sourceOf(const ResourceTable* table) const {
+  if (table == &fonts) return fontValue.get();
+  if (table == &gstates) return gstateValue.get();
+  if (table == &colorSpaces) return colorSpaceValue.get();
+  if (table == &patterns) return patternValue.get();
+  if (table == &shadings) return shadingValue.get();
+  if (table == &xobjects) return xobjectValue.get();
+  return propertiesValue.get();
+}
+
+ResourceEntry* PdfResources::resolveEntry(ResourceTable* table, ResourceEntry* entry) {
+  if (entry->state == RESOURCE_READY) return entry;
+  if (entry->state == RESOURCE_ABSENT) return nullptr;
+  const PdfObject* source = sourceOf(table);
+  const PdfObject* v = source->kind == KIND_DICT ? dictFind(source->dict, entry->name) : nullptr;
+  // Ready before the object is made: a lookup of the same name while it is
+  // being made finds no object rather than starting a second one.
+  entry->state = RESOURCE_READY;
+  if (v == nullptr) return entry;
+  const char* name = entry->name;
+  const ResourceEntry* before = table->entries;
+  const int32_t index = static_cast<int32_t>(entry - before);
+  void* object = nullptr;
+  const TableKind kind = static_cast<TableKind>(kindOf(table));
+  const bool made = makeObject(kind, doc, v, &object);
+  // Making an object never adds names to this set, but should the table have
+  // moved, the entry is found again by its name copy.
+  if (table->entries != before || index >= table->count || table->entries[index].name != name) {
+    entry = nullptr;
+    for (int32_t i = 0; i < table->count; ++i)
+      if (table->entries[i].name == name) entry = &table->entries[i];
+    if (entry == nullptr) {
+      releaseObject(kind, object, doc);
+      return nullptr;
+    }
+  }
+  if (!made) {
+    entry->state = RESOURCE_ABSENT;
+    return nullptr;
+  }
+  entry->object = object;
+  return entry;
+}
+
+void PdfResources::resolveTable(ResourceTable* table) {
+  for (int32_t i = 0; i < table->count; ++i) {
+    ResourceEntry* e = &table->entries[i];
+    if (e->state == RESOURCE_PENDING) (void)resolveEntry(table, e);
+  }
+}
+
+void PdfResources::resolveAll() {
+  ResourceTable* tables[] = {&fonts, &gstates, &colorSpaces, &patterns, &shadings, &xobjects, &properties};
+  for (ResourceTable* t : tables) resolveTable(t);
 }
 
 void PdfResources::loadResources(PdfDocument* document) {
@@ -280,6 +352,7 @@ void PdfResources::release() {
 }
 
 ResourceEntry* PdfResources::findFontByRef(int32_t objNum) {
+  resolveTable(&fonts);
   for (int32_t i = 0; i < fonts.count; ++i) {
     PdfFontBase* f = fonts.entries[i].font;
     if (f == nullptr) continue;
@@ -291,6 +364,7 @@ ResourceEntry* PdfResources::findFontByRef(int32_t objNum) {
 }
 
 ResourceEntry* PdfResources::findGStateByRef(int32_t objNum) {
+  resolveTable(&gstates);
   for (int32_t i = 0; i < gstates.count; ++i) {
     ExtGStateBase* g = gstates.entries[i].gstate;
     if (g != nullptr && g->objNum == objNum) return &gstates.entries[i];
@@ -299,6 +373,7 @@ ResourceEntry* PdfResources::findGStateByRef(int32_t objNum) {
 }
 
 ResourceEntry* PdfResources::findXObjectByRef(int32_t objNum) {
+  resolveTable(&xobjects);
   for (int32_t i = 0; i < xobjects.count; ++i) {
     XObject* x = xobjects.entries[i].xobject;
     if (x != nullptr && x->value.kind == KIND_STREAM && x->value.stream->objNum == objNum)
@@ -308,6 +383,7 @@ ResourceEntry* PdfResources::findXObjectByRef(int32_t objNum) {
 }
 
 ResourceEntry* PdfResources::findGroupForm() {
+  resolveTable(&xobjects);
   for (int32_t i = 0; i < xobjects.count; ++i) {
     XObject* x = xobjects.entries[i].xobject;
     if (x == nullptr || x->kind != XOBJECT_FORM) continue;
@@ -351,6 +427,9 @@ void PdfResources::clearUsedFlags() {
 }
 
 int32_t PdfResources::checkConformance() {
+  resolveTable(&fonts);
+  resolveTable(&xobjects);
+  resolveTable(&colorSpaces);
   for (int32_t i = 0; i < fonts.count; ++i) {
     PdfFontBase* f = fonts.entries[i].font;
     if (f == nullptr) continue;

@@ -1,8 +1,9 @@
 // The loaded form of one Resources dictionary: seven name tables that the
 // content interpreter searches by name (fonts, graphics states, XObjects,
-// colour spaces, shadings, patterns, property lists), and the puts that add
-// a named entry to the dictionary and store the change as a changed object.
-// No locks of its own: every caller holds the document mutex.
+// colour spaces, shadings, patterns, property lists), each entry's object
+// but a property list's made when its name is first looked up, and the puts
+// that add a named entry to the dictionary and store the change as a changed
+// object. No locks of its own: every caller holds the document mutex.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +18,7 @@ class ColorSpaceBase;
 struct ExtGStateBase;
 class PdfDocument;
 class PdfFontBase;
+class PdfResources;
 class PdfPatternBase;
 class PdfShadingBase;
 class XObject;
@@ -28,6 +30,11 @@ struct PropertyEntry {
   char* name = nullptr;  // owned NUL-terminated copy, or null
   int32_t visible = 1;
 };
+
+// What an entry's object is: made, still to be made from the dictionary's
+// value on the first lookup, or found to be no object of its table (an
+// XObject value that is not a stream), which lookups treat as no entry.
+enum : int8_t { RESOURCE_READY = 0, RESOURCE_PENDING = 1, RESOURCE_ABSENT = 2 };
 
 struct ResourceEntry {
   char* name;  // owned NUL-terminated copy
@@ -44,18 +51,22 @@ struct ResourceEntry {
     PdfPatternBase* pattern;
     PropertyEntry* property;
   };
+  int8_t state;  // RESOURCE_*
 };
 
 // Entries in strcmp order of their names. The block holds capacity + 1
-// entries: the one after the last slot is the sort's swap space.
+// entries: the one after the last slot is the sort's swap space. Pending
+// entries are made by their owner.
 struct ResourceTable {
   ResourceEntry* entries = nullptr;
   int32_t count = 0;
   int32_t capacity = 0;
   int32_t growStep = 256;
+  PdfResources* owner = nullptr;
 };
 
-// Binary search by name (strcmp); null when absent.
+// Binary search by name (strcmp); null when absent. A pending entry found
+// has its object made first (kept for later lookups).
 ResourceEntry* findResourceByName(const ResourceTable* table, const char* name);
 // Sorts a table by name: two or three entries directly, four to eight by
 // selection, more by an iterative quicksort with an explicit stack.
@@ -95,6 +106,14 @@ class PdfResources {
   void loadResources(PdfDocument* doc);
   // Drops one use; at zero every table gives its objects back and empties.
   void release();
+  // Makes the object of a pending entry of one of the tables; the entry's
+  // place afterwards (the table may have moved), or null when it names no
+  // object of its table.
+  ResourceEntry* resolveEntry(ResourceTable* table, ResourceEntry* entry);
+  // Makes every pending object of a table, or of all of them, for the walks
+  // that look at objects rather than names.
+  void resolveTable(ResourceTable* table);
+  void resolveAll();
 
   // Append (name copy, use count 0, object) and sort the table.
   void addFontEntry(const char* name, PdfFontBase* font);
@@ -150,6 +169,8 @@ class PdfResources {
                 int32_t objNum, int32_t gen);
   void fillTables(PdfDocument* doc);
   void freeTables();
+  int32_t kindOf(const ResourceTable* table) const;
+  const PdfObject* sourceOf(const ResourceTable* table) const;
 };
 
 // Builds {Font {name ref} ProcSet [/Text /PDF]} as a new object; (0, 0) when

@@ -47,6 +47,7 @@ bool appendEntry(ResourceTable* t, const char* name, void* object, void (*drop)(
   ResourceEntry& e = t->entries[t->count++];
   e.name = copy;
   e.useCount = 0;
+  e.state = RESOURCE_READY;
   e.object = object;
   sortResourceTable(t);
   return true;

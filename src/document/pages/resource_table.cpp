@@ -109,7 +109,12 @@ ResourceEntry* findResourceByName(const ResourceTable* table, const char* name) 
   while (lo <= hi) {
     const int32_t mid = lo + (hi - lo) / 2;
     const int c = std::strcmp(name, table->entries[mid].name);
-    if (c == 0) return &table->entries[mid];
+    if (c == 0) {
+      ResourceEntry* e = &table->entries[mid];
+      if (e->state == RESOURCE_READY) return e;
+      if (e->state == RESOURCE_ABSENT || table->owner == nullptr) return nullptr;
+      return table->owner->resolveEntry(const_cast<ResourceTable*>(table), e);
+    }
     if (c < 0)
       hi = mid - 1;
     else

@@ -99,6 +99,9 @@ void PdfFontType3::load() {
     if (resources != nullptr) {
       resources->bind(document, r);
       resources->loadResources(document);
+      // Made whole now: the entries naming this font itself must be known
+      // before its uses are counted.
+      resources->resolveAll();
       borrowOwnEntries();
     }
   }

@@ -1,5 +1,5 @@
 // A content stream compiled once into operator tokens: operands live in
-// fixed 512-slot chunks so that tokens can point straight at them, and
+// chunks that never move so that tokens can point straight at them, and
 // inline images are kept as pre-parsed items. Filled by parseContent,
 // replayed by replayContent, released by freeCompiledContent.
 #pragma once
@@ -14,15 +14,22 @@ namespace vex {
 class PdfImage;
 struct CompiledContent;
 
+// Chunks hold at most kChunkSlots entries. The first chunks of a content are
+// small and each next one twice as large: the many short streams of a page
+// (annotation icons, form appearances) stay small.
 constexpr int32_t kChunkSlots = 512;
+constexpr int32_t kFirstChunkSlots = 32;
 // An operation takes at most this many operands.
 constexpr int32_t kMaxOperands = 32;
 
+// One block each: the header, then `capacity` entries.
 struct OperandChunk {
   OperandChunk* next;
-  PdfObject slots[kChunkSlots];
-  // One more than the highest slot ever written: 512 in every chunk but the last.
+  PdfObject* slots;  // the block's own entries
+  // One more than the highest slot ever written: capacity in every chunk but
+  // the last.
   int32_t count;
+  int32_t capacity;
 };
 
 // Something a device hangs on a token (the character extractor keeps the
@@ -47,10 +54,18 @@ struct OperatorToken {
 
 struct OperatorChunk {
   OperatorChunk* next;
-  OperatorToken tokens[kChunkSlots];
+  OperatorToken* tokens;  // the block's own entries
   mutable uint16_t hasAttachments;  // 1: free the attachments with the chunk
   uint16_t count;
+  uint16_t capacity;
 };
+
+// A zeroed chunk of capacity entries (1..kChunkSlots) in one block freed by
+// memFree; null when out of memory. The capacity that follows `previous`
+// (kFirstChunkSlots after none).
+OperandChunk* newOperandChunk(int32_t capacity);
+OperatorChunk* newOperatorChunk(int32_t capacity);
+int32_t nextChunkCapacity(int32_t previous);
 
 struct InlineImageItem {
   PdfImage* image = nullptr;  // made on first replay, owned

@@ -30,7 +30,7 @@ class ContentParser {
 
   int32_t run() {
     if (content_->firstOperands == nullptr) {
-      OperandChunk* c = newOperandChunk();
+      OperandChunk* c = newOperandChunk(kFirstChunkSlots);
       if (c == nullptr) return kParseStopped;
       content_->firstOperands = content_->lastOperands = c;
     }
@@ -84,15 +84,10 @@ class ContentParser {
     pending_ = 0;
   }
 
-  OperandChunk* newOperandChunk() {
-    OperandChunk* c = static_cast<OperandChunk*>(memCalloc(1, sizeof(OperandChunk)));
-    return c;
-  }
-
   bool nextSlot() {
-    if (++slot_ < kChunkSlots) return true;
+    if (++slot_ < chunk_->capacity) return true;
     if (chunk_->next == nullptr) {
-      OperandChunk* c = newOperandChunk();
+      OperandChunk* c = newOperandChunk(nextChunkCapacity(chunk_->capacity));
       if (c == nullptr) return false;
       chunk_->next = c;
       content_->lastOperands = c;
@@ -104,8 +99,8 @@ class ContentParser {
 
   bool appendToken(uint8_t op, uint8_t count, uint16_t first, OperandChunk* chunk) {
     OperatorChunk* last = content_->lastOperators;
-    if (last == nullptr || last->count >= kChunkSlots) {
-      OperatorChunk* c = static_cast<OperatorChunk*>(memCalloc(1, sizeof(OperatorChunk)));
+    if (last == nullptr || last->count >= last->capacity) {
+      OperatorChunk* c = newOperatorChunk(nextChunkCapacity(last != nullptr ? last->capacity : 0));
       if (c == nullptr) return false;
       if (last == nullptr) content_->firstOperators = c;
       else last->next = c;

@@ -102,7 +102,7 @@ Status writeRebuiltContent(const CompiledContent* content, IoStream* out) {
   if (content == nullptr || out == nullptr) return Status::failed;
   Writer w(out);
   for (const OperatorChunk* c = content->firstOperators; c != nullptr && w.ok(); c = c->next) {
-    for (int32_t i = 0; i < c->count && i < kChunkSlots && w.ok(); ++i) {
+    for (int32_t i = 0; i < c->count && i < c->capacity && w.ok(); ++i) {
       const OperatorToken* t = &c->tokens[i];
       if (t->op >= kOperatorCount) continue;
       if (t->op == OP_BI) {
