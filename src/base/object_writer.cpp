@@ -114,7 +114,7 @@ void putInt(Sink* sink, int32_t v) {
 
 void putReal(Sink* sink, Fixed26 v) {
   char text[64];
-  sink->put(text, formatReal(text, fixedToFloat(v)));
+  sink->put(text, formatFixedReal(text, v));
 }
 
 bool writeValue(PdfObject* value, Sink* sink, const WriteContext* ctx);
