@@ -62,6 +62,25 @@ int formatReal(char* dest, float value) {
   return static_cast<int>(end - dest);
 }
 
+int formatFixedReal(char* dest, int64_t fixed26) {
+  constexpr int64_t kOne = int64_t(1) << 26;
+  if ((fixed26 & (kOne - 1)) == 0) {
+    char* end = std::to_chars(dest, dest + 63, fixed26 / kOne).ptr;
+    *end = 0;
+    return static_cast<int>(end - dest);
+  }
+  constexpr int64_t kFloatExact = int64_t(1) << (24 + 26);
+  if (fixed26 > -kFloatExact && fixed26 < kFloatExact)
+    return formatReal(dest, static_cast<float>(fixed26) * 1.490116119384765625e-8f);
+  // Past 2^24 a float drops units: the value is printed from the double,
+  // and a value that rounds to whole at two decimals is written whole.
+  const double value = static_cast<double>(fixed26) / static_cast<double>(kOne);
+  char* end = std::to_chars(dest, dest + 63, value, std::chars_format::fixed, 2).ptr;
+  if (end - dest > 3 && end[-3] == '.' && end[-2] == '0' && end[-1] == '0') end -= 3;
+  *end = 0;
+  return static_cast<int>(end - dest);
+}
+
 uint32_t parseHex(const char* text) {
   uint32_t v = 0;
   if (!text) return 0;

@@ -23,6 +23,13 @@ int intToDecimal(char* dest, int32_t value);
 // written (the NUL not counted).
 int formatReal(char* dest, float value);
 
+// Text of a real held as a Fixed26 (2^-26 units) for PDF syntax; dest holds
+// at least 64 bytes. A whole value is written as an integer (2147483647 stays
+// 2147483647 for readers that need an integer there); other values below
+// 2^24 as formatReal writes their float, larger ones with two decimals from
+// their exact value. Returns the length written.
+int formatFixedReal(char* dest, int64_t fixed26);
+
 // Value of the leading run of hexadecimal digits; each digit shifts the 32-bit
 // result left by 4 (higher digits fall off). Null text gives 0.
 uint32_t parseHex(const char* text);

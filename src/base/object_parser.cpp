@@ -151,6 +151,45 @@ int32_t readDecimal(ParseBuffer* b) {
   return static_cast<int32_t>(neg ? 0u - v : v);
 }
 
+// Largest whole number a real holds exactly; 2^37 itself is one step of
+// 2^-26 past the top of the range.
+constexpr uint64_t kRealWholeLimit = uint64_t(1) << 37;
+
+// Digits at the position as an unsigned magnitude that stops growing past
+// what a real holds (a 40-digit number neither wraps nor overflows).
+uint64_t readMagnitude(ParseBuffer* b) {
+  uint64_t v = 0;
+  while (b->more() && isDigit(cur(b))) {
+    if (v <= kRealWholeLimit) v = v * 10 + static_cast<uint64_t>(cur(b) - '0');
+    b->position++;
+  }
+  return v;
+}
+
+// The real nearest to the whole number sign * magnitude: the number itself
+// below 2^37, else the end of the range on its side.
+Fixed26 wholeToReal(bool neg, uint64_t magnitude) {
+  if (magnitude >= kRealWholeLimit) return neg ? -FIXED26_MAX : FIXED26_MAX;
+  const Fixed26 v = static_cast<Fixed26>(magnitude) * FIXED26_ONE;
+  return neg ? -v : v;
+}
+
+// A signed or unsigned integer token: an integer when 32 bits hold it, else
+// the real of its value (clamped to the reals' range), never a wrapped one.
+void parseWholeValue(PdfObject* result, ParseBuffer* b) {
+  b->compact(32);
+  bool neg = false;
+  if (b->more() && (cur(b) == '+' || cur(b) == '-')) {
+    neg = cur(b) == '-';
+    b->position++;
+  }
+  const uint64_t m = readMagnitude(b);
+  if (m <= (neg ? uint64_t(1) << 31 : uint64_t(INT32_MAX)))
+    setIntValue(result, static_cast<int32_t>(neg ? 0 - static_cast<int64_t>(m) : static_cast<int64_t>(m)));
+  else
+    setRealValue(result, wholeToReal(neg, m));
+}
+
 // Number, white space, optional number; for references and object headers.
 void readNumberPair(ParseBuffer* b, int32_t* n, int32_t* g) {
   *n = readDecimal(b);
@@ -452,10 +491,10 @@ void parseUnsigned(PdfObject* result, ParseBuffer* b, const DecryptContext* ctx)
     parseIndirect(result, b, ctx);
   } else if (x == 'R' && !isAlnum(at(b, p + 1))) {
     parseReference(result, b);
-  } else if ((afterFirst < lim && d[afterFirst] == '.') || digits > 9) {
+  } else if (afterFirst < lim && d[afterFirst] == '.') {
     parseRealValue(result, b);
   } else {
-    setIntValue(result, readDecimal(b));
+    parseWholeValue(result, b);
   }
 }
 
@@ -481,14 +520,14 @@ void parseSigned(PdfObject* result, ParseBuffer* b) {
     }
   }
   if (stop < lim && d[stop] == '.') parseRealValue(result, b);
-  else setIntValue(result, readDecimal(b));
+  else parseWholeValue(result, b);
 }
 
 // PDF numbers have no exponent, yet some writers print one ("1e39",
 // "-2.5E-3"). Read as the bytes say they would split ("1", the keyword "e",
 // "39"), such a token would change the length of the array holding it and be
 // written back as words no reader knows. The whole token is one real
-// instead: its value when a real here holds it, else 0. False (nothing read)
+// instead: its value, or the nearest a real holds. False (nothing read)
 // when the token at the position has no exponent.
 bool parseExponentNumber(PdfObject* result, ParseBuffer* b) {
   const uint8_t* d = b->buffer;
@@ -509,10 +548,16 @@ bool parseExponentNumber(PdfObject* result, ParseBuffer* b) {
   const char* last = reinterpret_cast<const char*>(d + end);
   double v = 0;
   const std::from_chars_result r = std::from_chars(first, last, v);
-  // Below 2^37 in magnitude the value times 2^26 fits a Fixed26.
+  // Below 2^37 in magnitude the value times 2^26 fits a Fixed26; past that
+  // the real is the end of the range on the value's side (1e39 is no 0). A
+  // value too large for a double is past it too; one too small is 0.
   Fixed26 value = 0;
-  if (r.ec == std::errc() && r.ptr == last && std::isfinite(v) && std::fabs(v) < 137438953472.0)
-    value = static_cast<Fixed26>(v * 67108864.0);
+  if (r.ptr == last && r.ec == std::errc()) {
+    if (std::fabs(v) < 137438953472.0) value = static_cast<Fixed26>(v * 67108864.0);
+    else value = v < 0 ? -FIXED26_MAX : FIXED26_MAX;
+  } else if (r.ptr == last && r.ec == std::errc::result_out_of_range && d[p + 1] != '-') {
+    value = d[start] == '-' ? -FIXED26_MAX : FIXED26_MAX;
+  }
   b->position = end;
   setRealValue(result, value);
   return true;
@@ -996,12 +1041,8 @@ void parseReal(ParseBuffer* b, Fixed26* result) {
     neg = cur(b) == '-';
     b->position++;
   }
-  uint32_t whole = 0;
-  while (b->more() && isDigit(cur(b))) {
-    whole = whole * 10 + static_cast<uint32_t>(cur(b) - '0');
-    b->position++;
-  }
-  int64_t v = static_cast<int64_t>(static_cast<int32_t>(whole)) * FIXED26_ONE;
+  const uint64_t whole = readMagnitude(b);
+  int64_t v = wholeToReal(false, whole);
   if (b->more() && cur(b) == '.') {
     b->position++;
     // FIXED26_ONE / 10, then each weight a tenth of the last (truncated);
@@ -1009,7 +1050,8 @@ void parseReal(ParseBuffer* b, Fixed26* result) {
     static constexpr int64_t kWeights[7] = {6710886, 671088, 67108, 6710, 671, 67, 6};
     int32_t k = 0;
     while (b->more() && isDigit(cur(b))) {
-      if (k < 7) v += (cur(b) - '0') * kWeights[k++];
+      if (k < 7 && v <= FIXED26_MAX - 9 * kWeights[0]) v += (cur(b) - '0') * kWeights[k];
+      if (k < 7) k++;
       b->position++;
     }
   }

@@ -127,7 +127,7 @@ constexpr int kMaxRealDecimals = 5;
 
 void putReal(Sink* sink, Fixed26 v) {
   char text[64];
-  int n = formatReal(text, fixedToFloat(v));
+  int n = formatFixedReal(text, v);
   // A value the file gave with more decimals than the usual text holds (a
   // MediaBox corner of -11.9622) is written with as many as make it read
   // back as the same number, so that rewriting a dictionary keeps the

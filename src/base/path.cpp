@@ -30,9 +30,13 @@ void pathReset(PathData& path) {
 
 int64_t pathGrownCapacity(int32_t capacity) {
   const int64_t cap = capacity < 0 ? 0 : capacity;
-  const int64_t step = cap < 16384 ? 256 : cap < 32768 ? 512 : 1024;
+  // Steps of fixed size keep small paths tight; past 64K nodes the block
+  // grows by half, so that a path of n nodes (a stroke outline of a map's
+  // hundred thousand segments) is copied O(n) times in all, not O(n^2 / step).
+  const int64_t step = cap < 16384 ? 256 : cap < 32768 ? 512 : cap < 65536 ? 1024 : cap / 2;
+  if (cap >= PATH_MAX_NODES) return 0;
   const int64_t grown = cap + step;
-  return grown <= PATH_MAX_NODES ? grown : 0;
+  return grown <= PATH_MAX_NODES ? grown : PATH_MAX_NODES;
 }
 
 // Growth failure: the block goes, the path keeps only its box.

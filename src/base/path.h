@@ -45,8 +45,8 @@ void pathInit(PathData& path);
 void pathReset(PathData& path);
 
 // Capacity after one growth step from `capacity`: +256 nodes below 16384, +512
-// below 32768, +1024 above. Computed in 64 bits; 0 when the result would be more
-// nodes than a path can count or address.
+// below 32768, +1024 below 65536, then by half. Computed in 64 bits; never
+// past the most nodes a path can count or address, and 0 from there.
 int64_t pathGrownCapacity(int32_t capacity);
 
 // Stores one node at index count, growing the block when it is full; does not

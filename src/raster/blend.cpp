@@ -86,8 +86,16 @@ struct Separable {
 };
 
 // ---- non-separable modes ----------------------------------------------------
+//
+// Worked on channels times 64: bringing a colour back into range scales its
+// distance from the luminosity, which would scale the rounding of byte-sized
+// channels with it (up to 9 levels off where the colour lies near gray).
 
-inline int32_t lum(const int32_t c[3]) { return (306 * c[2] + 601 * c[1] + 117 * c[0]) >> 10; }
+constexpr int32_t kNsShift = 6;
+constexpr int32_t kNsTop = 255 << kNsShift;
+
+// Luminosity with the weights 0.3, 0.59 and 0.11 (307, 604 and 113 of 1024).
+inline int32_t lum(const int32_t c[3]) { return (307 * c[2] + 604 * c[1] + 113 * c[0]) >> 10; }
 
 inline int32_t sat(const int32_t c[3]) {
   int32_t mx = c[0], mn = c[0];
@@ -140,16 +148,50 @@ void setSat(int32_t c[3], int32_t s) {
   c[iMin] = 0;
 }
 
-// Each channel moves by the same delta and is clamped on its own.
+// (c - l) * num / den rounded to nearest (den > 0), added back to l.
+inline int32_t towardLum(int32_t c, int32_t l, int32_t num, int32_t den) {
+  const int32_t t = (c - l) * num;
+  return l + (t >= 0 ? (t + den / 2) / den : -((-t + den / 2) / den));
+}
+
+// A colour whose channels left the range is drawn toward its own luminosity l
+// along the line through it and the gray of l, just far enough that every
+// channel is back in range: hue and luminosity stay what the mode made them.
+// Clamping each channel on its own would move both (orange over dark gray
+// would turn red-brown, over white it would turn yellow instead of white).
+void clipColor(int32_t c[3]) {
+  const int32_t l = lum(c);
+  int32_t mn = c[0], mx = c[0];
+  for (int i = 1; i < 3; ++i) {
+    if (c[i] < mn) mn = c[i];
+    if (c[i] > mx) mx = c[i];
+  }
+  // l lies between the smallest and the largest channel, so each divisor
+  // below is positive where it is used.
+  if (mn < 0 && l > mn)
+    for (int i = 0; i < 3; ++i) c[i] = towardLum(c[i], l, l, l - mn);
+  if (mx > kNsTop && mx > l)
+    for (int i = 0; i < 3; ++i) c[i] = towardLum(c[i], l, kNsTop - l, mx - l);
+  for (int i = 0; i < 3; ++i) c[i] = c[i] < 0 ? 0 : (c[i] > kNsTop ? kNsTop : c[i]);
+}
+
+// Each channel moves by the same delta; a result out of range is brought
+// back toward the new luminosity.
 void setLum(int32_t c[3], int32_t l) {
-  int32_t delta = l - lum(c);
-  for (int i = 0; i < 3; ++i) c[i] = clampByte(c[i] + delta);
+  const int32_t delta = l - lum(c);
+  for (int i = 0; i < 3; ++i) c[i] += delta;
+  clipColor(c);
 }
 
 inline void load(int32_t c[3], const uint8_t* p) {
-  c[0] = p[0];
-  c[1] = p[1];
-  c[2] = p[2];
+  c[0] = p[0] << kNsShift;
+  c[1] = p[1] << kNsShift;
+  c[2] = p[2] << kNsShift;
+}
+
+// Back to bytes, rounded (channels are in range after setLum).
+inline void store(int32_t c[3]) {
+  for (int i = 0; i < 3; ++i) c[i] = (c[i] + (1 << (kNsShift - 1))) >> kNsShift;
 }
 
 struct Hue {
@@ -159,6 +201,7 @@ struct Hue {
     load(b, bd);
     setSat(out, sat(b));
     setLum(out, lum(b));
+    store(out);
   }
 };
 struct Saturation {
@@ -169,6 +212,7 @@ struct Saturation {
     int32_t l = lum(out);
     setSat(out, sat(cs));
     setLum(out, l);
+    store(out);
   }
 };
 struct Color {
@@ -177,6 +221,7 @@ struct Color {
     load(out, s);
     load(b, bd);
     setLum(out, lum(b));
+    store(out);
   }
 };
 struct Luminosity {
@@ -185,6 +230,7 @@ struct Luminosity {
     load(cs, s);
     load(out, bd);
     setLum(out, lum(cs));
+    store(out);
   }
 };
 

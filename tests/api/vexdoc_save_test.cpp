@@ -2,6 +2,7 @@
 // is taken from the build tree beside the tests; without it the test skips.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -124,6 +125,39 @@ TEST(SaveDocument, SignedFileKeepsItsHeader) {
   EXPECT_EQ(after.compare(0, signedBytes.size(), signedBytes), 0);
   EXPECT_GT(after.size(), signedBytes.size());
   EXPECT_TRUE(qpdfCheck(path));
+}
+
+// Numbers at and past 32 bits (fixture: make_numbers.py) keep their values:
+// `object` prints each as its value, or as the end of the reals' range past
+// 2^37 (2^53 + 1, 1e39, 40 digits), never a wrapped or zeroed number; a full
+// save writes what qpdf reads as the same numbers, the MediaBox and the
+// integer /Columns included, and the copy is qpdf-clean.
+TEST_F(VexdocSave, NumbersPastThirtyTwoBitsKeepTheirValues) {
+  const std::string src = fixturePath("writer/numbers.pdf");
+  const std::string tool = shellQuote(vexdocTool()) + " object " + shellQuote(src);
+  const struct {
+    int object;
+    const char* printed;  // a part of `object`'s text
+  } reads[] = {
+      {5, "[2147483647 2147483648 4294967295 -4294967295 3000000000 5000000000 137438953472 137438953472 "
+          "137438953472 137438953472]"},
+      {3, "/MediaBox[0 0 3000000000 5000000000]"},
+      {4, "/Columns 2147483647"},
+  };
+  for (const auto& r : reads) {
+    std::string out;
+    ASSERT_EQ(runCommand(tool + " " + std::to_string(r.object) + " 2>/dev/null", &out), 0);
+    EXPECT_NE(out.find(r.printed), std::string::npos) << r.object << ": " << out;
+  }
+  const std::string full = scratchDir() + "/numbers-full.pdf";
+  ASSERT_EQ(vexdoc("save " + shellQuote(src) + " " + shellQuote(full) + " --full"), 0);
+  EXPECT_TRUE(qpdfCheck(full));
+  std::string json;
+  ASSERT_EQ(runCommand("qpdf --json=2 --json-key=qpdf " + shellQuote(full) + " 2>/dev/null", &json), 0);
+  json.erase(std::remove_if(json.begin(), json.end(), [](char c) { return c == ' ' || c == '\n'; }), json.end());
+  for (const char* theirs : {"[2147483647,2147483648,4294967295,-4294967295,3000000000,5000000000,137438953472,",
+                             "\"/MediaBox\":[0,0,3000000000,5000000000]", "\"/Columns\":2147483647,"})
+    EXPECT_NE(json.find(theirs), std::string::npos) << theirs << "\n" << json;
 }
 
 }  // namespace

@@ -56,10 +56,25 @@ TEST(ObjectWriter, ScalarsNamesAndStrings) {
   const struct {
     float value;
     const char* text;
-  } reals[] = {{1.5f, "1.500"}, {0.005f, "0.005000"}, {100.0f, "100.00"}, {-0.25f, "-0.2500"}};
+  } reals[] = {{1.5f, "1.500"}, {0.005f, "0.005000"}, {100.0f, "100"}, {0.0f, "0"}, {-3.0f, "-3"}, {-0.25f, "-0.2500"}};
   for (const auto& c : reals) {
     Value r;
     setRealValue(&r.v, fixedFromFloat(c.value));
+    EXPECT_EQ(written(&r.v), c.text);
+  }
+  // Reals past what a float holds keep their value; whole ones are written
+  // as integers, so a reader needing an integer there still finds one.
+  const struct {
+    Fixed26 value;
+    const char* text;
+  } wide[] = {{int64_t(2147483647) * FIXED26_ONE, "2147483647"},
+              {-int64_t(4294967295) * FIXED26_ONE, "-4294967295"},
+              {int64_t(3000000000) * FIXED26_ONE + FIXED26_HALF, "3000000000.50"},
+              {FIXED26_MAX, "137438953472"},
+              {-FIXED26_MAX, "-137438953472"}};
+  for (const auto& c : wide) {
+    Value r;
+    setRealValue(&r.v, c.value);
     EXPECT_EQ(written(&r.v), c.text);
   }
   Value v;
@@ -117,11 +132,11 @@ TEST(ObjectWriter, NumbersOutOfSyntaxAreWrittenAsNumbers) {
     const char* text;
     const char* expected;
   } kCases[] = {
-      {"[1e39]", "[0.000000]"},
-      {"[2.5E2 -1e-3 -.5e1 +4e0]", "[250.00 -0.001000 -5.000 4.000]"},
-      {"[1e99999 1e-99999]", "[0.000000 0.000000]"},
-      {"[nan inf -inf +Infinity NaN INF]", "[0.000000 0.000000 0.000000 0.000000 0.000000 0.000000]"},
-      {"<</A 1e39/B nan/C 7>>", "<</A 0.000000/B 0.000000/C 7>>"},
+      {"[1e39]", "[137438953472]"},
+      {"[2.5E2 -1e-3 -.5e1 +4e0]", "[250 -0.001000 -5 4]"},
+      {"[1e99999 1e-99999]", "[137438953472 0]"},
+      {"[nan inf -inf +Infinity NaN INF]", "[0 0 0 0 0 0]"},
+      {"<</A 1e39/B nan/C 7>>", "<</A 137438953472/B 0/C 7>>"},
       {"[1 e 39 foo 1e 5]", "[1 null 39 null 1 null 5]"},
       {"[10endobj]", "[10 null]"},
   };

@@ -301,8 +301,8 @@ TEST(Path, GrowthRule) {
     int32_t from;
     int64_t to;
   } rows[] = {{0, 256},        {256, 512},       {16383, 16639},  {16384, 16896},
-              {32767, 33279},  {32768, 33792},   {INT32_MAX - 1024, INT32_MAX},
-              {INT32_MAX - 1023, 0}, {INT32_MAX, 0}};
+              {32767, 33279},  {32768, 33792},   {65535, 66559},  {65536, 98304},
+              {1 << 20, 3 << 19}, {INT32_MAX - 1024, INT32_MAX}, {INT32_MAX - 1023, INT32_MAX}, {INT32_MAX, 0}};
   for (const auto& r : rows) EXPECT_EQ(pathGrownCapacity(r.from), r.to) << r.from;
 
   PathData p;

@@ -136,6 +136,10 @@ TEST(PageAttributes, MatrixAndDisplayedSize) {
   // Half a hundredth rounds up.
   EXPECT_EQ(hundredths(static_cast<Fixed26>(100.125 * U)), 10013);
   EXPECT_EQ(hundredths(static_cast<Fixed26>(100.12 * U)), 10012);
+  // Past 2^31 hundredths the length clamps; it wrapped negative (5e9).
+  EXPECT_EQ(hundredths(int64_t(5000000000) * U), INT32_MAX);
+  EXPECT_EQ(hundredths(-int64_t(5000000000) * U), INT32_MIN);
+  EXPECT_EQ(hundredths(FIXED26_MAX), INT32_MAX);
 }
 
 TEST(PageAttributes, Boxes) {

@@ -183,8 +183,8 @@ TEST(Widget, MKColoursWrittenIntoDictAndMK) {
   PdfValue dict;
   d.built.doc->getIndirectObject(dict.get(), 20, 0);
   w->writeMKColor("BG", 0xFFFF0000u, dict->dict);
-  EXPECT_EQ(valueText(dictFind(dict->dict, "BG")), "[1.000 0.000000 0.000000]");
-  EXPECT_EQ(entryText(d.built.doc, 40, "BG"), "[1.000 0.000000 0.000000]");
+  EXPECT_EQ(valueText(dictFind(dict->dict, "BG")), "[1 0 0]");
+  EXPECT_EQ(entryText(d.built.doc, 40, "BG"), "[1 0 0]");
   w->removeMKColor("BG", dict->dict);
   EXPECT_EQ(dictFind(dict->dict, "BG"), nullptr);
   EXPECT_EQ(entryText(d.built.doc, 40, "BG"), "<absent>");

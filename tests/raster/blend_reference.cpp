@@ -51,23 +51,17 @@ double refSeparable(int mode, double cb, double cs) {
 // Colours in r, g, b order here.
 double refLum(const double c[3]) { return 0.3 * c[0] + 0.59 * c[1] + 0.11 * c[2]; }
 
-// Returns whether ClipColor had to change anything (a documented deviation:
-// the integer functions clamp each channel on its own).
-bool refSetLum(double c[3], double l) {
+// Moves c to luminosity l, then ClipColor: a colour out of range is drawn
+// toward its luminosity until every channel is back in range.
+void refSetLum(double c[3], double l) {
   double d = l - refLum(c);
   for (int i = 0; i < 3; ++i) c[i] += d;
   double L = refLum(c);
   double n = std::min({c[0], c[1], c[2]}), x = std::max({c[0], c[1], c[2]});
-  bool clipped = false;
-  if (n < -1e-9) {
+  if (n < -1e-9)
     for (int i = 0; i < 3; ++i) c[i] = L + (c[i] - L) * L / (L - n);
-    clipped = true;
-  }
-  if (x > 1 + 1e-9) {
+  if (x > 1 + 1e-9)
     for (int i = 0; i < 3; ++i) c[i] = L + (c[i] - L) * (1 - L) / (x - L);
-    clipped = true;
-  }
-  return clipped;
 }
 
 double refSat(const double c[3]) { return std::max({c[0], c[1], c[2]}) - std::min({c[0], c[1], c[2]}); }
@@ -88,28 +82,31 @@ void refSetSat(double c[3], double s) {
   c[mn] = 0;
 }
 
-// Non-separable B in r, g, b order; returns false when ClipColor acted.
-bool refNonSeparable(int mode, const double cb[3], const double cs[3], double out[3]) {
+// Non-separable B in r, g, b order, ClipColor applied.
+void refNonSeparable(int mode, const double cb[3], const double cs[3], double out[3]) {
   double t[3];
   switch (mode) {
     case 13:
       std::memcpy(t, cs, sizeof t);
       refSetSat(t, refSat(cb));
       std::memcpy(out, t, sizeof t);
-      return !refSetLum(out, refLum(cb));
+      refSetLum(out, refLum(cb));
+      return;
     case 14:
       std::memcpy(t, cb, sizeof t);
       refSetSat(t, refSat(cs));
       std::memcpy(out, t, sizeof t);
-      return !refSetLum(out, refLum(cb));
+      refSetLum(out, refLum(cb));
+      return;
     case 15:
       std::memcpy(out, cs, sizeof t);
-      return !refSetLum(out, refLum(cb));
+      refSetLum(out, refLum(cb));
+      return;
     case 16:
       std::memcpy(out, cb, sizeof t);
-      return !refSetLum(out, refLum(cs));
+      refSetLum(out, refLum(cs));
+      return;
   }
-  return false;
 }
 
 }  // namespace
@@ -123,7 +120,7 @@ bool reference(int mode, const uint8_t* s, const uint8_t* b, double out[4]) {
     cb[i] = b[2 - i] / 255.0;
   }
   if (mode >= 13) {
-    if (!refNonSeparable(mode, cb, cs, bl)) return false;
+    refNonSeparable(mode, cb, cs, bl);
   } else {
     for (int i = 0; i < 3; ++i) {
       if (mode == 7 && s[2 - i] == 255 && b[2 - i] == 0) return false;

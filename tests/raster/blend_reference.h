@@ -13,7 +13,7 @@ namespace blendref {
 // those the integer functions are defined with (as/ar as k/256 with the
 // integer k, ab as ab/256). Returns false for the pairs where a documented
 // deviation applies (ColorDodge with Cs 255 over Cb 0, ColorBurn with Cs 0
-// over Cb 255, non-separable results that ClipColor would change).
+// over Cb 255).
 bool reference(int mode, const uint8_t* s, const uint8_t* b, double out[4]);
 
 }  // namespace blendref

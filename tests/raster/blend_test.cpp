@@ -28,12 +28,13 @@ uint32_t word(const uint8_t* p) {
 
 // Levels compare against the reference rounded to the nearest level. The
 // integer forms the blend modes are defined by stay within 2 levels, except
-// SoftLight (its square root and cubic truncate) and the non-separable modes
-// (luminosity weights 306/601/117 of 1024), which reach 3 on a few pairs.
+// SoftLight (its square root and cubic truncate), which reaches 3 on a few
+// pairs. The non-separable modes are held to 2 with their results brought
+// back into range toward the luminosity (ClipColor) included.
 TEST(Blend, EveryModeAgainstDoubleReference) {
   std::mt19937 rng(1234);
   for (int mode = 0; mode < kBlendModeCount; ++mode) {
-    const double tolerance = (mode == 10 || mode >= 13) ? 3 : 2;
+    const double tolerance = mode == 10 ? 3 : 2;
     int checked = 0, beyondTwo = 0;
     double sum = 0;
     for (int n = 0; n < 100000; ++n) {
@@ -56,7 +57,7 @@ TEST(Blend, EveryModeAgainstDoubleReference) {
       ++checked;
     }
     // Only the pairs with a documented deviation are left out.
-    EXPECT_GT(checked, mode >= 13 ? 30000 : 99000) << "mode " << mode;
+    EXPECT_GT(checked, 99000) << "mode " << mode;
     EXPECT_LT(sum / (checked * 4.0), 0.6) << "mode " << mode;
     EXPECT_LT(beyondTwo, checked / 1000) << "mode " << mode;
   }
@@ -182,7 +183,7 @@ TEST(Blend, OpaqueSeparableGrid) {
 TEST(Blend, HueOfGraySourceKeepsBackdropLuminosity) {
   // Gray source: saturation 0, every channel becomes Lum(Cb) before compositing.
   uint32_t backdrop = 0xFF2080C0;  // r 0x20, g 0x80, b 0xC0
-  int lum = (306 * 0x20 + 601 * 0x80 + 117 * 0xC0) >> 10;
+  int lum = (307 * 0x20 + 604 * 0x80 + 113 * 0xC0 + 512) >> 10;
   uint32_t out = blendWords(13, 0xFF777777, backdrop);
   for (int i = 0; i < 3; ++i) {
     int c = (out >> (8 * i)) & 0xFF;

@@ -43,6 +43,18 @@ TEST(GroupRender, NonIsolatedGroupsAgreeWithPdftoppmAndMutool) {
   expectFixtureAgrees("render/group_backdrop.pdf");
 }
 
+// Blend modes as files expect them (fixture: make_blend_modes.py). Page 1:
+// Hue, Saturation, Color and Luminosity whose result leaves the colour range
+// are brought back toward its luminosity, not clipped channel by channel
+// (orange under Color over gray 0.2 stays orange, over white turns white).
+// Pages 2 and 3: a Multiply form painted inside a non-isolated group keeps
+// its blend mode when the form is a group itself (the bars under it stay
+// black), as it does without a group.
+TEST(GroupRender, BlendModesAgreeWithPdftoppmAndMutool) {
+  if (!testsupport::haveTool("pdftoppm") || !testsupport::haveTool("mutool")) GTEST_SKIP() << "no oracles";
+  expectFixtureAgrees("render/blend_modes.pdf");
+}
+
 // Images of every depth and colour space, masks, soft masks with and without
 // Matte, colour keys, quarter turns, rotations, skews and mirrors.
 TEST(ImageRender, PagesAgreeWithPdftoppmAndMutool) {

@@ -120,7 +120,7 @@ TEST(ImageObjects, BitmapWithAlphaRendersTransparent) {
   EXPECT_NE(dictText(doc, {image.objNum - 1, 0}).find("/ColorSpace/DeviceGray"), std::string::npos);
   ObjectRef matte = newImageFromBitmapMatte(doc, &bitmap, true, 0xFF8000, false);
   ASSERT_NE(matte.objNum, 0);
-  EXPECT_NE(dictText(doc, {matte.objNum - 1, 0}).find("/Matte[1.000 0.5020 0.000000]"), std::string::npos);
+  EXPECT_NE(dictText(doc, {matte.objNum - 1, 0}).find("/Matte[1 0.5020 0]"), std::string::npos);
   ASSERT_TRUE(addXObjectPage(&d, image.objNum, image.gen));
   Raster32 empty;
   EXPECT_EQ(newImageFromBitmap(doc, &empty, false, true, false).objNum, 0);

@@ -59,11 +59,11 @@ TEST(NewObjects, ConsecutiveNumbersAndCreatorKeys) {
   EXPECT_NE(written(doc, flate).find("/Filter/FlateDecode"), std::string::npos);
   const uint16_t title[] = {'T', 0xE9, 0};
   ObjectRef item = newOutlineItem(doc, title, {9, 0}, {0, 0}, {11, 0}, {7, 0}, 700 * FIXED26_ONE);
-  EXPECT_EQ(written(doc, item), "<</Dest[7 0 R /FitH 700.00]/Next 11 0 R/Parent 9 0 R/Title<FEFF005400E9>>>");
+  EXPECT_EQ(written(doc, item), "<</Dest[7 0 R /FitH 700]/Next 11 0 R/Parent 9 0 R/Title<FEFF005400E9>>>");
   FixedRect box = {0, 0, 10 * FIXED26_ONE, 20 * FIXED26_ONE};
   ObjectRef form = newFormXObject(doc, box, reinterpret_cast<const uint8_t*>("0 0 m"), 5, {0, 0});
   std::string f = written(doc, form);
-  EXPECT_NE(f.find("/BBox[0.000000 0.000000 10.00 20.00]"), std::string::npos) << f;
+  EXPECT_NE(f.find("/BBox[0 0 10 20]"), std::string::npos) << f;
   EXPECT_EQ(f.find("/Resources"), std::string::npos);
 }
 
@@ -114,11 +114,11 @@ TEST(NewObjects, GStateSetters) {
   EXPECT_EQ(dictFind(v.dict, "ca")->real, 33686018);
   EXPECT_EQ(dictFind(v.dict, "CA")->real, FIXED26_ONE);
   clearValue(&v);
-  EXPECT_EQ(written(doc, g), "<</BM/Normal/CA 1.000/D[[3.000 1.500] 0.5000]/Type/ExtGState/ca 0.5020>>");
+  EXPECT_EQ(written(doc, g), "<</BM/Normal/CA 1/D[[3 1.500] 0.5000]/Type/ExtGState/ca 0.5020>>");
   setGStateBlendMode(doc, g, 2);
   EXPECT_NE(written(doc, g).find("/BM/Multiply"), std::string::npos);
   setGStateDash(doc, g, nullptr, 0, 0.0f);
-  EXPECT_NE(written(doc, g).find("/D[[] 0.000000]"), std::string::npos);
+  EXPECT_NE(written(doc, g).find("/D[[] 0]"), std::string::npos);
   // Not a dictionary: nothing changes.
   ObjectRef raw = newRawStream(doc, reinterpret_cast<const uint8_t*>("x"), 1);
   setGStateFillAlpha(doc, raw, 10);

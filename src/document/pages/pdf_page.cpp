@@ -41,6 +41,11 @@ constexpr Fixed26 kLetterY1 = 792 * FIXED26_ONE;
 }  // namespace
 
 int32_t hundredths(Fixed26 length) {
+  // Lengths past 2^31 hundredths (a MediaBox of 5e9) clamp; times 100 they
+  // would wrap to a negative length first.
+  constexpr Fixed26 kLimit = FIXED26_MAX / 100;
+  if (length > kLimit) return INT32_MAX;
+  if (length < -kLimit) return INT32_MIN;
   const int64_t v = fixedShiftRight(fixedWrapAdd(fixedWrapMulRaw(length, 100), FIXED26_HALF), 26);
   return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : static_cast<int32_t>(v);
 }

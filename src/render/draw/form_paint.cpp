@@ -193,9 +193,11 @@ void renderSoftMask(RenderDevice* device, FormXObject* group, int32_t luminosity
 bool groupStartsFromBackdrop(FormXObject* form, const GState& s, uint32_t textFlags) {
   if (form->isolated || s.fill.alpha < 253) return false;
   const bool normal = s.blendMode <= 1;
-  const bool noGroupForms = form->hasNoGroupForms();
-  if ((textFlags & DEVICE_FLAG_PAGE_CONTENT) != 0) return noGroupForms && normal;
-  return !noGroupForms || normal;
+  // On the page a group under Normal starts from what lies under it, groups
+  // inside it or not: a group painted inside under a blend mode of its own
+  // (Multiply over text) mixes with that backdrop, not with transparency.
+  if ((textFlags & DEVICE_FLAG_PAGE_CONTENT) != 0) return normal;
+  return normal || !form->hasNoGroupForms();
 }
 
 void removeGroupBackdrop(uint8_t* pixel, const uint8_t* backdrop, int32_t colours) {

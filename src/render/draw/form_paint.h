@@ -36,10 +36,10 @@ void removeGroupBackdrop(uint8_t* pixel, const uint8_t* backdrop, int32_t colour
 
 // Whether a transparency group starts from a copy of what lies under it (so
 // that blend modes inside it mix with that backdrop) or from transparency: a
-// group that is not isolated, drawn opaque, and either page content without
-// groups of its own under the Normal blend mode, or content drawn apart from
-// the page (annotations, groups inside groups) that holds groups of its own
-// or is drawn under the Normal blend mode.
+// group that is not isolated, drawn opaque, and either page content under
+// the Normal blend mode, or content drawn apart from the page (annotations,
+// groups inside groups) that holds groups of its own or is drawn under the
+// Normal blend mode.
 bool groupStartsFromBackdrop(FormXObject* form, const GState& s, uint32_t textFlags);
 
 // Renders the group through a nested gray device and makes the chosen
