@@ -22,9 +22,7 @@ jlong annotToHandle(PageHandle* page, PdfAnnotBase* annot) {
 HandleUse<PdfAnnotBase> annotFromHandle(const PageHandle* page, jlong annot, PageHandle** owner) {
   if (page == nullptr || page->doc == nullptr) return {};
   const void* from = nullptr;
-  const void* root = nullptr;
-  HandleUse<PdfAnnotBase> a(
-      static_cast<PdfAnnotBase*>(lookupHandle(annot, handleType<PdfAnnotBase>(), &from, &root)), root);
+  auto a = lookupHeld<PdfAnnotBase>(annot, &from);
   // The page handle that gave it out is live: its close orphans the handle.
   auto* giver = static_cast<PageHandle*>(const_cast<void*>(from));
   if (a == nullptr || giver == nullptr || giver->doc != page->doc) return {};

@@ -112,15 +112,25 @@ constexpr bool kDocumentFree =
 template <typename T>
 using Held = std::conditional_t<kDocumentFree<std::remove_cv_t<T>>, T*, HandleUse<T>>;
 
+// The object of a live handle with its owner (in *owner when set), held as
+// fromHandle's. The lookup runs before the holder is made from the use it
+// took: as two arguments of one call their order would be the compiler's,
+// and a holder made from the root before the lookup set it would never give
+// the use back (the document's close would then wait for it forever).
+template <typename T>
+inline HandleUse<T> lookupHeld(jlong handle, const void** owner) {
+  const void* root = nullptr;
+  T* object = static_cast<T*>(lookupHandle(handle, handleType<std::remove_cv_t<T>>(), owner, &root));
+  return HandleUse<T>(object, root);
+}
+
 template <typename T>
 inline Held<T> fromHandle(jlong handle) {
   using Plain = std::remove_cv_t<T>;
   if constexpr (kDocumentFree<Plain>) {
     return static_cast<T*>(lookupHandle(handle, handleType<Plain>()));
   } else {
-    const void* root = nullptr;
-    T* object = static_cast<T*>(lookupHandle(handle, handleType<Plain>(), nullptr, &root));
-    return HandleUse<T>(object, root);
+    return lookupHeld<T>(handle, nullptr);
   }
 }
 
@@ -131,8 +141,7 @@ inline Held<T> fromHandle(jlong handle) {
 template <typename T>
 inline HandleUse<T> fromHandleOf(jlong handle, const void* owner) {
   const void* from = nullptr;
-  const void* root = nullptr;
-  HandleUse<T> object(static_cast<T*>(lookupHandle(handle, handleType<std::remove_cv_t<T>>(), &from, &root)), root);
+  HandleUse<T> object = lookupHeld<T>(handle, &from);
   if (owner == nullptr || from != owner) return {};
   return object;
 }
