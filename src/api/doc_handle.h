@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 
 #include "base/byte_string.h"
 #include "base/fixed26.h"
@@ -42,6 +43,11 @@ class DocHandle : public DocumentModel {
   // Whether editing and saving exports may change the document: a file
   // opened for writing, a created document, a stream that says writeable.
   uint8_t writable = 0;
+  // Held by the exports that read or change an annotation through its
+  // handle for the whole call, and by those that may take annotations off
+  // a page or free them (removal, page close, reload): an annotation never
+  // goes while another thread reads it. Taken before the document mutex.
+  std::recursive_mutex annotsLock;
 
   // ---- Pages (doc_pages.cpp). ----
   // The page at index with one reference added for the caller, or null.

@@ -102,4 +102,117 @@ class SharedThreadsTest {
             assertEquals(0, Document.getPageCount(doc), name);
         }
     }
+
+    /** A page with enough text arrays and paths that objsStart and a render take a while. */
+    static byte[] busyTextPage() {
+        StringBuilder c = new StringBuilder();
+        for (int i = 0; i < 400; i++) {
+            c.append(String.format("BT /F1 %d Tf %d %d Td [(Hello) -120 (world) 40 (again)] TJ ET\n", 6 + i % 9,
+                    (i * 37) % 260, (i * 53) % 280));
+            c.append(String.format("%d %d m %d %d l S\n", i % 300, (i * 7) % 300, (i * 13) % 300, (i * 3) % 300));
+        }
+        return TestPdf.page(300, 300, c.toString(), "/Font << /F1 5 0 R >>",
+                "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    }
+
+    /** Runs work on a thread of its own until it ends or stop is set; the thread, started. */
+    static Thread worker(Runnable work) {
+        Thread t = new Thread(work);
+        t.setDaemon(true);
+        t.start();
+        return t;
+    }
+
+    static void render(long page) {
+        int[] px = new int[100 * 100];
+        long m = Matrix.create(1f / 3, 0, 0, -1f / 3, 0, 100);
+        Page.renderToBuf(page, px, 100, 100, m, 1);
+        Matrix.destroy(m);
+    }
+
+    /**
+     * Page.close and Page.advReload of a page handle while another thread runs objsStart or a render on the same
+     * handle, 25 rounds each: no crash (it was a SIGSEGV), every call returns, and after the close the handle
+     * answers failure values.
+     */
+    @Test
+    void pageGoesWhileAnotherThreadUsesIt() throws Exception {
+        File f = new File(tmp, "shared-threads-busy.pdf");
+        Files.write(f.toPath(), busyTextPage());
+        for (boolean reload : new boolean[] {false, true}) {
+            for (int round = 0; round < 25; round++) {
+                long doc = Document.open(f.getPath(), null);
+                assertTrue(doc > 0);
+                long page = Document.getPage(doc, 0);
+                final boolean text = round % 2 == 0;
+                Thread t = worker(() -> {
+                    for (int i = 0; i < 3; i++) {
+                        if (text) Page.objsStart(page, false);
+                        else render(page);
+                    }
+                });
+                Thread.sleep(round % 5);
+                if (reload) {
+                    Page.advReload(page);
+                    Page.advReload(page);
+                    Page.close(page);
+                } else {
+                    Page.close(page);
+                }
+                t.join(20_000);
+                assertFalse(t.isAlive(), "round " + round + ": the user of the page never ended");
+                assertEquals(0, Page.objsGetCharCount(page));
+                assertEquals(0, Page.getAnnotCount(page));
+                Document.close(doc);
+            }
+        }
+    }
+
+    /**
+     * Page.removeAnnot on one thread while three others read the same annotations through their handles
+     * (getAnnotType, getAnnotRect, getAnnotPopupText, exportAnnot), 20 rounds: no crash (it was a SIGSEGV); a
+     * removed annotation answers failure values.
+     */
+    @Test
+    void annotationRemovedWhileOthersReadIt() throws Exception {
+        byte[] annots = Files.readAllBytes(TestLib.fixture("annots/annot_access.pdf").toPath());
+        File f = new File(tmp, "shared-threads-annots.pdf");
+        for (int round = 0; round < 20; round++) {
+            Files.write(f.toPath(), annots);
+            long doc = Document.open(f.getPath(), null);
+            assertTrue(doc > 0);
+            long page = Document.getPage(doc, 0);
+            int n = Page.getAnnotCount(page);
+            assertTrue(n > 0);
+            long[] handles = new long[n];
+            for (int i = 0; i < n; i++) handles[i] = Page.getAnnot(page, i);
+            java.util.concurrent.atomic.AtomicBoolean stop = new java.util.concurrent.atomic.AtomicBoolean();
+            Thread[] readers = new Thread[3];
+            for (int r = 0; r < readers.length; r++) {
+                readers[r] = worker(() -> {
+                    float[] rect = new float[4];
+                    while (!stop.get()) {
+                        for (long a : handles) {
+                            Page.getAnnotType(page, a);
+                            Page.getAnnotRect(page, a, rect);
+                            Page.getAnnotPopupText(page, a);
+                            Page.exportAnnot(page, a);
+                        }
+                    }
+                });
+            }
+            for (long a : handles) Page.removeAnnot(page, a);
+            stop.set(true);
+            for (Thread r : readers) {
+                r.join(20_000);
+                assertFalse(r.isAlive(), "a reader never ended");
+            }
+            for (long a : handles) {
+                assertEquals(0, Page.getAnnotType(page, a));
+                assertTrue(Page.exportAnnot(page, a) == null);
+            }
+            Page.close(page);
+            Document.close(doc);
+        }
+    }
 }
