@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 
 #include "api/named_resource.h"
 #include "base/byte_string.h"
@@ -46,6 +47,11 @@ class DocHandle : public DocumentModel {
   // The resource handles of its pages and forms and the graphics states and
   // images made for it (under the document mutex).
   NamedResourceStore named;
+  // Held by the exports that read or change an annotation through its
+  // handle for the whole call, and by those that may take annotations off
+  // a page or free them (removal, page close, reload): an annotation never
+  // goes while another thread reads it. Taken before the document mutex.
+  std::recursive_mutex annotsLock;
 
   // ---- Pages (doc_pages.cpp). ----
   // The page at index with one reference added for the caller, or null.

@@ -21,15 +21,18 @@ jlong annotToHandle(PageHandle* page, PdfAnnotBase* annot) {
 
 HandleUse<PdfAnnotBase> annotFromHandle(const PageHandle* page, jlong annot, PageHandle** owner) {
   if (page == nullptr || page->doc == nullptr) return {};
+  // Held until the call ends: no removal, reload or page close of another
+  // thread frees the annotation (or the page handle that gave it out) while
+  // it is read.
+  std::unique_lock<std::recursive_mutex> lock(page->doc->annotsLock);
   const void* from = nullptr;
-  const void* root = nullptr;
-  HandleUse<PdfAnnotBase> a(
-      static_cast<PdfAnnotBase*>(lookupHandle(annot, handleType<PdfAnnotBase>(), &from, &root)), root);
+  auto a = lookupHeld<PdfAnnotBase>(annot, &from);
   // The page handle that gave it out is live: its close orphans the handle.
   auto* giver = static_cast<PageHandle*>(const_cast<void*>(from));
   if (a == nullptr || giver == nullptr || giver->doc != page->doc) return {};
   if (!apiAnnotInPage(giver->doc, giver->page, a)) return {};
   if (owner != nullptr) *owner = giver;
+  a.adoptLock(lock.release());
   return a;
 }
 

@@ -177,13 +177,23 @@ JNIEXPORT void JNICALL Java_com_vexlor_pdf_Page_advReloadAnnot(JNIEnv*, jclass, 
 JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Page_advReload(JNIEnv*, jclass, jlong page) {
   auto p = writablePage(page);
   if (p == nullptr || p->page == nullptr) return JNI_FALSE;
-  // The characters, the reflow layout and the resource and annotation
-  // handles of this page handle point into the content the reload frees:
-  // they go first (later calls on them answer failure; objsStart and
-  // reflowStart make new ones). Another holder of the page keeps such
-  // records too, and the reload then refuses.
-  dropPageRecords(p);
-  return p->doc->reloadPage(p->page, true) != 0 ? JNI_TRUE : JNI_FALSE;
+  // Other threads' calls with this handle (a render, objsStart) replay or
+  // read the content the reload frees: the handle is this call's alone
+  // until it is done (refused while another thread reloads or closes it).
+  if (!parkHandle(page, handleType<PageHandle>())) return JNI_FALSE;
+  bool reloaded = false;
+  {
+    std::lock_guard<std::recursive_mutex> annots(p->doc->annotsLock);
+    // The characters, the reflow layout and the resource and annotation
+    // handles of this page handle point into the content the reload frees:
+    // they go first (later calls on them answer failure; objsStart and
+    // reflowStart make new ones). Another holder of the page keeps such
+    // records too, and the reload then refuses.
+    dropPageRecords(p);
+    reloaded = p->doc->reloadPage(p->page, true) != 0;
+  }
+  unparkHandle(page, handleType<PageHandle>());
+  return reloaded ? JNI_TRUE : JNI_FALSE;
 }
 
 // ---- adv.Obj ----

@@ -5,6 +5,7 @@
 // scaled to fit for Page.renderThumb).
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <new>
 
 #include "api/doc_handle.h"
@@ -166,9 +167,20 @@ JNIEXPORT jlong JNICALL Java_com_vexlor_pdf_Document_getPage0(JNIEnv*, jclass, j
 
 JNIEXPORT void JNICALL Java_com_vexlor_pdf_Page_close(JNIEnv*, jclass, jlong page) {
   // After its document's close the page held nothing of it any more.
-  auto p = takeHandle<PageHandle>(page);
+  bool orphan = false;
+  auto p = takeHandle<PageHandle>(page, &orphan);
   if (p == nullptr) return;
-  releasePageHandle(p);
+  // No call with the handle begins from now on; the ones other threads run
+  // (a render, objsStart, an annotation read) are asked to stop and end
+  // before what they use goes.
+  p->status.fetch_or(RENDER_CANCELLED, std::memory_order_acq_rel);
+  awaitOthersDone(p);
+  if (!orphan && p->doc != nullptr) {
+    std::lock_guard<std::recursive_mutex> annots(p->doc->annotsLock);
+    releasePageHandle(p);
+  } else {
+    releasePageHandle(p);
+  }
   delete p;
 }
 

@@ -5,6 +5,7 @@
 // its handle, so a stale copy is refused and a later handle of the same
 // object is a new one.
 #include <memory>
+#include <mutex>
 
 #include "annots/pdf_annot.h"
 #include "api/doc_handle.h"
@@ -25,10 +26,12 @@ HandleUse<PdfAnnot> annotOf(const PageHandle* page, jlong annot) {
 }
 
 // The annotations of a page before an edit that may drop some; after it,
-// every one no longer listed loses its handle.
+// every one no longer listed loses its handle. The document's annotation
+// lock is held from before the edit until then: no other thread is reading
+// an annotation through its handle when one goes.
 class DroppedAnnots {
  public:
-  explicit DroppedAnnots(const PdfPage* page) : page_(page) {
+  DroppedAnnots(DocHandle* doc, const PdfPage* page) : lock_(doc->annotsLock), page_(page) {
     // Without room for the list nothing is forgotten: annotFromHandle still
     // refuses an annotation that left the list, only the handle's entry stays.
     if (page == nullptr || !before_.reserve(page->annots.size())) return;
@@ -46,6 +49,7 @@ class DroppedAnnots {
   DroppedAnnots& operator=(const DroppedAnnots&) = delete;
 
  private:
+  std::lock_guard<std::recursive_mutex> lock_;  // declared first: let go last
   const PdfPage* page_;
   GrowArray<const PdfAnnotBase*> before_;
 };
@@ -67,7 +71,7 @@ jboolean dropping(jlong page, jlong annot, bool (*edit)(DocHandle*, PdfPage*, Pd
   if (p == nullptr) return JNI_FALSE;
   auto a = annotOf(p, annot);
   if (a == nullptr) return JNI_FALSE;
-  DroppedAnnots dropped(p->page);
+  DroppedAnnots dropped(p->doc, p->page);
   return jbool(edit(p->doc, p->page, a));
 }
 
@@ -111,7 +115,7 @@ JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Page_moveAnnot(JNIEnv* env, jclas
   auto a = annotOf(from, annot);
   FixedRect r;
   if (a == nullptr || !readRect(env, rect, &r)) return JNI_FALSE;
-  DroppedAnnots dropped(from->page);
+  DroppedAnnots dropped(from->doc, from->page);
   return jbool(apiMoveAnnot(from->doc, from->page, to->page, a, r) != 0);
 }
 
@@ -147,7 +151,7 @@ JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Page_renderAnnotToBmp(JNIEnv* env
 JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Page_flate(JNIEnv*, jclass, jlong page) {
   auto p = editablePage(page);
   if (p == nullptr) return JNI_FALSE;
-  DroppedAnnots dropped(p->page);
+  DroppedAnnots dropped(p->doc, p->page);
   return jbool(apiFlate(p->doc, p->page));
 }
 

@@ -43,9 +43,7 @@ extern "C" {
 JNIEXPORT jint JNICALL Java_com_vexlor_pdf_Document_verifySign(JNIEnv*, jclass, jlong doc, jlong sign) {
   auto d = fromHandle<DocHandle>(doc);
   const void* from = nullptr;
-  const void* root = nullptr;
-  HandleUse<SignatureRecord> r(
-      static_cast<SignatureRecord*>(lookupHandle(sign, handleType<SignatureRecord>(), &from, &root)), root);
+  auto r = lookupHeld<SignatureRecord>(sign, &from);
   // A record of another document would be checked against this one's file.
   const auto* page = static_cast<const PageHandle*>(from);
   if (d == nullptr || r == nullptr || page == nullptr || page->doc != d.get()) return -1;

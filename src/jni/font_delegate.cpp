@@ -6,6 +6,23 @@
 
 namespace vex {
 
+namespace {
+
+// The delegate's GetExtFont(String, String, int, int[]) returning String;
+// null, with the exception a failed lookup raises cleared, when it has none.
+jmethodID methodOf(JNIEnv* env, jobject delegate) {
+  jclass cls = env->GetObjectClass(delegate);
+  if (javaFailed(env) || cls == nullptr) return nullptr;
+  jmethodID id =
+      env->GetMethodID(cls, "GetExtFont", "(Ljava/lang/String;Ljava/lang/String;I[I)Ljava/lang/String;");
+  // Checked first: a failed lookup answers null and leaves the error pending.
+  if (javaFailed(env)) id = nullptr;
+  env->DeleteLocalRef(cls);
+  return id;
+}
+
+}  // namespace
+
 FontDelegate::~FontDelegate() {
   if (delegate_ == nullptr) return;
   if (JNIEnv* env = currentEnv(vm_)) env->DeleteGlobalRef(delegate_);
@@ -21,6 +38,9 @@ bool FontDelegate::set(JNIEnv* env, jobject delegate) {
     vm_ = nullptr;
     return false;
   }
+  // A delegate without the method (or with another signature) is no
+  // delegate: refused here, with the NoSuchMethodError cleared.
+  if (methodOf(env, delegate) == nullptr) return false;
   delegate_ = env->NewGlobalRef(delegate);
   if (javaFailed(env)) delegate_ = nullptr;
   return delegate_ != nullptr;
@@ -30,12 +50,8 @@ bool FontDelegate::getExtFont(const char* ordering, const char* name, int32_t st
                               int32_t* outStyle) {
   JNIEnv* env = currentEnv(vm_);
   if (name == nullptr || path == nullptr || delegate_ == nullptr || env == nullptr) return false;
-  jclass cls = env->GetObjectClass(delegate_);
-  if (cls == nullptr || javaFailed(env)) return false;
-  jmethodID id =
-      env->GetMethodID(cls, "GetExtFont", "(Ljava/lang/String;Ljava/lang/String;I[I)Ljava/lang/String;");
-  env->DeleteLocalRef(cls);
-  if (id == nullptr || javaFailed(env)) return false;
+  jmethodID id = methodOf(env, delegate_);
+  if (id == nullptr) return false;
   jstring jOrdering = newJavaString(env, ordering != nullptr ? ordering : "");
   jstring jName = newJavaString(env, name);
   jintArray info = env->NewIntArray(1);

@@ -2,6 +2,7 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -20,6 +21,8 @@ struct Entry {
   uint64_t root;  // address of the root the handle belongs to, 0 for none
   uint16_t generation;
   bool orphan;  // the owner was closed: only the close of the handle is left
+  bool parked = false;  // a call has it to itself for a while (parkHandle)
+  std::thread::id parker;
 };
 
 struct Root {
@@ -35,31 +38,54 @@ struct Registry {
   std::condition_variable idle;  // a use of a closing root was given back, or a teardown ended
   std::unordered_map<uint64_t, Entry> entries;
   std::unordered_map<uint64_t, Root> roots;  // node-based: a Root stays put while others come and go
+  // Calls running with each object (by address), whatever became of its
+  // entry since: a close or a reload of the object waits for the others'.
+  std::unordered_map<uint64_t, int64_t> busy;
   uint64_t nextGeneration = 1;
 };
 
-// The uses this thread holds, per root: a close waits only for the others'.
-thread_local std::vector<std::pair<uint64_t, int64_t>> tOwnUses;
+// The uses this thread holds, per root, and its calls per object: a close
+// waits only for the others'.
+using OwnCounts = std::vector<std::pair<uint64_t, int64_t>>;
+thread_local OwnCounts tOwnUses;
+thread_local OwnCounts tOwnBusy;
 
-int64_t ownUses(uint64_t root) {
-  for (const auto& [r, n] : tOwnUses) {
-    if (r == root) return n;
+int64_t ownCount(const OwnCounts& own, uint64_t key) {
+  for (const auto& [k, n] : own) {
+    if (k == key) return n;
   }
   return 0;
 }
 
-void addOwnUse(uint64_t root, int64_t delta) {
-  for (size_t i = 0; i < tOwnUses.size(); ++i) {
-    if (tOwnUses[i].first == root) {
-      tOwnUses[i].second += delta;
-      if (tOwnUses[i].second == 0) {
-        tOwnUses[i] = tOwnUses.back();
-        tOwnUses.pop_back();
+void addOwnCount(OwnCounts& own, uint64_t key, int64_t delta) {
+  for (size_t i = 0; i < own.size(); ++i) {
+    if (own[i].first == key) {
+      own[i].second += delta;
+      if (own[i].second == 0) {
+        own[i] = own.back();
+        own.pop_back();
       }
       return;
     }
   }
-  tOwnUses.emplace_back(root, delta);
+  own.emplace_back(key, delta);
+}
+
+int64_t ownUses(uint64_t root) { return ownCount(tOwnUses, root); }
+void addOwnUse(uint64_t root, int64_t delta) { addOwnCount(tOwnUses, root, delta); }
+
+// One call more or less with the object at `address` (caller holds the lock).
+void addBusy(Registry& r, uint64_t address, int64_t delta) {
+  auto it = r.busy.try_emplace(address, 0).first;
+  it->second += delta;
+  if (it->second == 0) r.busy.erase(it);
+  addOwnCount(tOwnBusy, address, delta);
+}
+
+// Calls of other threads with the object at `address` (caller holds the lock).
+int64_t othersBusy(const Registry& r, uint64_t address) {
+  auto it = r.busy.find(address);
+  return (it != r.busy.end() ? it->second : 0) - ownCount(tOwnBusy, address);
 }
 
 // Never destroyed: exports may run from other libraries' exit handlers.
@@ -183,7 +209,7 @@ int64_t registerHandle(void* object, HandleType type, const void* owner) {
     return makeHandle(address, it->second.generation);
   }
   const uint16_t generation = freshGeneration(r, address, it != r.entries.end() ? &it->second : nullptr);
-  r.entries[address] = Entry{type, owner, rootOfOwner(r, owner), generation, false};
+  r.entries[address] = Entry{type, owner, rootOfOwner(r, owner), generation, false, false, {}};
   return makeHandle(address, generation);
 }
 
@@ -197,7 +223,7 @@ int64_t registerClosableHandle(void* object, HandleType type) {
     return makeHandle(address, it->second.generation);
   }
   const uint16_t generation = freshGeneration(r, address, it != r.entries.end() ? &it->second : nullptr);
-  r.entries[address] = Entry{type, nullptr, 0, generation, true};
+  r.entries[address] = Entry{type, nullptr, 0, generation, true, false, {}};
   return makeHandle(address, generation);
 }
 
@@ -216,11 +242,59 @@ void* lookupHandle(int64_t handle, HandleType type) { return lookupHandle(handle
 
 void* lookupHandle(int64_t handle, HandleType type, const void** owner, const void** root) {
   Registry& r = registry();
-  std::lock_guard<std::mutex> hold(r.lock);
+  std::unique_lock<std::mutex> hold(r.lock);
   const Entry* e = find(r, handle, type);
+  // A parked handle: a call that begins waits until it is given back (or
+  // closed); one already inside another call is refused instead, as the
+  // parking call may be waiting for that call to end.
+  while (e != nullptr && e->parked && e->parker != std::this_thread::get_id()) {
+    if (!tOwnUses.empty() || !tOwnBusy.empty()) return nullptr;
+    r.idle.wait(hold);
+    e = find(r, handle, type);
+  }
   if (e == nullptr || e->orphan || !takeUse(r, *e, false, root)) return nullptr;
   if (owner != nullptr) *owner = e->owner;
+  if (root != nullptr && *root != nullptr) addBusy(r, addressOf(handle), 1);
   return objectAt(addressOf(handle));
+}
+
+void releaseUse(const void* root, const void* object) {
+  if (root == nullptr) return;
+  if (object != nullptr) {
+    Registry& r = registry();
+    std::lock_guard<std::mutex> hold(r.lock);
+    addBusy(r, reinterpret_cast<uintptr_t>(object), -1);
+    r.idle.notify_all();
+  }
+  releaseRootUse(root);
+}
+
+void awaitOthersDone(const void* object) {
+  if (object == nullptr) return;
+  const uint64_t address = reinterpret_cast<uintptr_t>(object);
+  Registry& r = registry();
+  std::unique_lock<std::mutex> hold(r.lock);
+  r.idle.wait(hold, [&] { return othersBusy(r, address) <= 0; });
+}
+
+bool parkHandle(int64_t handle, HandleType type) {
+  Registry& r = registry();
+  std::unique_lock<std::mutex> hold(r.lock);
+  Entry* e = find(r, handle, type);
+  if (e == nullptr || e->orphan || (e->parked && e->parker != std::this_thread::get_id())) return false;
+  e->parked = true;
+  e->parker = std::this_thread::get_id();
+  const uint64_t address = addressOf(handle);
+  r.idle.wait(hold, [&] { return othersBusy(r, address) <= 0; });
+  return true;
+}
+
+void unparkHandle(int64_t handle, HandleType type) {
+  Registry& r = registry();
+  std::lock_guard<std::mutex> hold(r.lock);
+  Entry* e = find(r, handle, type);
+  if (e != nullptr && e->parked && e->parker == std::this_thread::get_id()) e->parked = false;
+  r.idle.notify_all();
 }
 
 void releaseRootUse(const void* root) {
@@ -260,6 +334,7 @@ void* releaseHandle(int64_t handle, HandleType type, bool* orphan, const void** 
   if (e->root == addressOf(handle)) return nullptr;
   if (!e->orphan && !takeUse(r, *e, true, root)) return nullptr;
   r.entries.erase(addressOf(handle));
+  r.idle.notify_all();  // calls waiting for it while parked now find it closed
   return objectAt(addressOf(handle));
 }
 

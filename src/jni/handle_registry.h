@@ -48,6 +48,27 @@ void* lookupHandle(int64_t handle, HandleType type, const void** owner, const vo
 // Gives back one use that a lookup or a release answered.
 void releaseRootUse(const void* root);
 
+// ---- Calls with one object ----
+// A lookup that takes a use of a root also counts one call with the object
+// it answered, given back with releaseUse. The close or reload of an object
+// that other threads may be using waits for their calls to end.
+
+// Gives back the use of root a lookup of `object` took, and its call.
+void releaseUse(const void* root, const void* object);
+
+// Waits until no other thread is in a call with `object` (the caller has
+// taken the object's handle out of the registry first, so none begins).
+void awaitOthersDone(const void* object);
+
+// Gives a live handle to the calling thread alone: from now on a call of
+// another thread that begins with it waits until unparkHandle (or fails when
+// that thread is inside another call already), and this waits until the
+// calls of other threads with it have ended. False (nothing parked) for a
+// handle that is not live or that another thread has parked.
+bool parkHandle(int64_t handle, HandleType type);
+// Ends parkHandle; a handle closed meanwhile is left as it is.
+void unparkHandle(int64_t handle, HandleType type);
+
 // Takes a handle of `type` out of the registry for its close or free. The
 // object is answered also when its owner was closed first (`*orphan` then
 // true: the owner's close has released what the object held of it, and the

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <type_traits>
 
 #include "base/fixed26.h"
@@ -39,19 +40,25 @@ template <typename T>
 class HandleUse {
  public:
   HandleUse() = default;
-  HandleUse(T* object, const void* root) : object_(object), root_(root) {}
-  ~HandleUse() { releaseRootUse(root_); }
-  HandleUse(HandleUse&& other) noexcept : object_(other.object_), root_(other.root_) {
+  // `held` is the object whose call the lookup counted (null for none).
+  HandleUse(T* object, const void* root, const void* held = nullptr) : object_(object), root_(root), held_(held) {}
+  ~HandleUse() { release(); }
+  HandleUse(HandleUse&& other) noexcept
+      : object_(other.object_), root_(other.root_), held_(other.held_), lock_(other.lock_) {
     other.object_ = nullptr;
-    other.root_ = nullptr;
+    other.root_ = other.held_ = nullptr;
+    other.lock_ = nullptr;
   }
   HandleUse& operator=(HandleUse&& other) noexcept {
     if (this != &other) {
-      releaseRootUse(root_);
+      release();
       object_ = other.object_;
       root_ = other.root_;
+      held_ = other.held_;
+      lock_ = other.lock_;
       other.object_ = nullptr;
-      other.root_ = nullptr;
+      other.root_ = other.held_ = nullptr;
+      other.lock_ = nullptr;
     }
     return *this;
   }
@@ -72,10 +79,15 @@ class HandleUse {
   // its layout); null gives the hold back.
   template <typename U>
   HandleUse<U> keep(U* object) && {
-    const void* root = object != nullptr ? root_ : nullptr;
-    if (object != nullptr) root_ = nullptr;
+    HandleUse<U> kept;
+    if (object != nullptr) {
+      kept = HandleUse<U>(object, root_, held_);
+      kept.adoptLock(lock_);
+      root_ = held_ = nullptr;
+      lock_ = nullptr;
+    }
     object_ = nullptr;
-    return HandleUse<U>(object, root);
+    return kept;
   }
   // The hold passed on to the same object seen as its derived type U.
   template <typename U>
@@ -84,9 +96,22 @@ class HandleUse {
     return std::move(*this).keep(object);
   }
 
+  // Keeps `lock`, which the caller has locked, until the hold ends: given
+  // back before the use, whose end may free the document holding it.
+  void adoptLock(std::recursive_mutex* lock) { lock_ = lock; }
+
  private:
+  void release() {
+    if (lock_ != nullptr) lock_->unlock();
+    lock_ = nullptr;
+    releaseUse(root_, held_);
+    root_ = held_ = nullptr;
+  }
+
   T* object_ = nullptr;
   const void* root_ = nullptr;
+  const void* held_ = nullptr;
+  std::recursive_mutex* lock_ = nullptr;
 };
 
 // The kinds of object that belong to no document (buffers, matrices, paths,
@@ -117,17 +142,27 @@ struct PageHandle;
 // handles then answer failure values until they are closed.
 bool pageRemoved(const PageHandle* page);
 
+// The object of a live handle with its owner (in *owner when set), held as
+// fromHandle's. The lookup runs before the holder is made from the use it
+// took: as two arguments of one call their order would be the compiler's,
+// and a holder made from the root before the lookup set it would never give
+// the use back (the document's close would then wait for it forever).
+template <typename T>
+inline HandleUse<T> lookupHeld(jlong handle, const void** owner) {
+  const void* root = nullptr;
+  T* object = static_cast<T*>(lookupHandle(handle, handleType<std::remove_cv_t<T>>(), owner, &root));
+  return HandleUse<T>(object, root, object);
+}
+
 template <typename T>
 inline Held<T> fromHandle(jlong handle) {
   using Plain = std::remove_cv_t<T>;
   if constexpr (kDocumentFree<Plain>) {
     return static_cast<T*>(lookupHandle(handle, handleType<Plain>()));
   } else {
-    const void* root = nullptr;
-    T* object = static_cast<T*>(lookupHandle(handle, handleType<Plain>(), nullptr, &root));
-    HandleUse<T> held(object, root);
+    HandleUse<T> held = lookupHeld<T>(handle, nullptr);
     if constexpr (std::is_same_v<Plain, PageHandle>) {
-      if (object != nullptr && pageRemoved(object)) return {};
+      if (held.get() != nullptr && pageRemoved(held.get())) return {};
     }
     return held;
   }
@@ -140,8 +175,7 @@ inline Held<T> fromHandle(jlong handle) {
 template <typename T>
 inline HandleUse<T> fromHandleOf(jlong handle, const void* owner) {
   const void* from = nullptr;
-  const void* root = nullptr;
-  HandleUse<T> object(static_cast<T*>(lookupHandle(handle, handleType<std::remove_cv_t<T>>(), &from, &root)), root);
+  HandleUse<T> object = lookupHeld<T>(handle, &from);
   if (owner == nullptr || from != owner) return {};
   return object;
 }

@@ -2,7 +2,8 @@
 // and closeDoc, and the finalizer of Doc objects that own their document.
 // A path the script chose is written only after the host allowed it
 // (NotAllowedError otherwise), and always through the safe writer: the
-// target is replaced whole or not at all, never the document's own file.
+// target is replaced whole or not at all, never the document's own file (a
+// saveAs that wrote nothing raises GeneralError).
 #include <cstring>
 #include <memory>
 #include <new>
@@ -75,7 +76,10 @@ duk_ret_t docSaveAs(duk_context* ctx) {
   }
   if (path != nullptr) {
     if (!hostConsents(runStateOf(ctx), "write", path, length)) raiseScriptError(ctx, kNotAllowedError);
-    writeCopy(doc, path);  // a failed save changes nothing and reports nothing
+    // A save that could not be made (a folder, a missing folder, a file that
+    // cannot be replaced, the document's own file) changed nothing: the
+    // script learns it as a GeneralError it can catch.
+    if (!writeCopy(doc, path)) raiseScriptError(ctx, kGeneralError);
   }
   duk_set_top(ctx, arguments);
   return pushNoOwnResult(ctx);

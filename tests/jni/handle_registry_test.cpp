@@ -1,11 +1,13 @@
 // The registry of live handles: typed lookups, closes that find nothing the
 // second time, generations that keep a stale handle from a new object at the
 // same address, the handles that end with their owner, and the uses of a
-// root that its close waits for.
+// root that its close waits for, the calls with one object that its close
+// or park waits for.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <thread>
 
@@ -203,3 +205,125 @@ TEST(HandleRegistry, ACloseInsideACallOnTheRootEndsWithTheCall) {
 }
 
 }  // namespace
+
+namespace {
+
+// Spins until cond holds or 5 s passed; whether it held.
+template <typename F>
+bool within5s(F cond) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!cond()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+}  // namespace
+
+// A handle taken out for its close: awaitOthersDone returns only once the
+// call another thread began with it has ended. A parked handle: the park
+// waits for the calls of others, a call that begins meanwhile waits for the
+// unpark, one made from inside another call is refused, and a second park
+// by another thread is refused.
+TEST(HandleRegistry, CloseAndParkWaitForTheCallsOfOthers) {
+  Closed::reset();
+  const int64_t before = liveHandleCount();
+  {
+    Tree t;
+    std::atomic<int> stage{0};
+    std::thread call([&] {
+      auto p = fromHandle<Beta>(t.hPage);
+      ASSERT_EQ(p.get(), &t.page);
+      stage = 1;
+      while (stage.load() != 2) std::this_thread::yield();
+    });
+    ASSERT_TRUE(within5s([&] { return stage.load() == 1; }));
+    std::atomic<bool> parked{false};
+    std::thread parker([&] {
+      parked = parkHandle(t.hPage, handleType<Beta>());
+      stage = 3;
+      while (stage.load() != 4) std::this_thread::yield();
+      unparkHandle(t.hPage, handleType<Beta>());
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_EQ(stage.load(), 1) << "the park did not wait for the running call";
+    // A lookup from inside a call is refused while parked.
+    {
+      auto inside = fromHandle<Alpha>(t.hResource);
+      ASSERT_EQ(inside.get(), &t.resource);
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      EXPECT_EQ(fromHandle<Beta>(t.hPage), nullptr);
+    }
+    stage = 2;
+    call.join();
+    ASSERT_TRUE(within5s([&] { return stage.load() == 3; }));
+    EXPECT_TRUE(parked.load());
+    std::atomic<bool> got{false};
+    std::thread late([&] {
+      auto p = fromHandle<Beta>(t.hPage);
+      got = p.get() == &t.page;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_FALSE(got.load()) << "a call began with a parked handle";
+    std::thread second([&] { EXPECT_FALSE(parkHandle(t.hPage, handleType<Beta>())); });
+    second.join();
+    stage = 4;  // the parker gives it back: the waiting call goes on
+    parker.join();
+    late.join();
+    EXPECT_TRUE(got.load());
+    bool orphan = false;
+    auto taken = takeHandle<Beta>(t.hPage, &orphan);
+    EXPECT_EQ(taken.get(), &t.page);
+
+    // awaitOthersDone: the resource's close waits for a call begun before.
+    stage = 0;
+    std::thread user([&] {
+      auto r = fromHandle<Alpha>(t.hResource);
+      ASSERT_EQ(r.get(), &t.resource);
+      stage = 1;
+      std::this_thread::sleep_for(std::chrono::milliseconds(40));
+      stage = 2;
+    });
+    ASSERT_TRUE(within5s([&] { return stage.load() >= 1; }));
+    auto resource = takeHandle<Alpha>(t.hResource);
+    EXPECT_EQ(resource.get(), &t.resource);
+    awaitOthersDone(&t.resource);
+    EXPECT_EQ(stage.load(), 2) << "the close went on while the call ran";
+    user.join();
+    EXPECT_TRUE(closeRootHandle(t.hRoot, handleType<Alpha>(), &kHow));
+  }
+  EXPECT_EQ(Closed::torn.load(), 1);
+  EXPECT_EQ(liveHandleCount(), before);
+}
+
+// A lookup that also answers the handle's owner (fromHandleOf) on a thread
+// that has ended gave its use back: the root's close from another thread
+// returns (it waited forever for a use that no holder would give back).
+TEST(HandleRegistry, UsesOfLookupsWithTheirOwnerEndWithTheCall) {
+  Closed::reset();
+  auto* t = new Tree;
+  std::thread([t] {
+    auto r = fromHandleOf<Alpha>(t->hResource, &t->page);
+    EXPECT_EQ(r.get(), &t->resource);
+    EXPECT_EQ(fromHandleOf<Alpha>(t->hResource, &t->root), nullptr) << "another owner";
+  }).join();
+  std::atomic<bool> closed{false};
+  std::thread closer([t, &closed] {
+    EXPECT_TRUE(closeRootHandle(t->hRoot, handleType<Alpha>(), &kHow));
+    closed = true;
+  });
+  if (!within5s([&] { return closed.load(); })) {
+    // The close is stuck for good: nothing can end it, so neither the
+    // thread nor the tree can go.
+    ADD_FAILURE() << "the close waits for a use no call holds";
+    closer.detach();
+    std::fflush(stdout);
+    std::_Exit(1);
+  }
+  closer.join();
+  EXPECT_EQ(Closed::torn.load(), 1);
+  bool orphan = false;
+  (void)takeHandle<Beta>(t->hPage, &orphan);
+  delete t;
+}

@@ -8,6 +8,7 @@
 #include FT_OUTLINE_H
 
 #include "base/io_stream.h"
+#include "base/regular_file.h"
 #include "fonts/sfnt/sfnt_file.h"
 
 namespace vex {
@@ -131,7 +132,9 @@ bool slotHasOutline(const FontFace* face) {
 void openFaceFromPath(FontFace* face, const char* path, int32_t faceIndex, FT_Library library, int32_t owned) {
   resetFace(face);
   face->faceIndex = faceIndex;
-  if (path != nullptr && library != nullptr && FT_New_Face(library, path, faceIndex, &face->ftFace) == 0) {
+  // Only a regular file is opened: FreeType's open of a pipe's path would
+  // wait for a writer forever.
+  if (isRegularFile(path) && library != nullptr && FT_New_Face(library, path, faceIndex, &face->ftFace) == 0) {
     const size_t n = std::strlen(path);
     if (face->path.allocate(n + 1)) std::memcpy(face->path.get(), path, n + 1);
     afterOpen(face);

@@ -7,10 +7,13 @@
 #include <cerrno>
 #include <cstring>
 
+#include "base/regular_file.h"
+
 namespace vex {
 
 FontProbeStream::FontProbeStream(const char* path) {
-  if (path == nullptr) return;
+  // A pipe's open would wait for a writer: only regular files are read.
+  if (!isRegularFile(path)) return;
   do {
     fd_ = ::open(path, O_RDONLY | O_CLOEXEC);
   } while (fd_ < 0 && errno == EINTR);

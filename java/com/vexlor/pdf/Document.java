@@ -126,12 +126,14 @@ public class Document {
      * faceInfo)} (style bit 0 fixed pitch, bit 1 vertical; ordering is the character collection, empty for simple
      * fonts) on the thread of the render or text call, and draws the font with the font file whose path it answers
      * (faceInfo[0]: face index shifted left by 8, bit 0 bold, bit 1 italic). A null answer, a path of more than 1023
-     * bytes, a file that is no font, or an exception (cleared) means no font: the engine's default face is used. Fonts
+     * bytes, a path that names no regular file (a folder, a pipe, a device: never opened), a file that is no font,
+     * or an exception (cleared) means no font: the engine's default face is used. Fonts
      * already loaded keep their face.
      *
      * @param doc a document handle
      * @param delegate the delegate, or null to stop asking
-     * @return nonzero when a delegate was set; 0 for null, a bad handle or no memory
+     * @return nonzero when a delegate was set; 0 for null, a bad handle, no memory, or a delegate whose class has no
+     *         such public method (another signature included): the engine then asks no delegate, as after null
      */
     public static native int setFontDel(long doc, Object delegate);
     /**

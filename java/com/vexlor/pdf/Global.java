@@ -12,6 +12,10 @@ import android.graphics.Bitmap;
  * and renders read hideAnnots and setAnnotTransparency when they start. The
  * conversions, getVersion, sqrtf, fillGray and drawAnnotIcon keep no state
  * and may run on any thread.
+ *
+ * <p>Failures: the setters that answer nothing (void) report no failure;
+ * each one's comment says what a failed call leaves and how a caller can
+ * tell (a later query, or checking the file before the call).
  */
 public class Global {
     private static boolean loaded;
@@ -69,18 +73,30 @@ public class Global {
      * Courier-Oblique, Helvetica, Helvetica-Bold, Helvetica-BoldOblique, Helvetica-Oblique, Symbol, Times-Roman,
      * Times-Bold, Times-BoldItalic, Times-Italic, ZapfDingbats); nothing when the slot is loaded already.
      *
+     * <p>When the file cannot be read (missing, unreadable, empty, a folder, larger than the engine takes) or is no
+     * outline file of this format, the call does nothing and reports nothing: the slot stays empty, the standard font
+     * then draws with a registered face or the default face as before, and a later call may load the slot. A caller
+     * that must know checks the file before the call (a readable regular file), or renders text in that font.
+     *
      * @param index the slot, 0-13; others do nothing
      * @param path the outline file; null does nothing
      */
     public static native void loadStdFont(int index, String path);
     /**
-     * Frees the outline data of a slot of loadStdFont; nothing when it is not loaded.
+     * Frees the outline data of a slot of loadStdFont; nothing when it is not loaded. It cannot fail.
      *
      * @param index the slot, 0-13
      */
     public static native void unloadStdFont(int index);
     /**
-     * Opens the CMap resource files for documents opened afterwards; a missing file makes every lookup in it fail.
+     * Opens the CMap resource files for documents opened afterwards. Each path names one resource file (not a folder
+     * of CMap files); the files replace those of any earlier call, even when they cannot be used.
+     *
+     * <p>There is no result. A path that is null, missing, unreadable, a folder or a file shorter than the resource's
+     * table of contents leaves that resource empty: every lookup in it fails, so text shown through a predefined CMap
+     * (other than Identity-H and Identity-V) draws and extracts nothing, and Unicode values that come from the Unicode
+     * maps are missing from extracted text. A caller that must know checks each file before the call (a readable
+     * regular file), or opens a document that uses such a CMap and reads its text.
      *
      * @param cmaps the CMap resource file
      * @param umaps the Unicode-map resource file
@@ -95,18 +111,24 @@ public class Global {
      */
     public static native boolean setCMYKICCPath(String path);
     /**
-     * Starts a new font list, discarding the previous one with all its faces.
+     * Starts a new font list, discarding the previous one with all its faces. Without memory for the new list there
+     * is none: later fontfileListAdd calls add nothing and getFaceCount answers 0, which is how a caller can tell.
      */
     public static native void fontfileListStart();
     /**
-     * Adds a font file (each face of a collection); a file that cannot be opened is skipped. Nothing before
-     * fontfileListStart or for a null path.
+     * Adds a font file (each face of a collection). Nothing before fontfileListStart or for a null path.
+     *
+     * <p>A file that cannot be opened (missing, unreadable, a folder, a pipe or any other file that is not regular) or
+     * that holds no font the engine can read is skipped without a report. A caller can tell after fontfileListEnd:
+     * the file's faces are missing from getFaceName, and fontfileMapping, setAnnotFont and setDefaultFont answer
+     * false for their names.
      *
      * @param path the font file
      */
     public static native void fontfileListAdd(String path);
     /**
-     * Registers the names of every added face (each also without a trailing " Regular").
+     * Registers the names of every added face (each also without a trailing " Regular"); nothing without a font
+     * list. getFaceCount and getFaceName then say which names were registered.
      */
     public static native void fontfileListEnd();
     /**

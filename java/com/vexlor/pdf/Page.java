@@ -31,11 +31,17 @@ import android.graphics.Bitmap;
  * document's lock and may come from several threads at the same time;
  * renderCancel may be called from another thread while the page renders.
  * Document.close waits for running calls; later calls answer failure values.
+ * The same holds for one page handle: close stops a render or objsStart that
+ * another thread runs with it and waits for it, advReload waits for the
+ * other threads' calls with it and makes their new calls wait, and an
+ * annotation removed while another thread reads it is read whole first;
+ * afterwards its handle answers failure values.
  */
 public class Page {
     /**
      * Closes the page handle (gives back its content, characters, reflow layout and resource handles); its annotation
-     * handles end with it. A second close does nothing.
+     * handles end with it. A second close does nothing. A render, objsStart or other call that another thread runs
+     * with this handle is asked to stop and ends before the close returns.
      *
      * @param page a page handle
      */
@@ -724,7 +730,8 @@ public class Page {
      * Loads the page dictionary again after low-level edits; boxes and rotation it does not give come from its parent
      * node again, and the document's page sizes follow. This handle's extracted characters, reflow layout, resource and
      * annotation handles end first (objsStart and reflowStart make new ones); the reload itself is refused while
-     * another page handle holds the page.
+     * another page handle holds the page. Calls of other threads with this handle end first, and those they begin
+     * meanwhile wait for the reload (refused: another thread is reloading or closing this handle).
      *
      * @param page a page handle
      * @return true when the page was read again; false for a bad handle, a read-only document, a removed page or

@@ -268,4 +268,41 @@ class DocumentTest {
         Global.fontfileListStart();
         Global.fontfileListEnd();
     }
+
+    /**
+     * fontfileListAdd skips what it cannot read, as Global's Javadoc says, and a pipe among them does not hold the
+     * call (it waited for a writer forever); getFaceName then tells which files were taken.
+     */
+    @Test
+    void fontListSkipsFilesItCannotRead() throws Exception {
+        File sans = new File("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+        assumeTrue(sans.exists(), "DejaVu Sans missing");
+        File fifo = new File(TestLib.tmpDir(), "font-list.fifo");
+        Files.deleteIfExists(fifo.toPath());
+        assertEquals(0, new ProcessBuilder("mkfifo", fifo.getPath()).start().waitFor());
+        Global.fontfileListStart();
+        Global.fontfileListAdd(sans.getPath());
+        Global.fontfileListEnd();
+        List<String> alone = new ArrayList<>();
+        for (int i = 0; i < Global.getFaceCount(); i++) alone.add(Global.getFaceName(i));
+        assertTrue(alone.contains("DejaVu Sans"), alone.toString());
+        Thread t = new Thread(() -> {
+            Global.fontfileListStart();
+            for (String path : new String[] {fifo.getPath(), TestLib.fixture("sample.pdf").getPath(),
+                                             sans.getParent(), sans.getPath() + ".missing", sans.getPath()}) {
+                Global.fontfileListAdd(path);
+            }
+            Global.fontfileListEnd();
+        });
+        t.setDaemon(true);  // a call stuck in the open must not keep the JVM
+        t.start();
+        t.join(30_000);
+        assertFalse(t.isAlive(), "fontfileListAdd of a pipe never returned");
+        List<String> names = new ArrayList<>();
+        for (int i = 0; i < Global.getFaceCount(); i++) names.add(Global.getFaceName(i));
+        assertEquals(alone, names);
+        Global.fontfileListStart();
+        Global.fontfileListEnd();
+        Files.deleteIfExists(fifo.toPath());
+    }
 }

@@ -110,6 +110,74 @@ class FontDelegateTest {
         assertTrue(nothing.calls.size() >= sans.calls.size(), nothing.calls.toString());
     }
 
+    /** Classes that look like delegates but have no GetExtFont(String, String, int, int[]) returning String. */
+    public static final class NoMethod {}
+
+    public static final class OtherSignature {
+        final List<String> calls = Collections.synchronizedList(new ArrayList<>());
+
+        public String GetExtFont(String ordering, String name, int style) {
+            calls.add(name);
+            return SANS.getPath();
+        }
+    }
+
+    /**
+     * A delegate class without the method, or with another signature, is refused by setFontDel with nothing left
+     * pending (-Xcheck:jni reports a call made with an exception pending), and the page draws as with none.
+     */
+    @Test
+    void delegatesWithoutTheMethodAreRefused() throws Exception {
+        OtherSignature other = new OtherSignature();
+        for (Object delegate : new Object[] {new NoMethod(), other, "a string"}) {
+            long doc = Document.openMem(Files.readAllBytes(FIXTURE.toPath()), null);
+            assertEquals(0, Document.setFontDel(doc, delegate), delegate.getClass().getName());
+            Document.close(doc);
+        }
+        // A refused delegate replaces an earlier one: nothing is asked afterwards.
+        Recorder r = new Recorder(SANS.getPath(), false);
+        long doc = Document.openMem(Files.readAllBytes(FIXTURE.toPath()), null);
+        assertNotEquals(0, Document.setFontDel(doc, r));
+        assertEquals(0, Document.setFontDel(doc, new NoMethod()));
+        long page = Document.getPage(doc, 0);
+        Page.objsStart(page, false);
+        Page.close(page);
+        Document.close(doc);
+        assertEquals(List.of(), r.calls);
+        assertEquals(List.of(), other.calls);
+    }
+
+    /**
+     * A delegate that answers a pipe, a folder or a device: the render ends (it waited forever on the pipe) and
+     * draws as without a delegate.
+     */
+    @Test
+    void pathsOfNoRegularFileAreNotOpened() throws Exception {
+        File fifo = new File(TestLib.tmpDir(), "font-delegate.fifo");
+        Files.deleteIfExists(fifo.toPath());
+        Process mk = new ProcessBuilder("mkfifo", fifo.getPath()).start();
+        assertEquals(0, mk.waitFor());
+        int none = renderAndExtract(null, new StringBuilder())[0];
+        for (String path : new String[] {fifo.getPath(), TestLib.tmpDir().getPath(), "/dev/zero"}) {
+            Recorder r = new Recorder(path, false);
+            int[][] got = new int[1][];
+            Thread t = new Thread(() -> {
+                try {
+                    got[0] = renderAndExtract(r, new StringBuilder());
+                } catch (Exception e) {
+                    throw new RuntimeException(e);
+                }
+            });
+            t.setDaemon(true);  // a render stuck in the open must not keep the JVM
+            t.start();
+            t.join(30_000);
+            assertTrue(got[0] != null, path + ": the render never ended");
+            assertTrue(!r.calls.isEmpty(), path);
+            assertEquals(none, got[0][0], path);
+        }
+        Files.deleteIfExists(fifo.toPath());
+    }
+
     @Test
     void aDelegateTakenBackIsNoLongerAsked() throws Exception {
         Recorder r = new Recorder(SANS.getPath(), false);

@@ -201,6 +201,41 @@ class ScriptDocTest {
         assertEquals("ok", Oracles.facts("links", outs[cases.length - 1]).get(0)[1]);
     }
 
+    /**
+     * A saveAs that cannot write (a folder, a missing folder, a file of /proc, the document's own file) writes
+     * nothing and raises GeneralError: caught by the script, or ending runJS with false when not.
+     */
+    @Test
+    void saveAsThatCannotWriteRaises() throws Exception {
+        long doc = openCopy("save-fails.pdf");
+        File own = new File(TestLib.tmpDir(), "script-doc-save-fails.pdf");
+        byte[] ownBytes = Files.readAllBytes(own.toPath());
+        String[] paths = {TestLib.tmpDir().getPath(), new File(TestLib.tmpDir(), "no-such-folder/x.pdf").getPath(),
+                          "/proc/version", own.getPath()};
+        for (String path : paths) {
+            for (String call : new String[] {"saveAs(" + js(path) + ")", "saveAs({cPath: " + js(path) + "})"}) {
+                Host caught = new Host();
+                assertTrue(Document.runJS(doc, "try { " + call + "; console.println('saved'); }"
+                        + " catch (e) { console.println(e.name + ' ' + e.message); }", caught), call);
+                assertEquals("console 2 GeneralError ERR:Unspecified error cause",
+                        caught.calls.get(caught.calls.size() - 1), call + " " + caught.calls);
+                Host uncaught = new Host();
+                assertFalse(Document.runJS(doc, call, uncaught), call);
+                assertEquals("1 ERR:Unspecified error cause", uncaught.calls.get(uncaught.calls.size() - 1),
+                        call + " " + uncaught.calls);
+            }
+        }
+        assertFalse(new File(TestLib.tmpDir(), "no-such-folder").exists());
+        assertTrue(java.util.Arrays.equals(ownBytes, Files.readAllBytes(own.toPath())));
+        // A path that can be written still saves without an error.
+        File out = scratch("save-ok.pdf");
+        Host ok = new Host();
+        assertTrue(Document.runJS(doc, "saveAs(" + js(out.getPath()) + "); console.println('saved');", ok));
+        assertEquals("console 2 saved", ok.calls.get(ok.calls.size() - 1), ok.calls.toString());
+        assertTrue(out.length() > 0);
+        Document.close(doc);
+    }
+
     @Test
     void consentBeforeExtractingToAFile() throws Exception {
         File out = scratch("extract.pdf");
