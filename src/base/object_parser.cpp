@@ -877,14 +877,15 @@ void parseStringToken(ParseBuffer* b, ByteString* result, const DecryptContext* 
       if (lo < 0) lo = 0;
       b->position++;
       if (!out.sizedAhead && out.bytes.size() >= kSizeAheadFrom && out.bytes.size() + 1 >= out.bytes.capacity()) {
-        // A long hex string: no more than one byte per two digits up to the
-        // closing '>', so one block of that size holds it all. (When the
-        // '>' is in the window already, the growth step is the last one.)
+        // A long hex string: the byte in hand and no more than one per two
+        // digits (rounded up) before the closing '>', so one block of that
+        // size holds it all. (When the '>' is in the window already, the
+        // growth step is the last one.)
         out.sizedAhead = true;
         const int32_t inWindow = b->length - b->position;
         if (!memchr(b->buffer + b->position, '>', static_cast<size_t>(inWindow))) {
           const int64_t after = b->distanceAfterWindow('>', 2 * int64_t{kMaxTextBytes});
-          if (after >= 0) out.sizeAhead(out.bytes.size() + (inWindow + after) / 2 + 1);
+          if (after >= 0) out.sizeAhead(out.bytes.size() + 1 + (inWindow + after + 1) / 2);
         }
       }
       out.put(static_cast<uint8_t>((hi << 4) | lo));
