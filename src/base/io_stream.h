@@ -26,6 +26,9 @@ class IoStream {
   // Bytes transferred; fewer than count (0 included) at the end or on failure.
   virtual int64_t read(void* dest, int64_t count) = 0;
   virtual int64_t write(const void* src, int64_t count) = 0;
+  // Says that about count bytes are to be written at the position, so that a
+  // stream which grows can make its room once; writes nothing.
+  virtual void expectWrite(int64_t count) { (void)count; }
   virtual void close() {}
   virtual int flush() { return 0; }
 };
@@ -132,6 +135,9 @@ class GrowableMemoryStream : public IoStream {
   int seek(int origin, int64_t offset) override;
   int64_t read(void* dest, int64_t count) override;
   int64_t write(const void* src, int64_t count) override;
+  // Grows the buffer to hold count more bytes past the position now; left as
+  // it is when that is past the limit or memory is short.
+  void expectWrite(int64_t count) override;
   // Frees the buffer; every field becomes 0.
   void close() override;
 

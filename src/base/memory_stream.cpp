@@ -96,6 +96,18 @@ int64_t GrowableMemoryStream::read(void* dest, int64_t count) {
   return n;
 }
 
+void GrowableMemoryStream::expectWrite(int64_t count) {
+  if (count <= 0 || count > int64_t{kMaxCapacity}) return;
+  const uint64_t needed = uint64_t{position} + static_cast<uint64_t>(count);
+  if (needed <= capacity) return;
+  const uint64_t grown = (needed + (kGrowStep - 1)) & ~uint64_t{kGrowStep - 1};
+  if (grown > kMaxCapacity) return;
+  void* block = memRealloc(data, static_cast<size_t>(grown));
+  if (!block) return;
+  data = static_cast<uint8_t*>(block);
+  capacity = static_cast<uint32_t>(grown);
+}
+
 int64_t GrowableMemoryStream::write(const void* src, int64_t count) {
   if (count <= 0) return 0;
   // In 64 bits: position + count and its rounding cannot wrap here.

@@ -131,9 +131,28 @@ struct Collector {
   uint8_t* take(int32_t* count) {
     if (failed || !bytes.reserve(int64_t{bytes.size()} + 1)) return nullptr;
     *count = bytes.size();
-    return bytes.release();
+    uint8_t* block = bytes.release();
+    // Room given ahead on a bound may exceed the bytes by far (white space
+    // in a hex string): the value keeps only what it holds.
+    if (sizedAhead && *count + int64_t{1} < roomAhead) {
+      void* smaller = memRealloc(block, static_cast<size_t>(*count) + 1);
+      if (smaller) block = static_cast<uint8_t*>(smaller);
+    }
+    return block;
   }
+  // Room for total bytes in all, asked once when the reader can bound the
+  // rest of the value; growth goes on as before when that fails.
+  void sizeAhead(int64_t total) {
+    sizedAhead = true;
+    if (failed || total > kMaxTextBytes) return;
+    if (bytes.reserve(total + 1)) roomAhead = bytes.capacity();
+  }
+  bool sizedAhead = false;
+  int64_t roomAhead = 0;
 };
+
+// A value that grows past this size asks the input how far it goes on.
+constexpr int32_t kSizeAheadFrom = 1 << 16;
 
 // Decimal value with an optional sign, wrapping in 32 bits.
 int32_t readDecimal(ParseBuffer* b) {
@@ -902,6 +921,18 @@ void parseStringToken(ParseBuffer* b, ByteString* result, const DecryptContext* 
       int lo = hexValue(cur(b));
       if (lo < 0) lo = 0;
       b->position++;
+      if (!out.sizedAhead && out.bytes.size() >= kSizeAheadFrom && out.bytes.size() + 1 >= out.bytes.capacity()) {
+        // A long hex string: the byte in hand and no more than one per two
+        // digits (rounded up) before the closing '>', so one block of that
+        // size holds it all. (When the '>' is in the window already, the
+        // growth step is the last one.)
+        out.sizedAhead = true;
+        const int32_t inWindow = b->length - b->position;
+        if (!memchr(b->buffer + b->position, '>', static_cast<size_t>(inWindow))) {
+          const int64_t after = b->distanceAfterWindow('>', 2 * int64_t{kMaxTextBytes});
+          if (after >= 0) out.sizeAhead(out.bytes.size() + 1 + (inWindow + after + 1) / 2);
+        }
+      }
       out.put(static_cast<uint8_t>((hi << 4) | lo));
     }
     if (b->more() && cur(b) == '>') b->position++;

@@ -79,6 +79,9 @@ void putName(Sink* sink, const char* name) {
 }
 
 void putHexString(Sink* sink, const uint8_t* bytes, int32_t n) {
+  // A long string is written in many small pieces: a growing output makes
+  // its room once rather than growing (and copying) again and again.
+  if (n >= (1 << 16)) sink->out->expectWrite(2 * int64_t{n} + 2);
   TokenBuffer t(sink);
   t.byte('<');
   for (int32_t i = 0; i < n; i++) t.hexPair(bytes[i]);

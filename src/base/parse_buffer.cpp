@@ -61,6 +61,14 @@ int32_t MemoryInput::refill(uint8_t* dest, int32_t n) {
   return k;
 }
 
+int64_t MemoryInput::distanceAfterWindow(uint8_t stop, int64_t limit) {
+  int64_t left = size - readOffset;
+  if (left > limit) left = limit;
+  if (left <= 0) return -1;
+  const void* hit = memchr(data + readOffset, stop, static_cast<size_t>(left));
+  return hit ? static_cast<const uint8_t*>(hit) - (data + readOffset) : -1;
+}
+
 StreamInput::StreamInput(IoStream* s, int64_t offset) : stream(s) {
   int32_t n = 0;
   if (stream) {
@@ -79,6 +87,33 @@ int32_t StreamInput::refill(uint8_t* dest, int32_t n) {
   int64_t k = stream->read(dest, n);
   if (k < 0) return 0;
   return k > n ? n : static_cast<int32_t>(k);
+}
+
+int64_t StreamInput::distanceAfterWindow(uint8_t stop, int64_t limit) {
+  if (!stream || ended) return -1;
+  const int64_t start = stream->tell();
+  if (start < 0) return -1;
+  uint8_t piece[16384];
+  int64_t seen = 0;
+  int64_t found = -1;
+  while (seen < limit) {
+    int64_t want = limit - seen < int64_t{sizeof piece} ? limit - seen : int64_t{sizeof piece};
+    int64_t k = stream->read(piece, want);
+    if (k <= 0 || k > want) break;
+    const void* hit = memchr(piece, stop, static_cast<size_t>(k));
+    if (hit) {
+      found = seen + (static_cast<const uint8_t*>(hit) - piece);
+      break;
+    }
+    seen += k;
+  }
+  // The window's next refill must read on from where it stood; when the
+  // stream cannot go back the input is treated as ended there.
+  if (stream->seek(0, start) != 1) {
+    ended = true;
+    return -1;
+  }
+  return found;
 }
 
 }  // namespace vex

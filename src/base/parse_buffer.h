@@ -23,6 +23,15 @@ class ParseBuffer {
   virtual IoStream* innerStream() = 0;
   // Places at most n bytes at dest; returns the count, 0 at the end of input.
   virtual int32_t refill(uint8_t* dest, int32_t n) = 0;
+  // Count of the input bytes after the window that come before the first
+  // byte equal to stop, when the input can look ahead without moving on and
+  // finds one within limit bytes; -1 otherwise. Lets a long token be given
+  // its room once instead of growing piece by piece.
+  virtual int64_t distanceAfterWindow(uint8_t stop, int64_t limit) {
+    (void)stop;
+    (void)limit;
+    return -1;
+  }
 
   // Source offset of window byte i.
   int64_t offsetOf(int32_t i) const { return consumed - length + i; }
@@ -65,6 +74,7 @@ class MemoryInput : public ParseBuffer {
   MemoryInput(const uint8_t* data, int64_t size);
   IoStream* innerStream() override { return nullptr; }
   int32_t refill(uint8_t* dest, int32_t n) override;
+  int64_t distanceAfterWindow(uint8_t stop, int64_t limit) override;
 
   const uint8_t* data;
   int64_t readOffset = 0;
@@ -79,6 +89,8 @@ class StreamInput : public ParseBuffer {
   StreamInput(IoStream* stream, int64_t offset);
   IoStream* innerStream() override { return stream; }
   int32_t refill(uint8_t* dest, int32_t n) override;
+  // Reads ahead and seeks back; -1 when the stream cannot return.
+  int64_t distanceAfterWindow(uint8_t stop, int64_t limit) override;
 
   IoStream* stream;
 };

@@ -1,6 +1,7 @@
 #include "base/object_parser.h"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <cstring>
 #include <string>
@@ -484,6 +485,65 @@ TEST(ObjectParser, OffsetsBeyondFourGiB) {
   ASSERT_EQ(measureStreamData(v.stream), Status::ok);
   EXPECT_EQ(v.stream->dataLength, 4);
   clearValue(&v);
+}
+
+// Long hex strings are given their room once, on the input's word of where
+// the '>' lies; the value keeps no spare room (white space between the digits
+// included), and the window reads on from the right place afterwards, from
+// memory and from a stream alike.
+TEST(ObjectParser, LongHexStringsKeepNoSpareRoom) {
+  struct HexCase {
+    const char* label;
+    size_t bytes;
+    bool spaced;     // a space after every digit pair
+    bool oddDigit;   // one more digit before the '>'
+    bool closed;     // the '>' is there at all
+  };
+  const HexCase cases[] = {
+      {"plain", 200000, false, false, true},
+      {"just past the threshold", 70000, false, false, true},
+      {"spaced", 150000, true, false, true},
+      {"odd digit", 100000, false, true, true},
+      {"unclosed", 100000, false, false, false},
+  };
+  for (const HexCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::string expected;
+    std::string text = "<";
+    static const char kDigits[] = "0123456789abcdef";
+    for (size_t i = 0; i < c.bytes; ++i) {
+      const uint8_t byte = static_cast<uint8_t>(i * 7 + i / 256);
+      expected += static_cast<char>(byte);
+      text += kDigits[byte >> 4];
+      text += kDigits[byte & 15];
+      if (c.spaced) text += ' ';
+    }
+    if (c.oddDigit) {
+      text += 'a';
+      expected += '\xA0';
+    }
+    if (c.closed) text += "> 7";
+    for (int fromStream = 0; fromStream < 2; ++fromStream) {
+      SCOPED_TRACE(fromStream ? "stream" : "memory");
+      MemoryStream source(text.data(), static_cast<int64_t>(text.size()));
+      MemoryInput memory(reinterpret_cast<const uint8_t*>(text.data()), static_cast<int64_t>(text.size()));
+      StreamInput stream(&source, 0);
+      ParseBuffer* in = fromStream ? static_cast<ParseBuffer*>(&stream) : &memory;
+      PdfObject v;
+      parseObject(&v, in, nullptr);
+      ASSERT_EQ(v.kind, KIND_STRING);
+      ASSERT_EQ(static_cast<size_t>(v.length), expected.size());
+      EXPECT_EQ(memcmp(v.bytes, expected.data(), expected.size()), 0);
+      EXPECT_EQ(v.bytes[v.length], 0);
+      if (c.closed) {
+        EXPECT_LT(malloc_usable_size(v.bytes), expected.size() + 64);
+        clearValue(&v);
+        parseObject(&v, in, nullptr);
+        EXPECT_EQ(valueText(v), "i:7");
+      }
+      clearValue(&v);
+    }
+  }
 }
 
 }  // namespace

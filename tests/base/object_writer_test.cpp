@@ -362,6 +362,26 @@ TEST(ObjectWriter, EveryByteSurvivesWriteThenParse) {
   EXPECT_EQ(back[0], valueText(d.v));
 }
 
+// A long string grows the output once to the size it needs rather than by
+// steps that leave room to spare; the bytes are the same either way.
+TEST(ObjectWriter, LongStringsGrowTheOutputOnce) {
+  for (int32_t n : {70000, 1 << 20}) {
+    SCOPED_TRACE(n);
+    Value s;
+    std::string bytes(static_cast<size_t>(n), '\0');
+    for (int32_t i = 0; i < n; ++i) bytes[static_cast<size_t>(i)] = static_cast<char>(i * 13);
+    ASSERT_TRUE(setStringValue(&s.v, bytes.data(), n));
+    GrowableMemoryStream out;
+    out.write("% ", 2);
+    ASSERT_TRUE(writeObject(&s.v, &out, nullptr));
+    ASSERT_EQ(out.end, 2u + 2u * static_cast<uint32_t>(n) + 2u);
+    EXPECT_LT(out.capacity, out.end + GrowableMemoryStream::kGrowStep);
+    std::vector<std::string> back = parseAllText(contents(out).substr(2));
+    ASSERT_EQ(back.size(), 1u);
+    EXPECT_EQ(back[0], valueText(s.v));
+  }
+}
+
 // Writes a whole file from values: header, objects, xref table, trailer.
 class PdfBuilder {
  public:
