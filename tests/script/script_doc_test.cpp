@@ -230,11 +230,20 @@ TEST(ScriptDoc, PathsThatAreNotWritten) {
             ScriptRunResult::ok)
       << host.log();
   EXPECT_EQ(host.count("OnAlert"), 0);
-  // A folder that does not exist: asked, then the safe writer refuses.
+  // A folder that does not exist: asked, then the safe writer refuses and
+  // the script gets a GeneralError (uncaught here, caught below).
   const std::string missing = testsupport::scratchDir() + "/no/such/folder/x.pdf";
   host.calls.clear();
-  ASSERT_EQ(runOn(doc.get(), "saveAs(" + jsString(missing) + ");", host), ScriptRunResult::ok);
+  ASSERT_EQ(runOn(doc.get(), "saveAs(" + jsString(missing) + ");", host), ScriptRunResult::uncaught);
   EXPECT_EQ(host.count("OnAlert"), 1);
+  EXPECT_FALSE(exists(missing));
+  host.calls.clear();
+  EXPECT_EQ(runOn(doc.get(),
+                  "try { saveAs({cPath: " + jsString(missing) + "}); throw 'no error'; }"
+                  " catch (e) { if (e.name !== 'GeneralError') throw e; }",
+                  host),
+            ScriptRunResult::ok)
+      << host.log();
   EXPECT_FALSE(exists(missing));
 }
 
