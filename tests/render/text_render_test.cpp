@@ -155,11 +155,13 @@ TEST(TextRender, Type3FontsHoldingEachOtherAreFreed) {
     Pixels first, again;
     EXPECT_EQ(0, renderOurs(page, 72, false, &first));
     ASSERT_EQ(doc->fonts.size(), c.fonts);  // the page's content is unloaded again
+    // Loaded content resolves its fonts when the text names them: once drawn
+    // with the content held, the page holds them and the sweep keeps them.
     ASSERT_TRUE(page->loadContent(nullptr));
-    EXPECT_EQ(doc->freeFontCycles(), 0);
-    EXPECT_EQ(doc->fonts.size(), c.fonts);
     EXPECT_EQ(0, renderOurs(page, 72, false, &again));
     EXPECT_EQ(first.data, again.data);
+    EXPECT_EQ(doc->freeFontCycles(), 0);
+    EXPECT_EQ(doc->fonts.size(), c.fonts);
     page->unloadContent();
     EXPECT_EQ(doc->freeFontCycles(), c.fonts);
     EXPECT_EQ(doc->fonts.size(), 0);

@@ -11,7 +11,7 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 /usr/bin/python3 "$root/tests/fixtures/perf/make_large_annots.py" "$dir" "${1:-40}" 10
-number=$(/usr/bin/python3 -c 'import pikepdf,sys; print(pikepdf.open(sys.argv[1]).pages[0].Annots[0].objgen[0])' \
+number=$(/usr/bin/python3 -c 'import pikepdf,sys; pdf = pikepdf.open(sys.argv[1]); print(pdf.pages[0].Annots[0].objgen[0])' \
   "$dir/large_contents.pdf")
 best() {
   /usr/bin/python3 - "$@" <<'PY'
