@@ -115,7 +115,7 @@ class PageOrganisationTest {
         File f = saveAndCheck(doc, "sizes.pdf", 2);
         if (!Oracles.haveQpdf()) return;
         String text = Oracles.run("qpdf", "--show-object=4", f.getPath()).text();
-        assertTrue(text.contains("/CropBox [ 10.00 20.00 270.00 360.00 ]"), text);
+        assertTrue(text.contains("/CropBox [ 10 20 270 360 ]"), text);
     }
 
     @Test
