@@ -274,6 +274,7 @@ bool PdfAnnot::addAppearanceGState(uint32_t alpha, const PdfDict* extra, char na
   name[0] = '\0';
   if (appearance == nullptr || doc == nullptr) return false;
   if (alpha >= ANNOT_OPAQUE_ALPHA && !always) return true;
+  if (!unshareAppearance()) return false;
   appearance->load();
   PdfValue gs;
   if (!makeGStateDict(gs.get(), alpha, extra)) return false;
@@ -327,6 +328,7 @@ bool PdfAnnot::putLocalResource(const char* category, const char* name, PdfObjec
 
 bool PdfAnnot::putAppearanceFont(const char* name, int32_t objNum, int32_t gen) {
   if (appearance == nullptr || doc == nullptr || objNum <= 0) return false;
+  if (!unshareAppearance()) return false;
   if (!appearanceInMemory()) return appearance->putFont(doc, name, objNum, gen);
   PdfValue ref;
   setRefValue(ref.get(), objNum, gen);
@@ -353,6 +355,7 @@ ObjectRef PdfAnnot::appearanceObject() {
 
 bool PdfAnnot::setAppearanceContent(const FixedRect& box, const char* text, int32_t length) {
   if (appearance == nullptr || text == nullptr || length <= 0) return false;
+  if (!unshareAppearance()) return false;
   if (!appearanceInMemory()) return appearance->setContent(box, text, length);
   if (appearance->value.kind != KIND_STREAM) return false;
   // The glyphs the new text uses are written into its fonts now, as a form

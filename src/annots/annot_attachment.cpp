@@ -23,9 +23,14 @@ void AnnotFileAttachment::load(PdfDocument* document, AcroForm* acroForm, const 
   PdfValue n;
   resolveInto(doc, n.get(), dictFind(dict, "Name"));
   icon = attachmentIconFromName(n->kind == KIND_NAME ? n->name : nullptr);
-  if (appearance == nullptr && createEmptyAppearance()) {
+  if (appearance == nullptr) {
     const uint32_t c = colorWord;
-    setColor(&c);
+    const int32_t index = icon >= 0 && icon < ATTACHMENT_ICON_COUNT ? icon : 0;
+    const FixedRect box = {0, 0, fixedFromInt(attachmentIconWidth[index]), fixedFromInt(attachmentIconHeight[index])};
+    if (drawIconShared(c, attachmentIconStreams[index], box))
+      PdfAnnot::setColor(&c);
+    else if (appearance == nullptr && createEmptyAppearance())
+      setColor(&c);
   }
 }
 

@@ -12,6 +12,7 @@ namespace vex {
 namespace {
 
 constexpr Fixed26 kIconSize = 20 * FIXED26_ONE;
+constexpr FixedRect kIconBox = {0, 0, kIconSize, kIconSize};
 
 // A note that names no colour (no C, or C with no components) is drawn
 // light: its icon's outlines filled white, as readers show such notes. The
@@ -45,12 +46,26 @@ void AnnotText::load(PdfDocument* document, AcroForm* acroForm, const PdfDict* d
   icon = textIconFromName(n->kind == KIND_NAME ? n->name : nullptr);
   clearByteString(&stateText);
   loadByteString(doc, &stateText, dictFind(dict, "State"));
-  if (appearance == nullptr && createEmptyAppearance()) {
+  if (appearance == nullptr) {
     // Opacity from CA stays with the light default.
     const uint32_t c =
         namesColour(doc, dict) ? colorWord : (colorWord & 0xFF000000u) | (kUncolouredNote & 0x00FFFFFFu);
-    setColor(&c);
+    if (drawIconShared(c, iconStream(), kIconBox))
+      placeIcon(c);
+    else if (appearance == nullptr && createEmptyAppearance())
+      setColor(&c);
   }
+}
+
+const char* AnnotText::iconStream() const { return textIconStreams[icon >= 0 && icon < TEXT_ICON_COUNT ? icon : 0]; }
+
+void AnnotText::placeIcon(uint32_t c) {
+  // The icon keeps its size whatever the Rect was: 20 x 20 from the first
+  // corner (rect keeps it even where Rect cannot be written).
+  const FixedRect iconRect = {rect.x0, rect.y0, fixedWrapAdd(rect.x0, kIconSize), fixedWrapAdd(rect.y0, kIconSize)};
+  rect = iconRect;
+  (void)setRect(iconRect);
+  PdfAnnot::setColor(&c);
 }
 
 void AnnotText::clearOwn() {
@@ -66,14 +81,8 @@ void AnnotText::clear() {
 void AnnotText::setColor(const uint32_t* color) {
   if (color == nullptr || appearance == nullptr) return;
   const uint32_t c = *color;
-  const int32_t index = icon >= 0 && icon < TEXT_ICON_COUNT ? icon : 0;
-  if (!writeIconAppearance(c, textIconStreams[index], {0, 0, kIconSize, kIconSize})) return;
-  // The icon keeps its size whatever the Rect was: 20 x 20 from the first
-  // corner (rect keeps it even where Rect cannot be written).
-  const FixedRect iconRect = {rect.x0, rect.y0, fixedWrapAdd(rect.x0, kIconSize), fixedWrapAdd(rect.y0, kIconSize)};
-  rect = iconRect;
-  (void)setRect(iconRect);
-  PdfAnnot::setColor(&c);
+  if (!writeIconAppearance(c, iconStream(), kIconBox)) return;
+  placeIcon(c);
 }
 
 void AnnotText::setIcon(int32_t index) {

@@ -39,6 +39,10 @@ class AnnotText : public PdfAnnot {
 
  private:
   void clearOwn();
+  // The content of the icon drawn.
+  const char* iconStream() const;
+  // After the icon appearance is in place: Rect to the icon's size, C and CA.
+  void placeIcon(uint32_t c);
 };
 
 }  // namespace vex

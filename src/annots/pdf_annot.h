@@ -261,6 +261,17 @@ class PdfAnnot : public PdfAnnotBase {
   // color, the graphics-state line when its alpha is not opaque, then the
   // icon stream, stored with box. False without an appearance.
   bool writeIconAppearance(uint32_t color, const char* iconStream, const FixedRect& box);
+  // At load, for an annotation without an appearance: the icon appearance
+  // writeIconAppearance makes, shared with the annotations of the same look
+  // (icon, colour, box) of the document: the first of a look makes the form,
+  // the next ones name it in AP. False when no appearance was made.
+  bool drawIconShared(uint32_t color, const char* iconStream, const FixedRect& box);
+  // Whether the appearance is a form other annotations may name too.
+  bool appearanceShared() const;
+  // A shared appearance is replaced by a copy of its own (a new object, AP N
+  // naming it) before it is changed; true when the appearance is now the
+  // annotation's own.
+  bool unshareAppearance();
   // Name becomes iconName (recorded); false when it cannot be written.
   bool writeIconName(const char* iconName);
   // The icon setters that take a caller's ready form: after checking that

@@ -44,7 +44,7 @@ bool copyTable(PdfDocument* source, Rewrite* w) {
   w->count = source->xrefCount;
   w->table = static_cast<XrefEntry*>(memAlloc(static_cast<size_t>(w->count > 0 ? w->count : 1) * sizeof(XrefEntry)));
   if (w->table == nullptr) return false;
-  if (w->count > 0) memcpy(w->table, source->xref, static_cast<size_t>(w->count) * sizeof(XrefEntry));
+  if (w->count > 0) memcpy(w->table, source->xref.data(), static_cast<size_t>(w->count) * sizeof(XrefEntry));
   return true;
 }
 

@@ -4,7 +4,7 @@
 // 20 x 20 Rect of notes, the transparency state and its naming, setIcon and
 // setIconName (whose checks come before anything is written), and a direct
 // annotation whose appearance stays in memory: loading its page again adds
-// no objects to the document.
+// no objects to the document; annotations of one look share one form.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -215,6 +215,82 @@ TEST(AnnotIconAppearance, DirectNoteKeepsItsAppearanceInMemory) {
   direct->setColor(&c);
   EXPECT_EQ(contentOf(page.doc(), direct).substr(0, 31), "1.000000 0.000000 0.000000 rg\r\n");
   EXPECT_EQ(page.doc()->changed.size(), afterFirstLoad);
+}
+
+// Notes and attachments of one look (icon, colour, alpha) name one generated
+// form (annots/shared_icons.pdf, made by make_shared_icons.py): a page of
+// many thousand notes makes a handful of forms, not one each. Changing one
+// annotation's look gives it a form of its own; the others keep theirs, also
+// after the page is loaded again.
+TEST(AnnotIconAppearance, AnnotationsOfOneLookShareTheirFormUntilOneChanges) {
+  annottest::NamedAnnots page;
+  ASSERT_TRUE(page.openPage("annots/shared_icons.pdf", 0));
+  PdfDocument* doc = page.doc();
+  auto formOf = [&](const char* nm) {
+    PdfAnnot* a = page.named(nm);
+    return a != nullptr && a->appearance != nullptr && a->appearance->value.kind == KIND_STREAM
+               ? a->appearance->value.stream->objNum
+               : -1;
+  };
+  const int32_t yellow = formOf("n0"), blue = formOf("h0"), pin = formOf("a0");
+  ASSERT_GT(yellow, 0);
+  EXPECT_EQ(formOf("n1"), yellow);
+  EXPECT_EQ(formOf("n2"), yellow);
+  EXPECT_EQ(formOf("h1"), blue);
+  EXPECT_EQ(formOf("a1"), pin);
+  EXPECT_NE(blue, yellow);
+  EXPECT_NE(pin, yellow);
+  EXPECT_NE(pin, blue);
+  // Three forms and the half-alpha state of the blue look, nothing more.
+  EXPECT_EQ(doc->nextObjectNumber - yellow, 4);
+  // The dictionaries name the shared forms too.
+  for (const char* nm : {"n0", "n1", "n2"}) {
+    PdfValue d, ap;
+    PdfAnnot* a = page.named(nm);
+    ASSERT_NE(a, nullptr);
+    doc->getIndirectObject(d.get(), a->refNum, a->refGen);
+    resolveInto(doc, ap.get(), dictFind(d->dict, "AP"));
+    ASSERT_EQ(ap->kind, KIND_DICT) << nm;
+    EXPECT_EQ(dictFind(ap->dict, "N")->objNum, yellow) << nm;
+  }
+  const std::string yellowContent = contentOf(doc, page.named("n0"));
+  EXPECT_EQ(yellowContent.substr(0, 31), "1.000000 1.000000 0.000000 rg\r\n");
+
+  // A new colour: n1 alone.
+  auto* n1 = page.named<AnnotText>("n1", ANNOT_TEXT);
+  ASSERT_NE(n1, nullptr);
+  uint32_t red = 0xFFFF0000u;
+  n1->setColor(&red);
+  EXPECT_NE(formOf("n1"), yellow);
+  EXPECT_EQ(contentOf(doc, n1).substr(0, 31), "1.000000 0.000000 0.000000 rg\r\n");
+  EXPECT_EQ(contentOf(doc, page.named("n0")), yellowContent);
+  EXPECT_EQ(contentOf(doc, page.named("n2")), yellowContent);
+  // A new alpha: h1's state changes, h0's stays 127/255 (CA 0.5).
+  auto* h1 = page.named<AnnotText>("h1", ANNOT_TEXT);
+  ASSERT_NE(h1, nullptr);
+  const uint32_t quarter = 0x400000FFu;
+  h1->setColor(&quarter);
+  EXPECT_NE(formOf("h1"), blue);
+  const PdfValue kept = gstateOf(doc, page.named("h0"), "gs00");
+  ASSERT_EQ(kept->kind, KIND_DICT);
+  EXPECT_EQ(dictFind(kept->dict, "ca")->real, (static_cast<int64_t>(127) << 26) / 255);
+  // A new icon: a1 alone.
+  auto* a1 = page.named<AnnotFileAttachment>("a1", ANNOT_FILE_ATTACHMENT);
+  ASSERT_NE(a1, nullptr);
+  a1->setIcon(2);
+  EXPECT_NE(formOf("a1"), pin);
+  EXPECT_NE(contentOf(doc, page.named("a0")).find(attachmentIconStreams[0]), std::string::npos);
+
+  // Loaded again, n0 reads its form from AP and still knows it is shared.
+  ASSERT_TRUE(page.openPage("annots/shared_icons.pdf", 0));
+  EXPECT_EQ(formOf("n0"), yellow);
+  EXPECT_EQ(formOf("n2"), yellow);
+  auto* n0 = page.named<AnnotText>("n0", ANNOT_TEXT);
+  ASSERT_NE(n0, nullptr);
+  const uint32_t green = 0xFF00FF00u;
+  n0->setColor(&green);
+  EXPECT_NE(formOf("n0"), yellow);
+  EXPECT_EQ(contentOf(doc, page.named("n2")), yellowContent);
 }
 
 }  // namespace

@@ -62,6 +62,21 @@ TEST_F(AnnotsCommand, SavedIconAppearancesReadBack) {
   EXPECT_EQ(report, "ok\n");
 }
 
+// Annotations of one look saved with one appearance form between them
+// (tests/fixtures/annots/shared_icons.pdf, made by make_shared_icons.py),
+// read back by qpdf, pikepdf and pdftoppm (tests/annots/check_shared_icons.py).
+TEST_F(AnnotsCommand, SavedIconsOfOneLookShareTheirForm) {
+  const std::string in = fixturePath("annots/shared_icons.pdf"), out = scratchDir() + "/shared-icons-saved.pdf";
+  ASSERT_EQ(runCommand(shellQuote(vexdocTool()) + " annots " + shellQuote(in) + " --save " + shellQuote(out) +
+                           " >/dev/null 2>&1"),
+            0);
+  std::string report;
+  EXPECT_EQ(runCommand("/usr/bin/python3 " + script("check_shared_icons.py") + " " + shellQuote(out) + " 2>&1", &report),
+            0)
+      << report;
+  EXPECT_EQ(report, "ok\n");
+}
+
 // Markup appearances made at load (tests/fixtures/annots/markup.pdf, made by
 // make_markup.py), read back by qpdf, pikepdf and pdftoppm
 // (tests/annots/check_saved_markup.py); a corpus Squiggly without

@@ -45,12 +45,12 @@ void PdfDocument::freeFontCache() {
 }
 
 void PdfDocument::close() {
-  memFree(xref);
-  xref = nullptr;
+  xref.clear();
   xrefCount = 0;
 
   for (ChangedObject& c : changed) clearValue(&c.value);
   changed.clear();
+  sharedForms.clear();
 
   for (NewStreamData& d : newStreams) {
     delete d.stream;

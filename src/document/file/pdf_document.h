@@ -13,6 +13,7 @@
 #include "base/pdf_object.h"
 #include "base/status.h"
 #include "document/file/changed_table.h"
+#include "document/file/shared_forms.h"
 #include "document/file/xref_entry.h"
 #include "document/pages/optional_content_state.h"
 #include "document/services/services.h"
@@ -227,7 +228,9 @@ class PdfDocument {
   int64_t linearizedLength = 0;
   GlobalResourcesBase* resources = nullptr;  // owned copy
 
-  XrefEntry* xref = nullptr;
+  // The cross-reference entries; xrefCount is their number (growXref keeps
+  // the two equal).
+  GrowArray<XrefEntry> xref;
   int64_t xrefCount = 0;
   int32_t repairedCount = 0;
   // Runs of the repair scan on this document.
@@ -244,6 +247,8 @@ class PdfDocument {
   // and by a committed save. A slot's value keeps its address while the
   // document is open (changed_table.h).
   ChangedTable changed;
+  // Generated appearance forms named by more than one annotation.
+  SharedForms sharedForms;
 
   GrowArray<NewStreamData> newStreams;
 

@@ -228,7 +228,7 @@ Status readXrefStream(PdfDocument* doc, const PdfObject* value, int64_t offset, 
     int64_t want = size < doc->xrefCountLimit() ? size : doc->xrefCountLimit();
     if (want > doc->xrefCount && isOk(doc->growXref(want))) doc->nextObjectNumber = static_cast<int32_t>(doc->xrefCount);
   }
-  if (!doc->xref) return Status::damaged;
+  if (doc->xref.empty()) return Status::damaged;
 
   // Pairs {first object number, row count}; without Index one pair {0, Size}.
   int64_t pairsBuf[2] = {0, size};
@@ -380,10 +380,18 @@ int64_t PdfDocument::xrefCountLimit() const {
 Status PdfDocument::growXref(int64_t count) {
   if (count <= xrefCount) return Status::ok;
   if (count > INT32_MAX - 256) return Status::limit;
-  XrefEntry* grown = static_cast<XrefEntry*>(memRealloc(xref, static_cast<size_t>(count) * sizeof(XrefEntry)));
-  if (!grown) return Status::noMemory;  // the old table stays
-  for (int64_t i = xrefCount; i < count; i++) grown[i] = XREF_NEW_ENTRY;
-  xref = grown;
+  if (count > xref.capacity()) {
+    // Half as much again as held: a document given objects one at a time
+    // (each generated annotation appearance is one) copies the table a
+    // logarithmic number of times, not once for each few hundred numbers.
+    int64_t room = int64_t{xref.capacity()} + xref.capacity() / 2;
+    if (room < count) room = count;
+    if (room > INT32_MAX - 256) room = INT32_MAX - 256;
+    if (!xref.reserve(room) && !xref.reserve(count)) return Status::noMemory;  // the old table stays
+  }
+  while (xref.size() < count) {
+    if (!xref.append(XREF_NEW_ENTRY)) return Status::noMemory;  // not reached: the room is there
+  }
   xrefCount = count;
   return Status::ok;
 }
