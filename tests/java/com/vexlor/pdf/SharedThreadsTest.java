@@ -304,4 +304,58 @@ class SharedThreadsTest {
             Document.close(doc);
         }
     }
+
+    /** body, run once go opens (so that the threads given it start together). */
+    static Runnable afterGo(java.util.concurrent.CountDownLatch go, Runnable body) {
+        return () -> {
+            try {
+                go.await();
+            } catch (InterruptedException e) {
+                return;
+            }
+            body.run();
+        };
+    }
+
+    /**
+     * Two threads starting the character extraction (objsStart) and two starting a reflow (reflowStart) on one
+     * page handle, while a fifth reads both sets of records through the same handle, 5 rounds: the starts take
+     * turns (each freed the records the other was filling); every call returns, and the records read at the end
+     * are the page's whole text and one layout.
+     */
+    @Test
+    void recordStartsOnOneHandleTakeTurns() throws Exception {
+        File f = new File(tmp, "shared-threads-records.pdf");
+        Files.write(f.toPath(), busyTextPage());
+        long doc = Document.open(f.getPath(), null);
+        int chars = -1;
+        for (int round = 0; round < 5; round++) {
+            long page = Document.getPage(doc, 0);
+            java.util.concurrent.atomic.AtomicBoolean stop = new java.util.concurrent.atomic.AtomicBoolean();
+            java.util.concurrent.CountDownLatch go = new java.util.concurrent.CountDownLatch(1);
+            Runnable objs = afterGo(go, () -> Page.objsStart(page, false));
+            Runnable reflow = afterGo(go, () -> Page.reflowStart(page, 200, 1, false));
+            Thread[] starts = {worker(objs), worker(objs), worker(reflow), worker(reflow)};
+            Thread reader = worker(() -> {
+                while (!stop.get()) {
+                    int n = Page.objsGetCharCount(page);
+                    Page.objsGetString(page, 0, n);
+                    Page.objsGetCharFontName(page, n - 1);
+                    int paras = Page.reflowGetParaCount(page);
+                    if (paras > 0) Page.reflowGetText(page, 0, 0, paras - 1, 0);
+                }
+            });
+            go.countDown();
+            joinAll(starts);
+            stop.set(true);
+            joinAll(new Thread[] {reader});
+            int n = Page.objsGetCharCount(page);
+            if (chars < 0) chars = n;
+            assertEquals(chars, n, "round " + round);
+            assertTrue(n > 0 && Page.objsGetString(page, 0, n).contains("Hello"), "round " + round);
+            assertTrue(Page.reflowGetParaCount(page) > 0, "round " + round);
+            Page.close(page);
+        }
+        Document.close(doc);
+    }
 }
