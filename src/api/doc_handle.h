@@ -52,6 +52,10 @@ class DocHandle : public DocumentModel {
   // a page or free them (removal, page close, reload): an annotation never
   // goes while another thread reads it. Taken before the document mutex.
   std::recursive_mutex annotsLock;
+  // Pages held outside the tree (detached first pages, removed pages their
+  // holders still keep), under the document mutex: their annotations use
+  // the form a reload frees, so the reload waits until none is left.
+  int32_t pagesOutsideTree = 0;
 
   // ---- Pages (doc_pages.cpp). ----
   // The page at index with one reference added for the caller, or null.
@@ -68,6 +72,8 @@ class DocHandle : public DocumentModel {
   // (pageLengthFits).
   PdfPage* newPage(int32_t index, float width, float height);
   // Unlinks the page and marks it removed (its holders answer failure).
+  // Takes the annotation lock: a page no one else holds goes with its
+  // annotations.
   int32_t removePage(int32_t index);
   // Page count; builds the size cache's count and unknown records.
   int32_t getPageCount();

@@ -21,12 +21,18 @@ PdfPage* DocHandle::getPage(int32_t index) {
 
 PdfPage* DocHandle::getFirstPage() {
   MutexHold hold(&mutex);
-  return pageTree.findFirstPage();
+  PdfPage* page = pageTree.findFirstPage();
+  if (page != nullptr) {
+    page->outsideTree = true;
+    pagesOutsideTree++;
+  }
+  return page;
 }
 
 void DocHandle::releasePage(PdfPage* page) {
   if (page == nullptr) return;
   MutexHold hold(&mutex);
+  if (page->outsideTree && page->refCount <= 1) pagesOutsideTree--;  // its last holder
   page->release();
 }
 
@@ -76,6 +82,9 @@ PdfPage* DocHandle::newPage(int32_t index, float width, float height) {
 }
 
 int32_t DocHandle::removePage(int32_t index) {
+  // Annotation reads through handles hold this lock; it is taken before the
+  // document mutex, as every path that may free annotations takes it.
+  std::lock_guard<std::recursive_mutex> annots(annotsLock);
   MutexHold hold(&mutex);
   int32_t at = index;
   PdfPage* page = pageTree.getPageLocked(&at);
@@ -84,6 +93,10 @@ int32_t DocHandle::removePage(int32_t index) {
   pageSizes.remove(index);
   page->parent = nullptr;
   page->removed.store(true, std::memory_order_release);
+  if (page->refCount > 1) {  // a holder keeps it past the tree's release
+    page->outsideTree = true;
+    pagesOutsideTree++;
+  }
   page->release();  // the tree's reference
   return 1;
 }

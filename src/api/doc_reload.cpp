@@ -46,10 +46,13 @@ bool pagesHeld(const PageTreeNode* node) {
 }  // namespace
 
 int32_t DocHandle::reload() {
+  std::lock_guard<std::recursive_mutex> annots(annotsLock);
   MutexHold hold(&mutex);
   // Pages held by page handles would be deleted under them: no reload while
-  // any is held.
-  if (pagesHeld(&pageTree)) return 4;
+  // any is held. Pages held outside the tree (a detached first page, a
+  // removed one) survive it, but their widgets and drawings use the form
+  // and the tree's resources that it frees: none may be held either.
+  if (pagesHeld(&pageTree) || pagesOutsideTree > 0) return 4;
   pageTree.unload();
   releaseStructures();
   // The counts and sizes are those of the tree read now.

@@ -31,6 +31,9 @@ int64_t annotRefWord(const PdfAnnot* annot) {
 
 int32_t apiRemoveAnnot(DocHandle* doc, PdfPage* page, PdfAnnot* annot) {
   if (doc == nullptr || page == nullptr || annot == nullptr) return 0;
+  // The annotation is freed: not while another thread reads it through its
+  // handle (a script's destroy comes here too). Before the document mutex.
+  std::lock_guard<std::recursive_mutex> annots(doc->annotsLock);
   MutexHold hold(&doc->mutex);
   if (page->annots.lastIndexOf(annot) < 0) return 0;
   return removeAnnot(page, annot, true) ? 1 : 0;

@@ -26,8 +26,9 @@ PdfAnnot* apiGetAnnotByName(DocHandle* doc, PdfPage* page, const uint16_t* name)
 // null. Reads a loaded field: no mutex.
 int64_t annotRefWord(const PdfAnnot* annot);
 
-// Takes the annotation off the page and deletes it: 1, or 0 when it is not
-// in this page's list or the page could not be changed.
+// Takes the annotation off the page and deletes it (under the annotation
+// lock, then the mutex): 1, or 0 when it is not in this page's list or the
+// page could not be changed.
 int32_t apiRemoveAnnot(DocHandle* doc, PdfPage* page, PdfAnnot* annot);
 // Moves the annotation from pageFrom to the end of pageTo's list with rect
 // (page coordinates): 1, or 0 when refused (a Widget, a page whose list is

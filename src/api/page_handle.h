@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 
 #include "base/geometry.h"
 #include "text/extract/page_text_objs.h"
@@ -28,6 +29,11 @@ struct PageHandle {
   int32_t textExtracted;  // 1 once a character extraction finished
   std::unique_ptr<PageTextObjs> textObjs;  // the page's characters, from the first objsStart
   std::unique_ptr<PageReflower> reflower;  // the last reflowStart's layout
+  // Held by the calls that build the characters or the layout (objsStart,
+  // reflowStart) for their whole run, and by every call that reads them:
+  // two threads with one handle take turns instead of freeing the records
+  // the other is filling or reading. Taken before the document mutex.
+  std::recursive_mutex recordsLock;
   std::atomic<int32_t> status;
 };
 

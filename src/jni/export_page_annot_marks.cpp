@@ -123,7 +123,11 @@ JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Page_addAnnotMarkup2(JNIEnv*, jcl
   auto p = loadedPage(page, false);
   if (p == nullptr) return JNI_FALSE;
   GrowArray<FixedRect> boxes;
-  if (!markupRectsOfChars(apiObjs(p), index1, index2, &boxes)) return JNI_FALSE;
+  {
+    // The characters are read while no other thread starts them anew.
+    std::lock_guard<std::recursive_mutex> records(p->recordsLock);
+    if (!markupRectsOfChars(apiObjs(p), index1, index2, &boxes)) return JNI_FALSE;
+  }
   return apiAddAnnotMarkup(p->doc, p->page, boxes.data(), boxes.size(), static_cast<uint32_t>(color), type)
              ? JNI_TRUE
              : JNI_FALSE;

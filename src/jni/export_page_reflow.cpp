@@ -18,7 +18,7 @@ using namespace vex;
 namespace {
 
 HandleUse<const PageReflower> reflowerOf(jlong page) {
-  auto p = fromHandle<PageHandle>(page);
+  auto p = pageRecords(page);
   const PageReflower* r = apiReflower(p);
   return std::move(p).keep(r);
 }
@@ -36,14 +36,14 @@ extern "C" {
 
 JNIEXPORT jfloat JNICALL Java_com_vexlor_pdf_Page_reflowStart(JNIEnv*, jclass, jlong page, jfloat width, jfloat scale,
                                                               jboolean images) {
-  auto p = fromHandle<PageHandle>(page);
+  auto p = pageRecords(page);
   if (p == nullptr) return 0;
   return fixedToJFloat(apiReflowStart(p, floatToFixed(width), floatToFixed(scale), images != 0));
 }
 
 JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Page_reflow(JNIEnv*, jclass, jlong page, jlong dib, jfloat x,
                                                            jfloat y) {
-  auto p = fromHandle<PageHandle>(page);
+  auto p = pageRecords(page);
   auto d = fromHandle<DibBuffer>(dib);
   if (p == nullptr || d == nullptr || apiReflower(p) == nullptr) return JNI_FALSE;
   std::memset(d->pixels(), 0xFF, static_cast<size_t>(4 * static_cast<int64_t>(d->width) * d->height));
@@ -54,7 +54,7 @@ JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Page_reflow(JNIEnv*, jclass, jlon
 
 JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Page_reflowToBmp(JNIEnv* env, jclass, jlong page, jobject bmp,
                                                                 jfloat x, jfloat y) {
-  auto p = fromHandle<PageHandle>(page);
+  auto p = pageRecords(page);
   if (p == nullptr || bmp == nullptr || apiReflower(p) == nullptr) return JNI_FALSE;
   BmpLock lock;
   if (!lockBitmap(env, bmp, &lock)) return JNI_FALSE;

@@ -28,14 +28,14 @@ int32_t hundredths(float v) {
 
 // The record with the hold of its page's document.
 HandleUse<const CharRecord> recordAt(jlong page, jint index) {
-  auto p = fromHandle<PageHandle>(page);
+  auto p = pageRecords(page);
   const PageTextObjs* objs = apiObjs(p);
   return std::move(p).keep(objs != nullptr ? objs->record(index) : nullptr);
 }
 
 jlong find(JNIEnv* env, jlong page, jstring key, jboolean matchCase, jboolean wholeWord, bool blankAware,
            jboolean skipBlanks) {
-  auto p = fromHandle<PageHandle>(page);
+  auto p = pageRecords(page);
   if (p == nullptr || key == nullptr) return 0;
   JavaUtf16 units(env, key);
   if (units.get() == nullptr) return 0;
@@ -57,18 +57,18 @@ const SearchMatch* matchAt(jlong find, jint i) {
 extern "C" {
 
 JNIEXPORT void JNICALL Java_com_vexlor_pdf_Page_objsStart(JNIEnv*, jclass, jlong page, jboolean rtl) {
-  auto held = fromHandle<PageHandle>(page);
+  auto held = pageRecords(page);
   apiObjsStart(held, rtl != 0);
 }
 
 JNIEXPORT jint JNICALL Java_com_vexlor_pdf_Page_objsGetCharCount(JNIEnv*, jclass, jlong page) {
-  auto held = fromHandle<PageHandle>(page);
+  auto held = pageRecords(page);
   const PageTextObjs* objs = apiObjs(held);
   return objs != nullptr ? objs->recordCount() : 0;
 }
 
 JNIEXPORT jint JNICALL Java_com_vexlor_pdf_Page_objsGetCharIndex(JNIEnv* env, jclass, jlong page, jfloatArray pt) {
-  auto held = fromHandle<PageHandle>(page);
+  auto held = pageRecords(page);
   const PageTextObjs* objs = apiObjs(held);
   float xy[2];
   if (fromHandle<PageHandle>(page) == nullptr || !readFloats(env, pt, xy, 2)) return -1;
@@ -79,7 +79,7 @@ JNIEXPORT jint JNICALL Java_com_vexlor_pdf_Page_objsGetCharIndex(JNIEnv* env, jc
 
 JNIEXPORT jstring JNICALL Java_com_vexlor_pdf_Page_objsGetString(JNIEnv* env, jclass, jlong page, jint from,
                                                                  jint to) {
-  auto held = fromHandle<PageHandle>(page);
+  auto held = pageRecords(page);
   const PageTextObjs* objs = apiObjs(held);
   if (objs == nullptr) return nullptr;
   const int32_t first = from < 0 ? 0 : from;
@@ -93,7 +93,7 @@ JNIEXPORT jstring JNICALL Java_com_vexlor_pdf_Page_objsGetString(JNIEnv* env, jc
 
 JNIEXPORT jint JNICALL Java_com_vexlor_pdf_Page_objsAlignWord(JNIEnv*, jclass, jlong page, jint index,
                                                               jint direction) {
-  auto held = fromHandle<PageHandle>(page);
+  auto held = pageRecords(page);
   return apiObjsAlignWord(held, index, direction);
 }
 

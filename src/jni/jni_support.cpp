@@ -27,6 +27,14 @@ HandleUse<PageHandle> editablePage(jlong page) {
   return p;
 }
 
+HandleUse<PageHandle> pageRecords(jlong page) {
+  auto p = fromHandle<PageHandle>(page);
+  if (p == nullptr) return {};
+  p->recordsLock.lock();
+  p.adoptLock(&p->recordsLock);
+  return p;
+}
+
 JNIEnv* currentEnv(JavaVM* vm) {
   if (vm == nullptr) return nullptr;
   JNIEnv* env = nullptr;

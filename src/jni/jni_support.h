@@ -198,6 +198,11 @@ inline const void* handleOwner(const void*) { return nullptr; }
 // (resources, compiled content, annotations) when this handle has not yet.
 HandleUse<PageHandle> editablePage(jlong page);
 
+// The page handle of an export that builds or reads the handle's characters
+// or reflow layout, with the handle's records lock held until the hold ends
+// (passed on by keep); null for a handle fromHandle refuses.
+HandleUse<PageHandle> pageRecords(jlong page);
+
 // The handle of a new object (0 for null); `owner` as above, given where the
 // object does not know it (a font's document, a resource's page).
 template <typename T>

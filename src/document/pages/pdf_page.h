@@ -107,6 +107,9 @@ class PdfPage : public PageTreeItem {
   // holders that keep it alive refuse to read or edit it. Read without the
   // document mutex.
   std::atomic<bool> removed{false};
+  // Held outside the document's tree: a detached first page, or a removed
+  // page that a holder still keeps (under the document mutex).
+  bool outsideTree = false;
   int32_t contentsArray = 0;
   std::unique_ptr<ColorSpaceBase> groupColorSpace;
   // Resources a detached first page inherited from a temporary node of its

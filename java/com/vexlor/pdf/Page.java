@@ -35,7 +35,9 @@ import android.graphics.Bitmap;
  * another thread runs with it and waits for it, advReload waits for the
  * other threads' calls with it and makes their new calls wait, and an
  * annotation removed while another thread reads it is read whole first;
- * afterwards its handle answers failure values.
+ * afterwards its handle answers failure values. objsStart and reflowStart
+ * on one handle take turns with each other and with the calls reading that
+ * handle's characters or layout, which wait while a start runs.
  */
 public class Page {
     /**
@@ -315,8 +317,8 @@ public class Page {
 
     /**
      * Collects the page's text (and images) and lays it out in paragraphs for a column width; the layout's coordinates
-     * are pixels at the scale, origin at its top left. Not to be called while another thread reads this handle's
-     * layout.
+     * are pixels at the scale, origin at its top left. Another thread's calls reading this handle's layout wait until
+     * the new one is made.
      *
      * @param page a page handle
      * @param width the column width in pixels

@@ -170,8 +170,8 @@ class SharedThreadsTest {
 
     /**
      * Page.removeAnnot on one thread while three others read the same annotations through their handles
-     * (getAnnotType, getAnnotRect, getAnnotPopupText, exportAnnot), 20 rounds: no crash (it was a SIGSEGV); a
-     * removed annotation answers failure values.
+     * (getAnnotType, getAnnotRect, getAnnotPopupText, getAnnotFieldName, exportAnnot), 20 rounds: no crash (it was
+     * a SIGSEGV); a removed annotation answers failure values.
      */
     @Test
     void annotationRemovedWhileOthersReadIt() throws Exception {
@@ -182,31 +182,13 @@ class SharedThreadsTest {
             long doc = Document.open(f.getPath(), null);
             assertTrue(doc > 0);
             long page = Document.getPage(doc, 0);
-            int n = Page.getAnnotCount(page);
-            assertTrue(n > 0);
-            long[] handles = new long[n];
-            for (int i = 0; i < n; i++) handles[i] = Page.getAnnot(page, i);
+            long[] handles = annotsOf(page);
+            assertTrue(handles.length > 0);
             java.util.concurrent.atomic.AtomicBoolean stop = new java.util.concurrent.atomic.AtomicBoolean();
-            Thread[] readers = new Thread[3];
-            for (int r = 0; r < readers.length; r++) {
-                readers[r] = worker(() -> {
-                    float[] rect = new float[4];
-                    while (!stop.get()) {
-                        for (long a : handles) {
-                            Page.getAnnotType(page, a);
-                            Page.getAnnotRect(page, a, rect);
-                            Page.getAnnotPopupText(page, a);
-                            Page.exportAnnot(page, a);
-                        }
-                    }
-                });
-            }
+            Thread[] readers = annotReaders(page, handles, stop);
             for (long a : handles) Page.removeAnnot(page, a);
             stop.set(true);
-            for (Thread r : readers) {
-                r.join(20_000);
-                assertFalse(r.isAlive(), "a reader never ended");
-            }
+            joinAll(readers);
             for (long a : handles) {
                 assertEquals(0, Page.getAnnotType(page, a));
                 assertTrue(Page.exportAnnot(page, a) == null);
@@ -214,5 +196,166 @@ class SharedThreadsTest {
             Page.close(page);
             Document.close(doc);
         }
+    }
+
+    /** Annotation handles of a page: every one its list holds. */
+    static long[] annotsOf(long page) {
+        long[] handles = new long[Page.getAnnotCount(page)];
+        for (int i = 0; i < handles.length; i++) handles[i] = Page.getAnnot(page, i);
+        return handles;
+    }
+
+    /** Reader threads going over the annotations through their handles until stop; each, once it made a pass. */
+    static Thread[] annotReaders(long page, long[] handles, java.util.concurrent.atomic.AtomicBoolean stop)
+            throws InterruptedException {
+        java.util.concurrent.CountDownLatch started = new java.util.concurrent.CountDownLatch(3);
+        Thread[] readers = new Thread[3];
+        for (int r = 0; r < readers.length; r++) {
+            readers[r] = worker(() -> {
+                float[] rect = new float[4];
+                do {
+                    for (long a : handles) {
+                        Page.getAnnotType(page, a);
+                        Page.getAnnotRect(page, a, rect);
+                        Page.getAnnotPopupText(page, a);
+                        Page.getAnnotFieldName(page, a);
+                        Page.exportAnnot(page, a);
+                    }
+                    started.countDown();
+                } while (!stop.get());
+            });
+        }
+        assertTrue(started.await(20, java.util.concurrent.TimeUnit.SECONDS));
+        return readers;
+    }
+
+    static void joinAll(Thread[] threads) throws InterruptedException {
+        for (Thread t : threads) {
+            t.join(20_000);
+            assertFalse(t.isAlive(), "a reader never ended");
+        }
+    }
+
+    /**
+     * Document.advReload while a page is held outside the page tree (the detached first page of getPage0, a page
+     * Document.removePage took out that its handle still holds), with three threads reading the widgets through
+     * their handles meanwhile: refused, so the widgets keep the form the reload would free (they read and drew
+     * freed memory); once the pages are closed the reload is done.
+     */
+    @Test
+    void reloadRefusedWhilePagesAreHeldOutsideTheTree() throws Exception {
+        byte[] fields = Files.readAllBytes(TestLib.fixture("fields/fields.pdf").toPath());
+        File f = new File(tmp, "shared-threads-outside.pdf");
+        for (boolean removed : new boolean[] {false, true}) {
+            String name = removed ? "removed page" : "detached first page";
+            Files.write(f.toPath(), fields);
+            long doc = Document.open(f.getPath(), null);
+            long reader = Document.getPage0(doc);  // the widgets are read through it
+            long page = removed ? Document.getPage(doc, 0) : reader;
+            long[] widgets = annotsOf(page);
+            assertTrue(widgets.length > 0, name);
+            if (removed) assertTrue(Document.removePage(doc, 0), name);
+            java.util.concurrent.atomic.AtomicBoolean stop = new java.util.concurrent.atomic.AtomicBoolean();
+            Thread[] readers = annotReaders(reader, widgets, stop);
+            assertFalse(Document.advReload(doc), name + ": reloaded under a held page");
+            stop.set(true);
+            joinAll(readers);
+            int named = 0;
+            for (long w : widgets) {
+                if (Page.getAnnotFieldName(reader, w) != null) named++;
+            }
+            assertTrue(named > 0, name);
+            render(reader);
+            Page.close(reader);
+            if (removed) {
+                assertFalse(Document.advReload(doc), name + ": reloaded while the removed page is held");
+                Page.close(page);
+            }
+            assertTrue(Document.advReload(doc), name + ": reload once the pages are closed");
+            Document.close(doc);
+        }
+    }
+
+    /**
+     * A script's annot.destroy (Document.runJS) while three threads read the same annotations through their
+     * handles, 20 rounds: no crash (a reader used the freed annotation); the destroyed ones answer failure values.
+     */
+    @Test
+    void scriptDestroysAnnotationsOthersRead() throws Exception {
+        byte[] bytes = Files.readAllBytes(TestLib.fixture("script/annot_object.pdf").toPath());
+        File f = new File(tmp, "shared-threads-script.pdf");
+        for (int round = 0; round < 20; round++) {
+            Files.write(f.toPath(), bytes);
+            long doc = Document.open(f.getPath(), null);
+            long page = Document.getPage(doc, 0);
+            long[] handles = annotsOf(page);
+            assertTrue(handles.length > 0);
+            java.util.concurrent.atomic.AtomicBoolean stop = new java.util.concurrent.atomic.AtomicBoolean();
+            Thread[] readers = annotReaders(page, handles, stop);
+            ScriptDocTest.Host host = new ScriptDocTest.Host();
+            assertTrue(Document.runJS(doc,
+                    "var as = getAnnots({nPage: 0}); for (var i = 0; i < as.length; i++) as[i].destroy();", host),
+                    host.calls.toString());
+            stop.set(true);
+            joinAll(readers);
+            assertEquals(0, Page.getAnnotCount(page));
+            for (long a : handles) assertEquals(0, Page.getAnnotType(page, a));
+            Page.close(page);
+            Document.close(doc);
+        }
+    }
+
+    /** body, run once go opens (so that the threads given it start together). */
+    static Runnable afterGo(java.util.concurrent.CountDownLatch go, Runnable body) {
+        return () -> {
+            try {
+                go.await();
+            } catch (InterruptedException e) {
+                return;
+            }
+            body.run();
+        };
+    }
+
+    /**
+     * Two threads starting the character extraction (objsStart) and two starting a reflow (reflowStart) on one
+     * page handle, while a fifth reads both sets of records through the same handle, 5 rounds: the starts take
+     * turns (each freed the records the other was filling); every call returns, and the records read at the end
+     * are the page's whole text and one layout.
+     */
+    @Test
+    void recordStartsOnOneHandleTakeTurns() throws Exception {
+        File f = new File(tmp, "shared-threads-records.pdf");
+        Files.write(f.toPath(), busyTextPage());
+        long doc = Document.open(f.getPath(), null);
+        int chars = -1;
+        for (int round = 0; round < 5; round++) {
+            long page = Document.getPage(doc, 0);
+            java.util.concurrent.atomic.AtomicBoolean stop = new java.util.concurrent.atomic.AtomicBoolean();
+            java.util.concurrent.CountDownLatch go = new java.util.concurrent.CountDownLatch(1);
+            Runnable objs = afterGo(go, () -> Page.objsStart(page, false));
+            Runnable reflow = afterGo(go, () -> Page.reflowStart(page, 200, 1, false));
+            Thread[] starts = {worker(objs), worker(objs), worker(reflow), worker(reflow)};
+            Thread reader = worker(() -> {
+                while (!stop.get()) {
+                    int n = Page.objsGetCharCount(page);
+                    Page.objsGetString(page, 0, n);
+                    Page.objsGetCharFontName(page, n - 1);
+                    int paras = Page.reflowGetParaCount(page);
+                    if (paras > 0) Page.reflowGetText(page, 0, 0, paras - 1, 0);
+                }
+            });
+            go.countDown();
+            joinAll(starts);
+            stop.set(true);
+            joinAll(new Thread[] {reader});
+            int n = Page.objsGetCharCount(page);
+            if (chars < 0) chars = n;
+            assertEquals(chars, n, "round " + round);
+            assertTrue(n > 0 && Page.objsGetString(page, 0, n).contains("Hello"), "round " + round);
+            assertTrue(Page.reflowGetParaCount(page) > 0, "round " + round);
+            Page.close(page);
+        }
+        Document.close(doc);
     }
 }
