@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "base/pdf_value.h"
+#include "document/file/held_object.h"
 
 namespace vex {
 
@@ -18,6 +19,8 @@ class PdfDocument;
 class AnnotDictEdit {
  public:
   // Loads the dictionary of (objNum, gen); nothing for object number 0.
+  // While that annotation loads (AnnotLoadScope), a copy of the dictionary
+  // it loads from.
   AnnotDictEdit(PdfDocument* doc, int32_t objNum, int32_t gen);
   AnnotDictEdit(const AnnotDictEdit&) = delete;
   AnnotDictEdit& operator=(const AnnotDictEdit&) = delete;
@@ -46,6 +49,24 @@ class AnnotDictEdit {
   int32_t gen_;
   PdfValue value_;
   bool failed_ = false;
+};
+
+// Marks the load of an annotation from dict, which the caller resolved by
+// the annotation's reference (objNum, gen) and keeps for the scope's life.
+// Until a change of the object is stored, dict is what reading the object
+// again would give: the edits the load makes (an appearance made for a file
+// that has none, a Rect widened to the drawing) start from a copy of it
+// rather than parsing the object again, which a long Contents makes costly.
+class AnnotLoadScope {
+ public:
+  AnnotLoadScope(PdfDocument* doc, int32_t objNum, int32_t gen, const PdfDict* dict);
+  ~AnnotLoadScope();
+  AnnotLoadScope(const AnnotLoadScope&) = delete;
+  AnnotLoadScope& operator=(const AnnotLoadScope&) = delete;
+
+ private:
+  PdfDocument* doc_;
+  HeldObject before_;
 };
 
 }  // namespace vex

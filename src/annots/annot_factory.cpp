@@ -4,6 +4,7 @@
 
 #include "annots/annot_attachment.h"
 #include "annots/annot_classes.h"
+#include "annots/annot_edit.h"
 #include "annots/annot_markup.h"
 #include "annots/annot_media.h"
 #include "annots/annot_text.h"
@@ -75,15 +76,21 @@ PdfAnnot* createAnnot(PdfDocument* doc, AcroForm* form, const PdfObject* item) {
   PdfValue value;
   resolveInto(doc, value.get(), item);
   if (value->kind != KIND_DICT) return nullptr;
+  return createAnnotOfDict(doc, form, item, value->dict);
+}
+
+PdfAnnot* createAnnotOfDict(PdfDocument* doc, AcroForm* form, const PdfObject* item, const PdfDict* dict) {
+  if (item == nullptr || dict == nullptr) return nullptr;
   PdfValue subtype;
-  resolveInto(doc, subtype.get(), dictFind(value->dict, "Subtype"));
+  resolveInto(doc, subtype.get(), dictFind(dict, "Subtype"));
   if (subtype->kind != KIND_NAME || subtype->name == nullptr) return nullptr;
   PdfAnnot* annot = newAnnotOfType(annotTypeFromName(subtype->name));
   if (item->kind == KIND_REF) {
     annot->refNum = item->objNum;
     annot->refGen = item->gen;
   }
-  annot->load(doc, form, value->dict);
+  AnnotLoadScope scope(doc, annot->refNum, annot->refGen, dict);
+  annot->load(doc, form, dict);
   return annot;
 }
 

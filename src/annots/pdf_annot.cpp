@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "annots/annot_edit.h"
 #include "annots/annot_values.h"
 #include "base/io_stream.h"
 #include "base/pdf_value.h"
@@ -72,7 +73,9 @@ void PdfAnnot::reload() {
   clear();
   PdfValue dict;
   if (doc != nullptr && refNum != 0) doc->getIndirectObject(dict.get(), refNum, refGen);
-  load(doc, form, dict->kind == KIND_DICT ? dict->dict : nullptr);
+  const PdfDict* loaded = dict->kind == KIND_DICT ? dict->dict : nullptr;
+  AnnotLoadScope scope(doc, loaded != nullptr ? refNum : 0, refGen, loaded);
+  load(doc, form, loaded);
 }
 
 void PdfAnnot::load(PdfDocument* document, AcroForm* acroForm, const PdfDict* dict) {

@@ -154,6 +154,37 @@ struct Collector {
 // A value that grows past this size asks the input how far it goes on.
 constexpr int32_t kSizeAheadFrom = 1 << 16;
 
+// The parenthesis that closes a literal string, as the reader will meet it:
+// an escaped byte never opens or closes, the others nest. Each byte before
+// it gives the value at most one byte, so the count bounds the value.
+class LiteralEndScan : public AheadScan {
+ public:
+  explicit LiteralEndScan(int32_t open) : nesting(open) {}
+  int64_t find(const uint8_t* p, int64_t n) override {
+    int64_t i = 0;
+    if (escaped && n > 0) {
+      escaped = false;
+      i = 1;
+    }
+    for (; i < n; ++i) {
+      const uint8_t c = p[i];
+      if (c == '\\') {
+        if (++i == n) escaped = true;  // the escaped byte opens the next piece
+      } else if (c == '(') {
+        ++nesting;
+      } else if (c == ')') {
+        if (nesting == 0) return i;
+        --nesting;
+      }
+    }
+    return -1;
+  }
+
+ private:
+  int64_t nesting;
+  bool escaped = false;
+};
+
 // Decimal value with an optional sign, wrapping in 32 bits.
 int32_t readDecimal(ParseBuffer* b) {
   b->compact(32);
@@ -940,6 +971,19 @@ void parseStringToken(ParseBuffer* b, ByteString* result, const DecryptContext* 
     b->position++;
     int32_t nesting = 0;
     while (b->more()) {
+      if (!out.sizedAhead && out.bytes.size() >= kSizeAheadFrom) {
+        // A long literal string: no more bytes than the input holds before
+        // its closing parenthesis, so one block of that size holds it all.
+        out.sizedAhead = true;
+        LiteralEndScan scan(nesting);
+        const int32_t inWindow = b->length - b->position;
+        int64_t rest = scan.find(b->buffer + b->position, inWindow);
+        if (rest < 0) {
+          const int64_t after = b->scanAfterWindow(&scan, kMaxTextBytes);
+          rest = after >= 0 ? inWindow + after : -1;
+        }
+        if (rest >= 0) out.sizeAhead(out.bytes.size() + rest);
+      }
       // Plain bytes up to the next escape or parenthesis, in one piece.
       int32_t run = 0;
       while (b->position + run < b->length) {

@@ -61,12 +61,31 @@ int32_t MemoryInput::refill(uint8_t* dest, int32_t n) {
   return k;
 }
 
-int64_t MemoryInput::distanceAfterWindow(uint8_t stop, int64_t limit) {
+namespace {
+
+// The first byte equal to stop.
+class ByteScan : public AheadScan {
+ public:
+  explicit ByteScan(uint8_t s) : stop(s) {}
+  int64_t find(const uint8_t* p, int64_t n) override {
+    const void* hit = memchr(p, stop, static_cast<size_t>(n));
+    return hit ? static_cast<const uint8_t*>(hit) - p : -1;
+  }
+  uint8_t stop;
+};
+
+}  // namespace
+
+int64_t ParseBuffer::distanceAfterWindow(uint8_t stop, int64_t limit) {
+  ByteScan scan(stop);
+  return scanAfterWindow(&scan, limit);
+}
+
+int64_t MemoryInput::scanAfterWindow(AheadScan* scan, int64_t limit) {
   int64_t left = size - readOffset;
   if (left > limit) left = limit;
   if (left <= 0) return -1;
-  const void* hit = memchr(data + readOffset, stop, static_cast<size_t>(left));
-  return hit ? static_cast<const uint8_t*>(hit) - (data + readOffset) : -1;
+  return scan->find(data + readOffset, left);
 }
 
 StreamInput::StreamInput(IoStream* s, int64_t offset) : stream(s) {
@@ -89,7 +108,7 @@ int32_t StreamInput::refill(uint8_t* dest, int32_t n) {
   return k > n ? n : static_cast<int32_t>(k);
 }
 
-int64_t StreamInput::distanceAfterWindow(uint8_t stop, int64_t limit) {
+int64_t StreamInput::scanAfterWindow(AheadScan* scan, int64_t limit) {
   if (!stream || ended) return -1;
   const int64_t start = stream->tell();
   if (start < 0) return -1;
@@ -100,9 +119,9 @@ int64_t StreamInput::distanceAfterWindow(uint8_t stop, int64_t limit) {
     int64_t want = limit - seen < int64_t{sizeof piece} ? limit - seen : int64_t{sizeof piece};
     int64_t k = stream->read(piece, want);
     if (k <= 0 || k > want) break;
-    const void* hit = memchr(piece, stop, static_cast<size_t>(k));
-    if (hit) {
-      found = seen + (static_cast<const uint8_t*>(hit) - piece);
+    const int64_t hit = scan->find(piece, k);
+    if (hit >= 0 && hit < k) {
+      found = seen + hit;
       break;
     }
     seen += k;

@@ -9,6 +9,15 @@ namespace vex {
 
 class IoStream;
 
+// Looks for the end of a token in the bytes handed to it piece by piece,
+// keeping what it needs (nesting, a pending escape) across pieces.
+class AheadScan {
+ public:
+  virtual ~AheadScan() = default;
+  // Index of the end in the n bytes at p, or -1 when it is not among them.
+  virtual int64_t find(const uint8_t* p, int64_t n) = 0;
+};
+
 class ParseBuffer {
  public:
   static constexpr int32_t kRefillSize = 2000;
@@ -23,15 +32,18 @@ class ParseBuffer {
   virtual IoStream* innerStream() = 0;
   // Places at most n bytes at dest; returns the count, 0 at the end of input.
   virtual int32_t refill(uint8_t* dest, int32_t n) = 0;
-  // Count of the input bytes after the window that come before the first
-  // byte equal to stop, when the input can look ahead without moving on and
-  // finds one within limit bytes; -1 otherwise. Lets a long token be given
-  // its room once instead of growing piece by piece.
-  virtual int64_t distanceAfterWindow(uint8_t stop, int64_t limit) {
-    (void)stop;
+  // Hands the input bytes after the window, in pieces, to scan until it
+  // finds its end, when the input can look ahead without moving on: the count
+  // of those bytes before the end, or -1 when the input cannot look ahead or
+  // no end comes within limit bytes. Lets a long token be given its room once
+  // instead of growing piece by piece.
+  virtual int64_t scanAfterWindow(AheadScan* scan, int64_t limit) {
+    (void)scan;
     (void)limit;
     return -1;
   }
+  // scanAfterWindow for the first byte equal to stop.
+  int64_t distanceAfterWindow(uint8_t stop, int64_t limit);
 
   // Source offset of window byte i.
   int64_t offsetOf(int32_t i) const { return consumed - length + i; }
@@ -74,7 +86,7 @@ class MemoryInput : public ParseBuffer {
   MemoryInput(const uint8_t* data, int64_t size);
   IoStream* innerStream() override { return nullptr; }
   int32_t refill(uint8_t* dest, int32_t n) override;
-  int64_t distanceAfterWindow(uint8_t stop, int64_t limit) override;
+  int64_t scanAfterWindow(AheadScan* scan, int64_t limit) override;
 
   const uint8_t* data;
   int64_t readOffset = 0;
@@ -90,7 +102,7 @@ class StreamInput : public ParseBuffer {
   IoStream* innerStream() override { return stream; }
   int32_t refill(uint8_t* dest, int32_t n) override;
   // Reads ahead and seeks back; -1 when the stream cannot return.
-  int64_t distanceAfterWindow(uint8_t stop, int64_t limit) override;
+  int64_t scanAfterWindow(AheadScan* scan, int64_t limit) override;
 
   IoStream* stream;
 };

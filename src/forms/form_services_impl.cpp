@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "annots/annot_edit.h"
 #include "annots/annot_factory.h"
 #include "color/color_service_impl.h"
 #include "document/services/form_services.h"
@@ -76,13 +77,14 @@ class FormAnnotServices : public AnnotServices {
     PdfValue subtype;
     resolveInto(doc, subtype.get(), dictFind(value->dict, "Subtype"));
     if (subtype->kind != KIND_NAME || subtype->name == nullptr || std::strcmp(subtype->name, "Widget") != 0)
-      return vex::createAnnot(doc, form, item);
+      return createAnnotOfDict(doc, form, item, value->dict);
     AnnotWidget* widget = new (std::nothrow) AnnotWidget();
     if (widget == nullptr) return nullptr;
     if (item->kind == KIND_REF) {
       widget->refNum = item->objNum;
       widget->refGen = item->gen;
     }
+    AnnotLoadScope scope(doc, widget->refNum, widget->refGen, value->dict);
     widget->load(doc, form, value->dict);
     return widget;
   }

@@ -546,4 +546,59 @@ TEST(ObjectParser, LongHexStringsKeepNoSpareRoom) {
   }
 }
 
+// Long literal strings are given their room once, up to the parenthesis that
+// closes them: escaped parentheses and backslashes never close, nested ones
+// do only in pairs, and escapes (which make the bytes fewer than the text)
+// leave no spare room either. An escape whose backslash ends one piece of
+// the look-ahead and its byte starts the next (the three-byte pattern below
+// meets every piece boundary in time) is still one escape.
+TEST(ObjectParser, LongLiteralStringsKeepNoSpareRoom) {
+  struct LiteralCase {
+    const char* label;
+    const char* piece;     // the text repeated
+    const char* decoded;   // the bytes it gives
+    size_t repeats;
+    bool closed;
+  };
+  const LiteralCase cases[] = {
+      {"plain", "abcdefgh", "abcdefgh", 25000, true},
+      {"just past the threshold", "x", "x", 70000, true},
+      {"balanced parentheses", "(a)((b))", "(a)((b))", 25000, true},
+      {"escaped parentheses", "\\)x", ")x", 70000, true},
+      {"escaped backslashes before a pair", "\\\\()", "\\()", 40000, true},
+      {"octal and line escapes", "\\101\\\nz\\n", "Az\n", 40000, true},
+      {"unclosed", "ab(", "ab(", 40000, false},
+  };
+  for (const LiteralCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::string text = "(";
+    std::string expected;
+    for (size_t i = 0; i < c.repeats; ++i) {
+      text += c.piece;
+      expected += c.decoded;
+    }
+    if (c.closed) text += ") 7";
+    for (int fromStream = 0; fromStream < 2; ++fromStream) {
+      SCOPED_TRACE(fromStream ? "stream" : "memory");
+      MemoryStream source(text.data(), static_cast<int64_t>(text.size()));
+      MemoryInput memory(reinterpret_cast<const uint8_t*>(text.data()), static_cast<int64_t>(text.size()));
+      StreamInput stream(&source, 0);
+      ParseBuffer* in = fromStream ? static_cast<ParseBuffer*>(&stream) : &memory;
+      PdfObject v;
+      parseObject(&v, in, nullptr);
+      ASSERT_EQ(v.kind, KIND_STRING);
+      ASSERT_EQ(static_cast<size_t>(v.length), expected.size());
+      EXPECT_EQ(memcmp(v.bytes, expected.data(), expected.size()), 0);
+      EXPECT_EQ(v.bytes[v.length], 0);
+      if (c.closed) {
+        EXPECT_LT(malloc_usable_size(v.bytes), expected.size() + 64);
+        clearValue(&v);
+        parseObject(&v, in, nullptr);
+        EXPECT_EQ(valueText(v), "i:7");
+      }
+      clearValue(&v);
+    }
+  }
+}
+
 }  // namespace

@@ -13,6 +13,7 @@
 #include "base/pdf_object.h"
 #include "base/status.h"
 #include "document/file/changed_table.h"
+#include "document/file/held_object.h"
 #include "document/file/shared_forms.h"
 #include "document/file/xref_entry.h"
 #include "document/pages/optional_content_state.h"
@@ -185,6 +186,12 @@ class PdfDocument {
   // ---- Changed objects ----
   ChangedObject* putObject(int32_t objNum, int32_t gen);
   PdfObject* getChangedObject(int32_t objNum, int32_t gen);
+  // True when the object's current value is a stored change rather than the
+  // file's: a value read from the file before still stands while it is false.
+  // (Repaired entries, which read the file at another offset, are no change.)
+  bool isObjectChanged(int32_t objNum) const {
+    return objNum > 0 && objNum < xrefCount && isChangedEntry(xref[objNum]);
+  }
   // Loads every pending section, then hands out the next object number.
   int32_t takeNewObjectNumber();
 
@@ -232,6 +239,9 @@ class PdfDocument {
   // the two equal).
   GrowArray<XrefEntry> xref;
   int64_t xrefCount = 0;
+  // The dictionary of the annotation being loaded, as its loader holds it
+  // (set by the annotations' load scope; empty otherwise).
+  HeldObject heldAnnot;
   int32_t repairedCount = 0;
   // Runs of the repair scan on this document.
   int32_t rebuildCount = 0;
