@@ -71,7 +71,8 @@ JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Page_addAnnotInk(JNIEnv*, jclass,
       q.nodes[i].y = fixedWrapAdd(q.nodes[i].y, dy);
     }
   }
-  // Offset, the points are within twice the limit: the sums cannot wrap.
+  // The points and the offset were within the limit, so the sums above did
+  // not wrap; the mapping is checked before it is made.
   if (!apiAnnotMappedOk(toPage, path.p)) return JNI_FALSE;
   transformPath(path.p, toPage);
   const Fixed26 width = fixedMul(source->width, matrixScale(toPage));
