@@ -1,6 +1,7 @@
 #include "api/page_annot_access_api.h"
 
 #include "annots/pdf_annot.h"
+#include "api/annot_numbers.h"
 #include "api/doc_handle.h"
 #include "document/file/mutex_hold.h"
 #include "document/pages/pdf_page.h"
@@ -40,13 +41,14 @@ int32_t apiRemoveAnnot(DocHandle* doc, PdfPage* page, PdfAnnot* annot) {
 }
 
 int32_t apiMoveAnnot(DocHandle* doc, PdfPage* pageFrom, PdfPage* pageTo, PdfAnnot* annot, const FixedRect& rect) {
-  if (doc == nullptr || pageFrom == nullptr || pageTo == nullptr || annot == nullptr) return 0;
+  if (doc == nullptr || pageFrom == nullptr || pageTo == nullptr || annot == nullptr || !apiAnnotRectOk(rect))
+    return 0;
   MutexHold hold(&doc->mutex);
   return moveAnnot(pageFrom, pageTo, annot, &rect) ? 1 : 0;
 }
 
 int32_t apiCopyAnnot(DocHandle* doc, PdfPage* page, PdfAnnot* annot, const FixedRect& rect) {
-  if (doc == nullptr || page == nullptr || annot == nullptr) return 0;
+  if (doc == nullptr || page == nullptr || annot == nullptr || !apiAnnotRectOk(rect)) return 0;
   MutexHold hold(&doc->mutex);
   return copyAnnot(page, annot, &rect) ? 1 : 0;
 }

@@ -32,10 +32,12 @@ int64_t annotRefWord(const PdfAnnot* annot);
 int32_t apiRemoveAnnot(DocHandle* doc, PdfPage* page, PdfAnnot* annot);
 // Moves the annotation from pageFrom to the end of pageTo's list with rect
 // (page coordinates): 1, or 0 when refused (a Widget, a page whose list is
-// not loaded, an annotation not on pageFrom, pages of two documents).
+// not loaded, an annotation not on pageFrom, pages of two documents, a
+// rect past the annotation number limit).
 int32_t apiMoveAnnot(DocHandle* doc, PdfPage* pageFrom, PdfPage* pageTo, PdfAnnot* annot, const FixedRect& rect);
 // Appends to page a copy of the annotation (any page of the same document)
-// and what it references under new numbers, with rect: 1 or 0.
+// and what it references under new numbers, with rect: 1 or 0 (0 too for
+// a rect past the annotation number limit).
 int32_t apiCopyAnnot(DocHandle* doc, PdfPage* page, PdfAnnot* annot, const FixedRect& rect);
 
 // Draws the annotation alone over the raster's pixels, its rectangle fitted

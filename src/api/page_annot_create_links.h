@@ -2,7 +2,9 @@
 // on a page: each holds the document mutex around its creator and answers
 // what the creator did (true: the annotation is on the page). Rectangles
 // are in page coordinates; the exports check the handles and the writable
-// flag and convert the Java arguments first.
+// flag and convert the Java arguments first. A rectangle or top past the
+// annotation number limit (NaN and the infinities arrive saturated, past
+// it) is refused before anything is made.
 #pragma once
 
 #include <cstdint>

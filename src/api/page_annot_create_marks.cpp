@@ -1,6 +1,7 @@
 #include "api/page_annot_create_marks.h"
 
 #include "annots/pdf_annot.h"
+#include "api/annot_numbers.h"
 #include "api/doc_handle.h"
 #include "base/mem_block.h"
 #include "document/file/mutex_hold.h"
@@ -27,13 +28,14 @@ Fixed26 fourFifths(Fixed26 v) { return v / 5 * 4 + (v % 5) * 4 / 5; }
 }  // namespace
 
 bool apiAddAnnotInk(DocHandle* doc, PdfPage* page, const PathData* path, uint32_t color, Fixed26 width) {
-  if (doc == nullptr || page == nullptr || path == nullptr) return false;
+  if (doc == nullptr || page == nullptr || path == nullptr || !apiAnnotPathOk(*path) || !apiAnnotFixedOk(width))
+    return false;
   MutexHold hold(&doc->mutex);
   return addAnnotInk(page, *path, color, width);
 }
 
 bool apiAddAnnotText(DocHandle* doc, PdfPage* page, const FixedPoint& point) {
-  if (doc == nullptr || page == nullptr) return false;
+  if (doc == nullptr || page == nullptr || !apiAnnotPointOk(point)) return false;
   MutexHold hold(&doc->mutex);
   return addAnnotText(page, point);
 }
@@ -58,7 +60,7 @@ bool popupParentKindAllowed(int32_t typeCode) {
 }
 
 bool apiAddAnnotPopup(DocHandle* doc, PdfPage* page, PdfAnnotBase* parent, const FixedRect& rect, bool open) {
-  if (doc == nullptr || page == nullptr || parent == nullptr) return false;
+  if (doc == nullptr || page == nullptr || parent == nullptr || !apiAnnotRectOk(rect)) return false;
   MutexHold hold(&doc->mutex);
   // The list is read under the mutex: the parent may have left it.
   if (page->annots.lastIndexOf(parent) < 0 || !popupParentKindAllowed(parent->annotType())) return false;
@@ -74,6 +76,7 @@ bool apiAddAnnotMarkup(DocHandle* doc, PdfPage* page, const FixedRect* rects, in
   if (!points.allocate(static_cast<size_t>(count) * 4)) return false;
   for (int64_t i = 0; i < count; ++i) {
     const FixedRect& r = rects[i];
+    if (!apiAnnotRectOk(r)) return false;
     FixedPoint* q = points.get() + 4 * i;
     q[0] = {r.x0, r.y1};
     q[1] = {r.x1, r.y1};

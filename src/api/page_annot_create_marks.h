@@ -2,7 +2,9 @@
 // annotations, each holding the document mutex around its creator. The
 // exports check the handles and the writable flag and convert the Java
 // arguments into page coordinates first; these operations do not repeat
-// that. Each answers whether the annotation was created.
+// that. Each answers whether the annotation was created. A coordinate or
+// width past the annotation number limit (NaN and the infinities arrive
+// saturated, past it) is refused before anything is made.
 #pragma once
 
 #include <cstdint>

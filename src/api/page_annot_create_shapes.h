@@ -4,7 +4,9 @@
 // coordinates, already converted by the caller (the exports invert the
 // caller's matrix, the script objects pass page coordinates); widths and
 // sizes are Fixed26, colours 0xAARRGGBB. The writable test belongs to the
-// callers.
+// callers. A coordinate, width or size past the annotation number limit
+// (NaN and the infinities arrive saturated, past it) is refused before
+// anything is made.
 #pragma once
 
 #include <cstdint>

@@ -1,7 +1,5 @@
 #include "api/page_annot_props_api.h"
 
-#include <cmath>
-
 #include "annots/annot_attachment.h"
 #include "annots/annot_freetext.h"
 #include "annots/annot_ink.h"
@@ -61,17 +59,6 @@ const BorderStyle* borderOf(const PdfAnnot* a) {
 }
 
 }  // namespace
-
-bool apiAnnotNumberOk(double v) { return std::isfinite(v) && std::fabs(v) <= ANNOT_NUMBER_LIMIT; }
-
-bool apiAnnotFixedOk(Fixed26 v) {
-  constexpr Fixed26 limit = static_cast<Fixed26>(ANNOT_NUMBER_LIMIT) * FIXED26_ONE;
-  return v >= -limit && v <= limit;
-}
-
-bool apiAnnotRectOk(const FixedRect& r) {
-  return apiAnnotFixedOk(r.x0) && apiAnnotFixedOk(r.y0) && apiAnnotFixedOk(r.x1) && apiAnnotFixedOk(r.y1);
-}
 
 // ---- Flags ----
 

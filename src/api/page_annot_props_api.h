@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "api/annot_numbers.h"
 #include "base/fixed26.h"
 #include "base/geometry.h"
 
@@ -23,17 +24,6 @@ class Utf8Text;
 
 // F bits beyond those the annotation classes name.
 constexpr int32_t ANNOT_FLAG_LOCKED_CONTENTS = 0x200;
-
-// The largest coordinate, width or dash length (either sign) a property
-// setter takes: past it the scaling of a Rect change and the widened boxes
-// of the drawn kinds leave Fixed26, and no page is that large.
-constexpr double ANNOT_NUMBER_LIMIT = 1e7;
-// Whether a caller's number is finite and within the limit (NaN is not).
-bool apiAnnotNumberOk(double v);
-// The same for a value already in Fixed26 (where NaN and the infinities
-// arrive saturated, outside the limit), and for the four of a Rect.
-bool apiAnnotFixedOk(Fixed26 v);
-bool apiAnnotRectOk(const FixedRect& r);
 
 // ---- Flags ----
 // Invisible or Hidden; Locked; LockedContents; the class's read-only rule

@@ -1,6 +1,7 @@
 #include "api/page_annot_transfer_api.h"
 
 #include "annots/pdf_annot.h"
+#include "api/annot_numbers.h"
 #include "api/doc_handle.h"
 #include "base/io_stream.h"
 #include "base/mem_block.h"
@@ -47,7 +48,7 @@ int32_t apiExportAnnot(DocHandle* doc, PdfPage* page, PdfAnnot* annot, GrowableM
 }
 
 int32_t apiImportAnnot(DocHandle* doc, PdfPage* page, IoStream* data, const FixedRect& rect) {
-  if (page == nullptr || data == nullptr) return 0;
+  if (page == nullptr || data == nullptr || !apiAnnotRectOk(rect)) return 0;
   const int64_t size = data->getSize();
   // Export data is one whole dictionary, checked in memory before it is
   // parsed: a dictionary cannot be shorter than "<<>>".

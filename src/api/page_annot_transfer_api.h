@@ -26,7 +26,8 @@ int32_t apiExportAnnot(DocHandle* doc, PdfPage* page, PdfAnnot* annot, GrowableM
 // The export data read from the stream (its whole size) made into a new
 // annotation of the page at rect (page coordinates): 1 when one was made.
 // 0 for data shorter than two bytes or not starting with "<<", for a
-// dictionary without a Subtype name, or when nothing could be stored. The
+// dictionary without a Subtype name, a rect past the annotation number
+// limit, or when nothing could be stored. The
 // parser reads the stream's bytes only, never past them.
 int32_t apiImportAnnot(DocHandle* doc, PdfPage* page, IoStream* data, const FixedRect& rect);
 

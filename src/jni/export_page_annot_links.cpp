@@ -113,6 +113,9 @@ JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Page_addAnnotHWriting(JNIEnv*, jc
   auto canvas = fromHandle<HWritingCanvas>(hwriting);
   if (p == nullptr || m == nullptr || canvas == nullptr) return JNI_FALSE;
   const Fixed26 ox = floatToFixed(orgx), oy = floatToFixed(orgy);
+  // Numbers that would leave the limit on the way to page coordinates are
+  // refused before anything is made (the mapping would wrap them).
+  if (!handwritingWithinLimit(*canvas, *m, ox, oy)) return JNI_FALSE;
   if (handwritingIsInk(*canvas)) {
     PathData path;
     pathInit(path);

@@ -3,8 +3,11 @@
 // and calls the API operation, which holds the document mutex around the
 // creator. All but addAnnotMarkup2 are refused unless the document is
 // writable; addAnnotMarkup2 marks the page's extracted characters and, on a
-// read-only document, changes memory only.
+// read-only document, changes memory only. Numbers a matrix would carry
+// past the annotation number limit are refused before they are mapped (the
+// API operations check the page coordinates they are given).
 #include "annots/annot_geometry.h"
+#include "api/annot_numbers.h"
 #include "api/doc_handle.h"
 #include "api/ink_handle.h"
 #include "api/page_annot_create_marks.h"
@@ -31,13 +34,14 @@ HandleUse<PageHandle> loadedPage(jlong page, bool writable) {
   return p;
 }
 
-// The inverse of a Matrix handle's values (bitmap to page coordinates).
+// The inverse of a Matrix handle's values (bitmap to page coordinates);
+// false for a missing handle and for a matrix or inverse past the limit.
 bool invertedMatrix(jlong handle, Matrix* out) {
   auto m = fromHandle<Matrix>(handle);
-  if (m == nullptr) return false;
+  if (m == nullptr || !apiAnnotMatrixOk(*m)) return false;
   *out = *m;
   invertMatrix(*out);
-  return true;
+  return apiAnnotMatrixOk(*out);
 }
 
 }  // namespace
@@ -50,10 +54,13 @@ JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Page_addAnnotInk(JNIEnv*, jclass,
   auto source = fromHandle<InkHandle>(ink);
   Matrix toPage;
   if (p == nullptr || source == nullptr || !invertedMatrix(matrix, &toPage)) return JNI_FALSE;
+  const Fixed26 dx = floatToFixed(orgx), dy = floatToFixed(orgy);
+  if (!apiAnnotPathOk(source->path) || !apiAnnotFixedOk(dx) || !apiAnnotFixedOk(dy) ||
+      !apiAnnotScaledOk(source->width, matrixScale(toPage)))
+    return JNI_FALSE;
   OwnedPath path;
   copyPath(source->path, path.p);
   if (path.p.count == 0) return JNI_FALSE;
-  const Fixed26 dx = floatToFixed(orgx), dy = floatToFixed(orgy);
   if (dx != 0 || dy != 0) {
     PathData& q = path.p;
     q.bbox = {fixedWrapAdd(q.bbox.x0, dx), fixedWrapAdd(q.bbox.y0, dy), fixedWrapAdd(q.bbox.x1, dx),
@@ -64,6 +71,9 @@ JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Page_addAnnotInk(JNIEnv*, jclass,
       q.nodes[i].y = fixedWrapAdd(q.nodes[i].y, dy);
     }
   }
+  // The points and the offset were within the limit, so the sums above did
+  // not wrap; the mapping is checked before it is made.
+  if (!apiAnnotMappedOk(toPage, path.p)) return JNI_FALSE;
   transformPath(path.p, toPage);
   const Fixed26 width = fixedMul(source->width, matrixScale(toPage));
   return apiAddAnnotInk(p->doc, p->page, &path.p, source->color, width) ? JNI_TRUE : JNI_FALSE;
@@ -111,6 +121,7 @@ JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Page_addAnnotMarkup(JNIEnv* env, 
   for (int64_t i = 0; i < count; ++i) {
     const float* f = values.get() + 4 * i;
     FixedRect r = {floatToFixed(f[0]), floatToFixed(f[1]), floatToFixed(f[2]), floatToFixed(f[3])};
+    if (!apiAnnotMappedOk(toPage, r)) return JNI_FALSE;
     transformRect(toPage, r);
     boxes.get()[i] = r;
   }

@@ -3,7 +3,10 @@
 // page coordinates onto that bitmap (inverted here; widths and text sizes
 // scaled by it), the forms ending in 2 take page coordinates. Each answers
 // false for a missing handle or array and on a read-only document before
-// converting anything, then the API operation's result.
+// converting anything, and for a number the matrix would carry past the
+// annotation number limit before mapping it (the API operation checks the
+// page coordinates it is given), then the API operation's result.
+#include "api/annot_numbers.h"
 #include "api/doc_handle.h"
 #include "api/page_annot_create_shapes.h"
 #include "api/page_handle.h"
@@ -17,13 +20,14 @@ namespace {
 jboolean answer(bool ok) { return ok ? JNI_TRUE : JNI_FALSE; }
 
 // The caller's matrix inverted (bitmap to page coordinates); false for a
-// missing handle.
+// missing handle, and for a matrix or inverse past the limit (a NaN the
+// matrix was made of, a matrix that cannot be inverted).
 bool invertedMatrix(jlong matrix, Matrix* out) {
   auto m = fromHandle<Matrix>(matrix);
-  if (m == nullptr) return false;
+  if (m == nullptr || !apiAnnotMatrixOk(*m)) return false;
   *out = *m;
   invertMatrix(*out);
-  return true;
+  return apiAnnotMatrixOk(*out);
 }
 
 bool readRect(JNIEnv* env, jfloatArray array, FixedRect* out) {
@@ -54,7 +58,8 @@ jboolean addShape(JNIEnv* env, jlong page, const jlong* matrix, jfloatArray rect
   Fixed26 w = floatToFixed(width);
   if (matrix != nullptr) {
     Matrix inv;
-    if (!invertedMatrix(*matrix, &inv)) return JNI_FALSE;
+    if (!invertedMatrix(*matrix, &inv) || !apiAnnotMappedOk(inv, r) || !apiAnnotScaledOk(w, matrixWidthScale(inv)))
+      return JNI_FALSE;
     transformRect(inv, r);
     w = scaled(width, inv);
   }
@@ -70,7 +75,9 @@ jboolean addLine(JNIEnv* env, jlong page, const jlong* matrix, jfloatArray pt1, 
   Fixed26 w = floatToFixed(width);
   if (matrix != nullptr) {
     Matrix inv;
-    if (!invertedMatrix(*matrix, &inv)) return JNI_FALSE;
+    if (!invertedMatrix(*matrix, &inv) || !apiAnnotMappedOk(inv, a) || !apiAnnotMappedOk(inv, b) ||
+        !apiAnnotScaledOk(w, matrixWidthScale(inv)))
+      return JNI_FALSE;
     mapPoint(inv, a);
     mapPoint(inv, b);
     w = scaled(width, inv);
@@ -88,7 +95,9 @@ jboolean addEditbox(JNIEnv* env, jlong page, const jlong* matrix, jfloatArray re
   Fixed26 size = floatToFixed(textSize);
   if (matrix != nullptr) {
     Matrix inv;
-    if (!invertedMatrix(*matrix, &inv)) return JNI_FALSE;
+    if (!invertedMatrix(*matrix, &inv) || !apiAnnotMappedOk(inv, r) ||
+        !apiAnnotScaledOk(size, matrixWidthScale(inv)))
+      return JNI_FALSE;
     transformRect(inv, r);
     size = scaled(textSize, inv);  // the line width stays as given
   }
@@ -155,7 +164,7 @@ JNIEXPORT jboolean JNICALL Java_com_vexlor_pdf_Page_addAnnotGlyph(JNIEnv*, jclas
   if (page == 0 || matrix == 0 || source == nullptr) return JNI_FALSE;
   auto p = editablePage(page);
   Matrix inv;
-  if (p == nullptr || !invertedMatrix(matrix, &inv)) return JNI_FALSE;
+  if (p == nullptr || !invertedMatrix(matrix, &inv) || !apiAnnotMappedOk(inv, *source)) return JNI_FALSE;
   OwnedPath copy;
   copyPath(*source, copy.p);
   if (source->count > 0 && copy.p.count == 0 && source->nodes[source->count - 1].type != PATH_MOVE)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "api/annot_numbers.h"
 #include "base/fixed26.h"
 #include "viewer/hwriting_canvas.h"
 
@@ -22,6 +23,20 @@ Fixed26 matrixScale(const Matrix& m) {
   if (m.b == 0) return absFixed(m.a);
   const float a = fixedToFloat(m.a), b = fixedToFloat(m.b);
   return fixedFromFloat(std::sqrt(a * a + b * b));
+}
+
+bool handwritingWithinLimit(const HWritingCanvas& canvas, const Matrix& pageToBitmap, Fixed26 orgx, Fixed26 orgy) {
+  if (canvas.pointCount() == 0) return true;
+  if (!apiAnnotMatrixOk(pageToBitmap) || !apiAnnotFixedOk(orgx) || !apiAnnotFixedOk(orgy)) return false;
+  Matrix inverse = pageToBitmap;
+  invertMatrix(inverse);
+  int32_t box[4];
+  handwritingBounds(canvas, box);
+  // A pixel more on each side: the image's rectangle is rounded out to whole pixels.
+  const FixedRect r = {fromUnits(box[0]) - FIXED26_ONE + orgx, fromUnits(box[1]) - FIXED26_ONE + orgy,
+                       fromUnits(box[2]) + FIXED26_ONE + orgx, fromUnits(box[3]) + FIXED26_ONE + orgy};
+  return apiAnnotMappedOk(inverse, r) &&
+         apiAnnotScaledOk(fromUnits(2 * static_cast<int64_t>(canvas.halfMinWidth())), matrixScale(inverse));
 }
 
 bool handwritingIsInk(const HWritingCanvas& canvas) { return canvas.halfMinWidth() == canvas.halfMaxWidth(); }

@@ -22,6 +22,13 @@ class HWritingCanvas;
 // single-precision hypotenuse.
 Fixed26 matrixScale(const Matrix& m);
 
+// Whether the canvas's strokes at (orgx, orgy), the rectangle of their
+// image rounded out to whole pixels and the pen width all map to page
+// coordinates within the annotation number limit (the matrix, its inverse
+// and the offsets within it too); true for a canvas without strokes, which
+// the two makers below refuse.
+bool handwritingWithinLimit(const HWritingCanvas& canvas, const Matrix& pageToBitmap, Fixed26 orgx, Fixed26 orgy);
+
 // True for a pen of one width (equal half minimum and maximum).
 bool handwritingIsInk(const HWritingCanvas& canvas);
 

@@ -3,7 +3,8 @@
 // A path the script chose is written only after the host allowed it
 // (NotAllowedError otherwise), and always through the safe writer: the
 // target is replaced whole or not at all, never the document's own file (a
-// saveAs that wrote nothing raises GeneralError).
+// saveAs or an extractPages into a file that wrote nothing raises
+// GeneralError).
 #include <cstring>
 #include <memory>
 #include <new>
@@ -116,10 +117,12 @@ duk_ret_t docExtractPages(duk_context* ctx) {
     IoStream* stream = nullptr;
     DocHandle* part = extractedDocument(doc, static_cast<int32_t>(first), static_cast<int32_t>(last), run->engine,
                                         &stream);
-    if (part != nullptr) {
-      writeCopy(part, path);
-      destroyScriptDocument(part, stream);
-    }
+    const bool written = part != nullptr && writeCopy(part, path);
+    if (part != nullptr) destroyScriptDocument(part, stream);
+    // As for saveAs: a file that could not be written (nothing at the path
+    // changed) is a GeneralError the script can catch, raised once the
+    // extracted pages are freed.
+    if (!written) raiseScriptError(ctx, kGeneralError);
     duk_push_null(ctx);
     return 1;
   }

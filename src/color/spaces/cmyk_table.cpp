@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "base/mem.h"
+#include "base/regular_file.h"
 
 namespace vex {
 
@@ -85,7 +86,8 @@ Status loadCmykTable(const char* path) {
     ++s.uses;
     return Status::ok;
   }
-  if (path == nullptr) return Status::failed;
+  // A pipe's open would wait for a writer for good: only regular files.
+  if (path == nullptr || !isRegularFile(path)) return Status::failed;
   FILE* f = std::fopen(path, "rb");
   if (f == nullptr) return Status::failed;
   Status result = Status::failed;

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <new>
 
+#include "base/regular_file.h"
+
 namespace vex {
 
 const char* const kCMapSlotNames[kCMapSlotCount] = {
@@ -56,6 +58,8 @@ void openResource(const char* path, MemBlock<char>* keptPath, FileStream** file,
   if (path == nullptr) return;
   const size_t n = std::strlen(path);
   if (keptPath->allocate(n + 1)) std::memcpy(keptPath->get(), path, n + 1);
+  // A pipe's open would wait for a writer for good: only regular files.
+  if (!isRegularFile(path)) return;
   FileStream* f = new (std::nothrow) FileStream(path, 1);
   if (f == nullptr) return;
   uint8_t header[4 * kCMapSlotCount];

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "base/regular_file.h"
 #include "fonts/embed/subset_writer.h"
 #include "fonts/sfnt/sfnt_file.h"
 
@@ -76,7 +77,9 @@ void EmbeddedFontFile::init() {
 
 bool EmbeddedFontFile::open(const char* path, int32_t faceIndex) {
   release();
-  if (path == nullptr || source.open(path, 1) != 0) {
+  // Only a regular file: a pipe put where the listed font was would hold
+  // the open for good.
+  if (!isRegularFile(path) || source.open(path, 1) != 0) {
     source.close();
     return false;
   }

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <string>
 
+#include "base/regular_file.h"
 #include "fonts/outline/std_font_files.h"
 
 #include "fonts/tables/std_metrics.h"
@@ -23,6 +24,8 @@ uint32_t u32At(const uint8_t* p) {
 }
 
 bool readFile(const char* path, MemBlock<uint8_t>* data, size_t* size) {
+  // A pipe's open would wait for a writer for good: only regular files.
+  if (!isRegularFile(path)) return false;
   FILE* f = std::fopen(path, "rb");
   if (f == nullptr) return false;
   bool ok = std::fseek(f, 0, SEEK_END) == 0;

@@ -7,6 +7,7 @@
 #include "base/io_stream.h"
 #include "base/mem.h"
 #include "base/pdf_value.h"
+#include "base/regular_file.h"
 #include "document/create/deflate_buffer.h"
 #include "document/create/new_objects.h"
 #include "document/file/pdf_document.h"
@@ -93,8 +94,10 @@ PdfFont* makeFont(PdfDocument* doc, const char* name, int32_t style, bool vertic
   // file the subsetter cannot read gives zero metrics; embedding it fails.
   TrueTypeSubsetter subsetter;
   if (!isOk(subsetter.init())) return nullptr;
+  // The listed file may have been replaced since it was listed: a pipe's
+  // open would wait for a writer for good.
   FileStream file;
-  if (file.open(path, 1) != 0) return nullptr;
+  if (!isRegularFile(path) || file.open(path, 1) != 0) return nullptr;
   (void)subsetter.loadAny(&file, faceIndex);
 
   const bool embed = (style & NEW_FONT_EMBED) != 0;

@@ -9,12 +9,23 @@ import static org.junit.jupiter.api.Assumptions.assumeTrue;
 
 import android.graphics.Bitmap;
 import java.io.File;
+import java.io.FileOutputStream;
+import java.io.IOException;
 import java.nio.ByteBuffer;
 import java.nio.ByteOrder;
+import java.nio.file.Files;
+import java.util.ArrayList;
+import java.util.LinkedHashMap;
+import java.util.List;
+import java.util.Map;
+import java.util.concurrent.Callable;
 import org.junit.jupiter.api.BeforeAll;
 import org.junit.jupiter.api.Test;
 
-/** The standard-font outline slots loaded from Java, and the annotation icons drawn into bitmaps. */
+/**
+ * The standard-font outline slots and the other files of fonts and maps named from Java, and the annotation icons
+ * drawn into bitmaps.
+ */
 class GlobalDrawingTest {
     static final int HELVETICA = 4;
 
@@ -126,5 +137,110 @@ class GlobalDrawingTest {
         assertEquals(0, inkOfNewDocument(pdf));
         Global.loadStdFont(HELVETICA, helvetica);
         assertEquals(inked, inkOfNewDocument(pdf));
+    }
+
+    /** What returnsPromptly answers for a call that did not return. */
+    static final Object HUNG = new Object();
+
+    /**
+     * The call's answer, when it returns within 20 seconds; otherwise HUNG, after letting the open that waits on the
+     * pipe go (a writer comes and leaves) so the rest of the class can run.
+     */
+    static Object returnsPromptly(String what, File fifo, Callable<Object> call) throws Exception {
+        Object[] got = new Object[1];
+        Throwable[] thrown = new Throwable[1];
+        Thread t = new Thread(() -> {
+            try {
+                got[0] = call.call();
+            } catch (Throwable e) {
+                thrown[0] = e;
+            }
+        });
+        t.setDaemon(true);  // a call stuck in the open must not keep the JVM
+        t.start();
+        t.join(20_000);
+        if (t.isAlive()) {
+            Thread writer = new Thread(() -> {
+                try (FileOutputStream w = new FileOutputStream(fifo)) {
+                    // opened and closed: the reader sees the end of the file
+                } catch (IOException e) {
+                    // nothing more to do
+                }
+            });
+            writer.setDaemon(true);
+            writer.start();
+            t.join(20_000);
+            return HUNG;
+        }
+        if (thrown[0] != null) throw new AssertionError(what, thrown[0]);
+        return got[0];
+    }
+
+    /**
+     * A pipe named as a standard-font outline file, a CMap or Unicode-map resource, the CMYK table, or put where a
+     * listed font file was is never opened (the open waited for a writer forever): each call answers as for a file
+     * it cannot read, and a later call with a regular file still loads the slot.
+     */
+    @Test
+    void pipesNamedAsFontOrMapFilesAreNotOpened() throws Exception {
+        String dir = System.getProperty("vexdoc.stdfonts");
+        assumeTrue(dir != null && new File(dir, "Helvetica.stdfont").isFile(), "no standard-font outline files");
+        File sans = new File("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+        assumeTrue(sans.exists(), "DejaVu Sans missing");
+        File fifo = new File(TestLib.tmpDir(), "global-paths.fifo");
+        Files.deleteIfExists(fifo.toPath());
+        assertEquals(0, new ProcessBuilder("mkfifo", fifo.getPath()).start().waitFor());
+        // A listed font file replaced by a pipe after the list was made.
+        File listed = new File(TestLib.tmpDir(), "global-paths-face.ttf");
+        Files.copy(sans.toPath(), listed.toPath(), java.nio.file.StandardCopyOption.REPLACE_EXISTING);
+        Global.fontfileListStart();
+        Global.fontfileListAdd(listed.getPath());
+        Global.fontfileListEnd();
+        Files.delete(listed.toPath());
+        assertEquals(0, new ProcessBuilder("mkfifo", listed.getPath()).start().waitFor());
+        File pdf = TestLib.copyOfFixture("editing/bare_page.pdf", "global-paths.pdf");
+        long doc = Document.open(pdf.getPath(), null);
+        assertTrue(doc > 0);
+
+        Global.unloadStdFont(HELVETICA);
+        String p = fifo.getPath();
+        Map<String, Callable<Object>> calls = new LinkedHashMap<>();
+        calls.put("loadStdFont", () -> {
+            Global.loadStdFont(HELVETICA, p);
+            return null;
+        });
+        calls.put("setCMapsPath cmaps", () -> {
+            Global.setCMapsPath(p, null);
+            return null;
+        });
+        calls.put("setCMapsPath umaps", () -> {
+            Global.setCMapsPath(null, p);
+            return null;
+        });
+        calls.put("setCMYKICCPath", () -> Global.setCMYKICCPath(p));
+        calls.put("newFontCID of a listed face", () -> Document.newFontCID(doc, "DejaVu Sans", 8));
+        Map<String, Object> answers = new LinkedHashMap<>();
+        List<String> hung = new ArrayList<>();
+        for (Map.Entry<String, Callable<Object>> c : calls.entrySet()) {
+            Object got = returnsPromptly(c.getKey(), c.getKey().startsWith("newFontCID") ? listed : fifo, c.getValue());
+            if (got == HUNG) hung.add(c.getKey());
+            answers.put(c.getKey(), got);
+        }
+        assertEquals(List.of(), hung, "calls that never returned");
+        assertEquals(false, answers.get("setCMYKICCPath"));
+        assertEquals(0L, answers.get("newFontCID of a listed face"));
+        Document.close(doc);
+
+        // The slot stayed empty; a regular file loads it.
+        byte[] page = TestPdf.page(120, 40, "BT /F1 24 Tf 5 10 Td (Hello) Tj ET",
+                "/Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >>");
+        Global.fontfileListStart();
+        Global.fontfileListEnd();
+        assertEquals(0, inkOfNewDocument(page));
+        Global.loadStdFont(HELVETICA, new File(dir, "Helvetica.stdfont").getPath());
+        assertTrue(inkOfNewDocument(page) > 50);
+        Global.setCMapsPath(null, null);
+        Files.deleteIfExists(fifo.toPath());
+        Files.deleteIfExists(listed.toPath());
     }
 }

@@ -202,18 +202,22 @@ class ScriptDocTest {
     }
 
     /**
-     * A saveAs that cannot write (a folder, a missing folder, a file of /proc, the document's own file) writes
-     * nothing and raises GeneralError: caught by the script, or ending runJS with false when not.
+     * A saveAs or an extractPages into a file that cannot write (a folder, a missing folder, a file of /proc, the
+     * document's own file) writes nothing and raises GeneralError: caught by the script, or ending runJS with false
+     * when not.
      */
     @Test
-    void saveAsThatCannotWriteRaises() throws Exception {
+    void saveAsAndExtractPagesThatCannotWriteRaise() throws Exception {
         long doc = openCopy("save-fails.pdf");
         File own = new File(TestLib.tmpDir(), "script-doc-save-fails.pdf");
         byte[] ownBytes = Files.readAllBytes(own.toPath());
+        List<String> namesBefore = List.of(TestLib.tmpDir().list());
         String[] paths = {TestLib.tmpDir().getPath(), new File(TestLib.tmpDir(), "no-such-folder/x.pdf").getPath(),
                           "/proc/version", own.getPath()};
         for (String path : paths) {
-            for (String call : new String[] {"saveAs(" + js(path) + ")", "saveAs({cPath: " + js(path) + "})"}) {
+            for (String call : new String[] {"saveAs(" + js(path) + ")", "saveAs({cPath: " + js(path) + "})",
+                                             "extractPages({cPath: " + js(path) + "})",
+                                             "extractPages({nStart: 1, nEnd: 2, cPath: " + js(path) + "})"}) {
                 Host caught = new Host();
                 assertTrue(Document.runJS(doc, "try { " + call + "; console.println('saved'); }"
                         + " catch (e) { console.println(e.name + ' ' + e.message); }", caught), call);
@@ -227,6 +231,8 @@ class ScriptDocTest {
         }
         assertFalse(new File(TestLib.tmpDir(), "no-such-folder").exists());
         assertTrue(java.util.Arrays.equals(ownBytes, Files.readAllBytes(own.toPath())));
+        assertEquals(new java.util.TreeSet<>(namesBefore), new java.util.TreeSet<>(List.of(TestLib.tmpDir().list())),
+                "no file left behind");
         // A path that can be written still saves without an error.
         File out = scratch("save-ok.pdf");
         Host ok = new Host();
