@@ -8,8 +8,8 @@
 
 namespace vex {
 
-// Counted atomically: records are copied by whichever thread holds the
-// document, and a render thread may drop its copy after the mutex is gone.
+// Counted atomically: a record may be dropped on another thread than the
+// one that copied it.
 struct SharedStreamData {
   SharedStreamData(uint8_t* bytes, int64_t length) : stream(bytes, length), data(bytes) {}
   ~SharedStreamData() { memFree(data); }
