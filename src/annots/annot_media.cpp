@@ -103,6 +103,7 @@ void Annot3D::clearStream() {
   stream3D.gen = 0;
   stream3D.decodedSizeHint = 0;
   stream3D.source = nullptr;
+  stream3D.sourceOwner.reset();
   stream3D.plainData = 1;
 }
 
@@ -131,6 +132,7 @@ void Annot3D::load(PdfDocument* document, AcroForm* acroForm, const PdfDict* dic
   stream3D.decodedSizeHint = s->decodedSizeHint;
   stream3D.plainData = s->plainData;
   stream3D.source = s->source;
+  stream3D.sourceOwner = s->sourceOwner;
 }
 
 void Annot3D::clear() {

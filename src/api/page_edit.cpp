@@ -25,31 +25,13 @@ FixedRect pageBox(const PdfPage* page, bool crop) {
   return r;
 }
 
-// Whether the Resources the page will be written with (its own dictionary,
-// else the one it inherits) name the object under the name. The loaded
-// table alone does not tell: pages that inherit one dictionary share its
-// table, while a name added for one of them may live in that page's own
-// copy only.
+// Whether the page's written Resources name the resource as the builder
+// names it.
 bool pageDictionaryNames(PdfPage* page, const ResourceName& named) {
-  const char* key = named.kind == ResourceKind::Font ? "Font" : named.kind == ResourceKind::GState ? "ExtGState"
-                                                                                                  : "XObject";
-  PdfDocument* doc = page->doc;
-  PdfValue sub;
-  if (const PdfObject* own = dictFind(&page->dict, "Resources")) {
-    PdfValue res;
-    resolveInto(doc, res.get(), own);
-    if (res->kind != KIND_DICT) return false;
-    resolveInto(doc, sub.get(), dictFind(res->dict, key));
-  } else if (page->resources != nullptr) {
-    const PdfResources* r = page->resources;
-    const PdfValue& bound = named.kind == ResourceKind::Font     ? r->fontValue
-                            : named.kind == ResourceKind::GState ? r->gstateValue
-                                                                 : r->xobjectValue;
-    resolveInto(doc, sub.get(), bound.get());
-  }
-  if (sub->kind != KIND_DICT) return false;
-  const PdfObject* v = dictFind(sub->dict, named.name);
-  return v != nullptr && v->kind == KIND_REF && v->objNum == named.ref.objNum;
+  const char* key = named.kind == ResourceKind::Font     ? "Font"
+                    : named.kind == ResourceKind::GState ? "ExtGState"
+                                                         : "XObject";
+  return pageResourcesName(page, key, named.name, named.ref.objNum);
 }
 
 }  // namespace

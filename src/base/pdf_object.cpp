@@ -51,6 +51,7 @@ void copyStream(PdfStream* dest, const PdfStream* src, bool* ok) {
   dest->decodedSizeHint = src->decodedSizeHint;
   dest->plainData = src->plainData;
   dest->source = src->source;
+  dest->sourceOwner = src->sourceOwner;
 }
 
 // The deep copy of src into a fresh (null) tmp.

@@ -8,6 +8,7 @@
 
 #include "base/byte_string.h"
 #include "base/fixed26.h"
+#include "base/stream_data_ref.h"
 
 namespace vex {
 
@@ -102,6 +103,10 @@ struct PdfStream {
   int32_t decodedSizeHint = 0;  // the DL entry, 0 when absent
   int32_t plainData = 0;        // 1: data placed by the engine, never decrypted
   IoStream* source = nullptr;   // borrowed
+  // Holds source when the engine placed the data in memory (empty for the
+  // file's or a cache file's data): a copy of the record keeps its data
+  // readable after the object took other data.
+  StreamDataRef sourceOwner;
 };
 
 // ---- Values ----

@@ -107,9 +107,16 @@ ResourceEntry* addResource(PdfPage* page, Category c, ObjectRef ref) {
   // gets fresh resources, like a page without any.
   if ((page->resources == nullptr || page->resources->doc == nullptr) && !ensureResources(page)) return nullptr;
   PdfResources* r = page->resources;
-  ResourceEntry* known = findByRef(r, c, ref.objNum);
-  if (known != nullptr) return known;
   const Series s = seriesOf(c);
+  ResourceEntry* known = findByRef(r, c, ref.objNum);
+  if (known != nullptr) {
+    // Pages inheriting one dictionary share its table, while a name added
+    // for one of them may live in that page's own copy only: this page gets
+    // the name into its own Resources too, or content naming it is refused.
+    if (pageResourcesName(page, s.key, known->name, ref.objNum)) return known;
+    if (!addResourceEntry(page, s.key, known->name, ref)) return nullptr;
+    return findByRef(r, c, ref.objNum);
+  }
   const ResourceTable* table = tableOf(r, c);
   char name[32];
   for (int32_t i = 0; i <= s.last; ++i) {
@@ -172,6 +179,27 @@ bool ensureResources(PdfPage* page) {
   page->resources = own;
   page->ownsResources = 1;
   return true;
+}
+
+bool pageResourcesName(PdfPage* page, const char* category, const char* name, int32_t objNum) {
+  if (page == nullptr || page->doc == nullptr || category == nullptr || name == nullptr) return false;
+  PdfDocument* doc = page->doc;
+  PdfValue sub;
+  if (const PdfObject* own = dictFind(&page->dict, "Resources")) {
+    PdfValue res;
+    resolveInto(doc, res.get(), own);
+    if (res->kind != KIND_DICT) return false;
+    resolveInto(doc, sub.get(), dictFind(res->dict, category));
+  } else if (page->resources != nullptr) {
+    const PdfResources* r = page->resources;
+    const PdfValue& bound = std::strcmp(category, "Font") == 0        ? r->fontValue
+                            : std::strcmp(category, "ExtGState") == 0 ? r->gstateValue
+                                                                      : r->xobjectValue;
+    resolveInto(doc, sub.get(), bound.get());
+  }
+  if (sub->kind != KIND_DICT) return false;
+  const PdfObject* v = dictFind(sub->dict, name);
+  return v != nullptr && v->kind == KIND_REF && v->objNum == objNum;
 }
 
 bool addResourceEntry(PdfPage* page, const char* category, const char* name, ObjectRef ref) {

@@ -24,6 +24,12 @@ ResourceEntry* addResForm(PdfPage* page, ObjectRef ref);
 // Gives a page without resources, or whose Resources is no dictionary, an
 // empty Resources object of its own.
 bool ensureResources(PdfPage* page);
+// Whether the Resources the page will be written with (its own dictionary,
+// else the one it inherits) name objNum under name in category ("Font",
+// "ExtGState", "XObject"). The loaded table alone does not tell: pages that
+// inherit one dictionary share its table, while a name added for one of
+// them may live in that page's own copy only.
+bool pageResourcesName(PdfPage* page, const char* category, const char* name, int32_t objNum);
 // Writes name -> ref under category into the page dictionary's own
 // Resources (made direct; a page that inherited its resources starts from a
 // copy of them) with ImageC in its ProcSet, and stores the page dictionary.

@@ -225,6 +225,58 @@ TEST(PageResourceNames, InheritedResourcesAreKept) {
   EXPECT_EQ(runCommand("qpdf --check " + shellQuote(d.path) + " >/dev/null 2>&1"), 0);
 }
 
+// Two pages inheriting one direct dictionary share its loaded table. A
+// resource named for the second lands in its own copy of the dictionary;
+// asked again for the first, the name must reach the first page's
+// Resources too (before the fix the shared table answered the name and the
+// first page's dictionary never held it, so content naming it drew
+// nothing).
+TEST(PageResourceNames, NameOfSharedInheritedResourcesReachesEachPage) {
+  if (!haveTool("pdftotext") || !haveTool("qpdf")) GTEST_SKIP() << "pdftotext or qpdf missing";
+  EditDoc d;
+  ASSERT_TRUE(d.open("inherited_pages.pdf", "shared-names.pdf"));
+  PdfPage* first = d.page(0);
+  PdfPage* second = d.page(1);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  ASSERT_EQ(first->resources, second->resources);
+  struct Case {
+    const char* what;
+    ResourceEntry* (*add)(PdfPage*, ObjectRef);
+    const char* category;
+    ObjectRef ref;
+  };
+  const Case cases[] = {
+      {"font", addResFont, "Font", newHelvetica(d.doc())},
+      {"graphics state", addResGState, "ExtGState", newGState(d.doc())},
+      {"image", addResImage, "XObject", newStreamRef(d.doc())},
+      {"form", addResForm, "XObject", newStreamRef(d.doc())},
+  };
+  std::string fontName;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string name = nameOf(c.add(second, c.ref));
+    ASSERT_NE(name, "(none)");
+    EXPECT_TRUE(pageResourcesName(second, c.category, name.c_str(), c.ref.objNum));
+    EXPECT_FALSE(pageResourcesName(first, c.category, name.c_str(), c.ref.objNum));
+    EXPECT_EQ(nameOf(c.add(first, c.ref)), name);
+    EXPECT_TRUE(pageResourcesName(first, c.category, name.c_str(), c.ref.objNum));
+    EXPECT_TRUE(pageResourcesName(second, c.category, name.c_str(), c.ref.objNum));
+    if (c.add == addResFont) fontName = name;
+  }
+  // Text in the font answered for the first page is drawn from its saved
+  // dictionary, and the first page keeps its own F1 text.
+  PageContent text;
+  ASSERT_TRUE(text.appendText(("BT /" + fontName + " 12 Tf 20 50 Td (Added) Tj ET\r\n").c_str()));
+  ASSERT_TRUE(addContent(first, &text, false));
+  ASSERT_TRUE(d.save());
+  std::string out;
+  runCommand("pdftotext -f 1 -l 1 " + shellQuote(d.path) + " - 2>&1", &out);
+  EXPECT_NE(out.find("Added"), std::string::npos) << out;
+  EXPECT_NE(out.find("First"), std::string::npos) << out;
+  EXPECT_EQ(runCommand("qpdf --check " + shellQuote(d.path) + " >/dev/null 2>&1"), 0);
+}
+
 TEST(PageResourceNames, PageWithoutResourcesGetsItsOwn) {
   EditDoc d;
   ASSERT_TRUE(d.open("bare_page.pdf", "bare.pdf"));

@@ -1,6 +1,7 @@
 #include "document/copy/object_copy.h"
 
 #include <cstring>
+#include <utility>
 
 #include "base/pdf_value.h"
 #include "base/io_stream.h"
@@ -250,15 +251,16 @@ bool ObjectCopier::copyStreamData(PdfObject* value, int32_t dstNum) {
     return false;
   }
   if (mode == COPY_IMPORT) return setStreamData(dest, ObjectRef{dstNum, 0}, s, data, length);
-  MemoryStream* source = newMemoryStreamForObject(dest, dstNum, 0, data, length);
-  if (source == nullptr) return false;
+  StreamDataRef source = newMemoryStreamForObject(dest, dstNum, 0, data, length);
+  if (!source) return false;
   s->dataOffset = 0;
   s->dataLength = length;
   s->decodedSizeHint = 0;
   s->plainData = 1;
   s->objNum = dstNum;
   s->gen = 0;
-  s->source = source;
+  s->source = source.stream();
+  s->sourceOwner = std::move(source);
   return dictSetInt(&s->dict, "Length", length);
 }
 

@@ -1,27 +1,42 @@
 #include "document/create/memory_stream_data.h"
 
-#include <memory>
-#include <new>
+#include <utility>
 
-#include "base/io_stream.h"
 #include "base/mem.h"
-#include "base/mem_block.h"
 #include "document/file/pdf_document.h"
 
 namespace vex {
 
-MemoryStream* newMemoryStreamForObject(PdfDocument* doc, int32_t objNum, int32_t gen, uint8_t* data,
+namespace {
+
+// The table's record of the object, or null. Only an object that has a
+// changed value can have had data placed before, so new objects (most of
+// the table) are never searched for.
+NewStreamData* recordOf(PdfDocument* doc, int32_t objNum, int32_t gen) {
+  if (objNum < 1 || objNum >= doc->xrefCount || !isChangedEntry(doc->xref[objNum])) return nullptr;
+  for (int32_t i = doc->newStreams.size() - 1; i >= 0; --i) {
+    NewStreamData& d = doc->newStreams[i];
+    if (d.objNum == objNum && d.gen == gen) return &d;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+StreamDataRef newMemoryStreamForObject(PdfDocument* doc, int32_t objNum, int32_t gen, uint8_t* data,
                                        int64_t length) {
   if (doc == nullptr || length < 0) {
     memFree(data);
-    return nullptr;
+    return {};
   }
-  MemBlock<uint8_t> block(data);
-  std::unique_ptr<MemoryStream> stream(new (std::nothrow) MemoryStream(data, length));
-  if (stream == nullptr) return nullptr;
-  if (!doc->newStreams.append(NewStreamData{objNum, gen, stream.get(), data})) return nullptr;
-  (void)block.release();  // the entry owns the data now
-  return stream.release();
+  StreamDataRef ref = StreamDataRef::adopt(data, length);
+  if (!ref) return {};
+  if (NewStreamData* known = recordOf(doc, objNum, gen)) {
+    known->data = ref;
+    return ref;
+  }
+  if (!doc->newStreams.append(NewStreamData{objNum, gen, ref})) return {};
+  return ref;
 }
 
 }  // namespace vex

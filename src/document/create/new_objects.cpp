@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "base/pdf_value.h"
 #include "base/io_stream.h"
@@ -48,7 +49,9 @@ int64_t appendToCacheFile(PdfDocument* doc, const uint8_t* bytes, int64_t length
   return at;
 }
 
-void recordStreamData(PdfStream* s, ObjectRef ref, IoStream* source, int64_t offset, int64_t length) {
+// owner holds the data of an in-memory source; empty for the cache file.
+void recordStreamData(PdfStream* s, ObjectRef ref, IoStream* source, StreamDataRef owner, int64_t offset,
+                      int64_t length) {
   s->dataOffset = offset;
   s->dataLength = length;
   s->objNum = ref.objNum;
@@ -56,6 +59,7 @@ void recordStreamData(PdfStream* s, ObjectRef ref, IoStream* source, int64_t off
   s->decodedSizeHint = 0;
   s->plainData = 1;
   s->source = source;
+  s->sourceOwner = std::move(owner);
   dictSetInt(&s->dict, "Length", static_cast<int32_t>(length));
 }
 
@@ -72,12 +76,13 @@ bool setStreamData(PdfDocument* doc, ObjectRef ref, PdfStream* s, uint8_t* data,
     int64_t at = appendToCacheFile(doc, data, length);
     memFree(data);
     if (at < 0) return false;
-    recordStreamData(s, ref, &doc->cacheFile, at, length);
+    recordStreamData(s, ref, &doc->cacheFile, {}, at, length);
     return true;
   }
-  MemoryStream* m = newMemoryStreamForObject(doc, ref.objNum, ref.gen, data, length);
-  if (m == nullptr) return false;
-  recordStreamData(s, ref, m, 0, length);
+  StreamDataRef m = newMemoryStreamForObject(doc, ref.objNum, ref.gen, data, length);
+  if (!m) return false;
+  IoStream* source = m.stream();
+  recordStreamData(s, ref, source, std::move(m), 0, length);
   return true;
 }
 
@@ -86,7 +91,7 @@ bool setStreamDataCopy(PdfDocument* doc, ObjectRef ref, PdfStream* s, const uint
   if (doc->cacheFile.file != nullptr) {
     int64_t at = appendToCacheFile(doc, bytes, length);
     if (at < 0) return false;
-    recordStreamData(s, ref, &doc->cacheFile, at, length);
+    recordStreamData(s, ref, &doc->cacheFile, {}, at, length);
     return true;
   }
   uint8_t* copy = static_cast<uint8_t*>(memAlloc(static_cast<size_t>(length) + 1));

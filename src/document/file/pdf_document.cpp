@@ -52,10 +52,7 @@ void PdfDocument::close() {
   changed.clear();
   sharedForms.clear();
 
-  for (NewStreamData& d : newStreams) {
-    delete d.stream;
-    memFree(d.data);
-  }
+  // Records still held elsewhere keep their data until they go.
   newStreams.clear();
 
   if (cacheFile.file) {

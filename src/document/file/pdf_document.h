@@ -65,12 +65,13 @@ struct NewFontEntry {
   int32_t objNum;
   PdfFontBase* font;
 };
-// Data of a new or changed stream kept in memory (no cache file open).
+// Data of a new or changed stream kept in memory (no cache file open): the
+// document's hold on the latest data of an object; the stream records that
+// read it hold it too.
 struct NewStreamData {
   int32_t objNum;
   int32_t gen;
-  MemoryStream* stream;
-  uint8_t* data;
+  StreamDataRef data;
 };
 
 // Bits of PdfDocument::flags.

@@ -3,6 +3,7 @@
 #include <memory>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "base/pdf_value.h"
 #include "base/io_stream.h"
@@ -158,8 +159,8 @@ bool FormXObject::replaceContent(const FixedRect* box, const char* text, int32_t
   int64_t packedLength = 0;
   uint8_t* packed = deflateBuffer(reinterpret_cast<const uint8_t*>(text), length, &packedLength);
   if (packed == nullptr) return false;
-  MemoryStream* source = newMemoryStreamForObject(doc, s->objNum, s->gen, packed, packedLength);
-  if (source == nullptr) return false;
+  StreamDataRef source = newMemoryStreamForObject(doc, s->objNum, s->gen, packed, packedLength);
+  if (!source) return false;
   PdfDict* d = &s->dict;
   if (box != nullptr) {
     dictRemove(d, "Matrix");
@@ -176,7 +177,8 @@ bool FormXObject::replaceContent(const FixedRect* box, const char* text, int32_t
   s->dataLength = packedLength;
   s->decodedSizeHint = 0;
   s->plainData = 1;
-  s->source = source;
+  s->source = source.stream();
+  s->sourceOwner = std::move(source);  // the data this form read before goes with its last reader
   storeSelf();
   servicesOf(doc).content()->deleteCompiledContent(content);
   content = nullptr;

@@ -271,6 +271,37 @@ class ContentGuardsTest {
         assertEquals(List.of("Tf font", "Tf font"), names(pdf, 1));
     }
 
+    /**
+     * The same font named afterwards for the first page enters the first page's own Resources as well: a builder
+     * using the handle answered for it is accepted there, and the saved first page draws its text.
+     */
+    @Test
+    void aNameAddedForEachPageOfSharedResourcesIsUsableOnEach() throws Exception {
+        File pdf = TestLib.copyOfFixture("editing/inherited_pages.pdf", "guards-inherited-both.pdf");
+        long doc = Document.open(pdf.getPath(), null);
+        long first = Document.getPage(doc, 0);
+        long second = Document.getPage(doc, 1);
+        long cid = Document.newFontCID(doc, "DejaVu Sans", 8);
+        assertNotEquals(0, Page.addResFont(second, cid));
+        long font = Page.addResFont(first, cid);
+        assertNotEquals(0, font);
+        long c = PageContent.create();
+        PageContent.textBegin(c);
+        PageContent.textSetFont(c, font, 12);
+        PageContent.textMove(c, 20, 50);
+        PageContent.drawText(c, "added");
+        PageContent.textEnd(c);
+        assertTrue(Page.addContent(first, c, true));
+        PageContent.destroy(c);
+        Page.close(first);
+        Page.close(second);
+        assertTrue(Document.save(doc));
+        Document.close(doc);
+        assertEquals(List.of("Tf font", "Tf font"), names(pdf, 0));
+        String text = Oracles.text(pdf, null);
+        assertTrue(text != null && text.contains("added") && text.contains("First"), text);
+    }
+
     /** {document, its first page, DejaVu Sans named on the page} of a copy open for writing. */
     static long[] openWithFont(File pdf) {
         long doc = Document.open(pdf.getPath(), null);
