@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/io_stream.h"
@@ -487,6 +488,32 @@ TEST(ObjectParser, OffsetsBeyondFourGiB) {
   clearValue(&v);
 }
 
+// Reads text (a long string, then " 7" when closed) from memory and from a
+// stream: the string's bytes are expected, held in no more room than they
+// need, and the parse goes on after it.
+void expectLongStringRead(std::string text, const std::string& expected, bool closed) {
+  for (int fromStream = 0; fromStream < 2; ++fromStream) {
+    SCOPED_TRACE(fromStream ? "stream" : "memory");
+    MemoryStream source(text.data(), static_cast<int64_t>(text.size()));
+    MemoryInput memory(reinterpret_cast<const uint8_t*>(text.data()), static_cast<int64_t>(text.size()));
+    StreamInput stream(&source, 0);
+    ParseBuffer* in = fromStream ? static_cast<ParseBuffer*>(&stream) : &memory;
+    PdfObject v;
+    parseObject(&v, in, nullptr);
+    ASSERT_EQ(v.kind, KIND_STRING);
+    ASSERT_EQ(static_cast<size_t>(v.length), expected.size());
+    EXPECT_EQ(memcmp(v.bytes, expected.data(), expected.size()), 0);
+    EXPECT_EQ(v.bytes[v.length], 0);
+    if (closed) {
+      EXPECT_LT(malloc_usable_size(v.bytes), expected.size() + 64);
+      clearValue(&v);
+      parseObject(&v, in, nullptr);
+      EXPECT_EQ(valueText(v), "i:7");
+    }
+    clearValue(&v);
+  }
+}
+
 // Long hex strings are given their room once, on the input's word of where
 // the '>' lies; the value keeps no spare room (white space between the digits
 // included), and the window reads on from the right place afterwards, from
@@ -523,26 +550,7 @@ TEST(ObjectParser, LongHexStringsKeepNoSpareRoom) {
       expected += '\xA0';
     }
     if (c.closed) text += "> 7";
-    for (int fromStream = 0; fromStream < 2; ++fromStream) {
-      SCOPED_TRACE(fromStream ? "stream" : "memory");
-      MemoryStream source(text.data(), static_cast<int64_t>(text.size()));
-      MemoryInput memory(reinterpret_cast<const uint8_t*>(text.data()), static_cast<int64_t>(text.size()));
-      StreamInput stream(&source, 0);
-      ParseBuffer* in = fromStream ? static_cast<ParseBuffer*>(&stream) : &memory;
-      PdfObject v;
-      parseObject(&v, in, nullptr);
-      ASSERT_EQ(v.kind, KIND_STRING);
-      ASSERT_EQ(static_cast<size_t>(v.length), expected.size());
-      EXPECT_EQ(memcmp(v.bytes, expected.data(), expected.size()), 0);
-      EXPECT_EQ(v.bytes[v.length], 0);
-      if (c.closed) {
-        EXPECT_LT(malloc_usable_size(v.bytes), expected.size() + 64);
-        clearValue(&v);
-        parseObject(&v, in, nullptr);
-        EXPECT_EQ(valueText(v), "i:7");
-      }
-      clearValue(&v);
-    }
+    expectLongStringRead(std::move(text), expected, c.closed);
   }
 }
 
@@ -578,26 +586,7 @@ TEST(ObjectParser, LongLiteralStringsKeepNoSpareRoom) {
       expected += c.decoded;
     }
     if (c.closed) text += ") 7";
-    for (int fromStream = 0; fromStream < 2; ++fromStream) {
-      SCOPED_TRACE(fromStream ? "stream" : "memory");
-      MemoryStream source(text.data(), static_cast<int64_t>(text.size()));
-      MemoryInput memory(reinterpret_cast<const uint8_t*>(text.data()), static_cast<int64_t>(text.size()));
-      StreamInput stream(&source, 0);
-      ParseBuffer* in = fromStream ? static_cast<ParseBuffer*>(&stream) : &memory;
-      PdfObject v;
-      parseObject(&v, in, nullptr);
-      ASSERT_EQ(v.kind, KIND_STRING);
-      ASSERT_EQ(static_cast<size_t>(v.length), expected.size());
-      EXPECT_EQ(memcmp(v.bytes, expected.data(), expected.size()), 0);
-      EXPECT_EQ(v.bytes[v.length], 0);
-      if (c.closed) {
-        EXPECT_LT(malloc_usable_size(v.bytes), expected.size() + 64);
-        clearValue(&v);
-        parseObject(&v, in, nullptr);
-        EXPECT_EQ(valueText(v), "i:7");
-      }
-      clearValue(&v);
-    }
+    expectLongStringRead(std::move(text), expected, c.closed);
   }
 }
 
