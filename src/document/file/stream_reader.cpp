@@ -156,7 +156,11 @@ StreamFilter* PdfDocument::openStreamReader(const PdfStream* stream, int64_t* en
       if (parmList && i < parmList->count) resolveInto(this, parms.get(), &parmList->items[i]);
       const char* text = filterName(name.get());
       if (text) {
-        result.reset(createStreamFilter(this, data, length, text, parms->kind == KIND_DICT ? parms->dict : nullptr));
+        // Past the first filter the input is decoded data, which may be far
+        // larger than the stream's bytes: what the chain may deliver in all
+        // bounds each later filter's work.
+        result.reset(createStreamFilter(this, data, length, text, parms->kind == KIND_DICT ? parms->dict : nullptr,
+                                        i > 0 ? budget : 0));
       } else {
         memFree(data);  // a filter entry that names nothing
       }
