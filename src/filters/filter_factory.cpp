@@ -1,5 +1,6 @@
 #include "filters/filter_factory.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -11,6 +12,7 @@
 #include "filters/ccitt_fax_filter.h"
 #include "filters/dct_filter.h"
 #include "filters/flate_filter.h"
+#include "filters/jbig2/jbig2_bitmap.h"
 #include "filters/jbig2/jbig2_filter.h"
 #include "filters/jpx_filter.h"
 #include "filters/lzw_filter.h"
@@ -124,8 +126,19 @@ StreamFilter* makeCommonFilter(FilterId id, FilterResolver* doc, const uint8_t* 
   }
 }
 
-Jbig2Filter* makeJbig2Filter(FilterResolver* doc, uint8_t* data, int32_t length, const PdfDict* parms) {
+Jbig2Filter* makeJbig2Filter(FilterResolver* doc, uint8_t* data, int32_t length, const PdfDict* parms,
+                             int64_t outputBudget) {
   Jbig2Filter* f = new Jbig2Filter(data, length, 0);
+  if (outputBudget > 0) {
+    // The page is the output, so no bitmap may pass the budget; the work of
+    // decoding and composing follows the bitmap bytes allowed. Without this
+    // a few hundred bytes run through another filter first could ask for
+    // pages of hundreds of megabytes, decoded and composed in full before
+    // the budget refused them.
+    const uint64_t budget = static_cast<uint64_t>(outputBudget);
+    const Jbig2Limits usual = defaultJbig2Limits();
+    f->setLimits(std::min(budget, usual.maxBitmapBytes), std::min(2 * budget, usual.maxTotalBytes));
+  }
   const PdfObject* g = parms && parms->count > 0 ? dictFind(parms, "JBIG2Globals") : nullptr;
   if (!g) {
     f->decode(nullptr, 0);
@@ -171,14 +184,14 @@ bool decodeParmFlag(FilterResolver* document, const PdfDict* parms, const char* 
 }
 
 StreamFilter* createStreamFilter(FilterResolver* document, uint8_t* data, int32_t length, const char* name,
-                                 const PdfDict* decodeParms) {
+                                 const PdfDict* decodeParms, int64_t outputBudget) {
   if (length < 0) length = 0;
   FilterId id = name ? streamFilterId(name) : ID_UNKNOWN;
   switch (id) {
     case ID_CRYPT:
       return new StreamFilter(data, length, 0, FILTER_NONE);
     case ID_JBIG2:
-      return makeJbig2Filter(document, data, length, decodeParms);
+      return makeJbig2Filter(document, data, length, decodeParms, outputBudget);
     case ID_JPX: {
       JpxFilter* f = new JpxFilter(data, length, 0);
       f->rewind();

@@ -28,9 +28,12 @@ class FilterResolver {
 
 // A filter over data (a memAlloc block whose ownership passes to the call)
 // for the filter called name (full or short form), with its DecodeParms
-// (may be null). Null for an unknown name, with data freed.
+// (may be null). Null for an unknown name, with data freed. outputBudget,
+// when positive, is the most bytes the filter's output may take (what the
+// stream's own bytes may decode to): a filter that decodes whole before its
+// first read (JBIG2) gives up on anything larger instead of decoding it.
 StreamFilter* createStreamFilter(FilterResolver* document, uint8_t* data, int32_t length, const char* name,
-                                 const PdfDict* decodeParms);
+                                 const PdfDict* decodeParms, int64_t outputBudget = 0);
 
 // The same for any other document type offering getIndirectObject(result,
 // num, gen) and openStreamReader(stream).
@@ -51,10 +54,11 @@ class DocumentFilterResolver final : public FilterResolver {
 template <typename Document>
   requires(!std::is_base_of_v<FilterResolver, Document>)
 StreamFilter* createStreamFilter(Document* document, uint8_t* data, int32_t length, const char* name,
-                                 const PdfDict* decodeParms) {
-  if (!document) return createStreamFilter(static_cast<FilterResolver*>(nullptr), data, length, name, decodeParms);
+                                 const PdfDict* decodeParms, int64_t outputBudget = 0) {
+  if (!document)
+    return createStreamFilter(static_cast<FilterResolver*>(nullptr), data, length, name, decodeParms, outputBudget);
   DocumentFilterResolver<Document> resolver(document);
-  return createStreamFilter(static_cast<FilterResolver*>(&resolver), data, length, name, decodeParms);
+  return createStreamFilter(static_cast<FilterResolver*>(&resolver), data, length, name, decodeParms, outputBudget);
 }
 
 // A filter borrowing data (the caller keeps it) for an inline image; a null

@@ -232,6 +232,103 @@ TEST(ObjectLoader, DecodeLimitsStopExpandingChains) {
   clearValue(&v);
 }
 
+namespace {
+
+// A JBIG2 stream (embedded organisation) of one page width x height and one
+// immediate generic region covering it, template 0, whose coded data is
+// count bytes of fill.
+std::string jbig2Page(uint32_t width, uint32_t height, char fill, size_t count) {
+  auto be32 = [](std::string* out, uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) *out += static_cast<char>((v >> shift) & 0xFF);
+  };
+  auto segment = [&](uint32_t number, uint8_t type, const std::string& data) {
+    std::string s;
+    be32(&s, number);
+    s += {static_cast<char>(type), '\0', '\1'};  // no referred segments, page 1
+    be32(&s, static_cast<uint32_t>(data.size()));
+    return s + data;
+  };
+  std::string info;
+  for (uint32_t v : {width, height, 0u, 0u}) be32(&info, v);
+  info += std::string(3, '\0');  // flags, no striping
+  std::string region;
+  for (uint32_t v : {width, height, 0u, 0u}) be32(&region, v);
+  region += std::string(2, '\0');  // combination OR; arithmetic coding, template 0
+  region += std::string("\x03\xFF\xFD\xFF\x02\xFE\xFE\xFE", 8);  // the usual adaptive pixels
+  region += std::string(count, fill);
+  return segment(0, 48, info) + segment(1, 38, region);
+}
+
+// RunLength data of in: runs of repeated bytes, literals for the rest.
+std::string runLengthOf(const std::string& in) {
+  std::string out;
+  size_t i = 0;
+  while (i < in.size()) {
+    size_t run = 1;
+    while (i + run < in.size() && run < 128 && in[i + run] == in[i]) ++run;
+    if (run >= 2) {
+      out += {static_cast<char>(257 - run), in[i]};
+      i += run;
+      continue;
+    }
+    size_t lit = 1;
+    while (i + lit < in.size() && lit < 128 && (i + lit + 1 >= in.size() || in[i + lit + 1] != in[i + lit])) ++lit;
+    out += static_cast<char>(lit - 1);
+    out += in.substr(i, lit);
+    i += lit;
+  }
+  return out + "\x80";
+}
+
+}  // namespace
+
+// A JBIG2 stream behind another filter gets its data from that filter, not
+// from the file: some 300 bytes of RunLength make 14 KB of JBIG2 asking for a
+// 256 MiB page whose region the arithmetic decoder fills from bytes that keep
+// it in one state (tens of seconds of decoding, then refused by the limits
+// anyway). What the chain may deliver, judged by the stream's own bytes,
+// bounds the page the decoder makes; a page within it decodes as the lone
+// filter decodes it.
+TEST(ObjectLoader, FiltersAfterTheFirstWorkWithinTheChainsBudget) {
+  const std::string hostile = runLengthOf(jbig2Page(32768, 65536, '\xFF', 14000));
+  const std::string small = jbig2Page(512, 256, '\x00', 200);
+  PdfBuilder b("1.5");
+  b.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  b.object(2, "<< /Type /Pages /Kids [] /Count 0 >>");
+  b.stream(3, "/Filter [/RunLengthDecode /JBIG2Decode]", hostile);
+  b.stream(4, "/Filter [/RunLengthDecode /JBIG2Decode]", runLengthOf(small));
+  b.stream(5, "/Filter /JBIG2Decode", small);
+  int64_t x = b.xrefTable({0, 1, 2, 3, 4, 5}, "/Root 1 0 R");
+  b.startxref(x);
+  OpenedDoc d(b.data);
+  ASSERT_EQ(d.openResult, OPEN_OK);
+  EXPECT_LT(hostile.size(), 400u);
+
+  auto decode = [&](int num, std::string* out) {
+    PdfObject v;
+    d.doc()->getIndirectObject(&v, num, 0);
+    uint8_t* data = nullptr;
+    int32_t length = 0;
+    const Status status =
+        v.kind == KIND_STREAM ? d.doc()->decodeStream(v.stream, 0x7FFFFFF0, &data, &length) : Status::failed;
+    out->assign(reinterpret_cast<const char*>(data), data ? static_cast<size_t>(length) : 0);
+    memFree(data);
+    clearValue(&v);
+    return status;
+  };
+  std::string got;
+  const auto start = std::chrono::steady_clock::now();
+  decode(3, &got);
+  EXPECT_EQ(got.size(), 0u);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+
+  std::string chained, alone;
+  EXPECT_EQ(decode(4, &chained), Status::ok);
+  EXPECT_EQ(decode(5, &alone), Status::ok);
+  EXPECT_EQ(chained.size(), 512u / 8 * 256);
+  EXPECT_TRUE(chained == alone);
+}
+
 // Entries that point where their object is not (after it, past the end of
 // the file, at another object) are found by a scan of the file, its last
 // definition winning, and repaired; numbers the scan does not find stay null.

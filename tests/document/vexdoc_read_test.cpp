@@ -1,7 +1,8 @@
 // vexdoc's reading commands on encrypted files: pages opens with the
 // security options every other command takes, and stream --raw decrypts
 // through the document's own stream decryption (crypt filters and a Metadata
-// stream left in the clear), byte for byte what qpdf gives.
+// stream left in the clear), byte for byte what qpdf gives; and what the
+// commands answer for input that is odd but valid.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -53,4 +54,36 @@ TEST_F(VexdocRead, RawStreamsDecryptAsTheDocumentDoes) {
     EXPECT_FALSE(ours.empty()) << num;
     EXPECT_TRUE(ours == theirs) << "object " << num;
   }
+}
+
+// A page whose MediaBox is past the largest side a page size can hold gives
+// one size everywhere (the size line and the boxes), not a wrapped one;
+// empty streams decode to nothing; a crop that would empty the box says so
+// rather than that the page is missing.
+TEST_F(VexdocRead, OddButValidInputGetsStraightAnswers) {
+  const std::string file = shellQuote(fixturePath("pages/odd_answers.pdf"));
+  std::string out;
+  ASSERT_EQ(run("pages " + file, &out), 0);
+  EXPECT_EQ(out,
+            "page 1 size 612 21474836 rotate 0 media 0 0 612 21474836 crop 0 0 612 21474836\n"
+            "page 2 size 612 792 rotate 0 media 0 0 612 792 crop 0 0 612 792\n");
+  for (const char* num : {"6", "7"}) {  // Length 0, plain and FlateDecode
+    out = "x";
+    EXPECT_EQ(run("stream " + file + " " + num, &out), 0) << num;
+    EXPECT_EQ(out, "") << num;
+  }
+
+  const std::string dest = scratchDir() + "/odd_crop.pdf";
+  std::string err;
+  EXPECT_NE(runCommand(shellQuote(vexdocTool()) + " edit " + file + " " + shellQuote(dest) +
+                           " --crop 2:0,0,0,-792 2>&1 >/dev/null",
+                       &err),
+            0);
+  EXPECT_NE(err.find("cannot crop page 2"), std::string::npos) << err;
+  EXPECT_EQ(err.find("no page"), std::string::npos) << err;
+  EXPECT_NE(runCommand(shellQuote(vexdocTool()) + " edit " + file + " " + shellQuote(dest) +
+                           " --crop 3:0,0,0,-10 2>&1 >/dev/null",
+                       &err),
+            0);
+  EXPECT_NE(err.find("no page 3"), std::string::npos) << err;
 }

@@ -87,5 +87,44 @@ TEST(GroupRender, TranslucentGroupsAgreeWithMutool) {
   }
 }
 
+// One path of 400 rows stroked with a fine round-capped dash pattern: its
+// dashed outline runs to over a million nodes at 150 dpi, where the stroke
+// used to stop at 2^18 and leave the lower half of the rows undrawn. Every
+// band of the page holds as much ink as pdftoppm's (the pattern is too fine
+// for a pixel comparison: the references differ by 4.8 on average there).
+TEST(VectorRender, DashedStrokesOfManyNodesDrawEveryDash) {
+  if (!testsupport::haveTool("pdftoppm")) GTEST_SKIP() << "no oracle";
+  EngineContext engine;
+  installDrawing(&engine);
+  const std::string pdf = testsupport::fixturePath("render/dash_rows.pdf");
+  Pixels ref;
+  ASSERT_TRUE(renderPdftoppm(pdf, 1, 150.0, true, &ref));
+  FixtureFile file;
+  ASSERT_EQ(file.open(pdf.c_str(), &engine), OPEN_OK);
+  for (bool gray : {false, true}) {
+    PdfPage* page = file.takePage(0);
+    ASSERT_NE(page, nullptr);
+    Pixels ours;
+    EXPECT_EQ(0, renderOurs(page, 150.0, gray, &ours));
+    file.dropPage(page);
+    ASSERT_EQ(ours.width, ref.width);
+    ASSERT_EQ(ours.height, ref.height);
+    // Share of dark pixels in each of 20 bands of rows.
+    auto inkShares = [](const Pixels& p) {
+      std::vector<double> share(20, 0.0);
+      const int32_t band = (p.height + 19) / 20;
+      for (int32_t y = 0; y < p.height; ++y)
+        for (int32_t x = 0; x < p.width; ++x) {
+          const uint8_t* px = &p.data[(static_cast<size_t>(y) * p.width + x) * p.channels];
+          if (px[0] < 160) share[y / band] += 1.0 / (static_cast<double>(band) * p.width);
+        }
+      return share;
+    };
+    const std::vector<double> want = inkShares(ref), got = inkShares(ours);
+    for (size_t b = 0; b < want.size(); ++b)
+      EXPECT_NEAR(got[b], want[b], 0.25 * want[b] + 0.01) << (gray ? "gray" : "rgb") << " band " << b;
+  }
+}
+
 }  // namespace
 }  // namespace vex

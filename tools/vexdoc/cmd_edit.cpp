@@ -134,7 +134,10 @@ struct Editor {
         if (!toFloat(d[static_cast<size_t>(i)], &v[i])) return "--crop needs N:DX0,DY0,DX1,DY1";
       const Fixed26 a = fixedFromFloat(v[0]), b = fixedFromFloat(v[1]), c = fixedFromFloat(v[2]),
                     e = fixedFromFloat(v[3]);
-      return h->changePageRect(n - 1, &a, &b, &c, &e) ? "" : "no page " + p[0];
+      if (n > h->getPageCount()) return "no page " + p[0];
+      return h->changePageRect(n - 1, &a, &b, &c, &e)
+                 ? ""
+                 : "cannot crop page " + p[0] + " by " + p[1] + ": the box would be empty or past the largest page";
     }
     if (flag == "--import") {
       const auto p = split(value, ':', 3);

@@ -33,21 +33,33 @@ const char* filterName(const PdfObject* v) {
 
 }  // namespace
 
-uint8_t* PdfDocument::readRawStream(const PdfStream* stream, int32_t* outLength) {
+namespace {
+
+// The raw bytes of a stream, or null with *empty telling whether that is
+// because the data is empty (a Length of 0 that "endstream" follows, or a
+// scan that found nothing before it) rather than unreadable.
+uint8_t* rawStreamBytes(PdfDocument* doc, const PdfStream* stream, int32_t* outLength, bool* empty) {
   *outLength = 0;
+  *empty = false;
   if (!stream || !stream->source) return nullptr;
   IoStream* src = stream->source;
   int64_t length = stream->dataLength;
-  if (length < 0) return nullptr;  // a scan found the data empty
+  if (length < 0) {  // a scan found the data empty
+    *empty = true;
+    return nullptr;
+  }
   if (length == 0) {
     const PdfObject* lv = dictFind(&stream->dict, "Length");
     PdfValue resolved;
-    if (lv) resolveInto(this, resolved.get(), lv);
+    if (lv) resolveInto(doc, resolved.get(), lv);
     // A Length found by reference counts only when "endstream" follows the
     // data it gives, as for a direct one; otherwise the data is measured.
     if (resolved->kind == KIND_INT && streamLengthFits(src, stream->dataOffset, resolved->intValue)) {
       length = resolved->intValue;
-      if (length <= 0) return nullptr;
+      if (length <= 0) {
+        *empty = true;
+        return nullptr;
+      }
     } else {
       resolved.reset();
       if (stream->dataOffset < 0 || stream->dataOffset >= src->getSize()) return nullptr;
@@ -57,6 +69,7 @@ uint8_t* PdfDocument::readRawStream(const PdfStream* stream, int32_t* outLength)
       uint8_t* data = scanToEndstream(&w, &count);
       src->seek(SEEK_FROM_START, back);
       if (!data || count <= 0 || count > INT32_MAX) {
+        *empty = data && count == 0;
         memFree(data);
         return nullptr;
       }
@@ -78,6 +91,13 @@ uint8_t* PdfDocument::readRawStream(const PdfStream* stream, int32_t* outLength)
   }
   *outLength = static_cast<int32_t>(got);
   return data;
+}
+
+}  // namespace
+
+uint8_t* PdfDocument::readRawStream(const PdfStream* stream, int32_t* outLength) {
+  bool empty = false;
+  return rawStreamBytes(this, stream, outLength, &empty);
 }
 
 uint8_t* PdfDocument::readDecryptedStream(const PdfStream* stream, int32_t* outLength) {
@@ -156,7 +176,11 @@ StreamFilter* PdfDocument::openStreamReader(const PdfStream* stream, int64_t* en
       if (parmList && i < parmList->count) resolveInto(this, parms.get(), &parmList->items[i]);
       const char* text = filterName(name.get());
       if (text) {
-        result.reset(createStreamFilter(this, data, length, text, parms->kind == KIND_DICT ? parms->dict : nullptr));
+        // Past the first filter the input is decoded data, which may be far
+        // larger than the stream's bytes: what the chain may deliver in all
+        // bounds each later filter's work.
+        result.reset(createStreamFilter(this, data, length, text, parms->kind == KIND_DICT ? parms->dict : nullptr,
+                                        i > 0 ? budget : 0));
       } else {
         memFree(data);  // a filter entry that names nothing
       }
@@ -176,7 +200,19 @@ Status PdfDocument::decodeStream(const PdfStream* stream, int32_t maxLength, uin
   int64_t encoded = 0;
   Status chain = Status::ok;
   std::unique_ptr<StreamFilter> reader(openStreamReader(stream, &encoded, &chain));
-  if (!reader) return chain == Status::ok ? Status::failed : chain;
+  if (!reader) {
+    if (chain != Status::ok) return chain;
+    // Empty data decodes to nothing, whatever the filters: an answer, not a
+    // failure. The block keeps "decoded" meaning "data to free".
+    int32_t rawLength = 0;
+    bool empty = false;
+    memFree(rawStreamBytes(this, stream, &rawLength, &empty));
+    if (!empty) return Status::failed;
+    *data = static_cast<uint8_t*>(memAlloc(1));
+    if (!*data) return Status::noMemory;
+    **data = 0;
+    return Status::ok;
+  }
   int32_t got = 0;
   uint8_t* bytes =
       drainFilter(reader.get(), maxLength, &got, DrainEnd::emptyRead, decodeBudget(decodeLimits, encoded));

@@ -32,6 +32,13 @@ inline bool cancelled(const std::atomic<int32_t>* status) {
 
 inline bool boxNonEmpty(const FixedRect& r) { return r.x0 < r.x1 && r.y0 < r.y1; }
 
+// Edges past the longest page side (a MediaBox 1e39 high) are held there: the
+// page's size, matrix and boxes then agree, where such an edge wraps once it
+// goes through the page matrix.
+void holdBoxEdges(FixedRect* r) {
+  for (Fixed26* e : {&r->x0, &r->y0, &r->x1, &r->y1}) *e = std::clamp(*e, -kMaxPageLength, kMaxPageLength);
+}
+
 // A box of no width or no height (an inverted box is not flat).
 inline bool boxFlat(const FixedRect& r) { return r.x0 == r.x1 || r.y0 == r.y1; }
 
@@ -110,6 +117,7 @@ void PdfPage::readAttributes(const FixedRect& inheritedCrop, int32_t inheritedRo
     readRectArray(doc, &mediaBox, media);
     // A written MediaBox of no area ([0 0 0 0]) would leave a page that
     // shows and yields nothing; readers lay such a page on Letter paper.
+    if (boxNonEmpty(mediaBox)) holdBoxEdges(&mediaBox);
     if (boxFlat(mediaBox)) mediaBox = {0, 0, kLetterX1, kLetterY1};
   }
   const PdfObject* crop = dictFind(&dict, "CropBox");

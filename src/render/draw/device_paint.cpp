@@ -62,17 +62,29 @@ bool adjustStrokeWidth(const PathData& path, const Matrix& ctm, Fixed26& width, 
   return !rectIsEmpty(box);
 }
 
-void buildStrokeOutline(const PathData& path, const GState& state, Fixed26 width, PathData& scratch, PathData& out) {
+void buildStrokeOutline(const PathData& path, const GState& state, Fixed26 width, PathData& scratch, PathData& out,
+                        const DashBatchSink* batches) {
   out.count = 0;
   rectSetEmpty(out.bbox);
   const Fixed26 k = ctmScale(state.ctm);
   const StrokeStyle& st = state.stroke;
   if (st.dash != nullptr && st.dashCount > 0) {
-    strokeDashed(path, st.dash, st.dashCount, st.dashPhase, width, k, st.cap, st.join, st.miterLimit, out);
+    strokeDashed(path, st.dash, st.dashCount, st.dashPhase, width, k, st.cap, st.join, st.miterLimit, out, batches);
   } else {
     flattenPath(path, scratch, &k);
     strokeToOutline(scratch, width, k, st.cap, st.join, st.miterLimit, out);
   }
+}
+
+void fillStrokeOutline(const PathData& path, const GState& state, Fixed26 width, PathData& scratch, PathData& outline,
+                       const std::function<void(PathData&)>& fill) {
+  const DashBatchSink batches = [&](PathData& batch) {
+    if (batch.count >= 2) fill(batch);
+    batch.count = 0;
+    rectSetEmpty(batch.bbox);
+  };
+  buildStrokeOutline(path, state, width, scratch, outline, &batches);
+  if (outline.count >= 2) fill(outline);
 }
 
 int32_t floorPixel(Fixed26 v) {

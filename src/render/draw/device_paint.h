@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "base/path.h"
+#include "render/stroke/dash.h"
 
 namespace vex {
 
@@ -31,8 +32,18 @@ Fixed26 ctmScale(const Matrix& ctm);
 bool adjustStrokeWidth(const PathData& path, const Matrix& ctm, Fixed26& width, const FixedRect& clipBox);
 
 // The user-space outline of stroking path with the state's stroke style at
-// width into out (emptied first); scratch is reused.
-void buildStrokeOutline(const PathData& path, const GState& state, Fixed26 width, PathData& scratch, PathData& out);
+// width into out (emptied first); scratch is reused. A dashed outline too
+// large to hold at once goes to batches as it is made, when given (the rest
+// stays in out).
+void buildStrokeOutline(const PathData& path, const GState& state, Fixed26 width, PathData& scratch, PathData& out,
+                        const DashBatchSink* batches = nullptr);
+
+// Builds the stroke outline as buildStrokeOutline does and hands it to fill
+// (which may change it): a dashed outline of more nodes than fit at once a
+// batch at a time as it is made, the rest at the end. Outlines of fewer than
+// two nodes are not handed on.
+void fillStrokeOutline(const PathData& path, const GState& state, Fixed26 width, PathData& scratch, PathData& outline,
+                       const std::function<void(PathData&)>& fill);
 
 class ScanConverter;
 

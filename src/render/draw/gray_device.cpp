@@ -352,13 +352,13 @@ void GrayDevice::strokePath(PathData* path, int32_t addToTextClip) {
   }
   if (spaceIsPattern(top->stroke.space)) return;
   if (strokeAlpha < 3) return;
-  buildStrokeOutline(*path, *top, width, scratch_, strokeOutline);
-  if (strokeOutline.count < 2) return;
-  transformPath(strokeOutline, top->ctm);
   scanConverter.exactEdges = 1;
-  fillDevicePath(strokeOutline, strokeGray, strokeAlpha, true);
+  fillStrokeOutline(*path, *top, width, scratch_, strokeOutline, [&](PathData& outline) {
+    transformPath(outline, top->ctm);
+    fillDevicePath(outline, strokeGray, strokeAlpha, true);
+    if (addToTextClip) appendToTextClip(textClipPath, outline);
+  });
   scanConverter.exactEdges = 0;
-  if (addToTextClip) appendToTextClip(textClipPath, strokeOutline);
 }
 
 void GrayDevice::clipPath(PathData* path, int32_t nonzero) {

@@ -225,15 +225,15 @@ void RgbaDevice::strokePath(PathData* path, int32_t addToTextClip) {
   }
   if (spaceIsPattern(top->stroke.space)) return;
   if ((strokeArgb >> 24) < 3) return;
-  buildStrokeOutline(*path, *top, width, scratch_, strokeOutline);
-  if (strokeOutline.count < 2) return;
-  transformPath(strokeOutline, top->ctm);
   const uint32_t overprint = beginOverprint(true);
   scanConverter.exactEdges = 1;
-  fillDevicePath(strokeOutline, strokeArgb, true);
+  fillStrokeOutline(*path, *top, width, scratch_, strokeOutline, [&](PathData& outline) {
+    transformPath(outline, top->ctm);
+    fillDevicePath(outline, strokeArgb, true);
+    if (addToTextClip) appendToTextClip(textClipPath, outline);
+  });
   scanConverter.exactEdges = 0;
   endOverprint(overprint);
-  if (addToTextClip) appendToTextClip(textClipPath, strokeOutline);
 }
 
 void RgbaDevice::clipPath(PathData* path, int32_t nonzero) {

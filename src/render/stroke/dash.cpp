@@ -100,6 +100,16 @@ int32_t skipCloses(const PathData& path, int32_t i) {
 
 bool full(const PathData& out) { return out.count >= kMaxDashNodes; }
 
+// After a walk step: whether the walk stops because out is full. With a sink
+// and a dash just completed, out goes to the sink (which empties it) and the
+// walk goes on; with a sink inside a dash, it goes on to the dash's end.
+bool stopWhenFull(PathData& out, const DashBatchSink* batches, bool dashEnded) {
+  if (!full(out)) return false;
+  if (batches == nullptr) return true;
+  if (dashEnded) (*batches)(out);
+  return false;
+}
+
 }  // namespace
 
 Fixed26 dashSegmentLength(const FixedPoint& a, const FixedPoint& b) {
@@ -186,7 +196,8 @@ bool dotWalkStep(DashCursor& c, Fixed26& remaining, bool inDash, Fixed26 width, 
   return true;
 }
 
-void dashPath(const PathData& path, const Fixed26* dash, int32_t count, Fixed26& phase, PathData& out) {
+void dashPath(const PathData& path, const Fixed26* dash, int32_t count, Fixed26& phase, PathData& out,
+              const DashBatchSink* batches) {
   out.count = 0;
   rectSetEmpty(out.bbox);
   if (!dash || count <= 0) {
@@ -198,34 +209,49 @@ void dashPath(const PathData& path, const Fixed26* dash, int32_t count, Fixed26&
   if (!path.nodes) return;
   const PatternPos start = startPosition(dash, count, phase);
   int32_t i = skipCloses(path, 0);
-  while (i < path.count && !full(out)) {
+  while (i < path.count) {
+    // Between runs every piece is whole.
+    if (stopWhenFull(out, batches, true)) break;
     Run run;
     const int32_t next = nextRun(path, i, run);
     i = skipCloses(path, next);
     DashCursor c = {&path.nodes[run.first], &path.nodes[run.last], 0, 0};
     PatternPos pos = start;
     if (!dashWalkBegin(c, out, pos.inDash)) continue;
-    while (dashWalkStep(c, pos.remaining, pos.inDash, out) && !full(out)) advance(pos, dash, count);
-    if (!run.closed || full(out)) continue;
+    bool stopped = false;
+    while (dashWalkStep(c, pos.remaining, pos.inDash, out)) {
+      if ((stopped = stopWhenFull(out, batches, pos.inDash))) break;
+      advance(pos, dash, count);
+    }
+    if (!run.closed || stopped) continue;
     const Fixed26 closing = dashSegmentLength(pointOf(c.last), pointOf(&path.nodes[run.first]));
     if (closing <= 0) continue;
     c.current = c.last;
     c.segmentLength = closing;
     c.offset = 0;
-    while (dashWalkClosing(c, &path.nodes[run.first], pos.remaining, pos.inDash, out) && !full(out))
+    while (dashWalkClosing(c, &path.nodes[run.first], pos.remaining, pos.inDash, out)) {
+      if (stopWhenFull(out, batches, pos.inDash)) break;
       advance(pos, dash, count);
+    }
   }
 }
 
 void dashPathDots(const PathData& path, const Fixed26* dash, int32_t count, Fixed26 phase, Fixed26 width,
-                  Fixed26 scale, PathData& outline) {
+                  Fixed26 scale, PathData& outline, const DashBatchSink* batches) {
   (void)scale;
   if (!dash || count != 2 || !path.nodes) return;
   if (dash[0] < 0 || dash[1] <= 0) return;
   const PatternPos start = startPosition(dash, count, phase);
   const int32_t limit = outline.count > kMaxDashNodes ? outline.count : kMaxDashNodes;
+  // Every dot is whole: with a sink the outline goes to it at any dot.
+  auto atLimit = [&] {
+    if (outline.count < limit) return false;
+    if (batches == nullptr) return true;
+    (*batches)(outline);
+    return false;
+  };
   int32_t i = skipCloses(path, 0);
-  while (i < path.count && outline.count < limit) {
+  while (i < path.count && !atLimit()) {
     Run run;
     const int32_t next = nextRun(path, i, run);
     i = skipCloses(path, next);
@@ -237,8 +263,7 @@ void dashPathDots(const PathData& path, const Fixed26* dash, int32_t count, Fixe
     PathData none;  // dashWalkBegin writes no move for a walk that starts in a gap
     pathInit(none);
     dashWalkBegin(c, none, false);
-    while (dotWalkStep(c, pos.remaining, pos.inDash, width, outline) && outline.count < limit)
-      advance(pos, dash, count);
+    while (dotWalkStep(c, pos.remaining, pos.inDash, width, outline) && !atLimit()) advance(pos, dash, count);
     if (!run.closed || outline.count >= limit) continue;
     const Fixed26 closing = dashSegmentLength(pointOf(c.last), pointOf(first));
     if (closing <= 0) continue;
@@ -254,7 +279,7 @@ void dashPathDots(const PathData& path, const Fixed26* dash, int32_t count, Fixe
         c.offset = t;
         const FixedPoint p = pointAt(pointOf(c.current), pointOf(first), t, closing);
         appendDot(outline, p.x, p.y, width);
-        if (outline.count >= limit) break;
+        if (atLimit()) break;
       }
       pos.remaining = 0;
       advance(pos, dash, count);
@@ -263,7 +288,8 @@ void dashPathDots(const PathData& path, const Fixed26* dash, int32_t count, Fixe
 }
 
 void strokeDashed(const PathData& path, const Fixed26* dash, int32_t count, Fixed26 phase, Fixed26 width,
-                  Fixed26 scale, int32_t cap, int32_t join, Fixed26 miterLimit, PathData& out) {
+                  Fixed26 scale, int32_t cap, int32_t join, Fixed26 miterLimit, PathData& out,
+                  const DashBatchSink* batches) {
   out.count = 0;
   rectSetEmpty(out.bbox);
   if (!path.nodes || path.count < 2) return;
@@ -287,8 +313,20 @@ void strokeDashed(const PathData& path, const Fixed26* dash, int32_t count, Fixe
     flattenPath(path, flat, &scale);
     strokeToOutline(flat, width, scale, cap, join, miterLimit, out);
   } else {
+    // The pieces of a subpath are stroked whenever they fill a batch, and
+    // the outline handed on whenever it does.
+    const DashBatchSink strokePieces = [&](PathData& batch) {
+      strokeToOutline(batch, width, scale, cap, join, miterLimit, out);
+      batch.count = 0;
+      rectSetEmpty(batch.bbox);
+      if (full(out)) (*batches)(out);
+    };
     int32_t next = 0;
-    while (next >= 0 && out.count < kMaxDashNodes) {
+    while (next >= 0) {
+      if (full(out)) {
+        if (batches == nullptr) break;
+        (*batches)(out);
+      }
       next = extractSubpath(path, next, sub);
       if (!sub.nodes || sub.count <= 0) continue;
       if (sub.count == 1) {
@@ -297,9 +335,9 @@ void strokeDashed(const PathData& path, const Fixed26* dash, int32_t count, Fixe
       }
       flattenPath(sub, flat, &scale);
       if (count == 2 && dash[0] == 0) {
-        dashPathDots(flat, dash, count, phase, width, scale, out);
+        dashPathDots(flat, dash, count, phase, width, scale, out, batches);
       } else {
-        dashPath(flat, dash, count, phase, pieces);
+        dashPath(flat, dash, count, phase, pieces, batches ? &strokePieces : nullptr);
         strokeToOutline(pieces, width, scale, cap, join, miterLimit, out);
       }
     }
