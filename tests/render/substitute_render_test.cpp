@@ -236,6 +236,16 @@ TEST(SubstituteRender, CidRangeToUnicodeGivesTheCharactersDrawn) {
   expectPagesAgree("fonts/pdf/cid_range_tounicode.pdf", &engine, bar);
 }
 
+// ZapfDingbats and Symbol without a program or Widths: every code advances
+// by the standard width of the glyph the font's own encoding names there
+// (symbol_widths.pdf). ZapfDingbats's codes went by Mac Roman names, which
+// its widths lack, so each advanced half an em: (nnnn) at 40 pt drew its
+// squares 20 pt apart, overlapping, where both references step 30.44 pt.
+TEST(SubstituteRender, DingbatsAndSymbolWithoutWidthsStepByTheirGlyphs) {
+  if (!haveOracles()) GTEST_SKIP() << "no oracles";
+  comparePages("fonts/pdf/symbol_widths.pdf");
+}
+
 TEST(SubstituteRender, DamagedTrueTypeSubsetsAgreeWithPdftoppmAndMutool) {
   if (!haveOracles()) GTEST_SKIP() << "no oracles";
   comparePages("fonts/pdf/damaged_truetype.pdf");
