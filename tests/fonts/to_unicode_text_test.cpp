@@ -77,6 +77,9 @@ const PageCase kCases[] = {
     // Standard: code 0xE0, undefined there, is no character (it read as "à"
     // through the program's "agrave").
     {"../pdf/glyph_name_fonts.pdf", 3, "AB BA", Oracle::Pdftotext},
+    // The same font with a ToUnicode map that leaves 0xE0 out: still no
+    // character (it read as the code's own value, "à"; mutool gives U+FFFD).
+    {"../pdf/glyph_name_fonts.pdf", 4, "AB BA", Oracle::Pdftotext},
     // Composite fonts of no program whose ToUnicode maps each code to itself
     // in begincidrange blocks.
     {"../pdf/cid_range_tounicode.pdf", 1, "Hello", Oracle::Pdftotext},
