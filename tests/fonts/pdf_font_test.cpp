@@ -265,6 +265,7 @@ TEST(SimpleFontWidths, DingbatsAndSymbolByTheirOwnGlyphNames) {
     int32_t width;  // thousandths of an em
   } cases[] = {
       {3, 'n', 761},  {3, '!', 974}, {3, 'H', 816},  {3, '4', 846}, {3, 0xA8, 776}, {3, 'l', 791}, {3, ' ', 278},
+      {3, 0xCA, 788},  // a150, which Mac Roman names "space" as it does 32
       {4, 1, 626},    {4, 2, 278},   {4, 3, 761},    {4, 'n', 761}, {5, 'a', 631},  {5, 'W', 768}, {5, 0xB9, 549},
       {6, 'n', 761},  {6, '!', 974},
   };

@@ -40,15 +40,19 @@ bool faceOfNameRegistered(PdfDocument* doc, const char* name) {
 // The standard width of code k, which the font's encoding names `name`
 // (null: nothing). ZapfDingbats's record names its codes through Mac Roman
 // while its widths go by the font's own glyph names (a1 to a191): a name of
-// the record's table stands for the dingbat at its code there.
+// the record's table stands for the dingbat at its code there (at k itself
+// when the name is the table's own for k: 0xCA is a150, not Mac Roman's
+// second "space").
 bool stdCodeWidth(const StdFontMetrics* m, int32_t k, const char* name, int32_t* width) {
-  if (stdGlyphWidth(m, name, width)) return true;
-  if (m != stdFontMetrics(kStdZapfDingbats) || m->builtInEncoding == nullptr) return false;
-  int32_t code = name == nullptr || name == m->builtInEncoding[k] ? k : -1;
-  for (int32_t c = 0; code < 0 && c < 256; ++c) {
-    if (m->builtInEncoding[c] != nullptr && std::strcmp(m->builtInEncoding[c], name) == 0) code = c;
+  if (m != stdFontMetrics(kStdZapfDingbats) || m->builtInEncoding == nullptr) return stdGlyphWidth(m, name, width);
+  if ((name == nullptr || name == m->builtInEncoding[k]) && stdGlyphWidth(m, dingbatsNameOfCode(k), width))
+    return true;
+  if (stdGlyphWidth(m, name, width)) return true;  // a name of the font's own ("a109", "space")
+  for (int32_t c = 0; name != nullptr && c < 256; ++c) {
+    if (m->builtInEncoding[c] != nullptr && std::strcmp(m->builtInEncoding[c], name) == 0)
+      return stdGlyphWidth(m, dingbatsNameOfCode(c), width);
   }
-  return code >= 0 && stdGlyphWidth(m, dingbatsNameOfCode(code), width);
+  return false;
 }
 
 }  // namespace
