@@ -1,8 +1,9 @@
 // vexdoc's reading commands on encrypted files: pages opens with the
 // security options every other command takes, and stream --raw decrypts
 // through the document's own stream decryption (crypt filters and a Metadata
-// stream left in the clear), byte for byte what qpdf gives; and what the
-// commands answer for input that is odd but valid.
+// stream left in the clear), byte for byte what qpdf gives. What the commands
+// answer for input that is odd but valid, and fonts on Type 3 fonts that name
+// each other lists them as pdffonts does and ends cleanly.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -86,4 +87,22 @@ TEST_F(VexdocRead, OddButValidInputGetsStraightAnswers) {
                        &err),
             0);
   EXPECT_NE(err.find("no page 3"), std::string::npos) << err;
+}
+
+// Type 3 fonts whose resources name each other, each page naming one or
+// (page 4) both: the listing is pdffonts's, and closing the document after
+// it is clean. With both fonts named, the second one given back took the
+// first with it and left a cache entry of it behind: the close read the
+// freed font (ASan heap-use-after-free in freeFontCycles, a SIGSEGV in
+// Release) and nothing was printed.
+TEST_F(VexdocRead, FontsOfType3FontsNamingEachOtherListAsPdffonts) {
+  if (!haveTool("pdffonts")) GTEST_SKIP() << "pdffonts missing";
+  const std::string file = shellQuote(fixturePath("render/type3_cycles.pdf"));
+  for (const std::string pages : {"", " --page 1", " --page 4"}) {
+    std::string ours, theirs;
+    EXPECT_EQ(run("fonts " + file + pages, &ours), 0) << pages;
+    const std::string range = pages.empty() ? "" : " -f " + pages.substr(8) + " -l " + pages.substr(8);
+    ASSERT_EQ(runCommand("pdffonts" + range + " " + file, &theirs), 0);
+    EXPECT_EQ(ours, theirs) << pages;
+  }
 }

@@ -226,6 +226,55 @@ TEST(ToUnicodeParse, BlocksReadToTheirEndKeyword) {
   }
 }
 
+// The CID forms of the blocks in a ToUnicode map give characters as the bf
+// forms do (pdftotext and mutool read them so): an encoding CMap written as
+// a font's ToUnicode, such as Identity-H's blocks of a hundred ranges, maps
+// each code to itself. They were skipped, leaving no map at all.
+TEST(ToUnicodeParse, CidBlocksMapCodesToCharacters) {
+  const std::string space = "/CMapName /Identity-H def\n1 begincodespacerange <0000> <FFFF> endcodespacerange\n";
+  std::string identity;
+  for (int block = 0; block < 3; ++block) {
+    const int from = block * 100, to = block == 2 ? 256 : from + 100;
+    identity += std::to_string(to - from) + " begincidrange\n";
+    for (int r = from; r < to; ++r) {
+      char row[48];
+      std::snprintf(row, sizeof row, "<%04x> <%04x> %d\n", r << 8, (r << 8) | 0xFF, r << 8);
+      identity += row;
+    }
+    identity += "endcidrange\n";
+  }
+  const struct {
+    const char* name;
+    std::string blocks;
+    uint32_t codes[3];
+    const char16_t* text;  // of the three codes, unmapped ones left out
+  } cases[] = {
+      {"Identity-H as ToUnicode", identity, {0x48, 0x0108, 0xFFFF}, u"H\u0108\uFFFF"},
+      {"one range", "1 begincidrange\n<0000> <FFFF> 0\nendcidrange\n", {0x65, 0x6C, 0x4E2D}, u"el\u4E2D"},
+      {"decimal, hex and array starts",
+       "2 begincidrange\n<0001> <0002> 72\n<0010> <0011> <0061>\nendcidrange\n"
+       "1 begincidrange\n<0020> <0021> [33 <003F>]\nendcidrange\n",
+       {0x02, 0x11, 0x21}, u"Ib?"},
+      {"single codes", "2 begincidchar\n<0005> 111\n<0006> <0021>\nendcidchar\n", {0x05, 0x06, 0x07}, u"o!"},
+      {"beside bf blocks", "1 beginbfchar\n<0001> <0041>\nendbfchar\n1 begincidchar\n<0002> 66\nendcidchar\n"
+                           "1 beginbfrange\n<0003> <0003> <0043>\nendbfrange\n",
+       {0x01, 0x02, 0x03}, u"ABC"},
+  };
+  for (const auto& c : cases) {
+    ParsedUnicode u(kHead + space + c.blocks);
+    std::u16string text;
+    for (uint32_t code : c.codes) {
+      bool found = false;
+      const std::u16string t = u.text(code, &found);
+      if (found) text += t;
+    }
+    EXPECT_EQ(text, std::u16string(c.text)) << c.name;
+  }
+  // Without a code-space block too.
+  ParsedUnicode bare(kHead + "/CMapName /B def\n1 begincidrange\n<0000> <00FF> 0\nendcidrange\n");
+  EXPECT_EQ(bare.text(0x41), u"A");
+}
+
 TEST(CMapParse, BlocksReadToTheirEndKeyword) {
   const struct {
     const char* name;

@@ -248,6 +248,34 @@ TEST(SimpleFontWidths, ArrayStandardFontOrHalf) {
   EXPECT_EQ(m.advance, thousandths(278));
 }
 
+// ZapfDingbats and Symbol without Widths measure each code by the glyph
+// their own encodings name there, as mutool trace and pdftotext's boxes do.
+// ZapfDingbats's record names its codes through Mac Roman ("n"), which its
+// widths (a1 to a191) lack: every such code measured half an em.
+TEST(SimpleFontWidths, DingbatsAndSymbolByTheirOwnGlyphNames) {
+  FontDoc d({
+      {"<< /Type /Font /Subtype /Type1 /BaseFont /ZapfDingbats >>"},
+      {"<< /Type /Font /Subtype /Type1 /BaseFont /ZapfDingbats /Encoding << /Differences [1 /a109 /space /n] >> >>"},
+      {"<< /Type /Font /Subtype /Type1 /BaseFont /Symbol >>"},
+      {"<< /Type /Font /Subtype /TrueType /BaseFont /ZapfDingbats >>"},
+  });
+  const struct {
+    int32_t font;
+    uint32_t code;
+    int32_t width;  // thousandths of an em
+  } cases[] = {
+      {3, 'n', 761},  {3, '!', 974}, {3, 'H', 816},  {3, '4', 846}, {3, 0xA8, 776}, {3, 'l', 791}, {3, ' ', 278},
+      {3, 0xCA, 788},  // a150, which Mac Roman names "space" as it does 32
+      {4, 1, 626},    {4, 2, 278},   {4, 3, 761},    {4, 'n', 761}, {5, 'a', 631},  {5, 'W', 768}, {5, 0xB9, 549},
+      {6, 'n', 761},  {6, '!', 974},
+  };
+  for (const auto& c : cases) {
+    CharMetrics m;
+    d.font(c.font)->getCharMetrics(c.code, &m);
+    EXPECT_EQ(m.advance, thousandths(c.width)) << "font " << c.font << " code " << c.code;
+  }
+}
+
 TEST(SimpleFontText, ToUnicodeTextKeepsEveryUnit) {
   const std::string cmap =
       "/CIDInit /ProcSet findresource begin 12 dict begin begincmap\n"

@@ -41,8 +41,8 @@ struct Decoded {
 
 // Fonts whose text our font classes read differently from the oracles, by
 // design: ZapfDingbats without a program names its codes through Mac Roman
-// (text "3" and width 0.5 where the oracles see a19, U+2713 and 0.846).
-// Their glyphs are still compared.
+// (text "3" where the oracles see a19 and U+2713). Their glyphs and
+// advances (a19's 0.846) are still compared.
 bool textDiffersByDesign(const PdfFont* font) {
   return font->stdMetrics == stdFontMetrics(kStdZapfDingbats) && font->face == nullptr;
 }
@@ -192,8 +192,7 @@ TEST_P(SimpleFontOracle, GlyphAndAdvancePerCodeEqualMutoolTrace) {
     for (const DecodedChar& c : d.chars) {
       ASSERT_LT(at, trace.size());
       const TraceGlyph& t = trace[at++];
-      if (!textDiffersByDesign(c.font) || c.font->kind == FONT_KIND_TRUETYPE)
-        EXPECT_NEAR(c.advance, t.advance, 0.0011) << "code " << c.code << " glyph " << t.glyph;
+      EXPECT_NEAR(c.advance, t.advance, 0.0011) << "code " << c.code << " glyph " << t.glyph;
       std::string ours;
       if (c.font->kind == FONT_KIND_TYPE3) {
         ours = std::to_string(c.code);

@@ -77,6 +77,13 @@ const PageCase kCases[] = {
     // Standard: code 0xE0, undefined there, is no character (it read as "à"
     // through the program's "agrave").
     {"../pdf/glyph_name_fonts.pdf", 3, "AB BA", Oracle::Pdftotext},
+    // The same font with a ToUnicode map that leaves 0xE0 out: still no
+    // character (it read as the code's own value, "à"; mutool gives U+FFFD).
+    {"../pdf/glyph_name_fonts.pdf", 4, "AB BA", Oracle::Pdftotext},
+    // Composite fonts of no program whose ToUnicode maps each code to itself
+    // in begincidrange blocks.
+    {"../pdf/cid_range_tounicode.pdf", 1, "Hello", Oracle::Pdftotext},
+    {"../pdf/cid_range_tounicode.pdf", 2, "1 6R SL\u0108WHN Quick 42 Wave 2024", Oracle::Pdftotext},
     // Composite fonts of no program: a ToUnicode map, the GB1 and Japan1
     // collections' maps (a CIDToGIDMap stream beside the latter).
     {"../pdf/cid_substitutes.pdf", 1, "Hamburgefonstiv Quick WAVE 2024", Oracle::Pdftotext},

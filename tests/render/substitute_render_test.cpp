@@ -218,6 +218,34 @@ TEST(SubstituteRender, CompositeFontsOfNoProgramDrawByCharacter) {
   EXPECT_EQ(ink(ours[3]), ink(ours[1]));
 }
 
+// Composite fonts of no program whose ToUnicode maps each code to itself in
+// begincidrange blocks (cid_range_tounicode.pdf: one block under Arial,
+// then five fonts of four families each with Identity-H's own blocks of a
+// hundred ranges): the codes are characters, and the face standing in
+// draws the characters the map gives. The blocks went unread, so each code
+// picked the face's glyph of that index: "gf››–" for "Hello", "P" for "1",
+// "Uq" for "6R", where both references draw the characters.
+TEST(SubstituteRender, CidRangeToUnicodeGivesTheCharactersDrawn) {
+  if (!haveOracles()) GTEST_SKIP() << "no oracles";
+  ASSERT_TRUE(registerUrwFaces({"NimbusSans-Bold", "NimbusRoman-Regular", "NimbusMonoPS-Regular"}))
+      << "fonts-urw-base35 missing";
+  EngineContext engine;
+  textEngine(&engine, true);
+  AgreementBar bar;
+  bar.within = 0.975;
+  expectPagesAgree("fonts/pdf/cid_range_tounicode.pdf", &engine, bar);
+}
+
+// ZapfDingbats and Symbol without a program or Widths: every code advances
+// by the standard width of the glyph the font's own encoding names there
+// (symbol_widths.pdf). ZapfDingbats's codes went by Mac Roman names, which
+// its widths lack, so each advanced half an em: (nnnn) at 40 pt drew its
+// squares 20 pt apart, overlapping, where both references step 30.44 pt.
+TEST(SubstituteRender, DingbatsAndSymbolWithoutWidthsStepByTheirGlyphs) {
+  if (!haveOracles()) GTEST_SKIP() << "no oracles";
+  comparePages("fonts/pdf/symbol_widths.pdf");
+}
+
 TEST(SubstituteRender, DamagedTrueTypeSubsetsAgreeWithPdftoppmAndMutool) {
   if (!haveOracles()) GTEST_SKIP() << "no oracles";
   comparePages("fonts/pdf/damaged_truetype.pdf");

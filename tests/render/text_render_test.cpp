@@ -7,12 +7,17 @@
 #include <gtest/gtest.h>
 
 
+#include "base/pdf_value.h"
 #include "color/color_service_impl.h"
+#include "document/file/object_store.h"
+#include "document/file/pdf_document.h"
 #include "document/pages/pdf_page.h"
+#include "document/services/font_services.h"
 #include "document/services/services.h"
 #include "fixture_pages.h"
 #include "fonts/font_service_impl.h"
 #include "fonts/outline/std_font_files.h"
+#include "fonts/pdf_font.h"
 #include "fonts/registry/global_instance.h"
 #include "page_oracle.h"
 #include "render/content_interpreter.h"
@@ -171,6 +176,51 @@ TEST(TextRender, Type3FontsHoldingEachOtherAreFreed) {
     const uint8_t* p = &first.data[(static_cast<size_t>(140 - 25) * 140 + 25) * 3];
     EXPECT_LT(p[0] + p[1] + p[2], 30);
   }
+}
+
+// Page 4 of type3_cycles.pdf names both fonts of page 1, whose resources
+// name each other. Listed one after the other as `vexdoc fonts` lists them
+// (loaded, then given back), the second one's deletion gives back its use of
+// the first, which goes first; the cache then removed the slot the second
+// had before, not the one it had after. An entry of the deleted font stayed
+// (ASan heap-use-after-free in freeFontCycles at close; a SIGSEGV in
+// Release), whichever font comes first.
+TEST(TextRender, Type3FontsNamingEachOtherGoWhenGivenBackOneByOne) {
+  EngineContext engine;
+  FixtureFile file;
+  PdfPage* page = openTextFixture("render/type3_cycles.pdf", 3, &engine, &file);
+  ASSERT_NE(page, nullptr);
+  PdfDocument* doc = file.doc();
+  PdfValue resources, fontDict;
+  resolveInto(doc, resources.get(), dictFind(&page->dict, "Resources"));
+  ASSERT_EQ(resources->kind, KIND_DICT);
+  resolveInto(doc, fontDict.get(), dictFind(resources->dict, "Font"));
+  ASSERT_EQ(fontDict->kind, KIND_DICT);
+  ASSERT_EQ(fontDict->dict->count, 2);
+  const PdfObject a = fontDict->dict->entries[0]->value, b = fontDict->dict->entries[1]->value;
+  ASSERT_EQ(a.kind, KIND_REF);
+  ASSERT_EQ(b.kind, KIND_REF);
+  file.dropPage(page);
+  ASSERT_EQ(doc->fonts.size(), 0);
+  for (const PdfObject* order : {&a, &b, &a, &b, &a}) {
+    PdfFont* font = loadFont(doc, order);
+    ASSERT_NE(font, nullptr);
+    if (!font->loaded()) font->load();
+    unloadFont(doc, font);
+    // Each font goes with the other: no entry stays, none names a freed font.
+    EXPECT_EQ(doc->fonts.size(), 0) << "after object " << order->objNum;
+  }
+  // Both held at once (each by the other and by this test), then given back.
+  PdfFont* first = loadFont(doc, &b);
+  PdfFont* second = loadFont(doc, &a);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  first->load();
+  second->load();
+  unloadFont(doc, first);
+  unloadFont(doc, second);
+  EXPECT_EQ(doc->freeFontCycles(), 2);
+  EXPECT_EQ(doc->fonts.size(), 0);
 }
 
 }  // namespace

@@ -100,20 +100,28 @@ ToUnicodeMap* PdfDocument::getUnicodeMap(const char* name) {
       [](GlobalResourcesBase* r, ToUnicodeMap* m) { r->addUnicodeMapUse(m); });
 }
 
-PdfFontBase* PdfDocument::releaseFont(int32_t objNum) {
-  int32_t lo = 0, hi = fonts.size() - 1;
-  while (lo <= hi) {
-    int32_t mid = (lo + hi) >> 1;
-    if (fonts[mid].objNum == objNum) {
-      FontCacheEntry& e = fonts[mid];
-      if (--e.useCount > 0) return e.font;
-      delete e.font;
-      fonts.removeAt(mid);
-      return nullptr;
-    }
-    if (objNum < fonts[mid].objNum) hi = mid - 1;
+PdfFontBase* PdfDocument::releaseFont(int32_t objNum, const PdfFontBase* font) {
+  int32_t lo = 0, hi = fonts.size() - 1, at = -1;
+  while (lo <= hi && at < 0) {
+    const int32_t mid = (lo + hi) >> 1;
+    if (fonts[mid].objNum == objNum) at = mid;
+    else if (objNum < fonts[mid].objNum) hi = mid - 1;
     else lo = mid + 1;
   }
+  if (at < 0) return nullptr;
+  if (font != nullptr) {
+    while (at > 0 && fonts[at - 1].objNum == objNum) --at;
+    while (at < fonts.size() && fonts[at].objNum == objNum && fonts[at].font != font) ++at;
+    if (at >= fonts.size() || fonts[at].objNum != objNum) return nullptr;
+  }
+  FontCacheEntry& e = fonts[at];
+  if (--e.useCount > 0) return e.font;
+  // The entry goes before the font: deleting a font gives back the uses it
+  // holds of others (a Type 3 font's resources), which may take their
+  // entries out and move this one.
+  PdfFontBase* gone = e.font;
+  fonts.removeAt(at);
+  delete gone;
   return nullptr;
 }
 

@@ -121,8 +121,10 @@ class PdfDocument {
   CMap* getCMap(const char* name);
   ToUnicodeMap* getUnicodeMap(const char* name);
   // Gives back one use of a cached font: the font while still used, else null
-  // (the font is then deleted and its entry removed).
-  PdfFontBase* releaseFont(int32_t objNum);
+  // (its entry is then removed and the font deleted). With `font` given, the
+  // use is that of the entry holding it (twins share a number); an entry of
+  // the number holding another font is left alone.
+  PdfFontBase* releaseFont(int32_t objNum, const PdfFontBase* font = nullptr);
   // Flushes every font made for new text; the first failure is returned
   // after all were tried.
   Status flushFonts();

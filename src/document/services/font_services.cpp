@@ -20,7 +20,7 @@ void unloadFont(PdfDocument* doc, PdfFontBase* font) {
   }
   for (const FontCacheEntry& e : doc->fonts) {
     if (e.objNum == objNum && e.font == font) {
-      if (doc->releaseFont(objNum) != nullptr) font->useReleased();
+      if (doc->releaseFont(objNum, font) != nullptr) font->useReleased();
       return;
     }
   }

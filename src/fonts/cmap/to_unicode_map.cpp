@@ -213,6 +213,18 @@ void readBfChar(MapBuilder& out, CMapScanner& s) {
   out.single(code, text);
 }
 
+// A begincidchar entry in a ToUnicode map: the code and one value, decimal
+// or hexadecimal, taken as the character (producers write such blocks where
+// bfchar belongs, and readers take them so).
+void readCidChar(MapBuilder& out, CMapScanner& s) {
+  if (!s.seek('<')) return;
+  const uint32_t code = s.hexValue();
+  (void)s.skip(1);  // the byte that ended the digits
+  s.skipWhite(true);
+  const uint32_t value = s.current() == '<' ? readDestination(s).value : static_cast<uint32_t>(s.decimalValue());
+  out.range(code, code, value);
+}
+
 void readBfRange(MapBuilder& out, CMapScanner& s) {
   if (!s.seek('<')) return;
   const uint32_t lo = s.hexValue();
@@ -279,8 +291,9 @@ void parseToUnicode(ToUnicodeMap* map, ParseBuffer* input) {
     s.copyName(map->name, sizeof map->name);
   }
   // A map without a code-space block still has its mappings read.
-  static const char* const kSpace[] = {"begincodespacerange", "beginbfchar", "beginbfrange"};
-  k = s.find(kSpace, 3, 0);
+  static const char* const kSpace[] = {"begincodespacerange", "beginbfchar", "beginbfrange", "begincidchar",
+                                       "begincidrange"};
+  k = s.find(kSpace, 5, 0);
   if (k < 0) return;
   if (k == 0) {
     (void)s.skip(19);
@@ -288,16 +301,25 @@ void parseToUnicode(ToUnicodeMap* map, ParseBuffer* input) {
   }
 
   // Mappings, block after block, each read up to its end keyword whatever
-  // count it announces.
+  // count it announces. The CID forms of the blocks map codes to characters
+  // here as the bf forms do: files carry an encoding CMap (Identity-H's
+  // hundred-range blocks) as their ToUnicode, meaning each code is its own
+  // character.
   MapBuilder out{map, {}};
-  static const char* const kBlocks[] = {"beginbfchar", "beginbfrange"};
-  while ((k = s.find(kBlocks, 2, 0)) >= 0) {
-    (void)s.skip(k == 0 ? 11 : 12);
-    const char* end = k == 0 ? "endbfchar" : "endbfrange";
-    while (s.nextEntry(end)) {
-      if (k == 0) readBfChar(out, s);
-      else readBfRange(out, s);
-    }
+  struct Block {
+    const char* begin;
+    const char* end;
+    void (*read)(MapBuilder&, CMapScanner&);
+  };
+  static const Block kBlocks[] = {{"beginbfchar", "endbfchar", readBfChar},
+                                  {"beginbfrange", "endbfrange", readBfRange},
+                                  {"begincidchar", "endcidchar", readCidChar},
+                                  {"begincidrange", "endcidrange", readBfRange}};
+  static const char* const kBegins[] = {kBlocks[0].begin, kBlocks[1].begin, kBlocks[2].begin, kBlocks[3].begin};
+  while ((k = s.find(kBegins, 4, 0)) >= 0) {
+    const Block& b = kBlocks[k];
+    (void)s.skip(static_cast<int>(std::strlen(b.begin)));
+    while (s.nextEntry(b.end)) b.read(out, s);
   }
   out.finish();
 }

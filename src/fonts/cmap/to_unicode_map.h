@@ -49,6 +49,8 @@ struct ToUnicodeMap {
   bool lookup(uint32_t code, uint16_t* out, int32_t* count) const;
 };
 
+// Fills a fresh map from ToUnicode CMap text: bfchar and bfrange blocks,
+// and cidchar and cidrange blocks read as the same mappings.
 void parseToUnicode(ToUnicodeMap* map, ParseBuffer* input);
 
 }  // namespace vex

@@ -346,7 +346,10 @@ int32_t PdfFontType0::glyphOf(int32_t cid, int32_t unicode) {
   uint32_t g = 0;
   if (u == 0x22EF) {
     g = FT_Get_Char_Index(face->ftFace, 0x2026);
-  } else if (u == static_cast<uint32_t>(cid) && unicodeMap == nullptr && encodingCMap == nullptr) {
+  } else if (u == static_cast<uint32_t>(cid) && unicodeMap == nullptr && encodingCMap == nullptr && !unicodeIsCode) {
+    // Nothing says which character the CID is: it numbers the glyphs of
+    // the producer's program, the best guess for a face of the same name.
+    // A ToUnicode that names each code itself does say it.
     return cid;
   } else {
     g = FT_Get_Char_Index(face->ftFace, u & 0xFFFF);

@@ -144,15 +144,10 @@ bool buildCodeTexts(PdfDocument* doc, const PdfDict* fontDict, const uint16_t co
         uint16_t text[4] = {};
         // A code the map leaves out reads as its glyph name does, as in a
         // font without a map; the code's own value would be some unrelated
-        // character.
-        if (!map.lookup(code, text, &n)) {
-          uint16_t own[4] = {};
-          const int32_t m = encodedText(codeUnicodes[code], nameOf(code), own);
-          if (m > 0) {
-            n = m;
-            std::memcpy(text, own, sizeof text);
-          }
-        }
+        // character. Without a name it has no text here: the font decides
+        // whether it reads as the code or as nothing (a code its program's
+        // encoding leaves undefined).
+        if (!map.lookup(code, text, &n)) n = encodedText(codeUnicodes[code], nameOf(code), text);
         for (int32_t i = 0; i < 4; ++i) codeTexts[code][i] = i < n ? text[i] : 0;
       }
       map.clear();

@@ -16,6 +16,7 @@
 #include "fonts/pdf/font_descriptor.h"
 #include "fonts/pdf/substitute_family.h"
 #include "fonts/simple/simple_encoding.h"
+#include "fonts/tables/dingbats.h"
 #include "fonts/tables/std_metrics.h"
 
 namespace vex {
@@ -34,6 +35,24 @@ bool faceOfNameRegistered(PdfDocument* doc, const char* name) {
   int32_t index = -1;
   doc->resources->findFontFile(name, path, sizeof path, &index);
   return path[0] != 0;
+}
+
+// The standard width of code k, which the font's encoding names `name`
+// (null: nothing). ZapfDingbats's record names its codes through Mac Roman
+// while its widths go by the font's own glyph names (a1 to a191): a name of
+// the record's table stands for the dingbat at its code there (at k itself
+// when the name is the table's own for k: 0xCA is a150, not Mac Roman's
+// second "space").
+bool stdCodeWidth(const StdFontMetrics* m, int32_t k, const char* name, int32_t* width) {
+  if (m != stdFontMetrics(kStdZapfDingbats) || m->builtInEncoding == nullptr) return stdGlyphWidth(m, name, width);
+  if ((name == nullptr || name == m->builtInEncoding[k]) && stdGlyphWidth(m, dingbatsNameOfCode(k), width))
+    return true;
+  if (stdGlyphWidth(m, name, width)) return true;  // a name of the font's own ("a109", "space")
+  for (int32_t c = 0; name != nullptr && c < 256; ++c) {
+    if (m->builtInEncoding[c] != nullptr && std::strcmp(m->builtInEncoding[c], name) == 0)
+      return stdGlyphWidth(m, dingbatsNameOfCode(c), width);
+  }
+  return false;
 }
 
 }  // namespace
@@ -75,7 +94,7 @@ void PdfSimpleFont::readWidths(const char* const* names, Fixed26 missing) {
       for (int32_t k = firstChar; k <= lastChar && k <= 255; ++k) {
         int32_t width = 0;
         const char* name = names != nullptr ? names[k] : nullptr;
-        stdAdvances[k] = stdGlyphWidth(stdMetrics, name, &width) ? thousandths(fixedFromInt(width)) : 0;
+        stdAdvances[k] = stdCodeWidth(stdMetrics, k, name, &width) ? thousandths(fixedFromInt(width)) : 0;
       }
     }
     return;
@@ -91,7 +110,7 @@ void PdfSimpleFont::readWidths(const char* const* names, Fixed26 missing) {
     // Courier without an Encoding) measures as the standard font's own
     // encoding names it.
     if (name == nullptr && stdMetrics->builtInEncoding != nullptr) name = stdMetrics->builtInEncoding[k];
-    bool known = stdGlyphWidth(stdMetrics, name, &width);
+    bool known = stdCodeWidth(stdMetrics, k, name, &width);
     // Files that name code 32 .notdef (or nothing) still space their words.
     if (!known && k == 32 && (name == nullptr || std::strcmp(name, ".notdef") == 0))
       known = stdGlyphWidth(stdMetrics, "space", &width);

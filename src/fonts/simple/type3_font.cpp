@@ -33,7 +33,7 @@ void PdfFontType3::borrowOwnEntries() {
     // font deleted under its caller).
     FontCacheEntry* cached = findCachedFont(document, objectRef.objNum);
     if (cached == nullptr || cached->font != this || cached->useCount <= 1) continue;
-    (void)document->releaseFont(objectRef.objNum);
+    (void)document->releaseFont(objectRef.objNum, this);
   }
 }
 

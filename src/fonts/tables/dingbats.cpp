@@ -28,4 +28,14 @@ int32_t dingbatsCodeOfName(const char* name) {
   return -1;
 }
 
+const char* dingbatsNameOfCode(int32_t code) {
+  const uint32_t u = dingbatsUnicodeOfCode(code);
+  if (u == 0) return nullptr;
+  if (u == 0x20) return "space";
+  for (const GlyphListEntry& e : kByName) {
+    if (e.unicode == u) return e.name;
+  }
+  return nullptr;
+}
+
 }  // namespace vex
